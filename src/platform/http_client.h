@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace halvane {
+
+// What came back from one web request.
+struct HttpResponse {
+    QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
+    int status = 0;     // HTTP status, 0 when none arrived
+    QByteArray body;
+
+    // The transport worked and the status is 2xx.
+    bool ok() const { return error == QNetworkReply::NoError && status >= 200 && status < 300; }
+};
+
+// The one way the application reaches web services. Only http and https
+// addresses are requested: an address of any other scheme (file:, qrc:,
+// data:, ...) gets an error response without touching anything.
+class HttpClient final {
+public:
+    // The network access manager of the GUI thread.
+    static QNetworkAccessManager& network();
+
+    static bool isWebUrl(const QUrl& url);
+
+    // Sends a request and awaits the whole answer. The request carries its
+    // own time-out (QNetworkRequest::setTransferTimeout).
+    static QCoro::Task<HttpResponse> send(QNetworkRequest request,
+                                          QByteArray verb = QByteArrayLiteral("GET"),
+                                          QByteArray body = {});
+
+    static QCoro::Task<HttpResponse> get(const QUrl& url, int timeoutMs);
+};
+
+} // namespace halvane

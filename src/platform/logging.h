@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One logging category per component, named "halvane.<component>".
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
+Q_DECLARE_LOGGING_CATEGORY(lcPlayback)
+Q_DECLARE_LOGGING_CATEGORY(lcNetEase)
+Q_DECLARE_LOGGING_CATEGORY(lcArtwork)
+Q_DECLARE_LOGGING_CATEGORY(lcLyrics)
+Q_DECLARE_LOGGING_CATEGORY(lcAppleMusic)
+Q_DECLARE_LOGGING_CATEGORY(lcLocalMusic)
+Q_DECLARE_LOGGING_CATEGORY(lcSpotify)
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

@@ -1,0 +1,70 @@
+#include "support/fake_web_server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTest>
+
+namespace halvane::test {
+
+FakeWebServer::FakeWebServer()
+{
+    m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        RecordedRequest recorded;
+        recorded.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>()
+                                         .valueToKey(int(request.method())))
+                              .toUpper();
+        recorded.path = request.url().path();
+        recorded.query = request.query();
+        for (const auto& [name, value] : request.headers())
+            recorded.headers.insert(name.toLower(), value);
+        recorded.body = request.body();
+        m_requests.append(recorded);
+
+        const auto handler = m_handlers.constFind(recorded.path);
+        const FakeResponse response = handler != m_handlers.cend()
+            ? (*handler)(recorded)
+            : FakeResponse{404, QByteArrayLiteral("not found"), "text/plain"};
+        if (!response.respond) {
+            m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+            return;
+        }
+        responder.write(response.body, response.contentType,
+                        static_cast<QHttpServerResponder::StatusCode>(response.status));
+    });
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+FakeWebServer::~FakeWebServer() = default;
+
+QString FakeWebServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeWebServer::on(const QString& path, Handler handler)
+{
+    m_handlers.insert(path, std::move(handler));
+}
+
+void FakeWebServer::on(const QString& path, FakeResponse response)
+{
+    on(path, [response](const RecordedRequest&) { return response; });
+}
+
+QList<RecordedRequest> FakeWebServer::requestsTo(const QString& path) const
+{
+    QList<RecordedRequest> matching;
+    for (const auto& request : m_requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool FakeWebServer::waitForRequests(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+} // namespace halvane::test
