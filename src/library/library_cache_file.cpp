@@ -1,5 +1,6 @@
 #include "library/library_cache_file.h"
 
+#include "library/json_cursor.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 
@@ -19,168 +20,182 @@ namespace {
 // Seconds between 1970-01-01 and 2001-01-01, both UTC.
 constexpr double kReferenceDateOffset = 978307200.0;
 
-// Reads one member into its field, failing on a wrong type. Each decoder
-// walks an object's members once and counts the required ones it met.
-class MemberReader {
+// The decoder reads the file in one pass straight into the payload. Each
+// object reader marks the required members it met in a bit set; a missing
+// one, a wrong type or an unknown shelf text fails the whole file.
+class PayloadReader {
 public:
-    bool ok = true;
+    explicit PayloadReader(const QByteArray& json) : m_in(json) {}
 
-    void text(const QJsonValue& v, QString& out)
+    std::optional<PersistedLibraryPayload> read()
     {
-        if (!v.isString()) {
-            ok = false;
-            return;
+        PersistedLibraryPayload payload;
+        Required seen;
+        QByteArray key;
+        if (!m_in.beginObject())
+            return std::nullopt;
+        while (m_in.nextMember(key)) {
+            if (key == "playlistId")
+                seen.mark(0, m_in.readString(payload.playlistId));
+            else if (key == "playlistName")
+                seen.mark(1, m_in.readString(payload.playlistName));
+            else if (key == "syncedAt")
+                seen.mark(2, readDate(payload.syncedAt));
+            else if (key == "playlists")
+                seen.mark(3, readList(payload.playlists, &PayloadReader::readPlaylist));
+            else if (key == "tracks")
+                seen.mark(4, readList(payload.tracks, &PayloadReader::readTrack));
+            else if (key == "customGenres")
+                seen.mark(5, readCustomGenres(payload.customGenres));
+            else
+                m_in.skipValue();
         }
-        out = v.toString();
+        if (m_in.failed() || !m_in.atEnd() || !seen.all(6))
+            return std::nullopt;
+        return payload;
     }
 
-    void optionalText(const QJsonValue& v, std::optional<QString>& out)
+private:
+    struct Required {
+        quint32 bits = 0;
+        void mark(int bit, bool ok) { bits |= ok ? (1u << bit) : 0; }
+        bool all(int count) const { return bits == (1u << count) - 1; }
+    };
+
+    bool readDate(QDateTime& out)
     {
-        if (v.isNull() || v.isUndefined()) {
-            out.reset();
-        } else if (v.isString()) {
-            out = v.toString();
-        } else {
-            ok = false;
-        }
+        double seconds = 0;
+        if (!m_in.readDouble(seconds))
+            return false;
+        out = QDateTime::fromMSecsSinceEpoch(qRound64((seconds + kReferenceDateOffset) * 1000.0), QTimeZone::utc());
+        return true;
     }
 
-    void integer(const QJsonValue& v, qint64& out)
-    {
-        constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-        if (!v.isDouble()) {
-            ok = false;
-            return;
-        }
-        out = v.toInteger(sentinel);
-        if (out == sentinel && v.toInteger(0) == 0)
-            ok = false;
-    }
-
-    void integer(const QJsonValue& v, int& out)
+    bool readInt(int& out)
     {
         qint64 wide = 0;
-        integer(v, wide);
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-            ok = false;
-        out = static_cast<int>(wide);
+        if (!m_in.readInteger(wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+            return m_in.fail();
+        out = int(wide);
+        return true;
     }
 
-    void number(const QJsonValue& v, double& out)
+    // Absent and null both mean "none".
+    bool readOptionalText(std::optional<QString>& out)
     {
-        if (!v.isDouble()) {
-            ok = false;
-            return;
+        if (m_in.peek() == JsonCursor::Kind::Null) {
+            out.reset();
+            return m_in.readNull();
         }
-        out = v.toDouble();
+        QString text;
+        if (!m_in.readString(text))
+            return false;
+        out = std::move(text);
+        return true;
     }
 
-    void shelf(const QJsonValue& v, GenreShelf& out)
+    bool readShelf(GenreShelf& out)
     {
-        const auto parsed = v.isString() ? enumFromRaw<GenreShelf>(v.toString()) : std::nullopt;
-        if (!parsed) {
-            ok = false;
-            return;
-        }
-        out = *parsed;
+        QString text;
+        if (!m_in.readString(text))
+            return false;
+        const auto shelf = enumFromRaw<GenreShelf>(text);
+        if (!shelf)
+            return m_in.fail();
+        out = *shelf;
+        return true;
     }
+
+    bool readTrack(LibraryTrack& track)
+    {
+        Required seen;
+        QByteArray key;
+        if (!m_in.beginObject())
+            return false;
+        while (m_in.nextMember(key)) {
+            if (key == "id")
+                seen.mark(0, m_in.readString(track.id));
+            else if (key == "originalId")
+                seen.mark(1, m_in.readInteger(track.originalId));
+            else if (key == "title")
+                seen.mark(2, m_in.readString(track.title));
+            else if (key == "artist")
+                seen.mark(3, m_in.readString(track.artist));
+            else if (key == "albumId")
+                seen.mark(4, m_in.readString(track.albumId));
+            else if (key == "albumName")
+                seen.mark(5, m_in.readString(track.albumName));
+            else if (key == "duration")
+                seen.mark(6, m_in.readDouble(track.duration));
+            else if (key == "addTime")
+                seen.mark(7, m_in.readInteger(track.addTime));
+            else if (key == "genre")
+                seen.mark(8, readShelf(track.genre));
+            else if (key == "coverURL")
+                readOptionalText(track.coverURL);
+            else if (key == "qualityTag")
+                readOptionalText(track.qualityTag);
+            else
+                m_in.skipValue();
+        }
+        return !m_in.failed() && (seen.all(9) || m_in.fail());
+    }
+
+    bool readPlaylist(NetEasePlaylistSummary& playlist)
+    {
+        Required seen;
+        QByteArray key;
+        if (!m_in.beginObject())
+            return false;
+        while (m_in.nextMember(key)) {
+            if (key == "id")
+                seen.mark(0, m_in.readString(playlist.id));
+            else if (key == "originalId")
+                seen.mark(1, m_in.readInteger(playlist.originalId));
+            else if (key == "name")
+                seen.mark(2, m_in.readString(playlist.name));
+            else if (key == "trackCount")
+                seen.mark(3, readInt(playlist.trackCount));
+            else if (key == "specialType")
+                seen.mark(4, readInt(playlist.specialType));
+            else if (key == "coverURL")
+                readOptionalText(playlist.coverURL);
+            else
+                m_in.skipValue();
+        }
+        return !m_in.failed() && (seen.all(5) || m_in.fail());
+    }
+
+    template <typename T>
+    bool readList(QList<T>& out, bool (PayloadReader::*readItem)(T&))
+    {
+        if (!m_in.beginArray())
+            return false;
+        while (m_in.nextElement()) {
+            T item;
+            if (!(this->*readItem)(item))
+                return false;
+            out.append(std::move(item));
+        }
+        return !m_in.failed();
+    }
+
+    bool readCustomGenres(QHash<QString, GenreShelf>& out)
+    {
+        QByteArray key;
+        if (!m_in.beginObject())
+            return false;
+        while (m_in.nextMember(key)) {
+            GenreShelf shelf = GenreShelf::all;
+            if (!readShelf(shelf))
+                return false;
+            out.insert(QString::fromUtf8(key), shelf);
+        }
+        return !m_in.failed();
+    }
+
+    JsonCursor m_in;
 };
-
-std::optional<LibraryTrack> decodeTrack(const QJsonObject& object)
-{
-    LibraryTrack track;
-    MemberReader read;
-    int required = 0;
-    for (auto it = object.begin(); it != object.end() && read.ok; ++it) {
-        const QString key = it.key();
-        const QJsonValue value = it.value();
-        if (key == u"id") {
-            read.text(value, track.id), ++required;
-        } else if (key == u"originalId") {
-            read.integer(value, track.originalId), ++required;
-        } else if (key == u"title") {
-            read.text(value, track.title), ++required;
-        } else if (key == u"artist") {
-            read.text(value, track.artist), ++required;
-        } else if (key == u"albumId") {
-            read.text(value, track.albumId), ++required;
-        } else if (key == u"albumName") {
-            read.text(value, track.albumName), ++required;
-        } else if (key == u"duration") {
-            read.number(value, track.duration), ++required;
-        } else if (key == u"addTime") {
-            read.integer(value, track.addTime), ++required;
-        } else if (key == u"genre") {
-            read.shelf(value, track.genre), ++required;
-        } else if (key == u"coverURL") {
-            read.optionalText(value, track.coverURL);
-        } else if (key == u"qualityTag") {
-            read.optionalText(value, track.qualityTag);
-        }
-    }
-    if (!read.ok || required != 9)
-        return std::nullopt;
-    return track;
-}
-
-std::optional<NetEasePlaylistSummary> decodePlaylist(const QJsonObject& object)
-{
-    NetEasePlaylistSummary playlist;
-    MemberReader read;
-    int required = 0;
-    for (auto it = object.begin(); it != object.end() && read.ok; ++it) {
-        const QString key = it.key();
-        const QJsonValue value = it.value();
-        if (key == u"id") {
-            read.text(value, playlist.id), ++required;
-        } else if (key == u"originalId") {
-            read.integer(value, playlist.originalId), ++required;
-        } else if (key == u"name") {
-            read.text(value, playlist.name), ++required;
-        } else if (key == u"trackCount") {
-            read.integer(value, playlist.trackCount), ++required;
-        } else if (key == u"specialType") {
-            read.integer(value, playlist.specialType), ++required;
-        } else if (key == u"coverURL") {
-            read.optionalText(value, playlist.coverURL);
-        }
-    }
-    if (!read.ok || required != 5)
-        return std::nullopt;
-    return playlist;
-}
-
-template <typename T, typename Decoder>
-bool decodeList(const QJsonValue& value, QList<T>& out, Decoder decode)
-{
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    out.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        if (!element.isObject())
-            return false;
-        auto item = decode(element.toObject());
-        if (!item)
-            return false;
-        out.append(std::move(*item));
-    }
-    return true;
-}
-
-bool decodeCustomGenres(const QJsonValue& value, QHash<QString, GenreShelf>& out)
-{
-    if (!value.isObject())
-        return false;
-    const QJsonObject object = value.toObject();
-    MemberReader read;
-    for (auto it = object.begin(); it != object.end() && read.ok; ++it) {
-        GenreShelf shelf = GenreShelf::all;
-        read.shelf(it.value(), shelf);
-        out.insert(it.key(), shelf);
-    }
-    return read.ok;
-}
 
 double finiteOrZero(double value)
 {
@@ -234,38 +249,7 @@ QString LibraryCacheFile::location(LibraryBackend backend)
 
 std::optional<PersistedLibraryPayload> LibraryCacheFile::decode(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject root = document.object();
-
-    PersistedLibraryPayload payload;
-    MemberReader read;
-    int required = 0;
-    for (auto it = root.begin(); it != root.end() && read.ok; ++it) {
-        const QString key = it.key();
-        const QJsonValue value = it.value();
-        if (key == u"playlistId") {
-            read.text(value, payload.playlistId), ++required;
-        } else if (key == u"playlistName") {
-            read.text(value, payload.playlistName), ++required;
-        } else if (key == u"syncedAt") {
-            double seconds = 0;
-            read.number(value, seconds), ++required;
-            payload.syncedAt = QDateTime::fromMSecsSinceEpoch(
-                qRound64((seconds + kReferenceDateOffset) * 1000.0), QTimeZone::utc());
-        } else if (key == u"playlists") {
-            read.ok = decodeList(value, payload.playlists, decodePlaylist), ++required;
-        } else if (key == u"tracks") {
-            read.ok = decodeList(value, payload.tracks, decodeTrack), ++required;
-        } else if (key == u"customGenres") {
-            read.ok = decodeCustomGenres(value, payload.customGenres), ++required;
-        }
-    }
-    if (!read.ok || required != 6)
-        return std::nullopt;
-    return payload;
+    return PayloadReader(json).read();
 }
 
 QByteArray LibraryCacheFile::encode(const PersistedLibraryPayload& payload)

@@ -138,6 +138,22 @@ TEST(LibraryCacheFile, OneBadEntryRejectsTheWholeFile)
     EXPECT_FALSE(LibraryCacheFile::decode("[]").has_value());
 }
 
+TEST(LibraryCacheFile, UnknownMembersAreSkippedAndEscapesDecoded)
+{
+    QJsonObject root = decodeObject(LibraryCacheFile::encode(samplePayload()));
+    root.insert(QStringLiteral("futureField"), QJsonObject{{QStringLiteral("x"), QJsonArray{1, QStringLiteral("y")}}});
+    QJsonArray tracks = root.value(u"tracks").toArray();
+    QJsonObject first = tracks.at(0).toObject();
+    first.insert(QStringLiteral("title"), QStringLiteral("A \"quoted\" title\n🎵"));
+    first.insert(QStringLiteral("extra"), true);
+    tracks.replace(0, first);
+    root.insert(QStringLiteral("tracks"), tracks);
+
+    const auto decoded = LibraryCacheFile::decode(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->tracks.at(0).title, QStringLiteral("A \"quoted\" title\n🎵"));
+}
+
 TEST(LibraryCacheFile, AllShelfAsCustomGenreLoads)
 {
     PersistedLibraryPayload payload = samplePayload();

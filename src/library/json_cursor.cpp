@@ -1,0 +1,363 @@
+#include "library/json_cursor.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace halvane {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(QByteArray& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.append(char(cp));
+    } else if (cp < 0x800) {
+        out.append(char(0xC0 | (cp >> 6)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.append(char(0xE0 | (cp >> 12)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (cp >> 18)));
+        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+} // namespace
+
+JsonCursor::JsonCursor(const QByteArray& json)
+    : m_pos(json.constData())
+    , m_end(json.constData() + json.size())
+{
+}
+
+void JsonCursor::skipSpace()
+{
+    while (m_pos < m_end && isSpace(*m_pos))
+        ++m_pos;
+}
+
+bool JsonCursor::consume(char c)
+{
+    skipSpace();
+    if (m_pos < m_end && *m_pos == c) {
+        ++m_pos;
+        return true;
+    }
+    return false;
+}
+
+bool JsonCursor::atEnd()
+{
+    skipSpace();
+    return !m_failed && m_pos == m_end && m_started.isEmpty();
+}
+
+JsonCursor::Kind JsonCursor::peek()
+{
+    skipSpace();
+    if (m_failed || m_pos >= m_end)
+        return Kind::Invalid;
+    switch (*m_pos) {
+    case '{':
+        return Kind::Object;
+    case '[':
+        return Kind::Array;
+    case '"':
+        return Kind::String;
+    case 't':
+    case 'f':
+        return Kind::Bool;
+    case 'n':
+        return Kind::Null;
+    default:
+        return (*m_pos == '-' || (*m_pos >= '0' && *m_pos <= '9')) ? Kind::Number : Kind::Invalid;
+    }
+}
+
+bool JsonCursor::beginObject()
+{
+    if (m_failed || m_started.size() >= kMaxDepth || !consume('{'))
+        return fail();
+    m_started.append('\0');
+    return true;
+}
+
+bool JsonCursor::nextMember(QByteArray& key)
+{
+    if (m_failed || m_started.isEmpty())
+        return fail();
+    if (consume('}')) {
+        m_started.chop(1);
+        return false;
+    }
+    if (m_started.back() && !consume(','))
+        return fail();
+    m_started.back() = 1;
+    skipSpace();
+    if (!readRawString(key) || !consume(':'))
+        return fail();
+    return true;
+}
+
+bool JsonCursor::beginArray()
+{
+    if (m_failed || m_started.size() >= kMaxDepth || !consume('['))
+        return fail();
+    m_started.append('\0');
+    return true;
+}
+
+bool JsonCursor::nextElement()
+{
+    if (m_failed || m_started.isEmpty())
+        return fail();
+    if (consume(']')) {
+        m_started.chop(1);
+        return false;
+    }
+    if (m_started.back() && !consume(','))
+        return fail();
+    m_started.back() = 1;
+    return true;
+}
+
+bool JsonCursor::readRawString(QByteArray& out)
+{
+    out.resize(0);   // keeps the buffer for the next key
+    if (m_pos >= m_end || *m_pos != '"')
+        return fail();
+    ++m_pos;
+    const char* runStart = m_pos;
+    while (m_pos < m_end) {
+        const char c = *m_pos;
+        if (c == '"') {
+            out.append(runStart, m_pos - runStart);
+            ++m_pos;
+            return true;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            return fail();
+        if (c != '\\') {
+            ++m_pos;
+            continue;
+        }
+        out.append(runStart, m_pos - runStart);
+        if (++m_pos >= m_end)
+            return fail();
+        switch (*m_pos++) {
+        case '"': out.append('"'); break;
+        case '\\': out.append('\\'); break;
+        case '/': out.append('/'); break;
+        case 'b': out.append('\b'); break;
+        case 'f': out.append('\f'); break;
+        case 'n': out.append('\n'); break;
+        case 'r': out.append('\r'); break;
+        case 't': out.append('\t'); break;
+        case 'u': {
+            auto readUnit = [this](char32_t& unit) {
+                if (m_end - m_pos < 4)
+                    return false;
+                unit = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int d = hexDigit(*m_pos++);
+                    if (d < 0)
+                        return false;
+                    unit = (unit << 4) | char32_t(d);
+                }
+                return true;
+            };
+            char32_t unit = 0;
+            if (!readUnit(unit))
+                return fail();
+            if (unit >= 0xD800 && unit < 0xDC00 && m_end - m_pos >= 6 && m_pos[0] == '\\' && m_pos[1] == 'u') {
+                const char* back = m_pos;
+                m_pos += 2;
+                char32_t low = 0;
+                if (readUnit(low) && low >= 0xDC00 && low < 0xE000)
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                else
+                    m_pos = back;
+            }
+            if (unit >= 0xD800 && unit < 0xE000)
+                unit = 0xFFFD;   // a lone surrogate
+            appendUtf8(out, unit);
+            break;
+        }
+        default:
+            return fail();
+        }
+        runStart = m_pos;
+    }
+    return fail();
+}
+
+bool JsonCursor::readString(QString& out)
+{
+    skipSpace();
+    if (m_failed || m_pos >= m_end || *m_pos != '"')
+        return fail();
+    // Fast path: a string without escapes converts straight from the input.
+    const char* start = m_pos + 1;
+    const char* p = start;
+    while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        ++p;
+    if (p < m_end && *p == '"') {
+        out = QString::fromUtf8(start, p - start);
+        m_pos = p + 1;
+        return true;
+    }
+    QByteArray raw;
+    if (!readRawString(raw))
+        return false;
+    out = QString::fromUtf8(raw);
+    return true;
+}
+
+bool JsonCursor::scanNumber(const char*& begin, const char*& end, bool& integral)
+{
+    skipSpace();
+    begin = m_pos;
+    const char* p = m_pos;
+    integral = true;
+    if (p < m_end && *p == '-')
+        ++p;
+    auto digits = [&p, this] {
+        const char* start = p;
+        while (p < m_end && *p >= '0' && *p <= '9')
+            ++p;
+        return p > start;
+    };
+    if (p < m_end && *p == '0')
+        ++p;
+    else if (!digits())
+        return fail();
+    if (p < m_end && *p == '.') {
+        ++p;
+        integral = false;
+        if (!digits())
+            return fail();
+    }
+    if (p < m_end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        integral = false;
+        if (p < m_end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!digits())
+            return fail();
+    }
+    end = p;
+    m_pos = p;
+    return true;
+}
+
+bool JsonCursor::readDouble(double& out)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool integral = false;
+    if (m_failed || !scanNumber(begin, end, integral))
+        return fail();
+    const auto result = std::from_chars(begin, end, out);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(out))
+        return fail();
+    return true;
+}
+
+bool JsonCursor::readInteger(qint64& out)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool integral = false;
+    if (m_failed || !scanNumber(begin, end, integral))
+        return fail();
+    if (integral) {
+        const auto result = std::from_chars(begin, end, out);
+        return (result.ec == std::errc() && result.ptr == end) || fail();
+    }
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc() || std::trunc(value) != value || std::fabs(value) > 9.2e18)
+        return fail();
+    out = qint64(value);
+    return true;
+}
+
+bool JsonCursor::readNull()
+{
+    skipSpace();
+    if (m_failed || m_end - m_pos < 4 || qstrncmp(m_pos, "null", 4) != 0)
+        return fail();
+    m_pos += 4;
+    return true;
+}
+
+bool JsonCursor::skipValue()
+{
+    switch (peek()) {
+    case Kind::Object: {
+        if (!beginObject())
+            return false;
+        QByteArray key;
+        while (nextMember(key)) {
+            if (!skipValue())
+                return false;
+        }
+        return !m_failed;
+    }
+    case Kind::Array:
+        if (!beginArray())
+            return false;
+        while (nextElement()) {
+            if (!skipValue())
+                return false;
+        }
+        return !m_failed;
+    case Kind::String: {
+        QByteArray ignored;
+        return readRawString(ignored);
+    }
+    case Kind::Number: {
+        double ignored = 0;
+        return readDouble(ignored);
+    }
+    case Kind::Bool:
+        if (m_end - m_pos >= 4 && qstrncmp(m_pos, "true", 4) == 0) {
+            m_pos += 4;
+            return true;
+        }
+        if (m_end - m_pos >= 5 && qstrncmp(m_pos, "false", 5) == 0) {
+            m_pos += 5;
+            return true;
+        }
+        return fail();
+    case Kind::Null:
+        return readNull();
+    case Kind::Invalid:
+        break;
+    }
+    return fail();
+}
+
+} // namespace halvane

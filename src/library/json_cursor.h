@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace halvane {
+
+// A forward-only reader over JSON text, for decoders that know the shape of
+// their document and want to build their values in one pass without an
+// intermediate tree. Every read checks the grammar; after the first error
+// `failed()` stays true and every later read fails too.
+class JsonCursor {
+public:
+    enum class Kind { Object, Array, String, Number, Bool, Null, Invalid };
+
+    explicit JsonCursor(const QByteArray& json);
+
+    bool failed() const { return m_failed; }
+    // True when nothing but white space is left (and nothing failed).
+    bool atEnd();
+
+    Kind peek();
+
+    // Objects: beginObject(), then while (nextMember(key)) { read the value }.
+    bool beginObject();
+    // Reads the next member's key (as raw bytes, escapes decoded) up to its
+    // ":"; false at the closing "}" or on an error.
+    bool nextMember(QByteArray& key);
+
+    // Arrays: beginArray(), then while (nextElement()) { read the element }.
+    bool beginArray();
+    bool nextElement();
+
+    bool readString(QString& out);
+    bool readDouble(double& out);
+    // A number without fraction or exponent that fits 64 bits (a fraction of
+    // zero, as in 3.0, is accepted).
+    bool readInteger(qint64& out);
+    bool readNull();
+    // Skips any one value, nested or not.
+    bool skipValue();
+
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+private:
+    void skipSpace();
+    bool consume(char c);
+    bool readRawString(QByteArray& out);
+    bool scanNumber(const char*& begin, const char*& end, bool& integral);
+
+    const char* m_pos;
+    const char* m_end;
+    bool m_failed = false;
+    // One flag per open container: whether its first entry was read.
+    QByteArray m_started;
+};
+
+} // namespace halvane
