@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 // The packaged images live in the core library's resources.
 static void initImageResources()
 {
@@ -121,25 +123,28 @@ QColor ArtworkStore::averageColor(const QImage& image, const QColor& fallback)
     const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Red and blue are summed together in one 32-bit word (blue in the low
+    // half): a chunk of 256 pixels cannot carry blue into red, and the plain
+    // loop vectorises.
+    constexpr int kChunk = 256;
     quint64 red = 0;
     quint64 green = 0;
     quint64 blue = 0;
     const int width = pixels.width();
     for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        quint32 rowRed = 0;
-        quint32 rowGreen = 0;
-        quint32 rowBlue = 0;
-        // A row of up to 2^24 pixels cannot overflow 32-bit sums of bytes.
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = line[x];
-            rowRed += qRed(pixel);
-            rowGreen += qGreen(pixel);
-            rowBlue += qBlue(pixel);
+        const auto* line = reinterpret_cast<const quint32*>(pixels.constScanLine(y));
+        for (int start = 0; start < width; start += kChunk) {
+            const int end = std::min(width, start + kChunk);
+            quint32 redBlue = 0;
+            quint32 greens = 0;
+            for (int x = start; x < end; ++x) {
+                redBlue += line[x] & 0x00FF00FFu;
+                greens += (line[x] >> 8) & 0xFFu;
+            }
+            red += redBlue >> 16;
+            blue += redBlue & 0xFFFFu;
+            green += greens;
         }
-        red += rowRed;
-        green += rowGreen;
-        blue += rowBlue;
     }
     const double count = double(width) * pixels.height();
     const auto channel = [count](quint64 sum) { return qRound(double(sum) / count); };

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <array>
+#include <cstring>
 
 namespace halvane {
 
@@ -66,6 +67,55 @@ void drawTextLine(QPainter& p, const QString& text, const QFont& font, const QCo
     p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
 }
 
+// The groove of radius r around the record's centre.
+QRectF grooveRect(int r)
+{
+    return kCanvas.rect(kGrooveCentreX - r, kGrooveCentreY - r, 2 * r, 2 * r);
+}
+
+// The record itself (grooves, label, spindle hole) in translucent white on
+// a clear layer. It is the same on every cover, so it is painted once.
+const QImage& vinylLayer()
+{
+    static const QImage layer = [] {
+        QImage image(GeneratedCoverPainter::kSize, GeneratedCoverPainter::kSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(white(kGrooveAlpha), kGrooveWidth));
+        for (int r = kFirstGrooveRadius; r <= kLastGrooveRadius; r += kGrooveStep)
+            p.drawEllipse(grooveRect(r));
+        p.setPen(Qt::NoPen);
+        p.setBrush(white(kLabelAlpha));
+        p.drawEllipse(kCanvas.rect(248, 272, 104, 104));
+        p.setBrush(white(kHoleAlpha));
+        p.drawEllipse(kCanvas.rect(290, 314, 20, 20));
+        return image;
+    }();
+    return layer;
+}
+
+// Fills a square image from the start colour in the top-left corner to the
+// end colour in the bottom-right one. Along that diagonal each row is the
+// row above shifted by one pixel, so one line of colours is painted and
+// copied into every row: several times faster than a gradient fill.
+void fillDiagonalGradient(QImage& image, const ColorPair& colors)
+{
+    const int size = image.width();
+    QImage line(2 * size, 1, QImage::Format_RGB32);
+    {
+        QPainter p(&line);
+        QLinearGradient gradient(0, 0, 2 * size, 0);
+        gradient.setColorAt(0, colors.start);
+        gradient.setColorAt(1, colors.end);
+        p.fillRect(line.rect(), gradient);
+    }
+    const auto* colours = reinterpret_cast<const QRgb*>(line.constScanLine(0));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), colours + y, size_t(size) * sizeof(QRgb));
+}
+
 } // namespace
 
 int GeneratedCoverPainter::paletteIndex(const QString& title, const QString& subtitle)
@@ -84,28 +134,12 @@ QImage GeneratedCoverPainter::render(const QString& title, const QString& subtit
     QImage image(kSize, kSize, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    image.fill(Qt::black);
+    fillDiagonalGradient(image, palette()[size_t(paletteIndex(title, subtitle))]);
+
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-
-    // Top-left to bottom-right.
-    const ColorPair& colors = palette()[size_t(paletteIndex(title, subtitle))];
-    QLinearGradient background(kCanvas.point(0, kSize), kCanvas.point(kSize, 0));
-    background.setColorAt(0, colors.start);
-    background.setColorAt(1, colors.end);
-    p.fillRect(QRectF(0, 0, kSize, kSize), background);
-
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(white(kGrooveAlpha), kGrooveWidth));
-    for (int r = kFirstGrooveRadius; r <= kLastGrooveRadius; r += kGrooveStep)
-        p.drawEllipse(kCanvas.rect(kGrooveCentreX - r, kGrooveCentreY - r, 2 * r, 2 * r));
-
-    p.setPen(Qt::NoPen);
-    p.setBrush(white(kLabelAlpha));
-    p.drawEllipse(kCanvas.rect(248, 272, 104, 104));
-    p.setBrush(white(kHoleAlpha));
-    p.drawEllipse(kCanvas.rect(290, 314, 20, 20));
+    p.drawImage(0, 0, vinylLayer());
 
     drawTextLine(p, title, coverFont(kTitleFontSize, QFont::Bold), white(kTitleAlpha), kCanvas.rect(42, 66, 516, 50));
     drawTextLine(p, subtitle, coverFont(kSubtitleFontSize, QFont::Medium), white(kSubtitleAlpha),
