@@ -78,7 +78,7 @@ public:
     // "Halvane/lyrics_cache_v1.json" in the Application Support folder.
     static QString defaultCacheFilePath();
 
-    // --- Part 3.101 --------------------------------------------------------
+    // --- Lookup, matching and LRC parsing ---
 
     // The lyrics of a track: the cached lines, or the lines the chain finds,
     // or an empty list. The completion is called once, always later on the
@@ -117,7 +117,7 @@ public:
     static QList<LyricLine> parseNetEaseLyric(const QByteArray& body);
     static QString netEaseArtistNames(const QJsonValue& song);
 
-    // --- Part 3.102 --------------------------------------------------------
+    // --- Cache file and background prefetch ---
 
     // Cancels the running prefetch, then looks up, one at a time, the tracks
     // whose key is neither cached nor missed in the last 14 days: 3 s after
