@@ -42,6 +42,7 @@ DesktopWindowController::DesktopWindowController(WidgetPlaybackControls& music, 
     , m_settings(settings)
     , m_island(island)
     , m_hoverState(std::make_unique<WidgetHoverState>())
+    , m_pointerSource([] { return QPointF(QCursor::pos()); })
     , m_pointerPoll(scheduler)
     , m_hover(scheduler, [this] { expandNotch(); }, [this] { collapseNotch(); })
 {
@@ -217,7 +218,7 @@ void DesktopWindowController::startPointerTracking()
 {
     if (m_pointerPoll.isActive())
         return;
-    m_pointerPoll.startRepeating(kPointerPollMs, [this] { updateNotchHover(QCursor::pos()); });
+    m_pointerPoll.startRepeating(kPointerPollMs, [this] { updateNotchHover(m_pointerSource()); });
 }
 
 void DesktopWindowController::stopPointerTracking()

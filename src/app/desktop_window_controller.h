@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointF>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -50,6 +52,10 @@ public:
     std::optional<WidgetLayer> appliedLayer() const { return m_appliedLayer; }
     bool isTrackingPointer() const { return m_pointerPoll.isActive(); }
 
+    // Where the pointer is (global coordinates); the system cursor unless
+    // replaced.
+    void setPointerSource(std::function<QPointF()> source) { m_pointerSource = std::move(source); }
+
     void applyWindowLayer(bool desktop);
     void resizeToFit();
     void layoutNotchIsland();
@@ -79,6 +85,7 @@ private:
     DraggableHostingView* m_hostingView = nullptr;
     std::unique_ptr<WidgetWindow> m_window;
     std::optional<WidgetLayer> m_appliedLayer;
+    std::function<QPointF()> m_pointerSource;
     TimerHandle m_pointerPoll;
     NotchHoverTracker m_hover;
     bool m_settingsChangeQueued = false;
