@@ -66,11 +66,18 @@ DesktopWindowController::DesktopWindowController(WidgetPlaybackControls& music, 
     restoreWindowPosition();
     observeSettings();
 
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &DesktopWindowController::onScreensChanged);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, &DesktopWindowController::onScreensChanged);
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &DesktopWindowController::onScreensChanged);
-    for (QScreen* screen : QGuiApplication::screens())
+    // Screen changes re-place the island.
+    const auto watchScreen = [this](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, &DesktopWindowController::onScreensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        onScreensChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &DesktopWindowController::onScreensChanged);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &DesktopWindowController::onScreensChanged);
 }
 
 DesktopWindowController::~DesktopWindowController() = default;
