@@ -10,7 +10,7 @@
 
 namespace halvane {
 
-// Parses LRC text into timed lines .
+// Parses LRC text into timed lines.
 //
 // A time stamp is "[m:ss]", "[mm:ss]" or either with "." and one to three
 // fraction digits ("[01:02.345]"); digits are ASCII digits. Every stamp of a

@@ -11,7 +11,7 @@
 
 namespace halvane {
 
-// The tables that the lyrics cache file keeps between runs (Part 3.102):
+// The tables that the lyrics cache file keeps between runs:
 // found lyric lines and the times of misses (seconds since 1970 UTC, with
 // their fraction), each by cache key.
 struct LyricsDiskPayload {

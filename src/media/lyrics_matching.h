@@ -9,7 +9,7 @@
 
 namespace halvane {
 
-// The judging rules of the lyrics lookup whether a search
+// The judging rules of the lyrics lookup: whether a search
 // candidate is the track, and whether found lyrics are worth keeping.
 // Pure functions, callable from any thread.
 class LyricsMatching final {
