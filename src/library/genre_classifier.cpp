@@ -60,7 +60,7 @@ const QList<KeywordTable>& keywordTables()
                    "gali 嘎", "李荣浩", "陶喆"})},
             {GenreShelf::indie,
              list({"indie", "alternative", "dream pop", "bedroom pop", "独立",
-                   "beach house", "mac demarco", "tame impala", "the xx", "vampire weekend", "phoenix", "mgmt",
+                   "wallows", "mac demarco", "tame impala", "the xx", "vampire weekend", "phoenix", "mgmt",
                    "cigarettes after sex", "boy pablo", "clairo", "men i trust", "still woozy", "hyukoh", "落日飞车",
                    "deca joins", "sunset rollercoaster", "mitski", "phoebe bridgers", "japanese breakfast"})},
             {GenreShelf::ambient,
