@@ -3,8 +3,6 @@
 #include "library/genre_classifier.h"
 #include "library/shelf_builder.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace halvane;
@@ -125,11 +123,4 @@ BENCHMARK(FullRebuild)
 BENCHMARK(SearchChange)->Args({50'000, kByAlbum})->Args({50'000, kByTrack})->Unit(benchmark::kMillisecond);
 BENCHMARK(ClassifyGenre)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

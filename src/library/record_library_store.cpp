@@ -12,14 +12,23 @@ namespace halvane {
 
 namespace {
 
+// Stores `value`, runs `refresh` whatever the value was (the derived lists
+// follow every assignment), then announces a change.
+template <typename T, typename Refresh, typename Signal>
+void assignAndRefresh(RecordLibraryStore* store, T& field, const T& value, Refresh refresh, Signal changed)
+{
+    const bool differs = !(field == value);
+    field = value;
+    refresh();
+    if (differs)
+        Q_EMIT(store->*changed)();
+}
+
 // Stores `value` and announces it when it differs from what was there.
 template <typename T, typename Signal>
 void assign(RecordLibraryStore* store, T& field, const T& value, Signal changed)
 {
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(store->*changed)();
+    assignAndRefresh(store, field, value, [] {}, changed);
 }
 
 } // namespace
@@ -64,71 +73,40 @@ void RecordLibraryStore::setSelectedPlaylistId(const QString& id)
 
 void RecordLibraryStore::setTracks(const QList<LibraryTrack>& tracks)
 {
-    const bool changed = tracks != m_tracks;
-    m_tracks = tracks;
-    m_builder.setTracks(m_tracks);
-    rebuildDisplayItems();
-    if (changed)
-        Q_EMIT tracksChanged();
+    assignAndRefresh(this, m_tracks, tracks, [this] {
+        m_builder.setTracks(m_tracks);
+        rebuildDisplayItems();
+    }, &RecordLibraryStore::tracksChanged);
 }
 
 void RecordLibraryStore::setCustomGenres(const CustomGenres& customGenres)
 {
-    const bool changed = customGenres != m_customGenres;
-    m_customGenres = customGenres;
-    rebuildDisplayItems();
-    if (changed)
-        Q_EMIT customGenresChanged();
-}
-
-void RecordLibraryStore::replaceShelf(const QList<LibraryTrack>& tracks, const CustomGenres& customGenres)
-{
-    const bool tracksDiffer = tracks != m_tracks;
-    const bool genresDiffer = customGenres != m_customGenres;
-    m_tracks = tracks;
-    m_customGenres = customGenres;
-    m_builder.setTracks(m_tracks);
-    rebuildDisplayItems();
-    if (tracksDiffer)
-        Q_EMIT tracksChanged();
-    if (genresDiffer)
-        Q_EMIT customGenresChanged();
+    assignAndRefresh(this, m_customGenres, customGenres, [this] { rebuildDisplayItems(); },
+                     &RecordLibraryStore::customGenresChanged);
 }
 
 void RecordLibraryStore::setSelectedGenre(GenreShelf genre)
 {
-    const bool changed = genre != m_selectedGenre;
-    m_selectedGenre = genre;
-    applyFilters();
-    if (changed)
-        Q_EMIT selectedGenreChanged();
+    assignAndRefresh(this, m_selectedGenre, genre, [this] { applyFilters(); },
+                     &RecordLibraryStore::selectedGenreChanged);
 }
 
 void RecordLibraryStore::setSelectedArtistFilter(const std::optional<QString>& artist)
 {
-    const bool changed = artist != m_selectedArtistFilter;
-    m_selectedArtistFilter = artist;
-    applyFilters();
-    if (changed)
-        Q_EMIT selectedArtistFilterChanged();
+    assignAndRefresh(this, m_selectedArtistFilter, artist, [this] { applyFilters(); },
+                     &RecordLibraryStore::selectedArtistFilterChanged);
 }
 
 void RecordLibraryStore::setGroupingMode(BrowseGroupingMode mode)
 {
-    const bool changed = mode != m_groupingMode;
-    m_groupingMode = mode;
-    rebuildDisplayItems();
-    if (changed)
-        Q_EMIT groupingModeChanged();
+    assignAndRefresh(this, m_groupingMode, mode, [this] { rebuildDisplayItems(); },
+                     &RecordLibraryStore::groupingModeChanged);
 }
 
 void RecordLibraryStore::setSearchQuery(const QString& query)
 {
-    const bool changed = query != m_searchQuery;
-    m_searchQuery = query;
-    rebuildDisplayItems();
-    if (changed)
-        Q_EMIT searchQueryChanged();
+    assignAndRefresh(this, m_searchQuery, query, [this] { rebuildDisplayItems(); },
+                     &RecordLibraryStore::searchQueryChanged);
 }
 
 void RecordLibraryStore::setIsSyncing(bool syncing)
@@ -227,7 +205,8 @@ void RecordLibraryStore::loadCache()
         return;
     setPlaylists(payload->playlists);
     setSelectedPlaylistId(payload->playlistId);
-    replaceShelf(payload->tracks, payload->customGenres);
+    setTracks(payload->tracks);
+    setCustomGenres(payload->customGenres);
     setLastSyncedAt(payload->syncedAt.isValid() ? std::optional(payload->syncedAt) : std::nullopt);
     setSyncProgressText(QStringLiteral("已从本地唱片架加载 ") + QString::number(payload->tracks.size())
                         + QStringLiteral(" 首歌曲"));

@@ -204,8 +204,6 @@ private:
     void setSyncTotalCount(int count);
     void setSyncCurrentItemName(const QString& name);
     void setLastSyncedAt(const std::optional<QDateTime>& date);
-    // Stores tracks and custom genres together with one rebuild.
-    void replaceShelf(const QList<LibraryTrack>& tracks, const CustomGenres& customGenres);
 
     QSettings& m_preferences;
     Scheduler& m_scheduler;
