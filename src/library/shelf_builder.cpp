@@ -63,14 +63,30 @@ void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
 
 void ShelfBuilder::countFavoriteArtists()
 {
-    QStringList primaryNames;
-    primaryNames.reserve(m_tracks.size());
-    QHash<QString, int> counts;
+    // Libraries repeat artist texts a lot: work each distinct text out once.
+    QHash<QString, int> artistIndex;   // artist text -> index + 1
+    QList<int> artistOfTrack;
+    QList<int> tracksOfArtist;
+    QStringList artists;
+    artistOfTrack.reserve(m_tracks.size());
     for (const LibraryTrack& track : std::as_const(m_tracks)) {
-        QString name = primaryArtistName(track.artist);
+        int& slot = artistIndex[track.artist];
+        if (slot == 0) {
+            artists.append(track.artist);
+            tracksOfArtist.append(0);
+            slot = int(artists.size());
+        }
+        ++tracksOfArtist[slot - 1];
+        artistOfTrack.append(slot - 1);
+    }
+
+    QStringList primaryNames;
+    QHash<QString, int> counts;
+    for (qsizetype a = 0; a < artists.size(); ++a) {
+        primaryNames.append(primaryArtistName(artists.at(a)));
+        const QString& name = primaryNames.last();
         if (!name.isEmpty() && name != kUnknownArtist)
-            ++counts[name];
-        primaryNames.append(std::move(name));
+            counts[name] += tracksOfArtist.at(a);
     }
 
     m_favoriteArtists.clear();
@@ -87,12 +103,15 @@ void ShelfBuilder::countFavoriteArtists()
     m_favoriteMask.fill(0, m_tracks.size());
     if (m_favoriteArtists.isEmpty())
         return;
-    for (qsizetype i = 0; i < primaryNames.size(); ++i) {
+    QList<quint8> artistMask(artists.size(), 0);
+    for (qsizetype a = 0; a < artists.size(); ++a) {
         for (qsizetype k = 0; k < m_favoriteArtists.size(); ++k) {
-            if (primaryNames.at(i).compare(m_favoriteArtists.at(k).first, Qt::CaseInsensitive) == 0)
-                m_favoriteMask[i] |= quint8(1u << k);
+            if (primaryNames.at(a).compare(m_favoriteArtists.at(k).first, Qt::CaseInsensitive) == 0)
+                artistMask[a] |= quint8(1u << k);
         }
     }
+    for (qsizetype i = 0; i < m_tracks.size(); ++i)
+        m_favoriteMask[i] = artistMask.at(artistOfTrack.at(i));
 }
 
 QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
@@ -131,7 +150,8 @@ ShelfContents ShelfBuilder::build(const CustomGenres& customGenres, BrowseGroupi
         contents.allDisplayItems.reserve(shown.size());
         recordMasks.reserve(shown.size());
         for (int i : shown) {
-            contents.allDisplayItems.append(makeTrackItem(m_tracks.at(i), customGenres));
+            const LibraryTrack& track = m_tracks.at(i);
+            contents.allDisplayItems.append(trackItem(track, customGenres.value(m_albumKeys.at(i), track.genre)));
             recordMasks.append(m_favoriteMask.at(i));
         }
     } else {
@@ -244,13 +264,18 @@ std::optional<RecordAlbumItem> ShelfBuilder::makeAlbumItem(const QString& key, c
 
 RecordAlbumItem ShelfBuilder::makeTrackItem(const LibraryTrack& track, const CustomGenres& customGenres)
 {
+    return trackItem(track, customGenres.value(albumKey(track), track.genre));
+}
+
+RecordAlbumItem ShelfBuilder::trackItem(const LibraryTrack& track, GenreShelf genre)
+{
     RecordAlbumItem item;
     item.id = track.id;
     item.title = track.title;
     item.subtitle = track.artist + QStringLiteral(" · ") + track.albumName;
     item.coverURL = track.coverURL;
     item.qualityTag = track.qualityTag;
-    item.genre = customGenres.isEmpty() ? track.genre : customGenres.value(albumKey(track), track.genre);
+    item.genre = genre;
     item.tracks = {track};
     item.latestAddTime = track.addTime;
     return item;

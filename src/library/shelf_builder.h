@@ -59,6 +59,7 @@ public:
     static bool itemMatchesArtist(const RecordAlbumItem& item, const QString& name);
 
 private:
+    static RecordAlbumItem trackItem(const LibraryTrack& track, GenreShelf genre);
     QList<int> shownTrackIndices(const QString& query);
     void countFavoriteArtists();
 
