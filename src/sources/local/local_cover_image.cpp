@@ -21,6 +21,17 @@ std::optional<QByteArray> cutAt(const QByteArray& bytes, const QByteArray& signa
     return cut;
 }
 
+// The decoder's format for bytes that begin with a known signature, so the
+// reader need not ask every image plugin; empty lets it find the format.
+QByteArray formatHint(const QByteArray& bytes)
+{
+    if (bytes.startsWith(kJpegSignature))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith(kPngSignature))
+        return QByteArrayLiteral("png");
+    return {};
+}
+
 } // namespace
 
 QSize LocalCoverImage::pixelSize(const QByteArray& bytes)
@@ -29,7 +40,7 @@ QSize LocalCoverImage::pixelSize(const QByteArray& bytes)
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, formatHint(bytes));
     if (!reader.canRead())
         return {};
     const QSize size = reader.size();
@@ -56,7 +67,7 @@ QImage LocalCoverImage::decodeScaled(const QByteArray& bytes, const QSize& size)
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, formatHint(bytes));
     const QSize original = reader.size();
     if (original.isValid() && original != size)
         reader.setScaledSize(size);

@@ -7,10 +7,13 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace halvane {
 
@@ -47,12 +50,14 @@ GenreShelf LocalTrackBuilder::genreShelfForTrack(const QString& genre, const QSt
     return classifyGenre(title, artist, album);
 }
 
+// Read with stat(2): QFileInfo's local-time QDateTime costs three times as
+// much, and the scan asks this for every file.
 std::optional<qint64> LocalTrackBuilder::modificationTimeMs(const QString& filePath)
 {
-    const QDateTime modified = QFileInfo(filePath).lastModified();
-    if (!modified.isValid())
+    struct stat status {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
         return std::nullopt;
-    return modified.toMSecsSinceEpoch();
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
 }
 
 QString LocalTrackBuilder::fileUrlText(const QString& path)
