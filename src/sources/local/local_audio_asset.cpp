@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <array>
+#include <tuple>
+
 #include <taglib/aifffile.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
@@ -53,15 +56,41 @@ QString commonKeyFor(const QHash<QString, QString>& table, const QString& key)
     return table.value(key);
 }
 
+// A format's names for the common title, artist, album, genre and artwork
+// (an empty name: the format has none), as a table from name to common key.
+QHash<QString, QString> commonKeyTable(const std::array<QStringView, 5>& names)
+{
+    const std::array<QString, 5> common{LocalCommonKey::title, LocalCommonKey::artist, LocalCommonKey::albumName,
+                                        LocalCommonKey::type, LocalCommonKey::artwork};
+    QHash<QString, QString> table;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].isEmpty())
+            table.insert(names[i].toString(), common[i]);
+    }
+    return table;
+}
+
+// The four texts every TagLib tag has (ID3v1 and unknown containers), as
+// "<prefix>/title" entries keyed "title", "artist", "album", "genre".
+void addBasicTag(TagLib::Tag* tag, const QString& prefix, Items& items)
+{
+    const std::tuple<QString, QString, TagLib::String> fields[] = {
+        {QStringLiteral("title"), LocalCommonKey::title, tag->title()},
+        {QStringLiteral("artist"), LocalCommonKey::artist, tag->artist()},
+        {QStringLiteral("album"), LocalCommonKey::albumName, tag->album()},
+        {QStringLiteral("genre"), LocalCommonKey::type, tag->genre()},
+    };
+    for (const auto& [key, common, value] : fields) {
+        if (!value.isEmpty())
+            items.append({prefix + u'/' + key, key, common, text(value), {}});
+    }
+}
+
 // ID3v2 -----------------------------------------------------------------
 
 const QHash<QString, QString>& id3v2CommonKeys()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("TIT2"), LocalCommonKey::title},   {QStringLiteral("TPE1"), LocalCommonKey::artist},
-        {QStringLiteral("TALB"), LocalCommonKey::albumName}, {QStringLiteral("TCON"), LocalCommonKey::type},
-        {QStringLiteral("APIC"), LocalCommonKey::artwork},
-    };
+    static const auto table = commonKeyTable({u"TIT2", u"TPE1", u"TALB", u"TCON", u"APIC"});
     return table;
 }
 
@@ -105,35 +134,11 @@ void addId3v2(TagLib::ID3v2::Tag* tag, Items& items)
     }
 }
 
-// ID3v1 -----------------------------------------------------------------
-
-void addId3v1(TagLib::ID3v1::Tag* tag, Items& items)
-{
-    const std::pair<QString, TagLib::String> fields[] = {
-        {LocalCommonKey::title, tag->title()},
-        {LocalCommonKey::artist, tag->artist()},
-        {LocalCommonKey::albumName, tag->album()},
-        {LocalCommonKey::type, tag->genre()},
-    };
-    for (const auto& [common, value] : fields) {
-        if (value.isEmpty())
-            continue;
-        const QString key = common == LocalCommonKey::albumName ? QStringLiteral("album")
-                          : common == LocalCommonKey::type      ? QStringLiteral("genre")
-                                                                : common;
-        items.append({QStringLiteral("id3v1/") + key, key, common, text(value), {}});
-    }
-}
-
 // APE -------------------------------------------------------------------
 
 const QHash<QString, QString>& apeCommonKeys()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("TITLE"), LocalCommonKey::title},   {QStringLiteral("ARTIST"), LocalCommonKey::artist},
-        {QStringLiteral("ALBUM"), LocalCommonKey::albumName}, {QStringLiteral("GENRE"), LocalCommonKey::type},
-        {QStringLiteral("COVER ART (FRONT)"), LocalCommonKey::artwork},
-    };
+    static const auto table = commonKeyTable({u"TITLE", u"ARTIST", u"ALBUM", u"GENRE", u"COVER ART (FRONT)"});
     return table;
 }
 
@@ -154,11 +159,7 @@ void addApe(TagLib::APE::Tag* tag, Items& items)
 
 const QHash<QString, QString>& mp4CommonKeys()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("\u00A9nam"), LocalCommonKey::title},   {QStringLiteral("\u00A9ART"), LocalCommonKey::artist},
-        {QStringLiteral("\u00A9alb"), LocalCommonKey::albumName}, {QStringLiteral("\u00A9gen"), LocalCommonKey::type},
-        {QStringLiteral("covr"), LocalCommonKey::artwork},
-    };
+    static const auto table = commonKeyTable({u"\u00A9nam", u"\u00A9ART", u"\u00A9alb", u"\u00A9gen", u"covr"});
     return table;
 }
 
@@ -203,10 +204,7 @@ void addMp4(TagLib::MP4::Tag* tag, Items& items)
 
 const QHash<QString, QString>& xiphCommonKeys()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("TITLE"), LocalCommonKey::title},   {QStringLiteral("ARTIST"), LocalCommonKey::artist},
-        {QStringLiteral("ALBUM"), LocalCommonKey::albumName}, {QStringLiteral("GENRE"), LocalCommonKey::type},
-    };
+    static const auto table = commonKeyTable({u"TITLE", u"ARTIST", u"ALBUM", u"GENRE", u""});
     return table;
 }
 
@@ -220,7 +218,8 @@ void addXiph(TagLib::Ogg::XiphComment* comment, Items& items)
     }
     const QString pictureKey = QStringLiteral("METADATA_BLOCK_PICTURE");
     for (const TagLib::FLAC::Picture* picture : comment->pictureList())
-        items.append({QStringLiteral("xiph/") + pictureKey, pictureKey, LocalCommonKey::artwork, {}, bytes(picture->data())});
+        items.append({QStringLiteral("xiph/") + pictureKey, pictureKey, LocalCommonKey::artwork, {},
+                      bytes(picture->data())});
 }
 
 void addFlacPictures(TagLib::FLAC::File* file, Items& items)
@@ -234,10 +233,7 @@ void addFlacPictures(TagLib::FLAC::File* file, Items& items)
 
 const QHash<QString, QString>& riffCommonKeys()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("INAM"), LocalCommonKey::title},   {QStringLiteral("IART"), LocalCommonKey::artist},
-        {QStringLiteral("IPRD"), LocalCommonKey::albumName}, {QStringLiteral("IGNR"), LocalCommonKey::type},
-    };
+    static const auto table = commonKeyTable({u"INAM", u"IART", u"IPRD", u"IGNR", u""});
     return table;
 }
 
@@ -246,21 +242,6 @@ void addRiffInfo(TagLib::RIFF::Info::Tag* tag, Items& items)
     for (const auto& [chunk, value] : tag->fieldListMap()) {
         const QString key = QString::fromLatin1(bytes(chunk));
         items.append({QStringLiteral("riff/") + key, key, commonKeyFor(riffCommonKeys(), key), text(value), {}});
-    }
-}
-
-// Any other container TagLib opens: its generic tag.
-void addGenericTag(TagLib::Tag* tag, Items& items)
-{
-    const std::pair<QString, TagLib::String> fields[] = {
-        {LocalCommonKey::title, tag->title()},
-        {LocalCommonKey::artist, tag->artist()},
-        {LocalCommonKey::albumName, tag->album()},
-        {LocalCommonKey::type, tag->genre()},
-    };
-    for (const auto& [common, value] : fields) {
-        if (!value.isEmpty())
-            items.append({QStringLiteral("tag/") + common, common, common, text(value), {}});
     }
 }
 
@@ -273,7 +254,7 @@ Items collectItems(TagLib::File* file)
         if (mpeg->hasAPETag())
             addApe(mpeg->APETag(), items);
         if (mpeg->hasID3v1Tag())
-            addId3v1(mpeg->ID3v1Tag(), items);
+            addBasicTag(mpeg->ID3v1Tag(), QStringLiteral("id3v1"), items);
     } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
         if (flac->hasXiphComment())
             addXiph(flac->xiphComment(), items);
@@ -281,7 +262,7 @@ Items collectItems(TagLib::File* file)
         if (flac->hasID3v2Tag())
             addId3v2(flac->ID3v2Tag(), items);
         if (flac->hasID3v1Tag())
-            addId3v1(flac->ID3v1Tag(), items);
+            addBasicTag(flac->ID3v1Tag(), QStringLiteral("id3v1"), items);
     } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
         if (mp4->hasMP4Tag())
             addMp4(mp4->tag(), items);
@@ -294,7 +275,7 @@ Items collectItems(TagLib::File* file)
         if (aiff->hasID3v2Tag())
             addId3v2(aiff->tag(), items);
     } else if (file->tag()) {
-        addGenericTag(file->tag(), items);
+        addBasicTag(file->tag(), QStringLiteral("tag"), items);    // any other container TagLib opens
     }
     return items;
 }

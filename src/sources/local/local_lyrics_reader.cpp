@@ -90,7 +90,8 @@ QList<LyricLine> LocalLyricsReader::parseLRC(const QString& text)
             lines.append({0, tag.captured(1).toInt() * 60 + tag.captured(2).toInt() + fractionSeconds, lyric});
         }
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const LyricLine& a, const LyricLine& b) { return a.time < b.time; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const LyricLine& a, const LyricLine& b) { return a.time < b.time; });
     for (int i = 0; i < lines.size(); ++i)
         lines[i].id = i;
     return lines;

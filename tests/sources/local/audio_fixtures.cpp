@@ -120,7 +120,8 @@ void fillMp4(TagLib::MP4::Tag* tag, const FixtureTags& tags)
 {
     fillBasic(tag, tags);
     if (!tags.picture.isEmpty()) {
-        const auto format = tags.picture.startsWith("\x89PNG") ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG;
+        const auto format =
+            tags.picture.startsWith("\x89PNG") ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG;
         tag->setItem("covr", TagLib::MP4::CoverArtList().append(TagLib::MP4::CoverArt(format, tlBytes(tags.picture))));
     }
     if (!tags.lyrics.isEmpty())

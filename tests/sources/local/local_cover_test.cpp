@@ -45,7 +45,8 @@ TEST(LocalCoverWriter, ScalesDownToSixHundredAndNeverUp)
         {{1, 1}, {1, 1}},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(LocalCoverWriter::coverSize(row.picture), row.cover) << row.picture.width() << "x" << row.picture.height();
+        EXPECT_EQ(LocalCoverWriter::coverSize(row.picture), row.cover)
+            << row.picture.width() << "x" << row.picture.height();
 }
 
 TEST(LocalCoverWriter, WritesAScaledJpegOnceAndKeepsAnExistingFile)
@@ -53,7 +54,8 @@ TEST(LocalCoverWriter, WritesAScaledJpegOnceAndKeepsAnExistingFile)
     QTemporaryDir dir;
     const QString albumId = QStringLiteral("local-alb-0123456789abcdef");
 
-    const auto written = LocalCoverWriter::writeEmbeddedCover(audio::pngImage({3000, 1500}, Qt::green), albumId, dir.path());
+    const QByteArray picture = audio::pngImage({3000, 1500}, Qt::green);
+    const auto written = LocalCoverWriter::writeEmbeddedCover(picture, albumId, dir.path());
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, dir.path() + "/" + albumId + ".jpg");
     QImage cover(*written, "JPEG");
@@ -94,8 +96,10 @@ TEST(LocalCoverWriter, ConcurrentWritersOfOneAlbumAllGetItsOneFile)
     for (int i = 0; i < 16; ++i)
         pictures.append(audio::jpegImage({900, 900}, QColor::fromHsv(i * 20, 255, 255)));
 
-    const QList<std::optional<QString>> results = QtConcurrent::blockingMapped(
-        pictures, [&](const QByteArray& picture) { return LocalCoverWriter::writeEmbeddedCover(picture, albumId, dir.path()); });
+    const auto write = [&](const QByteArray& picture) {
+        return LocalCoverWriter::writeEmbeddedCover(picture, albumId, dir.path());
+    };
+    const QList<std::optional<QString>> results = QtConcurrent::blockingMapped(pictures, write);
     for (const auto& result : results)
         EXPECT_EQ(result, dir.path() + "/" + albumId + ".jpg");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{albumId + ".jpg"});

@@ -259,9 +259,11 @@ TEST_F(LocalTagReaderTest, OneCoverPerAlbumAndTheFolderCoverAsFallback)
     const QString second = audio::writeFile(path("2.mp3"), audio::mp3Stream());
     const QString broken = audio::writeFile(path("3.mp3"), audio::mp3Stream());
     const QString bare = audio::writeFile(path("4.flac"), audio::flacStream());
-    ASSERT_TRUE(audio::writeTags(first, TagFormat::id3v2, {"One", "Band", "LP", {}, audio::jpegImage({30, 30}, Qt::red), {}}));
-    ASSERT_TRUE(audio::writeTags(second, TagFormat::id3v2, {"Two", "Band", "LP", {}, audio::jpegImage({40, 40}, Qt::blue), {}}));
-    ASSERT_TRUE(audio::writeTags(broken, TagFormat::id3v2, {"Three", "Band", "EP", {}, QByteArray("not a picture"), {}}));
+    const QByteArray red = audio::jpegImage({30, 30}, Qt::red);
+    const QByteArray blue = audio::jpegImage({40, 40}, Qt::blue);
+    ASSERT_TRUE(audio::writeTags(first, TagFormat::id3v2, {"One", "Band", "LP", {}, red, {}}));
+    ASSERT_TRUE(audio::writeTags(second, TagFormat::id3v2, {"Two", "Band", "LP", {}, blue, {}}));
+    ASSERT_TRUE(audio::writeTags(broken, TagFormat::id3v2, {"Three", "Band", "EP", {}, "not a picture", {}}));
     ASSERT_TRUE(audio::writeTags(bare, TagFormat::xiph, {"Four", "Band", "EP", {}, {}, {}}));
 
     const LibraryTrack one = read(first, folderCover);
