@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace halvane;
 using namespace halvane::test;
 
@@ -61,22 +63,61 @@ const Library& library()
     return *shared;
 }
 
+void readWithTagLibOnly(const QString& file)
+{
+    TagLib::FileRef ref(QFile::encodeName(file).constData(), true, TagLib::AudioProperties::Average);
+    if (ref.isNull())
+        return;
+    benchmark::DoNotOptimize(ref.tag()->title());
+    benchmark::DoNotOptimize(ref.tag()->artist());
+    benchmark::DoNotOptimize(ref.tag()->album());
+    benchmark::DoNotOptimize(ref.tag()->genre());
+    benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
+}
+
 void TagLibFloor(benchmark::State& state)
 {
     const Library& lib = library();
     for (auto _ : state) {
-        for (const QString& file : lib.files) {
-            TagLib::FileRef ref(QFile::encodeName(file).constData(), true, TagLib::AudioProperties::Average);
-            if (ref.isNull())
-                continue;
-            benchmark::DoNotOptimize(ref.tag()->title());
-            benchmark::DoNotOptimize(ref.tag()->artist());
-            benchmark::DoNotOptimize(ref.tag()->album());
-            benchmark::DoNotOptimize(ref.tag()->genre());
-            benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
-        }
+        for (const QString& file : lib.files)
+            readWithTagLibOnly(file);
     }
     state.SetItemsProcessed(state.iterations() * lib.files.size());
+}
+
+// The floor and the reader file by file in turns, so that a busy machine
+// slows both alike; reports the reader's time over the floor's.
+void ReaderOverFloor(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Library& lib = library();
+    for (const QString& file : lib.files)
+        LocalTagReader::readTrack(file, lib.coversDir());
+    Clock::duration floor{};
+    Clock::duration reader{};
+    const auto timed = [](auto&& work) {
+        const auto start = Clock::now();
+        work();
+        return Clock::now() - start;
+    };
+    const auto readFloor = [](const QString& file) { readWithTagLibOnly(file); };
+    const auto readTrack = [&lib](const QString& file) {
+        benchmark::DoNotOptimize(LocalTagReader::readTrack(file, lib.coversDir()));
+    };
+    bool floorFirst = true;    // alternates, so neither finds the file warm from the other more often
+    for (auto _ : state) {
+        for (const QString& file : lib.files) {
+            if (floorFirst) {
+                floor += timed([&] { readFloor(file); });
+                reader += timed([&] { readTrack(file); });
+            } else {
+                reader += timed([&] { readTrack(file); });
+                floor += timed([&] { readFloor(file); });
+            }
+            floorFirst = !floorFirst;
+        }
+    }
+    state.counters["ratio"] = double(reader.count()) / double(std::max<Clock::rep>(1, floor.count()));
 }
 
 // Covers already written (every scan after the first).
@@ -125,6 +166,7 @@ void ReadTrackSixThreads(benchmark::State& state)
 
 BENCHMARK(TagLibFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderOverFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadTrackWritingCovers)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadTrackSixThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
