@@ -4,7 +4,6 @@
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -139,7 +138,7 @@ std::optional<LiveTrack> SystemMediaBridge::liveTrack(const MediaControlPayload&
     info.hotComment = QStringLiteral("已通过 macOS 媒体中心实时同步 ") + sourceText + QStringLiteral(" 封面与播控。");
     info.hotCommentAuthor = sourceText;
     info.source = style.source;
-    return LiveTrack{info, payload.playing.value_or(false)};
+    return LiveTrack{std::move(info), payload.playing.value_or(false)};
 }
 
 SystemMediaBridge::SourceStyle SystemMediaBridge::styleForBundle(const std::optional<QString>& bundleIdentifier)
@@ -154,20 +153,64 @@ SystemMediaBridge::SourceStyle SystemMediaBridge::styleForBundle(const std::opti
 
 std::optional<QDateTime> SystemMediaBridge::parseTimestamp(const QString& text)
 {
-    // The fractional form first, then the plain one: one pattern with an
-    // optional fraction reads both.
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    // yyyy-MM-ddTHH:mm:ss, an optional fraction, then "Z" or ±HH:mm: the
+    // fractional form and the plain form in one pass.
+    const QStringView view(text);
+    int at = 0;
+    auto number = [&](int digits) -> std::optional<int> {
+        if (at + digits > view.size())
+            return std::nullopt;
+        int value = 0;
+        for (int i = 0; i < digits; ++i) {
+            const QChar c = view[at + i];
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        at += digits;
+        return value;
+    };
+    auto literal = [&](char16_t expected) {
+        if (at >= view.size() || view[at] != expected)
+            return false;
+        ++at;
+        return true;
+    };
+
+    const auto year = number(4);
+    const auto month = literal(u'-') ? number(2) : std::nullopt;
+    const auto day = literal(u'-') ? number(2) : std::nullopt;
+    const auto hour = literal(u'T') ? number(2) : std::nullopt;
+    const auto minute = literal(u':') ? number(2) : std::nullopt;
+    const auto second = literal(u':') ? number(2) : std::nullopt;
+    if (!year || !month || !day || !hour || !minute || !second)
         return std::nullopt;
-    QDateTime moment = QDateTime::fromString(match.captured(1) + match.captured(3), Qt::ISODate);
-    if (!moment.isValid())
+    int ms = 0;
+    if (literal(u'.')) {
+        const int first = at;
+        for (int scale = 100; at < view.size() && view[at].isDigit(); ++at, scale /= 10)
+            ms += (view[at].unicode() - u'0') * scale;
+        if (at == first)
+            return std::nullopt;
+    }
+    int offsetSeconds = 0;
+    if (!literal(u'Z')) {
+        const bool ahead = literal(u'+');
+        if (!ahead && !literal(u'-'))
+            return std::nullopt;
+        const auto offsetHours = number(2);
+        const auto offsetMinutes = literal(u':') ? number(2) : std::nullopt;
+        if (!offsetHours || !offsetMinutes || *offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = (ahead ? 1 : -1) * (*offsetHours * 3600 + *offsetMinutes * 60);
+    }
+    if (at != view.size())
         return std::nullopt;
-    const QString fraction = match.captured(2);
-    if (!fraction.isEmpty())
-        moment = moment.addMSecs(QString(fraction + QStringLiteral("00")).left(3).toInt());
-    return moment;
+    const QDate date(*year, *month, *day);
+    const QTime time(*hour, *minute, *second, ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
 }
 
 } // namespace halvane
