@@ -43,13 +43,16 @@ QByteArray mediaReport()
                              R"("artworkData":"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="})");
 }
 
-void BM_TrackPageFloor(benchmark::State& state)
+// The floor: only the JSON parse of the same bytes.
+template <QByteArray (*bytesOf)()>
+void BM_Floor(benchmark::State& state)
 {
-    const QByteArray bytes = trackPage();
+    const QByteArray bytes = bytesOf();
     for (auto _ : state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
 }
-BENCHMARK(BM_TrackPageFloor);
+BENCHMARK_TEMPLATE(BM_Floor, trackPage);
+BENCHMARK_TEMPLATE(BM_Floor, mediaReport);
 
 void BM_TrackPageParse(benchmark::State& state)
 {
@@ -58,14 +61,6 @@ void BM_TrackPageParse(benchmark::State& state)
         benchmark::DoNotOptimize(NetEaseCliReader::parseTrackPage(bytes));
 }
 BENCHMARK(BM_TrackPageParse);
-
-void BM_MediaReportFloor(benchmark::State& state)
-{
-    const QByteArray bytes = mediaReport();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
-}
-BENCHMARK(BM_MediaReportFloor);
 
 void BM_MediaReportParse(benchmark::State& state)
 {

@@ -37,7 +37,9 @@ QProcessEnvironment NetEaseCliClient::environment(const QProcessEnvironment& inh
 
 QCoro::Task<std::optional<QByteArray>> NetEaseCliClient::run(QStringList arguments, int timeLimitMs) const
 {
-    const ToolRun result = co_await ToolRunner::run(locate(), arguments, timeLimitMs, environment());
+    const QString tool = locate();
+    const QProcessEnvironment toolEnvironment = environment();
+    const ToolRun result = co_await ToolRunner::run(tool, arguments, timeLimitMs, toolEnvironment);
     // A crash counts like any other exit status: what was written is kept.
     if (result.outcome != ToolRun::Outcome::exited && result.outcome != ToolRun::Outcome::crashed)
         co_return std::nullopt;

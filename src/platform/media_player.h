@@ -15,6 +15,7 @@ class MediaPlayer : public QObject {
 
 public:
     enum class State { stopped, playing, paused };
+    Q_ENUM(State)
 
     using QObject::QObject;
     ~MediaPlayer() override = default;

@@ -37,37 +37,19 @@ const DemoTrack& DemoPreviewPlayer::currentTrack() const
     return m_tracks.at(qBound(0, m_selectedIndex, int(m_tracks.size()) - 1));
 }
 
-void DemoPreviewPlayer::setSelectedIndex(int index)
+template <typename T>
+void DemoPreviewPlayer::assign(T& field, T value, void (DemoPreviewPlayer::*changed)(T))
 {
-    if (m_selectedIndex == index)
+    if (field == value)
         return;
-    m_selectedIndex = index;
-    Q_EMIT selectedIndexChanged(index);
+    field = value;
+    Q_EMIT(this->*changed)(value);
 }
 
-void DemoPreviewPlayer::setPlaying(bool playing)
-{
-    if (m_isPlaying == playing)
-        return;
-    m_isPlaying = playing;
-    Q_EMIT isPlayingChanged(playing);
-}
-
-void DemoPreviewPlayer::setCurrentTime(double seconds)
-{
-    if (m_currentTime == seconds)
-        return;
-    m_currentTime = seconds;
-    Q_EMIT currentTimeChanged(seconds);
-}
-
-void DemoPreviewPlayer::setDuration(double seconds)
-{
-    if (m_duration == seconds)
-        return;
-    m_duration = seconds;
-    Q_EMIT durationChanged(seconds);
-}
+void DemoPreviewPlayer::setSelectedIndex(int index) { assign(m_selectedIndex, index, &DemoPreviewPlayer::selectedIndexChanged); }
+void DemoPreviewPlayer::setPlaying(bool playing) { assign(m_isPlaying, playing, &DemoPreviewPlayer::isPlayingChanged); }
+void DemoPreviewPlayer::setCurrentTime(double seconds) { assign(m_currentTime, seconds, &DemoPreviewPlayer::currentTimeChanged); }
+void DemoPreviewPlayer::setDuration(double seconds) { assign(m_duration, seconds, &DemoPreviewPlayer::durationChanged); }
 
 void DemoPreviewPlayer::play(int index)
 {

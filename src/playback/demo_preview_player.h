@@ -80,6 +80,9 @@ private:
     void updateProgress();
     void advanceAfterEnd();
     void setDuration(double seconds);
+    // Stores a published value and announces it when it changed.
+    template <typename T>
+    void assign(T& field, T value, void (DemoPreviewPlayer::*changed)(T));
 
     Telemetry& m_telemetry;
     MediaPlayerFactory m_makePlayer;

@@ -7,47 +7,45 @@ namespace halvane {
 
 namespace {
 
-// Reads one optional member; false when it has the wrong type.
+template <typename T>
+std::optional<T> valueAs(const QJsonValue& value);
+
+template <>
+std::optional<QString> valueAs(const QJsonValue& value)
+{
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+template <>
+std::optional<double> valueAs(const QJsonValue& value)
+{
+    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+}
+
+template <>
+std::optional<bool> valueAs(const QJsonValue& value)
+{
+    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+}
+
+// Reads optional members; a member of the wrong type spoils the report.
 class MemberReader {
 public:
     explicit MemberReader(const QJsonObject& object) : m_object(object) {}
 
     bool ok() const { return m_ok; }
 
-    void read(QLatin1StringView key, std::optional<QString>& field)
+    template <typename T>
+    void read(QLatin1StringView key, std::optional<T>& field)
     {
         const QJsonValue value = m_object.value(key);
-        if (value.isString())
-            field = value.toString();
-        else
-            check(value);
-    }
-
-    void read(QLatin1StringView key, std::optional<double>& field)
-    {
-        const QJsonValue value = m_object.value(key);
-        if (value.isDouble())
-            field = value.toDouble();
-        else
-            check(value);
-    }
-
-    void read(QLatin1StringView key, std::optional<bool>& field)
-    {
-        const QJsonValue value = m_object.value(key);
-        if (value.isBool())
-            field = value.toBool();
-        else
-            check(value);
+        if (value.isUndefined() || value.isNull())
+            return;
+        field = valueAs<T>(value);
+        m_ok = m_ok && field.has_value();
     }
 
 private:
-    void check(const QJsonValue& value)
-    {
-        if (!value.isUndefined() && !value.isNull())
-            m_ok = false;
-    }
-
     const QJsonObject& m_object;
     bool m_ok = true;
 };

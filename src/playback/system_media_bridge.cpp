@@ -63,7 +63,8 @@ QString SystemMediaBridge::executablePath()
 
 QCoro::Task<std::optional<QByteArray>> SystemMediaBridge::run(QStringList arguments, int timeLimitMs)
 {
-    const ToolRun result = co_await ToolRunner::run(executablePath(), arguments, timeLimitMs);
+    const QString tool = executablePath();
+    const ToolRun result = co_await ToolRunner::run(tool, arguments, timeLimitMs);
     if (!result.succeeded())
         co_return std::nullopt;
     co_return result.output;
