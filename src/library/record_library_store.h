@@ -4,13 +4,19 @@
 #include "library/genre_lookup.h"
 #include "library/library_backend.h"
 #include "library/library_track.h"
+#include "library/local_cover_enrichment.h"
+#include "library/local_scan_gate.h"
 #include "library/netease_playlist_summary.h"
 #include "library/playback_order_mode.h"
 #include "library/shelf_builder.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
 
 class QSettings;
@@ -21,6 +27,9 @@ class AppleMusicSource;
 class Clock;
 class LocalMusicSource;
 class LyricsPrefetcher;
+class NetEaseCliClient;
+struct LocalScanProgress;
+struct LocalLibraryScan;
 class Scheduler;
 class SpotifySource;
 class Telemetry;
@@ -164,6 +173,46 @@ public:
     // and saves the cache when anything changed.
     void applyGenreUpdates(const GenreLookup::Updates& updates);
 
+    // --- library sync (record_library_store_sync.cpp)
+    static constexpr int kAppleCloudRetryIntervalMs = 4000;
+    static constexpr int kAppleCloudRetryAttempts = 10;
+    // A sync that shelved this many tracks or fewer starts the cloud retry.
+    static constexpr int kAppleCloudRetryMaxTracks = 10;
+    // The `ncm-cli pause` sent when leaving NetEase is stopped after this long.
+    static constexpr int kNetEasePauseTimeLimitMs = 15'000;
+
+    // When the shop is shown: refreshes an Apple Music shelf once per run,
+    // and syncs an empty shelf of a chosen source.
+    void refreshSessionIfNeeded();
+    // Pauses the source being left, empties the shelf and the source's
+    // choices, loads the new source's cache and syncs when that is empty.
+    void switchBackend(LibraryBackend backend);
+    // Signs the source out, deletes its cache file and forgets the choice.
+    void disconnectCurrentBackend();
+    // Syncs the active source; dropped while a sync runs.
+    void syncLibrary(const std::optional<QString>& playlistId = std::nullopt);
+    // Looks again every 4 s (at most 10 times) for more Apple Music tracks
+    // than `baselineCount` in `playlistId`, while that playlist stays chosen.
+    void startAppleCloudRetry(int baselineCount, const QString& playlistId);
+    bool isAppleCloudRetryRunning() const { return m_appleRetryRunning; }
+    bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
+    // The `ncm-cli` front-end of the NetEase sync (the standard one unless set).
+    void setNetEaseClient(NetEaseCliClient& client) { m_netEaseClient = &client; }
+
+    // --- local folder import (record_library_store_local_import.cpp)
+    // Lets the user choose folders, switches to the local source and imports.
+    void chooseLocalFolderAndSync(bool replace);
+    // Stops the running import; the shelf stays as it was.
+    void cancelLocalImport();
+    // Finds covers for the local albums without one, in the background.
+    void startLocalCoverEnrichment();
+    bool isLocalCoverEnrichmentRunning() const { return m_localCovers.isRunning(); }
+    // Puts `address` on the album's cover-less tracks (local source only);
+    // true when any track changed.
+    bool applyLocalCover(const RecordAlbumItem& album, const QString& address, bool writeCache);
+    // Where local covers come from (the standard lookups unless set).
+    void setLocalCoverLookups(LocalCoverEnrichment::Lookups lookups) { m_localCoverLookups = std::move(lookups); }
+
     // Bumped whenever the active source changes or is disconnected; work
     // started under one session applies its result only while it is current.
     quint64 session() const { return m_session; }
@@ -204,6 +253,56 @@ private:
     void setSyncTotalCount(int count);
     void setSyncCurrentItemName(const QString& name);
     void setLastSyncedAt(const std::optional<QDateTime>& date);
+
+    // --- library sync
+    // One accepted sync: its results apply only while it is the newest sync
+    // and its session is current.
+    struct SyncTicket {
+        quint64 run;
+        quint64 session;
+    };
+    using ShelvedText = std::function<QString(qsizetype trackCount, qsizetype recordCount)>;
+
+    // The requested playlist, else the selected one, else `fallback`.
+    static QString choosePlaylist(const std::optional<QString>& requested, const QString& selected,
+                                  const QString& fallback);
+    // Runs `action` on the GUI thread while the sync of `ticket` still runs;
+    // callable from any thread, returns at once (the sources' progress callbacks).
+    static void postWhileSyncing(QPointer<RecordLibraryStore> store, SyncTicket ticket,
+                                 std::function<void(RecordLibraryStore&)> action);
+    SyncTicket beginSync();
+    bool isCurrentSync(const SyncTicket& ticket) const;
+    // Clears `isSyncing` unless a newer sync owns it.
+    void finishSync(const SyncTicket& ticket);
+    // Ends the running sync now; its late result is dropped.
+    void abandonRunningSync();
+    void cancelAppleCloudRetry();
+    void pauseSourceBeingLeft();
+    // Tracks on the shelf, sync time, cache file, closing text, genre lookup.
+    void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text);
+    // The sync bodies. Calls that may suspend are made first and awaited
+    // apart: g++ 12 destroys the argument temporaries of an awaited call
+    // twice when the call suspends.
+    QCoro::Task<> syncAppleMusicLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId);
+    QCoro::Task<> syncSpotifyLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId);
+    QCoro::Task<QList<LibraryTrack>> fetchSpotifyTracks(SyncTicket ticket, const QString& playlistId);
+    QCoro::Task<> syncNetEaseLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId);
+    QCoro::Task<> runAppleCloudRetry(quint64 retry, int baselineCount, QString playlistId);
+    // One attempt; true when the retry is over. `playlistId` lives in the
+    // awaiting retry's frame.
+    QCoro::Task<bool> appleCloudRetryAttempt(quint64 retry, quint64 session, int baselineCount,
+                                             const QString& playlistId);
+    bool isCurrentAppleRetry(quint64 retry, quint64 session, const QString& playlistId) const;
+
+    // --- local folder import
+    void startLocalImport(const std::optional<QString>& requestedPlaylistId);
+    QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
+                                   std::optional<QString> requestedPlaylistId);
+    // Waits for a previous scan to end, then scans once; none when the
+    // import ended meanwhile.
+    QCoro::Task<std::optional<LocalLibraryScan>> scanLocalFolders(SyncTicket ticket, QList<LibraryTrack> earlierTracks);
+    void applyLocalScan(const LocalLibraryScan& scan, const std::optional<QString>& requestedPlaylistId);
+    void showScanProgress(const LocalScanProgress& progress);
 
     QSettings& m_preferences;
     Scheduler& m_scheduler;
@@ -246,6 +345,16 @@ private:
 
     quint64 m_session = 0;
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step
+
+    // library sync
+    quint64 m_syncRun = 0;          // the newest accepted sync
+    bool m_hasRefreshedAppleSession = false;
+    quint64 m_appleRetryRun = 0;    // the current cloud retry; older ones stop at their next step
+    bool m_appleRetryRunning = false;
+    NetEaseCliClient* m_netEaseClient = nullptr;
+    LocalScanGate m_localScans;
+    LocalCoverEnrichment::Lookups m_localCoverLookups = LocalCoverEnrichment::Lookups::standard();
+    LocalCoverEnrichment m_localCovers{m_scheduler};
 };
 
 } // namespace halvane

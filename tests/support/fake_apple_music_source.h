@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace halvane::test {
 
 // An Apple Music provider that answers from its public fields and counts calls.
@@ -14,6 +16,8 @@ public:
     bool playing = false;
     bool authorized = true;
     std::optional<QString> error;
+    // When set, a track fetch awaits it before it answers.
+    std::function<QCoro::Task<>()> fetchGate;
 
     int fetchPlaylistsCalls = 0;
     QList<std::optional<QString>> fetchedPlaylistIds;
@@ -25,12 +29,14 @@ public:
     QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override
     {
         ++fetchPlaylistsCalls;
-        co_return playlists;
+        co_return std::as_const(playlists);   // a plain lvalue would be moved out by QCoro
     }
     QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString> playlistId) override
     {
         fetchedPlaylistIds.append(playlistId);
-        co_return libraryTracks;
+        if (fetchGate)
+            co_await fetchGate();
+        co_return std::as_const(libraryTracks);
     }
     QCoro::Task<> playTrack(QString trackId) override
     {

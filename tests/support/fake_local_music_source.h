@@ -2,6 +2,9 @@
 
 #include "sources/local/local_music_source.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace halvane::test {
 
 // A local music provider that answers from its public fields and counts calls.
@@ -10,6 +13,9 @@ public:
     QList<QUrl> folders;
     LocalLibraryScan scanResult;
     QList<LocalScanProgress> progressToReport;
+    int skipped = 0;
+    // When set, a scan awaits it after its reports and before it returns.
+    std::function<QCoro::Task<>()> scanGate;
     bool playing = false;
     std::optional<QString> error;
     QString coverDir;
@@ -18,6 +24,10 @@ public:
     bool chooseFoldersResult = false;
     int resetCalls = 0;
     int loadCalls = 0;
+    int cancelScanCalls = 0;
+    int runningScans = 0;
+    int mostScansAtOnce = 0;
+    std::function<void(LocalScanProgress)> lastProgress;
     QList<LibraryTrack> lastKnownTracks;
     QList<LibraryTrack> played;
     int pauseCalls = 0;
@@ -40,11 +50,17 @@ public:
                                               std::function<void(LocalScanProgress)> progress) override
     {
         ++loadCalls;
+        mostScansAtOnce = std::max(mostScansAtOnce, ++runningScans);
         lastKnownTracks = knownTracks;
+        lastProgress = progress;
         for (const LocalScanProgress& report : std::as_const(progressToReport))
             progress(report);
-        co_return scanResult;
+        if (scanGate)
+            co_await scanGate();
+        --runningScans;
+        co_return std::as_const(scanResult);   // a plain lvalue would be moved out by QCoro
     }
+    void cancelScan() override { ++cancelScanCalls; }
     void play(const LibraryTrack& track) override
     {
         played.append(track);
@@ -64,7 +80,7 @@ public:
 
     bool isPlaying() const override { return playing; }
     QList<QUrl> folderURLs() const override { return folders; }
-    int skippedUnsupportedCount() const override { return 0; }
+    int skippedUnsupportedCount() const override { return skipped; }
     std::optional<QString> lastError() const override { return error; }
 };
 

@@ -25,7 +25,7 @@ public:
     QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override
     {
         ++fetchPlaylistsCalls;
-        co_return playlists;
+        co_return std::as_const(playlists);   // a plain lvalue would be moved out by QCoro
     }
     QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString> playlistId,
                                                  std::function<void(QString)> progress) override

@@ -74,6 +74,10 @@ public:
     virtual QCoro::Task<LocalLibraryScan> loadLibrary(QList<LibraryTrack> knownTracks,
                                                       std::function<void(LocalScanProgress)> progress) = 0;
 
+    // Stops every running scan early; their callers get empty results and
+    // the tracks of the previous scan stay.
+    virtual void cancelScan() = 0;
+
     // Plays the track's file; a missing file sets `lastError`.
     virtual void play(const LibraryTrack& track) = 0;
     virtual void pause() = 0;

@@ -1,0 +1,135 @@
+#include "library/local_cover_enrichment.h"
+
+#include "library/shelf_builder.h"
+#include "media/cover_image_loader.h"
+#include "media/online_cover_lookup.h"
+#include "platform/scheduler.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace halvane {
+
+struct LocalCoverEnrichment::Run {
+    QList<RecordAlbumItem> albums;
+    Lookups lookups;
+    Shelf shelf;
+    int pending = 0;    // covers on the shelf since its last write
+    bool cancelled = false;
+    bool finished = false;
+};
+
+namespace {
+
+// Drawing and writing a cover takes a while: off the GUI thread.
+QCoro::Task<std::optional<QUrl>> generateOffThread(QString key, QString title, QString subtitle)
+{
+    const QFuture<std::optional<QUrl>> drawing = QtConcurrent::run(QThreadPool::globalInstance(), [key, title, subtitle] {
+        return OnlineCoverLookup::generatePlaceholderCover(key, title, subtitle);
+    });
+    co_return co_await drawing;
+}
+
+} // namespace
+
+LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard()
+{
+    return {&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread,
+            [](QString address, QString cacheKey) { CoverImageLoader::shared().image(address, cacheKey); }};
+}
+
+LocalCoverEnrichment::LocalCoverEnrichment(Scheduler& scheduler) : m_scheduler(scheduler)
+{
+}
+
+LocalCoverEnrichment::~LocalCoverEnrichment()
+{
+    if (m_run)
+        m_run->cancelled = true;
+}
+
+QList<RecordAlbumItem> LocalCoverEnrichment::candidates(const QList<LibraryTrack>& tracks)
+{
+    ShelfBuilder albums;
+    albums.setTracks(tracks);
+    QList<RecordAlbumItem> result;
+    for (RecordAlbumItem& album : albums.build({}, BrowseGroupingMode::byAlbum, {}).allDisplayItems) {
+        if (!album.coverURL || album.coverURL->isEmpty())
+            result.append(std::move(album));
+    }
+    return result;
+}
+
+void LocalCoverEnrichment::start(QList<RecordAlbumItem> albums, Lookups lookups, Shelf shelf)
+{
+    cancel();
+    if (albums.isEmpty())
+        return;
+    m_run = std::make_shared<Run>();
+    m_run->albums = std::move(albums);
+    m_run->lookups = std::move(lookups);
+    m_run->shelf = std::move(shelf);
+    work(m_run, m_scheduler);
+}
+
+void LocalCoverEnrichment::cancel()
+{
+    if (!m_run)
+        return;
+    const std::shared_ptr<Run> run = std::exchange(m_run, nullptr);
+    if (run->finished || run->cancelled)
+        return;
+    run->cancelled = true;
+    saveIfPending(*run);
+}
+
+bool LocalCoverEnrichment::isRunning() const
+{
+    return m_run && !m_run->finished && !m_run->cancelled;
+}
+
+QCoro::Task<> LocalCoverEnrichment::work(std::shared_ptr<Run> run, Scheduler& scheduler)
+{
+    for (qsizetype i = 0; i < run->albums.size(); ++i) {
+        if (run->cancelled)
+            co_return;
+        co_await coverOne(*run, i);
+        co_await scheduler.sleep(kPauseAfterRecordMs);
+    }
+    if (run->cancelled)
+        co_return;
+    run->finished = true;
+    saveIfPending(*run);
+}
+
+QCoro::Task<> LocalCoverEnrichment::coverOne(Run& run, qsizetype index)
+{
+    // Each lookup is made first and awaited apart: g++ 12 destroys argument
+    // temporaries of an awaited call twice when the call suspends.
+    const RecordAlbumItem& album = run.albums.at(index);
+    const LibraryTrack& first = album.tracks.first();
+    const QCoro::Task<std::optional<QUrl>> online = run.lookups.fetchOnline(first.title, first.artist);
+    std::optional<QUrl> address = co_await online;
+    if (run.cancelled)
+        co_return;
+    if (!address) {
+        const QCoro::Task<std::optional<QUrl>> generated = run.lookups.generate(album.id, album.title, album.subtitle);
+        address = co_await generated;
+    }
+    if (run.cancelled || !address || !run.shelf.isCurrent())
+        co_return;
+    const bool write = run.pending + 1 >= kCoversPerCacheWrite;
+    if (run.shelf.apply(album, address->toString(QUrl::FullyEncoded), write))
+        run.pending = write ? 0 : run.pending + 1;
+}
+
+void LocalCoverEnrichment::saveIfPending(Run& run)
+{
+    if (run.pending > 0 && run.shelf.isCurrent())
+        run.shelf.save();
+    run.pending = 0;
+}
+
+} // namespace halvane

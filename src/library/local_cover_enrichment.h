@@ -1,0 +1,81 @@
+#pragma once
+
+#include "library/library_track.h"
+#include "library/record_album_item.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace halvane {
+
+class Scheduler;
+
+// Gives every local album without a cover an online cover, else a generated
+// one, one album at a time with a pause after each. The shelf is written
+// after every kCoversPerCacheWrite covers that changed it, and once more at
+// the end (or when the run is cancelled) when covers are still unwritten.
+// Albums are found by album key, whatever the shelf's grouping and search.
+// Runs on the GUI thread; only the cover drawing leaves it.
+class LocalCoverEnrichment final {
+public:
+    static constexpr int kPauseAfterRecordMs = 280;
+    static constexpr int kCoversPerCacheWrite = 5;
+
+    // Where covers come from.
+    struct Lookups {
+        std::function<QCoro::Task<std::optional<QUrl>>(QString title, QString artist)> fetchOnline;
+        std::function<QCoro::Task<std::optional<QUrl>>(QString key, QString title, QString subtitle)> generate;
+        // Starts loading a picture into the cover cache under `cacheKey`.
+        std::function<void(QString address, QString cacheKey)> preload;
+
+        // The online lookup, the generated cover (drawn off the GUI thread)
+        // and the shared cover loader.
+        static Lookups standard();
+    };
+
+    // The shelf the covers go to.
+    struct Shelf {
+        // Puts the cover on the album's cover-less tracks, writing the cache
+        // when `writeCache`; true when any track changed.
+        std::function<bool(const RecordAlbumItem& album, const QString& address, bool writeCache)> apply;
+        std::function<void()> save;
+        // The shelf is still the one the run was started for.
+        std::function<bool()> isCurrent;
+    };
+
+    explicit LocalCoverEnrichment(Scheduler& scheduler);
+    ~LocalCoverEnrichment();
+    LocalCoverEnrichment(const LocalCoverEnrichment&) = delete;
+    LocalCoverEnrichment& operator=(const LocalCoverEnrichment&) = delete;
+
+    // One record per album key, in shelf order, whose cover is missing or empty.
+    static QList<RecordAlbumItem> candidates(const QList<LibraryTrack>& tracks);
+
+    // Cancels the running lookup, then starts one over `albums` (none for
+    // an empty list).
+    void start(QList<RecordAlbumItem> albums, Lookups lookups, Shelf shelf);
+
+    // Stops the running lookup; unwritten covers are saved while the shelf is current.
+    void cancel();
+
+    bool isRunning() const;
+
+private:
+    struct Run;
+    static QCoro::Task<> work(std::shared_ptr<Run> run, Scheduler& scheduler);
+    // `run` is kept alive by the awaiting work().
+    static QCoro::Task<> coverOne(Run& run, qsizetype index);
+    static void saveIfPending(Run& run);
+
+    Scheduler& m_scheduler;
+    std::shared_ptr<Run> m_run;
+};
+
+} // namespace halvane

@@ -1,0 +1,182 @@
+#include "library/local_cover_enrichment.h"
+
+#include "support/manual_scheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+constexpr int kPause = LocalCoverEnrichment::kPauseAfterRecordMs;
+
+LibraryTrack track(const QString& id, const QString& albumId, std::optional<QString> cover = std::nullopt)
+{
+    LibraryTrack t;
+    t.id = id;
+    t.title = QStringLiteral("Song ") + id;
+    t.artist = QStringLiteral("Ann");
+    t.albumId = albumId;
+    t.albumName = QStringLiteral("Album ") + albumId;
+    t.coverURL = std::move(cover);
+    return t;
+}
+
+QList<RecordAlbumItem> albums(int count)
+{
+    QList<LibraryTrack> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.append(track(QString::number(i), QStringLiteral("a") + QString::number(i)));
+    return LocalCoverEnrichment::candidates(tracks);
+}
+
+// Records what a run does to its shelf.
+struct ShelfLog {
+    QStringList applied;           // album ids
+    QList<int> savedAfter;         // number of changed albums at each save
+    bool current = true;
+    bool changes = true;           // apply reports a change
+
+    LocalCoverEnrichment::Shelf shelf()
+    {
+        return {[this](const RecordAlbumItem& album, const QString&, bool write) {
+                    if (!changes)
+                        return false;
+                    applied.append(album.id);
+                    if (write)
+                        savedAfter.append(int(applied.size()));
+                    return true;
+                },
+                [this] { savedAfter.append(int(applied.size())); }, [this] { return current; }};
+    }
+};
+
+struct Lookups {
+    QStringList onlineAsked;       // titles
+    QStringList generatedKeys;
+    bool online = false;
+    bool generates = true;
+
+    LocalCoverEnrichment::Lookups lookups()
+    {
+        return {[this](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
+                    onlineAsked.append(title);
+                    co_return online ? std::optional(QUrl(QStringLiteral("https://covers.test/") + title))
+                                     : std::nullopt;
+                },
+                [this](QString key, QString, QString) -> QCoro::Task<std::optional<QUrl>> {
+                    generatedKeys.append(key);
+                    co_return generates ? std::optional(QUrl::fromLocalFile(QStringLiteral("/c/") + key))
+                                        : std::nullopt;
+                },
+                {}};
+    }
+};
+
+} // namespace
+
+TEST(LocalCoverEnrichment, CandidatesAreAlbumsWithoutACover)
+{
+    const QList<LibraryTrack> tracks = {
+        track(QStringLiteral("1"), QStringLiteral("a")),
+        track(QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("file:///b.jpg")),
+        track(QStringLiteral("3"), QStringLiteral("a")),
+        track(QStringLiteral("4"), QStringLiteral("c"), QString()),
+        track(QStringLiteral("5"), QStringLiteral("d"), QString()),
+        track(QStringLiteral("6"), QStringLiteral("d"), QStringLiteral("file:///d.jpg")),
+    };
+    QStringList ids;
+    for (const RecordAlbumItem& album : LocalCoverEnrichment::candidates(tracks))
+        ids.append(album.id);
+    ids.sort();
+    // "d" has an empty cover on its first track and counts as having none.
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+}
+
+TEST(LocalCoverEnrichment, WritesTheShelfEveryFiveChangesAndAtTheEnd)
+{
+    struct Case {
+        int albums;
+        QList<int> savedAfter;
+    };
+    const Case cases[] = {{7, {5, 7}}, {4, {4}}, {5, {5}}, {10, {5, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.albums);
+        test::ManualScheduler scheduler;
+        ShelfLog log;
+        Lookups lookups;
+        LocalCoverEnrichment enrichment(scheduler);
+        enrichment.start(albums(c.albums), lookups.lookups(), log.shelf());
+        EXPECT_EQ(log.applied.size(), 1);
+        scheduler.advance(kPause * (c.albums - 1));
+        EXPECT_EQ(log.applied.size(), c.albums);
+        EXPECT_TRUE(enrichment.isRunning());
+        scheduler.advance(kPause);
+        EXPECT_FALSE(enrichment.isRunning());
+        EXPECT_EQ(log.savedAfter, c.savedAfter);
+        EXPECT_EQ(lookups.generatedKeys.size(), c.albums);
+    }
+}
+
+TEST(LocalCoverEnrichment, OnlineCoverFirstThenGeneratedThenSkipped)
+{
+    test::ManualScheduler scheduler;
+    ShelfLog log;
+    Lookups lookups;
+    LocalCoverEnrichment enrichment(scheduler);
+
+    lookups.online = true;
+    enrichment.start(albums(1), lookups.lookups(), log.shelf());
+    EXPECT_EQ(lookups.onlineAsked, QStringList{QStringLiteral("Song 0")});
+    EXPECT_TRUE(lookups.generatedKeys.isEmpty());
+    EXPECT_EQ(log.applied.size(), 1);
+
+    lookups.online = false;
+    lookups.generates = false;
+    enrichment.start(albums(3), lookups.lookups(), log.shelf());
+    scheduler.advance(kPause * 3);
+    EXPECT_EQ(lookups.generatedKeys.size(), 3);
+    EXPECT_EQ(log.applied.size(), 1);
+    EXPECT_EQ(log.savedAfter, QList<int>{1});   // the first run's cover, written at its cancel
+}
+
+TEST(LocalCoverEnrichment, CancelWritesWhatChangedUnlessTheShelfMovedOn)
+{
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current);
+        test::ManualScheduler scheduler;
+        ShelfLog log;
+        Lookups lookups;
+        LocalCoverEnrichment enrichment(scheduler);
+        enrichment.start(albums(7), lookups.lookups(), log.shelf());
+        scheduler.advance(kPause * 2);
+        ASSERT_EQ(log.applied.size(), 3);
+        log.current = current;
+        enrichment.cancel();
+        EXPECT_FALSE(enrichment.isRunning());
+        scheduler.advance(kPause * 10);
+        EXPECT_EQ(log.applied.size(), 3);
+        EXPECT_EQ(log.savedAfter, current ? QList<int>{3} : QList<int>{});
+    }
+}
+
+TEST(LocalCoverEnrichment, OnlyRealChangesCount)
+{
+    test::ManualScheduler scheduler;
+    ShelfLog log;
+    log.changes = false;
+    Lookups lookups;
+    LocalCoverEnrichment enrichment(scheduler);
+    enrichment.start(albums(7), lookups.lookups(), log.shelf());
+    scheduler.advance(kPause * 7);
+    EXPECT_EQ(lookups.generatedKeys.size(), 7);
+    EXPECT_TRUE(log.savedAfter.isEmpty());
+
+    // A shelf that moved on gets no covers at all.
+    log.changes = true;
+    log.current = false;
+    enrichment.start(albums(2), lookups.lookups(), log.shelf());
+    scheduler.advance(kPause * 2);
+    EXPECT_TRUE(log.applied.isEmpty());
+    EXPECT_TRUE(log.savedAfter.isEmpty());
+}
