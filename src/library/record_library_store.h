@@ -274,6 +274,14 @@ private:
     bool isCurrentSync(const SyncTicket& ticket) const;
     // Clears `isSyncing` unless a newer sync owns it.
     void finishSync(const SyncTicket& ticket);
+    // After an await: true when the sync body may go on; a body whose store
+    // is gone or whose sync is no longer current stops (ending `isSyncing`
+    // unless a newer sync owns it).
+    static bool goesOn(const QPointer<RecordLibraryStore>& self, const SyncTicket& ticket);
+    // A non-empty fetched list becomes `playlists`; the chosen playlist
+    // becomes the selection and is returned.
+    QString adoptPlaylists(const QList<NetEasePlaylistSummary>& fetched,
+                           const std::optional<QString>& requestedPlaylistId, const QString& fallback);
     // Ends the running sync now; its late result is dropped.
     void abandonRunningSync();
     void cancelAppleCloudRetry();

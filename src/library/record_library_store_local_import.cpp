@@ -46,15 +46,11 @@ QCoro::Task<> RecordLibraryStore::syncLocalLibrary(SyncTicket ticket, QList<Libr
     const QPointer<RecordLibraryStore> self(this);
     const QCoro::Task<std::optional<LocalLibraryScan>> scanning = scanLocalFolders(ticket, std::move(earlierTracks));
     const std::optional<LocalLibraryScan> scan = co_await scanning;
-    if (!self)
-        co_return;
     // A cancelled import has already reset the status; a source switch has
     // ended the sync. Either way the result is dropped.
-    if (!scan || !isCurrentSync(ticket)) {
-        finishSync(ticket);
+    if (!goesOn(self, ticket))
         co_return;
-    }
-    applyLocalScan(*scan, requestedPlaylistId);
+    applyLocalScan(scan.value_or(LocalLibraryScan{}), requestedPlaylistId);
     setSyncProgressFraction(1);
     finishSync(ticket);
 }

@@ -189,6 +189,26 @@ void RecordLibraryStore::postWhileSyncing(QPointer<RecordLibraryStore> store, Sy
         Qt::QueuedConnection);
 }
 
+bool RecordLibraryStore::goesOn(const QPointer<RecordLibraryStore>& self, const SyncTicket& ticket)
+{
+    if (!self)
+        return false;
+    if (self->isCurrentSync(ticket))
+        return true;
+    self->finishSync(ticket);
+    return false;
+}
+
+QString RecordLibraryStore::adoptPlaylists(const QList<NetEasePlaylistSummary>& fetched,
+                                           const std::optional<QString>& requestedPlaylistId, const QString& fallback)
+{
+    if (!fetched.isEmpty())
+        setPlaylists(fetched);
+    const QString chosen = choosePlaylist(requestedPlaylistId, m_selectedPlaylistId, fallback);
+    setSelectedPlaylistId(chosen);
+    return chosen;
+}
+
 void RecordLibraryStore::finishSync(const SyncTicket& ticket)
 {
     if (ticket.run == m_syncRun)
@@ -249,26 +269,14 @@ QCoro::Task<> RecordLibraryStore::syncAppleMusicLibrary(SyncTicket ticket, std::
 {
     const QPointer<RecordLibraryStore> self(this);
     const QList<NetEasePlaylistSummary> playlists = co_await m_appleMusic.fetchPlaylists();
-    if (!self)
+    if (!goesOn(self, ticket))
         co_return;
-    if (!isCurrentSync(ticket)) {
-        finishSync(ticket);
-        co_return;
-    }
-    if (!playlists.isEmpty())
-        setPlaylists(playlists);
-    const QString chosen = choosePlaylist(requestedPlaylistId, m_selectedPlaylistId,
-                                          AppleMusicSource::kAllLibraryPlaylistId);
-    setSelectedPlaylistId(chosen);
+    const QString chosen = adoptPlaylists(playlists, requestedPlaylistId, AppleMusicSource::kAllLibraryPlaylistId);
 
     const QCoro::Task<QList<LibraryTrack>> fetch = m_appleMusic.fetchTracks(chosen);
     const QList<LibraryTrack> tracks = co_await fetch;
-    if (!self)
+    if (!goesOn(self, ticket))
         co_return;
-    if (!isCurrentSync(ticket)) {
-        finishSync(ticket);
-        co_return;
-    }
     if (!tracks.isEmpty())
         shelveTracks(tracks, shelvedWith(LibrarySyncTexts::appleShelvedPrefix));
     else
@@ -337,24 +345,13 @@ QCoro::Task<> RecordLibraryStore::syncSpotifyLibrary(SyncTicket ticket, std::opt
 {
     const QPointer<RecordLibraryStore> self(this);
     const QList<NetEasePlaylistSummary> playlists = co_await m_spotify.fetchPlaylists();
-    if (!self)
+    if (!goesOn(self, ticket))
         co_return;
-    if (!isCurrentSync(ticket)) {
-        finishSync(ticket);
-        co_return;
-    }
-    if (!playlists.isEmpty())
-        setPlaylists(playlists);
-    const QString chosen = choosePlaylist(requestedPlaylistId, m_selectedPlaylistId, SpotifySource::kLikedPlaylistId);
-    setSelectedPlaylistId(chosen);
+    const QString chosen = adoptPlaylists(playlists, requestedPlaylistId, SpotifySource::kLikedPlaylistId);
 
     QList<LibraryTrack> tracks = co_await fetchSpotifyTracks(ticket, chosen);
-    if (!self)
+    if (!goesOn(self, ticket))
         co_return;
-    if (!isCurrentSync(ticket)) {
-        finishSync(ticket);
-        co_return;
-    }
     if (tracks.isEmpty() && chosen == SpotifySource::kLikedPlaylistId) {
         // Empty liked songs: the first playlist that has tracks instead.
         const auto fallback = std::find_if(playlists.cbegin(), playlists.cend(), [](const NetEasePlaylistSummary& p) {
@@ -363,12 +360,8 @@ QCoro::Task<> RecordLibraryStore::syncSpotifyLibrary(SyncTicket ticket, std::opt
         if (fallback != playlists.cend()) {
             setSelectedPlaylistId(fallback->id);
             tracks = co_await fetchSpotifyTracks(ticket, fallback->id);
-            if (!self)
+            if (!goesOn(self, ticket))
                 co_return;
-            if (!isCurrentSync(ticket)) {
-                finishSync(ticket);
-                co_return;
-            }
         }
     }
     if (!tracks.isEmpty())
