@@ -48,15 +48,22 @@ QFuture<LocalScanResult> startScan(LocalFolderScan::Request request, std::shared
 LocalMusicLibraryProvider& LocalMusicLibraryProvider::shared()
 {
     static QSettings* preferences = Preferences::open().release();
-    static auto* provider = new LocalMusicLibraryProvider(*preferences, Dependencies{});
+    static LocalMusicLibraryProvider* provider = [] {
+        Dependencies dependencies;
+        dependencies.makePlayer = &MediaPlayer::create;
+        return new LocalMusicLibraryProvider(*preferences, Scheduler::system(), std::move(dependencies));
+    }();
     return *provider;
 }
 
-LocalMusicLibraryProvider::LocalMusicLibraryProvider(QSettings& preferences, Dependencies dependencies, QObject* parent)
+LocalMusicLibraryProvider::LocalMusicLibraryProvider(QSettings& preferences, Scheduler& scheduler,
+                                                     Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_scheduler(scheduler)
     , m_deps(std::move(dependencies))
     , m_coverCacheDir(m_deps.coverCacheDir.isEmpty() ? AppPaths::cachesSubdir(kCoversFolder) : m_deps.coverCacheDir)
+    , m_progressTimer(scheduler)
 {
     restoreFolderBookmarks();
 }
@@ -254,10 +261,6 @@ std::optional<QUrl> LocalMusicLibraryProvider::fileURL(const QString& trackId)
         return std::nullopt;
     m_trackFilePaths.insert(trackId, path);
     return QUrl::fromLocalFile(path);
-}
-
-void LocalMusicLibraryProvider::stopPlayback()
-{
 }
 
 // MARK: - Published state

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "library/library_track.h"
+#include "library/lyric_line.h"
 #include "library/netease_playlist_summary.h"
+#include "platform/media_player.h"
+#include "platform/scheduler.h"
 #include "sources/local/local_folder_scan.h"
 #include "sources/local/local_scan_progress.h"
 
@@ -10,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QFuture>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +28,10 @@ class QSettings;
 namespace halvane {
 
 class FolderPicker;
+class LocalPlaybackHost;
+
+// Reads a local file's own lyrics (tags, else a sidecar file); any thread.
+using LocalLyricsReader = std::function<std::optional<QList<LyricLine>>(const QString& filePath, double duration)>;
 
 // The local playlists and the tracks of each playlist id.
 using LocalLibraryContent = std::pair<QList<NetEasePlaylistSummary>, QHash<QString, QList<LibraryTrack>>>;
@@ -36,14 +44,28 @@ class LocalMusicLibraryProvider final : public QObject {
     Q_PROPERTY(QList<QUrl> folderURLs READ folderURLs NOTIFY folderURLsChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(int skippedUnsupportedCount READ skippedUnsupportedCount NOTIFY skippedUnsupportedCountChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(double currentDuration READ currentDuration NOTIFY currentDurationChanged)
+    Q_PROPERTY(QString currentSongTitle READ currentSongTitle NOTIFY nowPlayingChanged)
+    Q_PROPERTY(QString currentArtistName READ currentArtistName NOTIFY nowPlayingChanged)
+    Q_PROPERTY(QString currentAlbumTitle READ currentAlbumTitle NOTIFY nowPlayingChanged)
+    Q_PROPERTY(std::optional<QString> currentArtworkURL READ currentArtworkURL NOTIFY nowPlayingChanged)
+    Q_PROPERTY(std::optional<QString> currentTrackId READ currentTrackId NOTIFY nowPlayingChanged)
 
 public:
     // The preference that keeps the chosen folders between runs.
     static constexpr QLatin1StringView kFolderBookmarksKey{"sd.localMusicFolderBookmarks"};
 
+    // How often the position of a playing file is taken.
+    static constexpr int kProgressIntervalMs = 250;
+
     // Every collaborator the provider reaches; tests give their own.
     struct Dependencies {
         LocalTrackReader readTrack;             // the tag reader
+        LocalLyricsReader readLyrics;           // a file's own lyrics
+        MediaPlayerFactory makePlayer;          // one player per file
+        LocalPlaybackHost* host = nullptr;      // the store and the now-playing controller
         FolderPicker* folderPicker = nullptr;   // none: choosing folders does nothing
         QString coverCacheDir;                  // empty: "Halvane/local_covers" in the caches folder
     };
@@ -51,11 +73,13 @@ public:
     // The one provider of the application, on the user's preferences.
     static LocalMusicLibraryProvider& shared();
 
-    LocalMusicLibraryProvider(QSettings& preferences, Dependencies dependencies, QObject* parent = nullptr);
+    LocalMusicLibraryProvider(QSettings& preferences, Scheduler& scheduler, Dependencies dependencies,
+                              QObject* parent = nullptr);
     ~LocalMusicLibraryProvider() override;
 
     // The application's folder dialog (it lives with the widgets).
     void setFolderPicker(FolderPicker* picker) { m_deps.folderPicker = picker; }
+    void setPlaybackHost(LocalPlaybackHost* host) { m_deps.host = host; }
 
     static const QSet<QString>& supportedExtensions();
     static const QSet<QString>& losslessExtensions();
@@ -64,6 +88,14 @@ public:
     QList<QUrl> folderURLs() const { return m_folderURLs; }
     std::optional<QString> lastError() const { return m_lastError; }
     int skippedUnsupportedCount() const { return m_skippedUnsupportedCount; }
+    bool isPlaying() const { return m_isPlaying; }
+    double currentTime() const { return m_currentTime; }
+    double currentDuration() const { return m_currentDuration; }
+    QString currentSongTitle() const { return m_currentSongTitle; }
+    QString currentArtistName() const { return m_currentArtistName; }
+    QString currentAlbumTitle() const { return m_currentAlbumTitle; }
+    std::optional<QString> currentArtworkURL() const { return m_currentArtworkURL; }
+    std::optional<QString> currentTrackId() const { return m_currentTrackId; }
 
     // Shows the folder dialog. Returns true when the user confirmed at least
     // one folder; each chosen folder not yet listed is added (after the old
@@ -90,12 +122,30 @@ public:
     // The track ids of every playlist of the last scan.
     const QHash<QString, QStringList>& playlistTrackIds() const { return m_playlistTrackIds; }
 
+    // Plays the track's file; a missing file sets `lastError` and leaves
+    // whatever plays alone.
+    void play(const LibraryTrack& track);
+    void pause();
+    // With a player: pauses or resumes it. Without: plays the store's
+    // playing track, else the first track of the first record shown.
+    void togglePlayPause();
+    // Clamped into 0 ... max(1, currentDuration); not a number gives 0.
+    void seek(double seconds);
+    // Drops the player: nothing plays, the position is 0.
     void stopPlayback();
+
+    // Reads the lyrics of a track's file off the GUI thread; none when the
+    // file is unknown or has none.
+    QFuture<std::optional<QList<LyricLine>>> loadLyrics(const QString& trackId, double duration);
 
 Q_SIGNALS:
     void folderURLsChanged();
     void lastErrorChanged();
     void skippedUnsupportedCountChanged();
+    void isPlayingChanged();
+    void currentTimeChanged();
+    void currentDurationChanged();
+    void nowPlayingChanged();
 
 private:
     void restoreFolderBookmarks();
@@ -106,7 +156,17 @@ private:
     void setSkippedUnsupportedCount(int count);
     void applyScanResult(const LocalScanResult& result);
 
+    void removePlayerObservers();
+    void updateProgress();
+    void handleEndOfFile();
+    void handlePlayerError(const QString& message);
+    void attachLyrics(const QString& trackId, double duration);
+    void setIsPlaying(bool playing);
+    void setCurrentTime(double seconds);
+    void setCurrentDuration(double seconds);
+
     QSettings& m_preferences;
+    Scheduler& m_scheduler;
     Dependencies m_deps;
     QString m_coverCacheDir;
 
@@ -120,6 +180,18 @@ private:
     QStringList m_activeAccessPaths;               // folders whose access we started
 
     QList<std::shared_ptr<std::atomic_bool>> m_runningScans;
+
+    bool m_isPlaying = false;
+    double m_currentTime = 0;
+    double m_currentDuration = 0;
+    QString m_currentSongTitle;
+    QString m_currentArtistName;
+    QString m_currentAlbumTitle;
+    std::optional<QString> m_currentArtworkURL;
+    std::optional<QString> m_currentTrackId;
+
+    std::unique_ptr<MediaPlayer> m_player;
+    TimerHandle m_progressTimer;                   // the 4 Hz position tick
 };
 
 } // namespace halvane

@@ -4,7 +4,10 @@
 #include "sources/local/folder_picker.h"
 #include "sources/local/local_file_time.h"
 #include "sources/local/local_music_library_provider.h"
+#include "sources/local/local_playback_host.h"
 #include "sources/local/local_track_id.h"
+#include "support/fake_media_player.h"
+#include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 
 #include <QDateTime>
@@ -80,6 +83,57 @@ struct RecordingTrackReader {
     std::function<void(const QString&)> beforeRead;   // runs on a reader thread
 };
 
+// The record store and now-playing controller as local playback sees them.
+class FakePlaybackHost final : public LocalPlaybackHost {
+public:
+    bool isLocalBackendActive() const override { return localActive; }
+    std::optional<QString> playingTrackId() const override { return playingId; }
+    QList<LibraryTrack> shelfTracks() const override { return shelf; }
+    QList<RecordAlbumItem> filteredItems() const override { return items; }
+    void playNext(const QList<RecordAlbumItem>& list, int fallbackIndex) override
+    {
+        playNextCalls.append({int(list.size()), fallbackIndex});
+    }
+    void playTrack(const RecordAlbumItem& item, int trackIndex) override { playTrackCalls.append({item.id, trackIndex}); }
+
+    bool hasNowPlayingTrack() const override { return hasController && hasTrack; }
+    void setNowPlayingPosition(double seconds) override
+    {
+        if (hasNowPlayingTrack())
+            positions.append(seconds);
+    }
+    void setNowPlayingLyrics(const QList<LyricLine>& lines) override
+    {
+        if (hasNowPlayingTrack())
+            lyrics = lines;
+    }
+    std::optional<bool> nowPlayingIsPlaying() const override
+    {
+        return hasController ? std::optional<bool>(controllerPlaying) : std::nullopt;
+    }
+    void setNowPlayingIsPlaying(bool playing) override
+    {
+        if (!hasController)
+            return;
+        controllerPlaying = playing;
+        ++controllerPlayingWrites;
+    }
+
+    bool localActive = true;
+    std::optional<QString> playingId;
+    QList<LibraryTrack> shelf;
+    QList<RecordAlbumItem> items;
+    QList<std::pair<int, int>> playNextCalls;
+    QList<std::pair<QString, int>> playTrackCalls;
+
+    bool hasController = true;
+    bool hasTrack = true;
+    bool controllerPlaying = false;
+    int controllerPlayingWrites = 0;
+    QList<double> positions;
+    std::optional<QList<LyricLine>> lyrics;
+};
+
 // A temporary home with a music area and a provider on its preferences.
 class LocalMusicTest : public ::testing::Test {
 protected:
@@ -103,8 +157,18 @@ protected:
 
     std::unique_ptr<LocalMusicLibraryProvider> makeProvider()
     {
-        return std::make_unique<LocalMusicLibraryProvider>(
-            *preferences, LocalMusicLibraryProvider::Dependencies{reader.reader(), &picker, home.cacheHome() + "/covers"});
+        LocalMusicLibraryProvider::Dependencies dependencies;
+        dependencies.readTrack = reader.reader();
+        dependencies.readLyrics = [this](const QString& path, double duration) {
+            QMutexLocker lock(&lyricsMutex);
+            lyricsRequests.append({path, duration});
+            return lyricsAnswer;
+        };
+        dependencies.makePlayer = players.factory();
+        dependencies.host = &host;
+        dependencies.folderPicker = &picker;
+        dependencies.coverCacheDir = home.cacheHome() + QStringLiteral("/covers");
+        return std::make_unique<LocalMusicLibraryProvider>(*preferences, scheduler, std::move(dependencies));
     }
 
     // Adds folders through the dialog.
@@ -118,6 +182,12 @@ protected:
     std::unique_ptr<QSettings> preferences = Preferences::open();
     FakeFolderPicker picker;
     RecordingTrackReader reader;
+    ManualScheduler scheduler;
+    FakeMediaPlayerFactory players;
+    FakePlaybackHost host;
+    QMutex lyricsMutex;
+    QList<std::pair<QString, double>> lyricsRequests;
+    std::optional<QList<LyricLine>> lyricsAnswer;
 };
 
 } // namespace halvane::test
