@@ -1,5 +1,6 @@
 #include "sources/local/local_music_library_provider.h"
 
+#include "media/online_cover_lookup.h"
 #include "platform/app_paths.h"
 #include "platform/folder_bookmarks.h"
 #include "platform/logging.h"
@@ -71,6 +72,17 @@ LocalMusicLibraryProvider::LocalMusicLibraryProvider(QSettings& preferences, Sch
 LocalMusicLibraryProvider::~LocalMusicLibraryProvider()
 {
     cancelScan();
+}
+
+QCoro::Task<std::optional<QUrl>> LocalMusicLibraryProvider::fetchOnlineCoverURL(QString title, QString artist)
+{
+    return OnlineCoverLookup::fetchOnlineCoverURL(std::move(title), std::move(artist));
+}
+
+std::optional<QUrl> LocalMusicLibraryProvider::generatePlaceholderCover(const QString& key, const QString& title,
+                                                                       const QString& subtitle)
+{
+    return OnlineCoverLookup::generatePlaceholderCover(key, title, subtitle);
 }
 
 const QSet<QString>& LocalMusicLibraryProvider::supportedExtensions()

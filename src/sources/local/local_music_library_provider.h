@@ -81,6 +81,12 @@ public:
     void setFolderPicker(FolderPicker* picker) { m_deps.folderPicker = picker; }
     void setPlaybackHost(LocalPlaybackHost* host) { m_deps.host = host; }
 
+    // Covers for albums without artwork (no provider state): an online
+    // lookup, and a drawn placeholder in the local covers folder.
+    static QCoro::Task<std::optional<QUrl>> fetchOnlineCoverURL(QString title, QString artist);
+    static std::optional<QUrl> generatePlaceholderCover(const QString& key, const QString& title,
+                                                        const QString& subtitle);
+
     static const QSet<QString>& supportedExtensions();
     static const QSet<QString>& losslessExtensions();
 
