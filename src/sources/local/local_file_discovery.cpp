@@ -1,7 +1,8 @@
 #include "sources/local/local_file_discovery.h"
 
-#include "sources/local/local_audio_formats.h"
+#include "sources/local/local_audio_extensions.h"
 #include "sources/local/natural_sort.h"
+#include "sources/local/unsupported_audio_extensions.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -11,8 +12,8 @@ namespace halvane {
 LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folders, const std::atomic_bool& cancelled)
 {
     Result result;
-    const QSet<QString>& supported = LocalAudioFormats::supportedExtensions();
-    const QSet<QString>& unsupported = LocalAudioFormats::unsupportedExtensions();
+    const QSet<QString>& supported = LocalAudioExtensions::supported();
+    const QSet<QString>& unsupported = UnsupportedAudioExtensions::all();
     for (const QString& folder : folders) {
         // Without QDir::Hidden the walk neither lists nor enters hidden
         // entries; without FollowSymlinks it stays inside the chosen tree.

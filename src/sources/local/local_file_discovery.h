@@ -17,6 +17,12 @@ struct DiscoveredAudioFile {
     bool operator==(const DiscoveredAudioFile&) const = default;
 };
 
+} // namespace halvane
+
+Q_DECLARE_TYPEINFO(halvane::DiscoveredAudioFile, Q_RELOCATABLE_TYPE);
+
+namespace halvane {
+
 // Finds the audio files below the chosen folders.
 class LocalFileDiscovery final {
 public:

@@ -2,15 +2,12 @@
 
 #include "sources/local/folder_cover_finder.h"
 #include "sources/local/local_file_discovery.h"
-#include "sources/local/local_file_time.h"
-#include "sources/local/local_track_id.h"
+#include "sources/local/local_track_builder.h"
 #include "sources/local/natural_sort.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 namespace halvane {
@@ -59,69 +56,81 @@ QHash<QString, QString> folderCovers(const QList<DiscoveredAudioFile>& files)
     return covers;
 }
 
-// Reads the files on at most kMaxConcurrentReaders threads; each finished file
-// lets the next one begin. Results are taken one at a time on this thread, in
-// the order the readers finish. Returns false when cancelled.
+// Fills one slot per file. An unchanged file takes its earlier track after a
+// stat, here on the scan thread; the others are read on at most
+// kMaxConcurrentReaders threads, each finished file letting the next begin.
+// Progress counts files in the order they finish. Returns false when
+// cancelled.
 bool readAll(const LocalFolderScan::Request& request, const QList<DiscoveredAudioFile>& files,
-             const QHash<QString, QString>& covers, QList<LibraryTrack>& slots, const std::atomic_bool& cancelled)
+             const QHash<QString, QString>& covers, std::vector<LibraryTrack>& slots, const std::atomic_bool& cancelled)
 {
     const int total = int(files.size());
-    struct Finished {
-        int index;
-        LibraryTrack track;
+    int completed = 0;
+    auto finished = [&](int index) {
+        ++completed;
+        if (completed == 1 || completed % kProgressEvery == 0 || completed == total)
+            report(request.progress, kPhaseReading, completed, total, fileNameOf(files.at(index).path));
     };
+
+    QList<int> toRead;
+    for (int index = 0; index < total; ++index) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return false;
+        const QString& path = files.at(index).path;
+        const auto earlier = request.reusable.constFind(LocalTrackBuilder::trackId(path));
+        std::optional<LibraryTrack> kept;
+        if (earlier != request.reusable.cend())
+            kept = LocalFolderScan::reusableTrack(path, &*earlier);
+        if (!kept) {
+            toRead.append(index);
+            continue;
+        }
+        slots[size_t(index)] = std::move(*kept);
+        finished(index);
+    }
+    if (toRead.isEmpty())
+        return true;
+
     std::mutex mutex;
     std::condition_variable ready;
-    std::deque<Finished> finished;
-    std::atomic_int nextIndex{0};
-
-    auto readOne = [&](int index) {
-        const DiscoveredAudioFile& file = files.at(index);
-        const auto earlier = request.reusable.constFind(localTrackId(file.path));
-        if (earlier != request.reusable.cend()) {
-            if (std::optional<LibraryTrack> kept = LocalFolderScan::reusableTrack(file.path, &*earlier))
-                return std::move(*kept);
-        }
-        const auto cover = covers.constFind(file.folderKey);
-        return request.readTrack(file.path, request.coverCacheDir,
-                                 cover == covers.cend() ? std::nullopt : std::optional<QString>(*cover));
-    };
-
+    std::vector<int> done;   // indices whose slot a reader has filled
+    std::atomic_int next{0};
     QThreadPool readers;
     readers.setMaxThreadCount(LocalFolderScan::kMaxConcurrentReaders);
-    const int readerCount = qMin(LocalFolderScan::kMaxConcurrentReaders, total);
-    for (int r = 0; r < readerCount; ++r) {
+    const int toReadCount = int(toRead.size());
+    for (int r = 0; r < qMin(LocalFolderScan::kMaxConcurrentReaders, toReadCount); ++r) {
         readers.start([&] {
             while (!cancelled.load(std::memory_order_relaxed)) {
-                const int index = nextIndex.fetch_add(1);
-                if (index >= total)
+                const int position = next.fetch_add(1);
+                if (position >= toReadCount)
                     return;
-                LibraryTrack track = readOne(index);
+                const int index = toRead.at(position);
+                const DiscoveredAudioFile& file = files.at(index);
+                const auto cover = covers.constFind(file.folderKey);
+                slots[size_t(index)] = request.readTrack(
+                    file.path, request.coverCacheDir, cover == covers.cend() ? std::nullopt : std::optional(*cover));
                 {
                     std::lock_guard lock(mutex);
-                    finished.push_back({index, std::move(track)});
+                    done.push_back(index);
                 }
                 ready.notify_one();
             }
         });
     }
 
-    int completed = 0;
+    std::vector<int> batch;
     while (completed < total) {
-        std::unique_lock lock(mutex);
-        ready.wait_for(lock, std::chrono::milliseconds(kCancelPollMs),
-                       [&] { return !finished.empty() || cancelled.load(); });
-        if (cancelled.load())
-            break;
-        if (finished.empty())
-            continue;
-        Finished done = std::move(finished.front());
-        finished.pop_front();
-        lock.unlock();
-        slots[done.index] = std::move(done.track);
-        ++completed;
-        if (completed == 1 || completed % kProgressEvery == 0 || completed == total)
-            report(request.progress, kPhaseReading, completed, total, fileNameOf(files.at(done.index).path));
+        {
+            std::unique_lock lock(mutex);
+            ready.wait_for(lock, std::chrono::milliseconds(kCancelPollMs),
+                           [&] { return !done.empty() || cancelled.load(); });
+            if (cancelled.load())
+                break;
+            batch.swap(done);
+        }
+        for (int index : batch)
+            finished(index);
+        batch.clear();
     }
     // Readers see the flag and stop after their current file; the pool waits
     // for them here, before the shared state above goes away.
@@ -129,31 +138,42 @@ bool readAll(const LocalFolderScan::Request& request, const QList<DiscoveredAudi
     return !cancelled.load();
 }
 
-LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, QList<LibraryTrack>& tracks, int unsupportedCount)
+LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, std::vector<LibraryTrack>& tracks,
+                         int unsupportedCount)
 {
     LocalScanResult result;
     result.unsupportedCount = unsupportedCount;
-    QList<LibraryTrack> allTracks;
-    allTracks.reserve(tracks.size());
+    // Count first, so no list grows (and copies its tracks) while filling.
     QStringList folderOrder;
     QHash<QString, QString> folderNames;
-    QHash<QString, QList<LibraryTrack>> byFolder;
-    for (qsizetype i = 0; i < tracks.size(); ++i) {
-        const DiscoveredAudioFile& file = files.at(i);
-        LibraryTrack& track = tracks[i];
-        result.fileMap.insert(track.id, file.path);
-        auto folder = byFolder.find(file.folderKey);
-        if (folder == byFolder.end()) {
-            folder = byFolder.insert(file.folderKey, {});
+    QHash<QString, qsizetype> folderSizes;
+    for (const DiscoveredAudioFile& file : files) {
+        auto size = folderSizes.find(file.folderKey);
+        if (size == folderSizes.end()) {
+            folderSizes.insert(file.folderKey, 1);
             folderOrder.append(file.folderKey);
             folderNames.insert(file.folderKey, file.folderName);
+        } else {
+            ++*size;
         }
-        folder->append(track);
+    }
+    QHash<QString, QList<LibraryTrack>> byFolder;
+    byFolder.reserve(folderOrder.size());
+    for (const QString& key : std::as_const(folderOrder))
+        byFolder[key].reserve(folderSizes.value(key));
+    result.fileMap.reserve(qsizetype(tracks.size()));
+    QList<LibraryTrack> allTracks;
+    allTracks.reserve(qsizetype(tracks.size()));
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const DiscoveredAudioFile& file = files.at(qsizetype(i));
+        LibraryTrack& track = tracks[i];
+        result.fileMap.insert(track.id, file.path);
+        byFolder[file.folderKey].append(track);
         allTracks.append(std::move(track));
     }
 
     if (!allTracks.isEmpty())
-        result.playlists.append({QString(kLocalAllTracksPlaylistId), 0, kAllTracksName, int(allTracks.size()),
+        result.playlists.append({LocalMusicSource::kAllTracksPlaylistId, 0, kAllTracksName, int(allTracks.size()),
                                  kAllTracksSpecialType, allTracks.first().coverURL});
     if (folderOrder.size() >= 2) {
         auto nameOf = [&folderNames](const QString& key) {
@@ -169,7 +189,7 @@ LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, QList<LibraryT
         }
     }
     result.tracksByPlaylist = std::move(byFolder);
-    result.tracksByPlaylist.insert(QString(kLocalAllTracksPlaylistId), std::move(allTracks));
+    result.tracksByPlaylist.insert(LocalMusicSource::kAllTracksPlaylistId, std::move(allTracks));
     return result;
 }
 
@@ -179,7 +199,7 @@ std::optional<LibraryTrack> LocalFolderScan::reusableTrack(const QString& filePa
 {
     if (!earlier)
         return std::nullopt;
-    const std::optional<qint64> modified = contentModificationMs(filePath);
+    const std::optional<qint64> modified = LocalTrackBuilder::modificationTimeMs(filePath);
     if (!modified || *modified != earlier->addTime)
         return std::nullopt;
     return *earlier;
@@ -198,7 +218,7 @@ LocalScanResult LocalFolderScan::run(const Request& request, const std::atomic_b
     const int total = int(found.files.size());
     report(request.progress, kPhaseReading, 0, total, fileNameOf(found.files.first().path));
 
-    QList<LibraryTrack> slots(total);
+    std::vector<LibraryTrack> slots(static_cast<size_t>(total));
     if (!readAll(request, found.files, covers, slots, cancelled))
         return empty;
 

@@ -2,7 +2,7 @@
 
 #include "library/library_track.h"
 #include "library/netease_playlist_summary.h"
-#include "sources/local/local_scan_progress.h"
+#include "sources/local/local_music_source.h"
 
 #include <QHash>
 #include <QList>
@@ -14,6 +14,9 @@
 #include <optional>
 
 namespace halvane {
+
+// Receives the scan's progress reports on the scan's own thread.
+using LocalScanProgressHandler = std::function<void(LocalScanProgress)>;
 
 // Reads one audio file into a track: the file, the covers folder and the
 // cover picture of the file's folder, if any. Runs on the scan's reader

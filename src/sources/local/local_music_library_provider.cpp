@@ -6,8 +6,10 @@
 #include "platform/logging.h"
 #include "platform/preferences.h"
 #include "sources/local/folder_picker.h"
-#include "sources/local/local_audio_formats.h"
-#include "sources/local/local_track_id.h"
+#include "sources/local/local_audio_extensions.h"
+#include "sources/local/local_lyrics_reader.h"
+#include "sources/local/local_tag_reader.h"
+#include "sources/local/local_track_builder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +23,6 @@ namespace halvane {
 
 namespace {
 
-const QString kCoversFolder = QStringLiteral("local_covers");
 const QString kNoFoldersText = QStringLiteral("尚未选择本地音乐文件夹");
 const QString kNothingFoundText = QStringLiteral("所选文件夹中未找到支持的音频文件（MP3 / FLAC / M4A / WAV / AIFF）");
 
@@ -51,19 +52,26 @@ LocalMusicLibraryProvider& LocalMusicLibraryProvider::shared()
     static QSettings* preferences = Preferences::open().release();
     static LocalMusicLibraryProvider* provider = [] {
         Dependencies dependencies;
+        dependencies.readTrack = &LocalTagReader::readTrack;
+        dependencies.readLyrics = &LocalLyricsReader::readEmbeddedLyrics;
         dependencies.makePlayer = &MediaPlayer::create;
         return new LocalMusicLibraryProvider(*preferences, Scheduler::system(), std::move(dependencies));
     }();
     return *provider;
 }
 
+LocalMusicSource& LocalMusicSource::shared()
+{
+    return LocalMusicLibraryProvider::shared();
+}
+
 LocalMusicLibraryProvider::LocalMusicLibraryProvider(QSettings& preferences, Scheduler& scheduler,
                                                      Dependencies dependencies, QObject* parent)
-    : QObject(parent)
+    : LocalMusicSource(parent)
     , m_preferences(preferences)
     , m_scheduler(scheduler)
     , m_deps(std::move(dependencies))
-    , m_coverCacheDir(m_deps.coverCacheDir.isEmpty() ? AppPaths::cachesSubdir(kCoversFolder) : m_deps.coverCacheDir)
+    , m_coverCacheDir(m_deps.coverCacheDir.isEmpty() ? AppPaths::cachesSubdir(QString::fromUtf16(OnlineCoverLookup::kLocalCoversFolder)) : m_deps.coverCacheDir)
     , m_progressTimer(scheduler)
 {
     restoreFolderBookmarks();
@@ -87,12 +95,12 @@ std::optional<QUrl> LocalMusicLibraryProvider::generatePlaceholderCover(const QS
 
 const QSet<QString>& LocalMusicLibraryProvider::supportedExtensions()
 {
-    return LocalAudioFormats::supportedExtensions();
+    return LocalAudioExtensions::supported();
 }
 
 const QSet<QString>& LocalMusicLibraryProvider::losslessExtensions()
 {
-    return LocalAudioFormats::losslessExtensions();
+    return LocalAudioExtensions::lossless();
 }
 
 // MARK: - Folders
@@ -201,12 +209,12 @@ void LocalMusicLibraryProvider::resetLibrary()
 
 // MARK: - Scan
 
-QCoro::Task<LocalLibraryContent> LocalMusicLibraryProvider::loadLibrary(QList<LibraryTrack> knownTracks,
-                                                                         LocalScanProgressHandler progress)
+QCoro::Task<LocalLibraryScan> LocalMusicLibraryProvider::loadLibrary(QList<LibraryTrack> knownTracks,
+                                                                     std::function<void(LocalScanProgress)> progress)
 {
     if (m_folderURLs.isEmpty()) {
         setLastError(kNoFoldersText);
-        co_return LocalLibraryContent{};
+        co_return LocalLibraryScan{};
     }
     setLastError(std::nullopt);
     setSkippedUnsupportedCount(0);
@@ -216,7 +224,7 @@ QCoro::Task<LocalLibraryContent> LocalMusicLibraryProvider::loadLibrary(QList<Li
         request.folders.append(folder.toLocalFile());
     request.coverCacheDir = m_coverCacheDir;
     for (const LibraryTrack& track : std::as_const(knownTracks)) {
-        if (track.id.startsWith(kLocalTrackIdPrefix))
+        if (track.id.startsWith(LocalTrackBuilder::kTrackIdPrefix))
             request.reusable.insert(track.id, track);
     }
     request.readTrack = m_deps.readTrack;
@@ -227,11 +235,11 @@ QCoro::Task<LocalLibraryContent> LocalMusicLibraryProvider::loadLibrary(QList<Li
     QPointer<LocalMusicLibraryProvider> self(this);
     const LocalScanResult result = co_await startScan(std::move(request), cancelled);
     if (!self || cancelled->load())
-        co_return LocalLibraryContent{};
+        co_return LocalLibraryScan{};
     m_runningScans.removeOne(cancelled);
 
     applyScanResult(result);
-    co_return LocalLibraryContent{result.playlists, result.tracksByPlaylist};
+    co_return LocalLibraryScan{result.playlists, result.tracksByPlaylist};
 }
 
 void LocalMusicLibraryProvider::cancelScan()
@@ -254,7 +262,7 @@ void LocalMusicLibraryProvider::applyScanResult(const LocalScanResult& result)
         m_playlistTrackIds.insert(it.key(), ids);
     }
     m_trackCatalog.clear();
-    const QList<LibraryTrack> allTracks = result.tracksByPlaylist.value(QString(kLocalAllTracksPlaylistId));
+    const QList<LibraryTrack> allTracks = result.tracksByPlaylist.value(kAllTracksPlaylistId);
     for (const LibraryTrack& track : allTracks)
         m_trackCatalog.insert(track.id, track);
     if (allTracks.isEmpty())
@@ -266,9 +274,9 @@ std::optional<QUrl> LocalMusicLibraryProvider::fileURL(const QString& trackId)
     const auto known = m_trackFilePaths.constFind(trackId);
     if (known != m_trackFilePaths.cend())
         return QUrl::fromLocalFile(*known);
-    if (!trackId.startsWith(kLocalTrackIdPrefix))
+    if (!trackId.startsWith(LocalTrackBuilder::kTrackIdPrefix))
         return std::nullopt;
-    const QString path = trackId.mid(kLocalTrackIdPrefix.size());
+    const QString path = trackId.mid(LocalTrackBuilder::kTrackIdPrefix.size());
     if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
         return std::nullopt;
     m_trackFilePaths.insert(trackId, path);

@@ -6,7 +6,7 @@
 #include "platform/media_player.h"
 #include "platform/scheduler.h"
 #include "sources/local/local_folder_scan.h"
-#include "sources/local/local_scan_progress.h"
+#include "sources/local/local_music_source.h"
 
 #include <QHash>
 #include <QList>
@@ -31,20 +31,13 @@ class FolderPicker;
 class LocalPlaybackHost;
 
 // Reads a local file's own lyrics (tags, else a sidecar file); any thread.
-using LocalLyricsReader = std::function<std::optional<QList<LyricLine>>(const QString& filePath, double duration)>;
-
-// The local playlists and the tracks of each playlist id.
-using LocalLibraryContent = std::pair<QList<NetEasePlaylistSummary>, QHash<QString, QList<LibraryTrack>>>;
+using LocalLyricsSource = std::function<std::optional<QList<LyricLine>>(const QString& filePath, double duration)>;
 
 // The library source that reads the user's own music folders in place. One
 // shared object on the GUI thread: it keeps the chosen folders, scans them
 // (off the GUI thread) and plays their files.
-class LocalMusicLibraryProvider final : public QObject {
+class LocalMusicLibraryProvider final : public LocalMusicSource {
     Q_OBJECT
-    Q_PROPERTY(QList<QUrl> folderURLs READ folderURLs NOTIFY folderURLsChanged)
-    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
-    Q_PROPERTY(int skippedUnsupportedCount READ skippedUnsupportedCount NOTIFY skippedUnsupportedCountChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
     Q_PROPERTY(double currentDuration READ currentDuration NOTIFY currentDurationChanged)
     Q_PROPERTY(QString currentSongTitle READ currentSongTitle NOTIFY nowPlayingChanged)
@@ -63,7 +56,7 @@ public:
     // Every collaborator the provider reaches; tests give their own.
     struct Dependencies {
         LocalTrackReader readTrack;             // the tag reader
-        LocalLyricsReader readLyrics;           // a file's own lyrics
+        LocalLyricsSource readLyrics;           // a file's own lyrics
         MediaPlayerFactory makePlayer;          // one player per file
         LocalPlaybackHost* host = nullptr;      // the store and the now-playing controller
         FolderPicker* folderPicker = nullptr;   // none: choosing folders does nothing
@@ -90,11 +83,11 @@ public:
     static const QSet<QString>& supportedExtensions();
     static const QSet<QString>& losslessExtensions();
 
-    QString coverCacheDir() const { return m_coverCacheDir; }
-    QList<QUrl> folderURLs() const { return m_folderURLs; }
-    std::optional<QString> lastError() const { return m_lastError; }
-    int skippedUnsupportedCount() const { return m_skippedUnsupportedCount; }
-    bool isPlaying() const { return m_isPlaying; }
+    QString coverCacheDir() const override { return m_coverCacheDir; }
+    QList<QUrl> folderURLs() const override { return m_folderURLs; }
+    std::optional<QString> lastError() const override { return m_lastError; }
+    int skippedUnsupportedCount() const override { return m_skippedUnsupportedCount; }
+    bool isPlaying() const override { return m_isPlaying; }
     double currentTime() const { return m_currentTime; }
     double currentDuration() const { return m_currentDuration; }
     QString currentSongTitle() const { return m_currentSongTitle; }
@@ -106,17 +99,18 @@ public:
     // Shows the folder dialog. Returns true when the user confirmed at least
     // one folder; each chosen folder not yet listed is added (after the old
     // ones are dropped when `replacing`) and the folders are stored.
-    bool chooseFolders(bool replacing);
-    void removeFolder(const QUrl& folder);
+    bool chooseFolders(bool replacing) override;
+    void removeFolder(const QUrl& folder) override;
     // Stops playback, forgets the folders, the scanned tracks and the stored
     // folders.
-    void resetLibrary();
+    void resetLibrary() override;
 
     // Scans the folders off the GUI thread, reusing unchanged files from
     // `knownTracks`. `progress` is called on the scan's thread. Gives the
     // playlists and the tracks by playlist id; empty when there are no
     // folders, nothing was found or the scan was cancelled.
-    QCoro::Task<LocalLibraryContent> loadLibrary(QList<LibraryTrack> knownTracks, LocalScanProgressHandler progress = {});
+    QCoro::Task<LocalLibraryScan> loadLibrary(QList<LibraryTrack> knownTracks,
+                                              std::function<void(LocalScanProgress)> progress) override;
     // Stops every running scan; their callers get empty results and the
     // tracks of the previous scan stay.
     void cancelScan();
@@ -130,13 +124,13 @@ public:
 
     // Plays the track's file; a missing file sets `lastError` and leaves
     // whatever plays alone.
-    void play(const LibraryTrack& track);
-    void pause();
+    void play(const LibraryTrack& track) override;
+    void pause() override;
     // With a player: pauses or resumes it. Without: plays the store's
     // playing track, else the first track of the first record shown.
-    void togglePlayPause();
+    void togglePlayPause() override;
     // Clamped into 0 ... max(1, currentDuration); not a number gives 0.
-    void seek(double seconds);
+    void seek(double seconds) override;
     // Drops the player: nothing plays, the position is 0.
     void stopPlayback();
 
@@ -145,10 +139,6 @@ public:
     QFuture<std::optional<QList<LyricLine>>> loadLyrics(const QString& trackId, double duration);
 
 Q_SIGNALS:
-    void folderURLsChanged();
-    void lastErrorChanged();
-    void skippedUnsupportedCountChanged();
-    void isPlayingChanged();
     void currentTimeChanged();
     void currentDurationChanged();
     void nowPlayingChanged();

@@ -23,7 +23,7 @@ QStringList titles(const QList<LibraryTrack>& tracks)
 
 class LocalFolderScanTest : public LocalMusicTest {
 protected:
-    LocalLibraryContent scan(LocalMusicLibraryProvider& target, const QList<LibraryTrack>& known = {},
+    LocalLibraryScan scan(LocalMusicLibraryProvider& target, const QList<LibraryTrack>& known = {},
                              LocalScanProgressHandler progress = {})
     {
         return QCoro::waitFor(target.loadLibrary(known, std::move(progress)));
@@ -142,7 +142,7 @@ TEST_F(LocalFolderScanTest, UnchangedFilesAreReusedUnreadAndTouchedOnesReadAgain
     const QString touched = touch(QStringLiteral("Album/touched.mp3"));
     auto provider = makeProvider();
     addFolders(*provider, {musicDir(QStringLiteral("Album"))});
-    QList<LibraryTrack> earlier = scan(*provider).second.value(kAll);
+    QList<LibraryTrack> earlier = scan(*provider).tracksByPlaylist.value(kAll);
     ASSERT_EQ(earlier.size(), 2);
     ASSERT_EQ(reader.paths().size(), 2);
 
@@ -151,17 +151,17 @@ TEST_F(LocalFolderScanTest, UnchangedFilesAreReusedUnreadAndTouchedOnesReadAgain
     earlier[0].genre = GenreShelf::jazzSoul;
     earlier[0].coverURL = QStringLiteral("https://img.example/cover.jpg");
     reader.readPaths.clear();
-    EXPECT_EQ(scan(*provider, earlier).second.value(kAll), earlier);
+    EXPECT_EQ(scan(*provider, earlier).tracksByPlaylist.value(kAll), earlier);
     EXPECT_TRUE(reader.paths().isEmpty());
 
     QFile file(touched);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
     file.close();
-    const QList<LibraryTrack> again = scan(*provider, earlier).second.value(kAll);
+    const QList<LibraryTrack> again = scan(*provider, earlier).tracksByPlaylist.value(kAll);
     EXPECT_EQ(reader.paths(), QStringList{touched});
     EXPECT_EQ(again[0], earlier[0]);
-    EXPECT_EQ(again[1].addTime, contentModificationMs(touched));
+    EXPECT_EQ(again[1].addTime, LocalTrackBuilder::modificationTimeMs(touched));
     EXPECT_NE(kept, touched);
 }
 
@@ -187,7 +187,7 @@ TEST_F(LocalFolderScanTest, CancellingStopsTheScanAndKeepsThePreviousTracks)
     };
     for (int i = 1; i <= 40; ++i)   // changed files, so all must be read
         touch(QStringLiteral("Many/%1.mp3").arg(i), "changed");
-    QList<LibraryTrack> stale = previous.second.value(kAll);
+    QList<LibraryTrack> stale = previous.tracksByPlaylist.value(kAll);
     for (LibraryTrack& track : stale)
         track.addTime = 1;
     auto task = provider->loadLibrary(stale, {});

@@ -2,10 +2,9 @@
 
 #include "platform/preferences.h"
 #include "sources/local/folder_picker.h"
-#include "sources/local/local_file_time.h"
+#include "sources/local/local_track_builder.h"
 #include "sources/local/local_music_library_provider.h"
 #include "sources/local/local_playback_host.h"
-#include "sources/local/local_track_id.h"
 #include "support/fake_media_player.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
@@ -60,12 +59,12 @@ struct RecordingTrackReader {
             if (beforeRead)
                 beforeRead(path);
             LibraryTrack track;
-            track.id = localTrackId(path);
+            track.id = LocalTrackBuilder::trackId(path);
             track.title = QFileInfo(path).completeBaseName();
             track.artist = QStringLiteral("未知歌手");
             track.albumName = track.title;
             track.duration = 1;
-            track.addTime = contentModificationMs(path).value_or(0);
+            track.addTime = LocalTrackBuilder::modificationTimeMs(path).value_or(0);
             if (folderCover)
                 track.coverURL = QUrl::fromLocalFile(*folderCover).toString();
             return track;

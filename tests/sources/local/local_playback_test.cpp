@@ -18,7 +18,7 @@ protected:
     LibraryTrack trackFor(const QString& path, double duration = 200)
     {
         LibraryTrack track;
-        track.id = localTrackId(path);
+        track.id = LocalTrackBuilder::trackId(path);
         track.title = QFileInfo(path).completeBaseName();
         track.artist = QStringLiteral("歌手");
         track.albumName = QStringLiteral("专辑");
@@ -55,7 +55,7 @@ TEST_F(LocalPlaybackTest, AMissingFileIsReportedAndWhatPlaysGoesOn)
     EXPECT_EQ(provider->lastError(), QStringLiteral("找不到本地音频文件：消失的歌"));
     EXPECT_EQ(players.made.size(), 1);
     EXPECT_EQ(playing->state(), MediaPlayer::State::playing);
-    EXPECT_EQ(provider->currentTrackId(), localTrackId(song));
+    EXPECT_EQ(provider->currentTrackId(), LocalTrackBuilder::trackId(song));
 
     // Ids that are not local files, or relative paths, never reach a player.
     for (const QString& id : {QStringLiteral("12345"), QStringLiteral("local-file://Music/A/song.mp3")}) {
@@ -75,7 +75,7 @@ TEST_F(LocalPlaybackTest, PlayingPublishesTheTrackAndTheTickMirrorsIntoTheContro
     ASSERT_TRUE(player);
     EXPECT_EQ(player->source(), QUrl::fromLocalFile(song));
     EXPECT_EQ(player->playCalls, 1);
-    EXPECT_EQ(provider->fileURL(localTrackId(song)), QUrl::fromLocalFile(song));
+    EXPECT_EQ(provider->fileURL(LocalTrackBuilder::trackId(song)), QUrl::fromLocalFile(song));
     EXPECT_TRUE(provider->isPlaying());
     EXPECT_EQ(provider->currentSongTitle(), QStringLiteral("song"));
     EXPECT_EQ(provider->currentArtistName(), QStringLiteral("歌手"));
