@@ -5,63 +5,34 @@
 #include "sources/local/local_folder_scan.h"
 #include "sources/local/local_tag_reader.h"
 
-#include <QDataStream>
+// The generated audio files of the tag reader's tests.
+#include "../tests/sources/local/audio_fixtures.cpp"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <fileref.h>
-#include <mpegfile.h>
 #include <tag.h>
-#include <wavfile.h>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 
 using namespace halvane;
+namespace audio = halvane::test::audio;
 
 namespace {
 
 constexpr int kFileCount = 2000;
 constexpr int kFolderCount = 20;
 
-// One second of silent MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz).
-QByteArray silentMp3()
+audio::FixtureTags tagsFor(int index)
 {
-    QByteArray frame(417, '\0');
-    frame[0] = char(0xFF);
-    frame[1] = char(0xFB);
-    frame[2] = char(0x90);
-    frame[3] = char(0x64);
-    return frame.repeated(38);
-}
-
-// One second of silent 16-bit mono WAV at 8 kHz.
-QByteArray silentWav()
-{
-    const quint32 rate = 8000;
-    const quint32 dataSize = rate * 2;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataSize);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataSize;
-    bytes.append(QByteArray(int(dataSize), '\0'));
-    return bytes;
-}
-
-void tag(TagLib::Tag* tag, int index)
-{
-    tag->setTitle(TagLib::String(QStringLiteral("歌曲 %1").arg(index).toStdString(), TagLib::String::UTF8));
-    tag->setArtist(TagLib::String(QStringLiteral("Artist %1").arg(index % 97).toStdString(), TagLib::String::UTF8));
-    tag->setAlbum(TagLib::String(QStringLiteral("Album %1").arg(index / 12).toStdString(), TagLib::String::UTF8));
-    tag->setGenre(index % 2 ? "Rock" : "Jazz");
+    return {QStringLiteral("歌曲 %1").arg(index), QStringLiteral("Artist %1").arg(index % 97),
+            QStringLiteral("Album %1").arg(index / 12), index % 2 ? QStringLiteral("Rock") : QStringLiteral("Jazz"),
+            {}, {}};
 }
 
 struct Library {
@@ -72,31 +43,15 @@ struct Library {
 
     Library()
     {
-        const QByteArray mp3 = silentMp3();
-        const QByteArray wav = silentWav();
-        for (int f = 0; f < kFolderCount; ++f) {
-            const QString folder = dir.path() + QStringLiteral("/Music/Folder %1").arg(f);
-            QDir().mkpath(folder);
-        }
+        const QByteArray mp3 = audio::mp3Stream();
+        const QByteArray wav = audio::wavStream();
         folders.append(dir.path() + QStringLiteral("/Music"));
         for (int i = 0; i < kFileCount; ++i) {
             const bool isMp3 = i % 2 == 0;
             const QString path = dir.path()
                 + QStringLiteral("/Music/Folder %1/Track %2.%3").arg(i % kFolderCount).arg(i).arg(isMp3 ? "mp3" : "wav");
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(isMp3 ? mp3 : wav);
-            file.close();
-            const QByteArray native = QFile::encodeName(path);
-            if (isMp3) {
-                TagLib::MPEG::File tagged(native.constData());
-                tag(tagged.ID3v2Tag(true), i);
-                tagged.save();
-            } else {
-                TagLib::RIFF::WAV::File tagged(native.constData());
-                tag(tagged.ID3v2Tag(), i);
-                tagged.save();
-            }
+            audio::writeFile(path, isMp3 ? mp3 : wav);
+            audio::writeTags(path, audio::TagFormat::id3v2, tagsFor(i));
             files.append(path);
         }
         coversDir = dir.path() + QStringLiteral("/covers");

@@ -1,6 +1,6 @@
+#include "audio_fixtures.h"
 #include "local_music_fixture.h"
 
-#include <QDataStream>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -275,31 +275,9 @@ TEST_F(LocalPlaybackTest, ALateLyricsResultForAnEarlierTrackIsDropped)
     EXPECT_EQ(host.lyrics->first().text, QStringLiteral("second"));
 }
 
-namespace {
-
-// A silent 16-bit mono WAV.
-QByteArray silentWav(int milliseconds)
-{
-    const quint32 rate = 8000;
-    const quint32 dataSize = rate * 2 * quint32(milliseconds) / 1000;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataSize);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataSize;
-    bytes.append(QByteArray(int(dataSize), '\0'));
-    return bytes;
-}
-
-} // namespace
-
 TEST_F(LocalPlaybackTest, AGeneratedWavPlaysThroughThePlatformPlayer)
 {
-    const QString wav = touch(QStringLiteral("Real/tone.wav"), silentWav(1500));
+    const QString wav = touch(QStringLiteral("Real/tone.wav"), test::audio::wavStream(1.5));
     LocalMusicLibraryProvider::Dependencies dependencies;
     dependencies.makePlayer = &MediaPlayer::create;
     dependencies.host = &host;
