@@ -1,0 +1,126 @@
+#include "playback/music_controller.h"
+
+#include "playback/library_shelf.h"
+#include "playback/live_cover_search.h"
+#include "playback/now_playing_artwork.h"
+#include "playback/scripted_player_polls.h"
+#include "playback/scripted_player_service.h"
+#include "playback/synced_lyrics_source.h"
+#include "playback/system_now_playing.h"
+#include "platform/executor.h"
+#include "platform/script_runner.h"
+#include "platform/workspace.h"
+#include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_source.h"
+#include "sources/spotify/spotify_source.h"
+
+namespace halvane {
+
+namespace {
+
+// Stand-ins for collaborators the application has not provided: they hold
+// nothing and do nothing.
+class NoShelf final : public LibraryShelf {
+public:
+    LibraryBackend backend() const override { return LibraryBackend::appleMusic; }
+    QList<RecordAlbumItem> filteredItems() const override { return {}; }
+    std::optional<QString> playingAlbumId() const override { return std::nullopt; }
+    std::optional<int> playNext(const QList<RecordAlbumItem>&, int) override { return std::nullopt; }
+    std::optional<int> playPrevious(const QList<RecordAlbumItem>&, int) override { return std::nullopt; }
+};
+
+class NoAppleMusic final : public AppleMusicSource {
+public:
+    QCoro::Task<> playTrack(QString) override { co_return; }
+    void pause() override {}
+    QCoro::Task<> togglePlayPause() override { co_return; }
+    void seek(double) override {}
+    bool isPlaying() const override { return false; }
+    QString currentSongTitle() const override { return {}; }
+    QString currentArtistName() const override { return {}; }
+    QString currentAlbumTitle() const override { return {}; }
+    std::optional<QString> currentArtworkURL() const override { return std::nullopt; }
+    double currentDuration() const override { return 0; }
+    double currentTime() const override { return 0; }
+};
+
+class NoLocalMusic final : public LocalMusicSource {
+public:
+    void play(const LibraryTrack&) override {}
+    void pause() override {}
+    void togglePlayPause() override {}
+    void seek(double) override {}
+    bool isPlaying() const override { return false; }
+};
+
+class NoSpotify final : public SpotifySource {
+public:
+    QCoro::Task<> playTrack(QString) override { co_return; }
+    QCoro::Task<> togglePlayPause() override { co_return; }
+    void seek(double) override {}
+    bool isPlaying() const override { return false; }
+};
+
+class NoArtwork final : public NowPlayingArtwork {
+public:
+    QImage coverImage(const TrackInfo&) override { return {}; }
+    QColor averageColor(const QImage&, const QColor& fallback) override { return fallback; }
+    std::optional<QImage> loadedCover(const QString&, const QString&) override { return std::nullopt; }
+};
+
+class NoLyrics final : public SyncedLyricsSource {
+public:
+    void fetchLyrics(const TrackInfo&, std::function<void(QList<LyricLine>)>) override {}
+};
+
+class NoCoverSearch final : public LiveCoverSearch {
+public:
+    void coverForLiveTrack(const QString&, const QString&, const QString&,
+                           std::function<void(std::optional<QUrl>)> completion) override
+    {
+        postToMainThread([completion] { completion(std::nullopt); });
+    }
+};
+
+class NoSystemMedia final : public SystemNowPlaying {
+public:
+    bool isAvailable() const override { return false; }
+    void send(const QStringList&) override {}
+    std::optional<LiveTrack> fetchNowPlaying() override { return std::nullopt; }
+};
+
+template <typename T, typename Fallback>
+T* orShared(T* given)
+{
+    if (given)
+        return given;
+    static Fallback* fallback = new Fallback;
+    return fallback;
+}
+
+} // namespace
+
+MusicControllerServices withProductionServices(MusicControllerServices services)
+{
+    services.shelf = orShared<LibraryShelf, NoShelf>(services.shelf);
+    services.appleMusic = orShared<AppleMusicSource, NoAppleMusic>(services.appleMusic);
+    services.localMusic = orShared<LocalMusicSource, NoLocalMusic>(services.localMusic);
+    services.spotify = orShared<SpotifySource, NoSpotify>(services.spotify);
+    services.artwork = orShared<NowPlayingArtwork, NoArtwork>(services.artwork);
+    services.lyrics = orShared<SyncedLyricsSource, NoLyrics>(services.lyrics);
+    services.coverSearch = orShared<LiveCoverSearch, NoCoverSearch>(services.coverSearch);
+    services.systemMedia = orShared<SystemNowPlaying, NoSystemMedia>(services.systemMedia);
+    if (!services.netease)
+        services.netease = &NetEaseCLI::shared();
+    if (!services.scriptedPlayers)
+        services.scriptedPlayers = &ScriptedPlayerService::shared();
+    if (!services.playerPolls) {
+        static ScriptedPlayerPolls* polls = new ScriptedPlayerPolls(ScriptRunner::shared(), Workspace::shared());
+        services.playerPolls = polls;
+    }
+    if (!services.background)
+        services.background = &Executor::background();
+    return services;
+}
+
+} // namespace halvane
