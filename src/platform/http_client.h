@@ -18,6 +18,15 @@ struct HttpResponse {
 
     // The transport worked and the status is 2xx.
     bool ok() const { return error == QNetworkReply::NoError && status >= 200 && status < 300; }
+
+    // The peer answered with a whole reply, whatever its status: for callers
+    // that read the body of error pages too. Transport failures (no
+    // connection, time-out, cancelled) answer false.
+    bool answered() const
+    {
+        const bool transportFailed = error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+        return status != 0 && !transportFailed;
+    }
 };
 
 // The one way the application reaches web services. Only http and https

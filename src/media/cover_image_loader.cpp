@@ -1,0 +1,130 @@
+#include "media/cover_image_loader.h"
+
+#include "platform/app_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/http_client.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace halvane {
+
+CoverImageLoader::CoverImageLoader(Clock& clock, QString diskDir, QObject* parent)
+    : QObject(parent)
+    , m_cache(kMemoryCacheLimit)
+    , m_diskDir(std::move(diskDir))
+    , m_backoff(clock)
+{
+    QDir().mkpath(m_diskDir);
+}
+
+CoverImageLoader& CoverImageLoader::shared()
+{
+    static auto* loader =
+        new CoverImageLoader(Clock::system(), AppPaths::cachesSubdir(QString::fromUtf16(kCacheFolder)));
+    return *loader;
+}
+
+QString CoverImageLoader::diskFileName(const QString& key)
+{
+    constexpr quint64 kOffsetBasis = 0xcbf29ce484222325ULL;
+    constexpr quint64 kPrime = 0x100000001b3ULL;
+    quint64 hash = kOffsetBasis;
+    for (const char byte : key.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= kPrime;
+    }
+    return QStringLiteral("%1.jpg").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
+QString CoverImageLoader::diskPath(const QString& key) const
+{
+    return m_diskDir + u'/' + diskFileName(key);
+}
+
+QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey)
+{
+    const QString key = cacheKey.isEmpty() ? urlString : cacheKey;
+    if (key.isEmpty())
+        return {};
+    if (const QImage* cached = m_cache.object(key))
+        return *cached;
+
+    QFile file(diskPath(key));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QImage fromDisk = QImage::fromData(file.readAll());
+        if (!fromDisk.isNull()) {
+            m_cache.insert(key, new QImage(fromDisk));
+            return fromDisk;
+        }
+    }
+
+    if (urlString.isEmpty())
+        return {};
+    const QUrl url(urlString, QUrl::StrictMode);
+    if (!url.isValid())
+        return {};
+    if (url.isLocalFile()) {
+        const QImage local(url.toLocalFile());
+        if (!local.isNull())
+            m_cache.insert(key, new QImage(local));
+        return local;
+    }
+    // Only web addresses are downloaded.
+    if (!HttpClient::isWebUrl(url) || m_inFlight.contains(key) || m_backoff.isWaiting(url.toString()))
+        return {};
+
+    m_inFlight.insert(key);
+    download(QPointer<CoverImageLoader>(this), url, key, diskPath(key));
+    return {};
+}
+
+QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kDownloadTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setRawHeader("User-Agent", kUserAgent);
+    const HttpResponse response = co_await HttpClient::send(request);
+
+    QImage image;
+    if (response.answered())
+        image = co_await QtConcurrent::run(&CoverImageLoader::saveDownloaded, response.body, diskPath);
+    if (self)
+        self->storeDownloaded(key, url.toString(), image);
+}
+
+QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& diskPath)
+{
+    const QImage image = QImage::fromData(body);
+    if (image.isNull())
+        return image;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    const bool encoded = image.save(&buffer, "JPG", kJpegQuality) && !jpeg.isEmpty();
+    // A failed write costs only the disk copy; the image is still used.
+    AtomicFile::write(diskPath, encoded ? jpeg : body);
+    return image;
+}
+
+void CoverImageLoader::storeDownloaded(const QString& key, const QString& address, const QImage& image)
+{
+    m_inFlight.remove(key);
+    if (image.isNull()) {
+        m_backoff.recordFailure(address);
+        return;
+    }
+    m_backoff.recordSuccess(address);
+    m_cache.insert(key, new QImage(image));
+    ++m_revision;
+    Q_EMIT revisionChanged(m_revision);
+}
+
+} // namespace halvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "media/cover_backoff.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+namespace halvane {
+
+class Clock;
+
+// The cover cache of the record shop and the library. A lookup answers at
+// once from memory, from the disk cache of downloaded covers or from a local
+// file; otherwise it answers "nothing yet" and starts at most one download
+// for the cover. Each stored download raises `revision` by one, so views that
+// observe it redraw and ask again. Lives on the GUI thread.
+class CoverImageLoader final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+
+public:
+    static constexpr int kMemoryCacheLimit = 480;
+    static constexpr int kDownloadTimeoutMs = 12'000;
+    static constexpr int kJpegQuality = 84;
+    static constexpr const char* kUserAgent = "Halvane/1.0";
+    static constexpr const char16_t* kCacheFolder = u"covers";
+
+    // `diskDir` holds the downloaded covers; it is created when missing.
+    CoverImageLoader(Clock& clock, QString diskDir, QObject* parent = nullptr);
+
+    // The application's loader, on Caches/Halvane/covers.
+    static CoverImageLoader& shared();
+
+    // The cover held under `cacheKey` (or under the address itself when no
+    // key is given), else a null image. `urlString` is a web address (then a
+    // download may start) or a local file URL (read in place, never copied
+    // into the disk cache).
+    QImage image(const QString& urlString, const QString& cacheKey = QString());
+
+    int revision() const { return m_revision; }
+
+    // A download for the key is running.
+    bool isDownloading(const QString& key) const { return m_inFlight.contains(key); }
+
+    // The disk file of a key: a 64-bit FNV-1a hash of its UTF-8 bytes as 16
+    // lower-case hex digits, then ".jpg".
+    QString diskPath(const QString& key) const;
+    static QString diskFileName(const QString& key);
+
+Q_SIGNALS:
+    void revisionChanged(int revision);
+
+private:
+    static QCoro::Task<> download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath);
+    static QImage saveDownloaded(const QByteArray& body, const QString& diskPath);
+    void storeDownloaded(const QString& key, const QString& address, const QImage& image);
+
+    QCache<QString, QImage> m_cache;
+    QSet<QString> m_inFlight;
+    QString m_diskDir;
+    CoverBackoff m_backoff;
+    int m_revision = 0;
+};
+
+} // namespace halvane

@@ -1,0 +1,190 @@
+#include "media/artwork_store.h"
+
+#include "media/cover_test_images.h"
+#include "media/placeholder_painter.h"
+#include "support/fake_web_server.h"
+#include "support/manual_scheduler.h"
+#include "support/temp_home.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+TrackInfo track(const QString& id, MusicSource source = MusicSource::localFiles)
+{
+    TrackInfo info;
+    info.id = id;
+    info.title = QStringLiteral("Song");
+    info.album = QStringLiteral("Album");
+    info.artist = QStringLiteral("Artist");
+    info.source = source;
+    return info;
+}
+
+class ArtworkStoreTest : public ::testing::Test {
+protected:
+    ArtworkStoreTest()
+    {
+        server.on(QStringLiteral("/broken"), test::FakeResponse{404, "<html>gone</html>", "text/html"});
+        for (const int width : {299, 300})
+            server.on(QStringLiteral("/w%1.png").arg(width), test::FakeResponse{200, test::pngBytes(width), "image/png"});
+    }
+
+    QUrl address(const QString& path) const { return QUrl(server.baseUrl() + path); }
+
+    bool settled(const ArtworkStore& store, const QUrl& url)
+    {
+        return QTest::qWaitFor([&] { return !store.isDownloading(url); }, 5000);
+    }
+
+    static QString missingDefault() { return QStringLiteral(":/images/no-such-cover.png"); }
+
+    test::TempHome home;
+    test::FakeWebServer server;
+    test::ManualScheduler clock;
+};
+
+} // namespace
+
+TEST_F(ArtworkStoreTest, DefaultCoverForTracksWithoutArtwork)
+{
+    ArtworkStore store(clock);
+    const QImage packaged(ArtworkStore::defaultCoverResource());
+    ASSERT_FALSE(packaged.isNull());
+    EXPECT_EQ(store.image(track(u"demo-1"_qs, MusicSource::demo)), packaged);
+    EXPECT_EQ(store.image(track(u"local-1"_qs)), packaged);
+}
+
+TEST_F(ArtworkStoreTest, WithoutTheDefaultCoverDesignsArePaintedOncePerTrack)
+{
+    ArtworkStore store(clock, missingDefault());
+    TrackInfo demo = track(u"demo-1"_qs, MusicSource::demo);
+    demo.demoCover = DemoCoverDesign::neonRain;
+    const QImage first = store.image(demo);
+    EXPECT_EQ(first.size(), QSize(512, 512));
+    EXPECT_EQ(first, PlaceholderPainter::render(DemoCoverDesign::neonRain, u"Album"_qs, u"Artist"_qs));
+    EXPECT_EQ(store.image(demo).cacheKey(), first.cacheKey());
+
+    // No design: the sunset.
+    EXPECT_EQ(store.image(track(u"local-1"_qs)),
+              PlaceholderPainter::render(DemoCoverDesign::cityPopSunset, u"Album"_qs, u"Artist"_qs));
+}
+
+TEST_F(ArtworkStoreTest, EmbeddedArtworkNeedsFourHundredPixels)
+{
+    for (const QString& fallback : {ArtworkStore::defaultCoverResource(), missingDefault()}) {
+        ArtworkStore store(clock, fallback);
+        TrackInfo small = track(u"small"_qs);
+        small.artworkData = test::pngBytes(399);
+        EXPECT_NE(store.image(small).width(), 399);
+
+        TrackInfo large = track(u"large"_qs);
+        large.artworkData = test::pngBytes(400);
+        EXPECT_EQ(store.image(large).width(), 400);
+        large.artworkData.reset();
+        EXPECT_EQ(store.image(large).width(), 400);   // kept for the track
+    }
+}
+
+TEST_F(ArtworkStoreTest, UnusableEmbeddedArtworkIsDecodedOncePerContent)
+{
+    ArtworkStore store(clock);
+    TrackInfo info = track(u"t"_qs);
+    info.artworkData = QByteArray("not an image");
+    for (int frame = 0; frame < 20; ++frame)
+        store.image(info);
+    EXPECT_EQ(store.embeddedDecodeCount(), 1);
+
+    info.artworkData = test::pngBytes(120);
+    store.image(info);
+    store.image(info);
+    EXPECT_EQ(store.embeddedDecodeCount(), 2);
+    info.artworkData = test::pngBytes(640);
+    EXPECT_EQ(store.image(info).width(), 640);
+}
+
+TEST_F(ArtworkStoreTest, DownloadsNeedThreeHundredPixels)
+{
+    for (const int width : {299, 300}) {
+        SCOPED_TRACE(width);
+        ArtworkStore store(clock);
+        QSignalSpy revisions(&store, &ArtworkStore::revisionChanged);
+        TrackInfo info = track(QStringLiteral("remote-%1").arg(width));
+        info.artworkURL = address(QStringLiteral("/w%1.png").arg(width));
+        const qsizetype before = server.requests().size();
+
+        store.image(info);
+        store.image(info);
+        ASSERT_TRUE(settled(store, *info.artworkURL));
+        EXPECT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().last().headers.value("user-agent"),
+                  QByteArray("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)"));
+        EXPECT_EQ(store.revision(), width >= 300 ? 1 : 0);
+        EXPECT_EQ(revisions.size(), width >= 300 ? 1 : 0);
+        EXPECT_EQ(store.image(info).width() == width, width >= 300);
+    }
+}
+
+TEST_F(ArtworkStoreTest, FailingAddressIsNotAskedAtRedrawRate)
+{
+    ArtworkStore store(clock);
+    TrackInfo info = track(u"t"_qs);
+    info.artworkURL = address(u"/broken"_qs);
+    const auto redrawOften = [&] {
+        for (int frame = 0; frame < 30; ++frame)
+            EXPECT_FALSE(store.image(info).isNull());
+        return settled(store, *info.artworkURL);
+    };
+    ASSERT_TRUE(redrawOften());
+    ASSERT_TRUE(redrawOften());
+    EXPECT_EQ(server.requests().size(), 1);
+    clock.advance(CoverBackoff::kFirstDelayMs);
+    ASSERT_TRUE(redrawOften());
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(store.revision(), 0);
+}
+
+TEST_F(ArtworkStoreTest, OnlyWebAddressesAreDownloaded)
+{
+    ArtworkStore store(clock);
+    TrackInfo local = track(u"local"_qs);
+    local.artworkURL = QUrl(QStringLiteral("file:///etc/passwd"));
+    store.image(local);
+    EXPECT_FALSE(store.isDownloading(*local.artworkURL));
+
+    TrackInfo remote = track(u"remote"_qs);
+    remote.artworkURL = address(u"/w300.png"_qs);
+    store.image(remote);
+    ASSERT_TRUE(settled(store, *remote.artworkURL));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).path, u"/w300.png"_qs);
+}
+
+TEST(ArtworkStoreAverageColor, IsTheOpaqueMeanOfPremultipliedPixels)
+{
+    const QColor fallback(255, 94, 126);
+    EXPECT_EQ(ArtworkStore::averageColor(QImage(), fallback), fallback);
+
+    QImage halves(4, 2, QImage::Format_RGB32);
+    halves.fill(QColor(200, 0, 100));
+    for (int y = 0; y < 2; ++y) {
+        halves.setPixel(2, y, qRgb(0, 100, 0));
+        halves.setPixel(3, y, qRgb(0, 100, 0));
+    }
+    EXPECT_EQ(ArtworkStore::averageColor(halves, fallback), QColor(100, 50, 50));
+
+    QImage clear(8, 8, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(ArtworkStore::averageColor(clear, fallback), QColor(0, 0, 0));
+
+    QImage halfRed(8, 8, QImage::Format_ARGB32);
+    halfRed.fill(QColor(255, 0, 0, 128));
+    const QColor average = ArtworkStore::averageColor(halfRed, fallback);
+    EXPECT_EQ(average.alpha(), 255);
+    EXPECT_EQ(average.red(), 128);
+}

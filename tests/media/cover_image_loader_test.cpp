@@ -1,0 +1,205 @@
+#include "media/cover_image_loader.h"
+
+#include "media/cover_test_images.h"
+#include "platform/app_paths.h"
+#include "support/fake_web_server.h"
+#include "support/manual_scheduler.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+class CoverImageLoaderTest : public ::testing::Test {
+protected:
+    CoverImageLoaderTest()
+    {
+        server.on(QStringLiteral("/cover.png"), test::FakeResponse{200, test::pngBytes(320), "image/png"});
+        server.on(QStringLiteral("/broken"), test::FakeResponse{404, "<html>not here</html>", "text/html"});
+    }
+
+    std::unique_ptr<CoverImageLoader> makeLoader() { return std::make_unique<CoverImageLoader>(clock, coversDir()); }
+    static QString coversDir() { return AppPaths::cachesSubdir(QStringLiteral("covers")); }
+    QString address(const QString& path) const { return server.baseUrl() + path; }
+
+    static QStringList coverFiles() { return QDir(coversDir()).entryList(QDir::Files); }
+
+    // Waits until the running download of `key` has ended.
+    static bool settled(const CoverImageLoader& loader, const QString& key)
+    {
+        return QTest::qWaitFor([&] { return !loader.isDownloading(key); }, 5000);
+    }
+
+    test::TempHome home;
+    test::FakeWebServer server;
+    test::ManualScheduler clock;
+};
+
+} // namespace
+
+TEST_F(CoverImageLoaderTest, OneDownloadPerKeyThenMemoryThenDiskAcrossRuns)
+{
+    auto loader = makeLoader();
+    QSignalSpy revisions(loader.get(), &CoverImageLoader::revisionChanged);
+    const QString url = address(QStringLiteral("/cover.png"));
+
+    EXPECT_TRUE(loader->image(url, QStringLiteral("album-1")).isNull());
+    EXPECT_TRUE(loader->image(url, QStringLiteral("album-1")).isNull());
+    ASSERT_TRUE(revisions.wait(5000));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).headers.value("user-agent"), QByteArray("Halvane/1.0"));
+    EXPECT_EQ(loader->revision(), 1);
+    EXPECT_EQ(revisions.size(), 1);
+
+    const QImage fromMemory = loader->image(url, QStringLiteral("album-1"));
+    ASSERT_FALSE(fromMemory.isNull());
+    EXPECT_EQ(fromMemory.width(), 320);
+    // Another address under the same key shares the stored image.
+    EXPECT_EQ(loader->image(address(QStringLiteral("/other.png")), QStringLiteral("album-1")).width(), 320);
+
+    QFile file(loader->diskPath(QStringLiteral("album-1")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(test::isJpeg(file.readAll()));
+
+    // A new run reads the disk file back, with or without the address.
+    auto nextRun = makeLoader();
+    EXPECT_EQ(nextRun->image(QString(), QStringLiteral("album-1")).width(), 320);
+    auto thirdRun = makeLoader();
+    EXPECT_EQ(thirdRun->image(url, QStringLiteral("album-1")).width(), 320);
+    EXPECT_FALSE(thirdRun->isDownloading(QStringLiteral("album-1")));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(nextRun->revision(), 0);
+}
+
+TEST_F(CoverImageLoaderTest, WithoutCacheKeyTheAddressIsTheKey)
+{
+    auto loader = makeLoader();
+    QSignalSpy revisions(loader.get(), &CoverImageLoader::revisionChanged);
+    const QString url = address(QStringLiteral("/cover.png"));
+    EXPECT_TRUE(loader->image(url, QString()).isNull());
+    ASSERT_TRUE(revisions.wait(5000));
+    EXPECT_FALSE(loader->image(url).isNull());
+    EXPECT_FALSE(loader->image(QString(), url).isNull());
+    EXPECT_TRUE(QFile::exists(loader->diskPath(url)));
+}
+
+TEST_F(CoverImageLoaderTest, LookupsThatStartNothing)
+{
+    auto loader = makeLoader();
+    const QString missingFile = QUrl::fromLocalFile(home.path() + QStringLiteral("/missing.png")).toString();
+    const struct {
+        QString url;
+        QString key;
+    } cases[] = {
+        {QString(), QString()},
+        {QString(), QStringLiteral("only-a-key")},
+        {QStringLiteral("http://exa mple.com/a b.png"), QStringLiteral("bad-address")},
+        {missingFile, QStringLiteral("missing-file")},
+        {QStringLiteral("qrc:/images/halvane-cover.png"), QStringLiteral("qrc")},
+        {QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data")},
+        {QStringLiteral("ftp://127.0.0.1/cover.png"), QStringLiteral("ftp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        EXPECT_TRUE(loader->image(c.url, c.key).isNull());
+        EXPECT_FALSE(loader->isDownloading(c.key.isEmpty() ? c.url : c.key));
+    }
+    // A real download afterwards is the only request the server sees.
+    loader->image(address(QStringLiteral("/cover.png")), QStringLiteral("real"));
+    ASSERT_TRUE(settled(*loader, QStringLiteral("real")));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).path, QStringLiteral("/cover.png"));
+    EXPECT_EQ(coverFiles().size(), 1);
+}
+
+TEST_F(CoverImageLoaderTest, LocalFileIsReadInPlace)
+{
+    const QString path = home.path() + QStringLiteral("/folder.jpg");   // PNG content under a .jpg name
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::pngBytes(500));
+    file.close();
+
+    auto loader = makeLoader();
+    const QImage image = loader->image(QUrl::fromLocalFile(path).toString(), QStringLiteral("local-album"));
+    EXPECT_EQ(image.width(), 500);
+    EXPECT_TRUE(coverFiles().isEmpty());
+    EXPECT_EQ(loader->revision(), 0);
+
+    QFile::remove(path);
+    EXPECT_EQ(loader->image(QUrl::fromLocalFile(path).toString(), QStringLiteral("local-album")).width(), 500);
+}
+
+TEST_F(CoverImageLoaderTest, FailingAddressBacksOffAndDoubles)
+{
+    auto loader = makeLoader();
+    const QString url = address(QStringLiteral("/broken"));
+    const QString key = QStringLiteral("broken-album");
+    const auto lookUpOften = [&] {
+        for (int i = 0; i < 30; ++i)
+            EXPECT_TRUE(loader->image(url, key).isNull());
+        return settled(*loader, key);
+    };
+
+    ASSERT_TRUE(lookUpOften());
+    EXPECT_EQ(server.requests().size(), 1);
+    ASSERT_TRUE(lookUpOften());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(coverFiles().isEmpty());
+
+    clock.advance(CoverBackoff::kFirstDelayMs - 1);
+    ASSERT_TRUE(lookUpOften());
+    EXPECT_EQ(server.requests().size(), 1);
+    clock.advance(1);
+    ASSERT_TRUE(lookUpOften());
+    EXPECT_EQ(server.requests().size(), 2);
+
+    // The second failure waits twice as long.
+    clock.advance(CoverBackoff::kFirstDelayMs);
+    ASSERT_TRUE(lookUpOften());
+    EXPECT_EQ(server.requests().size(), 2);
+
+    // A success forgets the failures.
+    server.on(QStringLiteral("/broken"), test::FakeResponse{200, test::pngBytes(300), "image/png"});
+    clock.advance(CoverBackoff::kFirstDelayMs);
+    ASSERT_TRUE(lookUpOften());
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(loader->image(url, key).width(), 300);
+}
+
+TEST_F(CoverImageLoaderTest, UndecodableDiskFileIsReplacedByTheNextDownload)
+{
+    auto loader = makeLoader();
+    const QString key = QStringLiteral("album-2");
+    QFile file(loader->diskPath(key));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+
+    EXPECT_TRUE(loader->image(address(QStringLiteral("/cover.png")), key).isNull());
+    ASSERT_TRUE(settled(*loader, key));
+    EXPECT_EQ(makeLoader()->image(QString(), key).width(), 320);
+}
+
+TEST(CoverImageLoaderFileName, IsTheFnv1aHashOfTheKey)
+{
+    const struct {
+        QString key;
+        QString name;
+    } cases[] = {
+        {QString(), QStringLiteral("cbf29ce484222325.jpg")},
+        {QStringLiteral("a"), QStringLiteral("af63dc4c8601ec8c.jpg")},
+        {QStringLiteral("foobar"), QStringLiteral("85944171f73967e8.jpg")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CoverImageLoader::diskFileName(c.key), c.name) << c.key.toStdString();
+    EXPECT_NE(CoverImageLoader::diskFileName(QStringLiteral("专辑")), CoverImageLoader::diskFileName(QStringLiteral("专缉")));
+}
