@@ -1,6 +1,10 @@
 #include "playback/music_controller.h"
 
+#include "media/artwork_store.h"
+#include "media/cover_image_loader.h"
+#include "playback/itunes_live_cover_search.h"
 #include "playback/library_shelf.h"
+#include "playback/media_now_playing_artwork.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/scripted_player_polls.h"
@@ -61,25 +65,9 @@ public:
     bool isPlaying() const override { return false; }
 };
 
-class NoArtwork final : public NowPlayingArtwork {
-public:
-    QImage coverImage(const TrackInfo&) override { return {}; }
-    QColor averageColor(const QImage&, const QColor& fallback) override { return fallback; }
-    std::optional<QImage> loadedCover(const QString&, const QString&) override { return std::nullopt; }
-};
-
 class NoLyrics final : public SyncedLyricsSource {
 public:
     void fetchLyrics(const TrackInfo&, std::function<void(QList<LyricLine>)>) override {}
-};
-
-class NoCoverSearch final : public LiveCoverSearch {
-public:
-    void coverForLiveTrack(const QString&, const QString&, const QString&,
-                           std::function<void(std::optional<QUrl>)> completion) override
-    {
-        postToMainThread([completion] { completion(std::nullopt); });
-    }
 };
 
 class NoSystemMedia final : public SystemNowPlaying {
@@ -106,9 +94,16 @@ MusicControllerServices withProductionServices(MusicControllerServices services)
     services.appleMusic = orShared<AppleMusicSource, NoAppleMusic>(services.appleMusic);
     services.localMusic = orShared<LocalMusicSource, NoLocalMusic>(services.localMusic);
     services.spotify = orShared<SpotifySource, NoSpotify>(services.spotify);
-    services.artwork = orShared<NowPlayingArtwork, NoArtwork>(services.artwork);
+    if (!services.artwork) {
+        static MediaNowPlayingArtwork* artwork =
+            new MediaNowPlayingArtwork(ArtworkStore::shared(), CoverImageLoader::shared());
+        services.artwork = artwork;
+    }
     services.lyrics = orShared<SyncedLyricsSource, NoLyrics>(services.lyrics);
-    services.coverSearch = orShared<LiveCoverSearch, NoCoverSearch>(services.coverSearch);
+    if (!services.coverSearch) {
+        static ITunesLiveCoverSearch search;
+        services.coverSearch = &search;
+    }
     services.systemMedia = orShared<SystemNowPlaying, NoSystemMedia>(services.systemMedia);
     if (!services.netease)
         services.netease = &NetEaseCLI::shared();

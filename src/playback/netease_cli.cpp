@@ -1,5 +1,6 @@
 #include "playback/netease_cli.h"
 
+#include "playback/itunes_search.h"
 #include "playback/scripted_player_service.h"
 #include "platform/bounded_process.h"
 #include "platform/executor.h"
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 namespace halvane {
 
@@ -107,21 +107,6 @@ TrackInfo songTrack(const QJsonObject& song, qsizetype position)
     track.neteaseEncryptedId = encrypted;
     track.neteaseOriginalId = original;
     return track;
-}
-
-QString normalizedForMatch(const QString& text)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression marks(QString::fromUtf8("[\\(\\)\\[\\]（）\\-·•・'\"’]"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    return text.toLower().remove(blanks).remove(marks);
-}
-
-bool agrees(const QString& a, const QString& b)
-{
-    const QString na = normalizedForMatch(a);
-    const QString nb = normalizedForMatch(b);
-    return !na.isEmpty() && !nb.isEmpty() && (na == nb || na.contains(nb) || nb.contains(na));
 }
 
 } // namespace
@@ -325,7 +310,7 @@ std::optional<NetEaseCoverMatch> NetEaseCLI::searchSongs(const QString& path, co
     const QList<TrackInfo> songs = parseSongs(*output);
     const auto firstMatch = [&](auto secondField, const QString& wanted) -> std::optional<NetEaseCoverMatch> {
         for (const TrackInfo& song : songs) {
-            if (agrees(song.title, title) && agrees(song.*secondField, wanted)
+            if (ITunesSearch::fuzzyMatch(song.title, title) && ITunesSearch::fuzzyMatch(song.*secondField, wanted)
                 && (song.artworkURL || song.neteaseOriginalId))
                 return NetEaseCoverMatch{song.artworkURL, song.neteaseOriginalId};
         }
