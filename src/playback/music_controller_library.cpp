@@ -27,16 +27,24 @@ MusicSource sourceOf(LibraryBackend backend)
     return MusicSource::demo;
 }
 
-// Cover bytes handed between objects are PNG; fast compression keeps large
-// covers cheap to hand over.
-QByteArray pngBytes(const QImage& image)
+// Cover bytes handed to the artwork store. Shelf covers are photographs
+// without transparency, and a step may show a new one every 90 ms while a
+// flip is held: JPEG of a cover no larger than the views ever draw is the
+// cheap form (PNG of a 3000-pixel cover takes most of a second).
+constexpr int kHandedCoverEdge = 1024;
+constexpr int kHandedCoverQuality = 90;
+
+QByteArray coverHandOverBytes(const QImage& image)
 {
+    const QImage bounded = (image.width() > kHandedCoverEdge || image.height() > kHandedCoverEdge)
+        ? image.scaled(kHandedCoverEdge, kHandedCoverEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(100);
-    writer.write(image);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(kHandedCoverQuality);
+    writer.write(bounded);
     return bytes;
 }
 
@@ -52,7 +60,7 @@ std::optional<QByteArray> MusicController::coverBytes(const std::optional<QStrin
     const std::optional<QImage> image = m_services.artwork->loadedCover(address.value_or(QString()), cacheKey);
     if (!image || image->isNull())
         return std::nullopt;
-    return pngBytes(*image);
+    return coverHandOverBytes(*image);
 }
 
 void MusicController::showLibraryTrack(const LibraryTrack& libraryTrack, LibraryBackend backend, bool playing)

@@ -390,6 +390,11 @@ TEST_F(MusicControllerTest, ShowLibraryTrackBuildsOneRecord)
     EXPECT_EQ(music.lastLiveTrackId(), QStringLiteral("Spotify-abc"));
     EXPECT_EQ(lyrics.requested.last(), QStringLiteral("Spotify-abc"));
 
+    // A very large cover is handed over at a size the views can use.
+    artwork.cover = QImage(3000, 1500, QImage::Format_RGB32);
+    music.showLibraryTrack(track, LibraryBackend::spotify, true);
+    EXPECT_EQ(QImage::fromData(*music.currentTrack().artworkData).size(), QSize(1024, 512));
+
     artwork.cover.reset();
     music.showLibraryTrack(libraryTrack(QStringLiteral("enc"), 99, QStringLiteral("not a url"), 42),
                            LibraryBackend::netease, false);
