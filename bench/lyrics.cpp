@@ -1,0 +1,229 @@
+// The lyrics cache key, the LRC parser and the lyrics cache file, each next
+// to a floor measured in the same run: a plain QString::toLower over the
+// same texts for the keys, a plain QJsonDocument::fromJson of the same bytes
+// for the load, and the plain atomic write of the same bytes for the save.
+#include "media/lrc_parser.h"
+#include "media/lyrics_cache_file.h"
+#include "media/lyrics_key.h"
+#include "platform/atomic_file.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace halvane;
+
+namespace {
+
+constexpr int kTrackCount = 20'000;
+constexpr int kCacheKeys = 20'000;
+constexpr int kLinesPerKey = 40;
+
+const QString kSimplified = QStringLiteral(
+    "的一是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会家可下而过天去能对小多然于心学么之都好"
+    "看起发当没成只如事把还用第样道想作种开美总从无情己面最女但现前些所同日手又行意动方期它头经长儿回位分爱老因很给名法间斯知世什"
+    "两次使身者被高已亲其进此话常与活正感见明问力理尔点文几定本公特做外孩相西果走将月十实向声车全信重三机工物气每并别真打太新比才"
+    "便夫再书部水像眼等体却加电主界门利海受听表德少克代员许稜先口由死安写性马光白或住难望教命花结乐色更拉东神记处让母父应直字场平");
+const QString kTraditional = QStringLiteral(
+    "後來愛情頭髮說話時間東風雲龍鳳飛機場開關門車馬鳥魚書畫聽見夢歲歡樂們這個還會對發現實體點聲邊線離開學習記憶燈塔綠葉");
+const QStringList kWords{"love", "night", "city", "summer", "rain", "heart", "road", "blue", "dream", "fire",
+                         "river", "light", "home", "star", "ocean", "dance"};
+const QStringList kTails{" (Live)", " [Remastered 2011]", " - Remix", "（现场版）", "", "", "", ""};
+
+QString randomText(QRandomGenerator& random, const QString& pool, int minLength, int maxLength)
+{
+    QString text;
+    const int length = minLength + int(random.bounded(maxLength - minLength + 1));
+    for (int i = 0; i < length; ++i)
+        text += pool.at(random.bounded(pool.size()));
+    return text;
+}
+
+QString randomTitle(QRandomGenerator& random)
+{
+    const quint32 kind = random.bounded(10);
+    QString title;
+    if (kind < 4) {
+        title = randomText(random, kSimplified, 2, 8);
+    } else if (kind < 6) {
+        title = randomText(random, kTraditional, 2, 6) + randomText(random, kSimplified, 0, 2);
+    } else {
+        const int words = 1 + int(random.bounded(4));
+        QStringList parts;
+        for (int i = 0; i < words; ++i) {
+            QString word = kWords.at(random.bounded(kWords.size()));
+            word[0] = word[0].toUpper();
+            parts.append(word);
+        }
+        title = parts.join(u' ');
+    }
+    return title + kTails.at(random.bounded(kTails.size()));
+}
+
+QString randomArtist(QRandomGenerator& random)
+{
+    const quint32 kind = random.bounded(10);
+    if (kind < 4)
+        return randomText(random, kSimplified, 2, 4);
+    if (kind < 6)
+        return randomText(random, kTraditional, 2, 3) + QStringLiteral("、") + randomText(random, kSimplified, 2, 3);
+    QString artist = kWords.at(random.bounded(kWords.size())) + QStringLiteral(" feat. ")
+        + kWords.at(random.bounded(kWords.size()));
+    artist[0] = artist[0].toUpper();
+    return artist;
+}
+
+struct Texts {
+    QStringList titles;
+    QStringList artists;
+};
+
+const Texts& texts()
+{
+    static const Texts made = [] {
+        QRandomGenerator random(7);
+        Texts t;
+        for (int i = 0; i < kTrackCount; ++i) {
+            t.titles.append(randomTitle(random));
+            t.artists.append(randomArtist(random));
+        }
+        return t;
+    }();
+    return made;
+}
+
+QString lrcText(int lines)
+{
+    QRandomGenerator random(11);
+    QString text = QStringLiteral("[ti:Title]\n[ar:Artist]\n[al:Album]\n[by:someone]\n");
+    for (int i = 0; i < lines; ++i) {
+        const double t = i * 1.37;
+        text += QStringLiteral("[%1:%2]").arg(int(t) / 60, 2, 10, QLatin1Char('0')).arg(t - (int(t) / 60) * 60, 5, 'f', 2, QLatin1Char('0'));
+        if (i % 25 == 0)   // a repeated chorus line carries a second stamp
+            text += QStringLiteral("[%1:00.50]").arg(10 + i / 25, 2, 10, QLatin1Char('0'));
+        text += randomText(random, kSimplified, 6, 14) + u'\n';
+    }
+    return text;
+}
+
+const LyricsDiskPayload& cachePayload()
+{
+    static const LyricsDiskPayload payload = [] {
+        QRandomGenerator random(13);
+        LyricsDiskPayload p;
+        const Texts& t = texts();
+        for (int i = 0; i < kCacheKeys; ++i) {
+            QList<LyricLine> lines;
+            for (int j = 0; j < kLinesPerKey; ++j)
+                lines.append({j, j * 4.25 + 0.01 * (i % 100), randomText(random, kSimplified, 6, 14)});
+            p.lyrics.insert(LyricsKey::cacheKey(t.titles.at(i), t.artists.at(i)) + QString::number(i), lines);
+        }
+        for (int i = 0; i < 2000; ++i)
+            p.misses.insert(QStringLiteral("miss%1::artist").arg(i), 1'700'000'000.0 + i * 0.125);
+        return p;
+    }();
+    return payload;
+}
+
+const QByteArray& cacheBytes()
+{
+    static const QByteArray bytes = LyricsCacheFile::encode(cachePayload());
+    return bytes;
+}
+
+void KeyFloor_ToLower(benchmark::State& state)
+{
+    const Texts& t = texts();
+    for (auto _ : state) {
+        for (int i = 0; i < kTrackCount; ++i) {
+            benchmark::DoNotOptimize(t.titles.at(i).toLower());
+            benchmark::DoNotOptimize(t.artists.at(i).toLower());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kTrackCount);
+}
+
+void Key_CacheKey(benchmark::State& state)
+{
+    const Texts& t = texts();
+    for (auto _ : state) {
+        for (int i = 0; i < kTrackCount; ++i)
+            benchmark::DoNotOptimize(LyricsKey::cacheKey(t.titles.at(i), t.artists.at(i)));
+    }
+    state.SetItemsProcessed(state.iterations() * kTrackCount);
+}
+
+void ParseLRC_200Lines(benchmark::State& state)
+{
+    const QString text = lrcText(200);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LrcParser::parse(text));
+}
+
+void LoadFloor_FromJson(benchmark::State& state)
+{
+    const QByteArray& bytes = cacheBytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void Load_Decode(benchmark::State& state)
+{
+    const QByteArray& bytes = cacheBytes();
+    for (auto _ : state) {
+        auto payload = LyricsCacheFile::decode(bytes);
+        if (!payload || payload->lyrics.size() != kCacheKeys)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(payload);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void SaveFloor_WriteBytes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/lyrics_cache_v1.json");
+    const QByteArray& bytes = cacheBytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AtomicFile::write(path, bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void Save_EncodeAndWrite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/lyrics_cache_v1.json");
+    const LyricsDiskPayload& payload = cachePayload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LyricsCacheFile::write(path, payload));
+    state.SetBytesProcessed(state.iterations() * cacheBytes().size());
+}
+
+} // namespace
+
+BENCHMARK(KeyFloor_ToLower)->Unit(benchmark::kMillisecond);
+BENCHMARK(Key_CacheKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseLRC_200Lines)->Unit(benchmark::kMicrosecond);
+// The file is about 50 MB: one pass takes most of a second, so each of these
+// runs for a few seconds to average several passes.
+BENCHMARK(LoadFloor_FromJson)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(Load_Decode)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(SaveFloor_WriteBytes)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(Save_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MinTime(4);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // Make the data, and let the heap grow to its size once, before any
+    // timing: the first pass over 50 MB otherwise pays for page faults.
+    texts();
+    benchmark::DoNotOptimize(LyricsCacheFile::decode(cacheBytes()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

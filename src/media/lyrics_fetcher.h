@@ -1,0 +1,199 @@
+#pragma once
+
+#include "library/library_track.h"
+#include "library/lyric_line.h"
+#include "library/track_info.h"
+#include "media/lyrics_cache_file.h"
+#include "media/lyrics_prefetcher.h"
+#include "media/lyrics_web_api.h"
+#include "platform/scheduler.h"
+
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace halvane {
+
+class Clock;
+struct HttpResponse;
+
+// Synchronized lyrics for a track (Parts 3.101 and 3.102): a chain of up to
+// five requests to the NetEase web API and LRCLIB, every outcome remembered
+// under a normalized key of title and artist, the tables kept in
+// "lyrics_cache_v1.json" between runs, and a background prefetch that fills
+// the cache one track at a time.
+//
+// Threads: the lookups, the prefetch and the timers run on the GUI thread
+// (the network replies arrive there); `fetchLyrics` and the text rules may
+// be called from any thread. One lock guards the cache, the misses and the
+// in-flight keys; it is never held across a request, a completion or a save.
+// The encode and write of a save run on a thread of their own, from a copy
+// of the tables.
+class LyricsFetcher final : public LyricsPrefetcher {
+public:
+    using Completion = std::function<void(QList<LyricLine>)>;
+    using DiskPayload = LyricsDiskPayload;
+    using LrcLibRecord = LyricsWebApi::LrcLibRecord;
+    using NetEaseSong = LyricsWebApi::NetEaseSong;
+
+    // A save runs this long after the latest recorded result.
+    static constexpr int kSaveDelayMs = 1500;
+    // The prefetch waits this long before its first lookup...
+    static constexpr int kPrefetchStartDelayMs = 3000;
+    // ...and this long after each lookup.
+    static constexpr int kPrefetchPauseMs = 1500;
+    // A miss younger than this (seconds, 14 days) keeps the prefetch away.
+    static constexpr double kMissRetrySeconds = 1209600;
+
+    // Loads the cache file at `cacheFilePath` (missing or undecodable: empty
+    // tables). The scheduler runs the save debounce and the prefetch pauses;
+    // the clock stamps the misses; both must outlive the fetcher. Destroying
+    // the fetcher (tests only) ends its prefetch, drops a pending save, waits
+    // for a save being written, and ends running lookups at their next step.
+    LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFilePath);
+    ~LyricsFetcher() override;
+
+    LyricsFetcher(const LyricsFetcher&) = delete;
+    LyricsFetcher& operator=(const LyricsFetcher&) = delete;
+
+    // The fetcher of the run, on the system scheduler and clock and the
+    // user's cache file; made on first use and never released.
+    static LyricsFetcher& shared();
+
+    // "Halvane/lyrics_cache_v1.json" in the Application Support folder.
+    static QString defaultCacheFilePath();
+
+    // --- Lookup, matching and LRC parsing ---
+
+    // The lyrics of a track: the cached lines, or the lines the chain finds,
+    // or an empty list. The completion is called once, always later on the
+    // GUI thread (never inside this call). A call for a key whose lookup is
+    // running (from another call or the prefetch) waits for that lookup and
+    // gets its result; only one chain runs per key. May be called from any
+    // thread.
+    void fetchLyrics(const TrackInfo& track, Completion completion);
+
+    // Runs the chain without touching the tables; the completion is called
+    // once on the GUI thread when the chain ends (inside this call when no
+    // request could be made). The NetEase song id is used only when it is
+    // all ASCII digits.
+    void lookupChain(const QString& title, const QString& artist, const QString& album, double duration,
+                     const std::optional<QString>& netEaseSongId, Completion completion);
+
+    static QString cacheKey(const QString& title, const QString& artist);
+    static QList<LyricLine> parseLRC(const QString& text);
+    static bool isUsable(const QList<LyricLine>& lines, double duration);
+    static QString cleanTitle(const QString& title);
+    static QString normalize(const QString& text);
+    static QStringList artistTokens(const QString& artist);
+    static bool artistsMatch(const QString& a, const QString& b);
+
+    // The lines of the first LRCLIB record that passes the candidate rules
+    // (synced lyrics present, title, variant words, artist, duration, usable
+    // lines); nothing when none does.
+    static std::optional<QList<LyricLine>> pickLrcLibRecord(const QList<LrcLibRecord>& records,
+                                                            const QString& title, const QString& artist,
+                                                            double duration);
+    // The decimal id of the first NetEase song that passes the candidate
+    // rules (title, variant words, artist, duration); nothing when none does.
+    static std::optional<QString> pickNetEaseSong(const QList<NetEaseSong>& songs, const QString& title,
+                                                  const QString& artist, double duration);
+    // The parsed "lrc.lyric" of a NetEase lyric reply; empty when missing.
+    static QList<LyricLine> parseNetEaseLyric(const QByteArray& body);
+    static QString netEaseArtistNames(const QJsonValue& song);
+
+    // --- Cache file and background prefetch ---
+
+    // Cancels the running prefetch, then looks up, one at a time, the tracks
+    // whose key is neither cached nor missed in the last 14 days: 3 s after
+    // the call, with 1.5 s after each lookup. Call on the GUI thread.
+    void prefetchLyrics(const QList<LibraryTrack>& tracks) override;
+
+    // (Re)starts the 1.5 s debounce of the cache file save.
+    void scheduleSave();
+
+    // The path of the cache file.
+    QString cacheFileURL() const { return m_cacheFilePath; }
+
+    // --- State, for views and tests ----------------------------------------
+
+    std::optional<QList<LyricLine>> cachedLyrics(const QString& key) const;
+    std::optional<double> missTime(const QString& key) const;
+    bool isInFlight(const QString& key) const;
+    bool isPrefetching() const;
+    bool isSavePending() const { return m_pendingSave.isActive(); }
+    // Blocks until every save handed to the save thread has been written.
+    void waitForSaves();
+    // Saves written to the file so far.
+    int savesWritten() const { return m_savesWritten.loadAcquire(); }
+
+private:
+    struct LookupRequest {
+        QString title;
+        QString artist;
+        QString album;
+        double duration = 0;
+        std::optional<QString> netEaseSongId;
+    };
+    struct PrefetchRun;
+    class PrefetchPause;
+
+    // `alive` follows the fetcher: the chain ends (empty) at its next step
+    // once the fetcher has gone.
+    static QCoro::Task<QList<LyricLine>> runChain(LookupRequest request, QPointer<QObject> alive);
+    static QCoro::Task<> runChainThen(LookupRequest request, QPointer<QObject> alive, Completion completion);
+    static QCoro::Task<QList<LyricLine>> fetchNetEaseLyric(QString songId);
+    static std::optional<QList<LyricLine>> handleLrcLibGet(const HttpResponse& response, double duration);
+    static QCoro::Task<std::optional<QList<LyricLine>>> searchLrcLib(LookupRequest request);
+    static QCoro::Task<std::optional<QString>> searchNetEase(LookupRequest request);
+
+    QCoro::Task<> runLookup(QString key, LookupRequest request);
+    QCoro::Task<> prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> pending);
+    // One track of the prefetch; false when it was skipped (cached, or a
+    // lookup for its key is running).
+    QCoro::Task<bool> prefetchTrack(LibraryTrack track, QPointer<QObject> alive);
+
+    // Records a chain's result with `m_lock` held (`held` is the proof):
+    // the key leaves the in-flight table, a non-empty list is cached and its
+    // miss removed, an empty list stamps a miss. Returns the key's waiters.
+    QList<Completion> recordResult(const QMutexLocker<QMutex>& held, const QString& key,
+                                   const QList<LyricLine>& lines);
+    // Records, schedules the save and answers the key's waiters.
+    void finishLookup(const QString& key, const QList<LyricLine>& lines);
+    void saveToDisk();
+    void post(Completion completion, QList<LyricLine> lines) const;
+    void runOnGuiThread(std::function<void()> action);
+    double nowSeconds() const;
+
+    Scheduler& m_scheduler;
+    Clock& m_clock;
+    const QString m_cacheFilePath;
+    std::unique_ptr<QObject> m_context;   // lives on the GUI thread
+
+    mutable QMutex m_lock;
+    QHash<QString, QList<LyricLine>> m_cache;
+    QHash<QString, double> m_misses;
+    QHash<QString, QList<Completion>> m_inFlight;   // key -> callers waiting for its lookup
+
+    TimerHandle m_pendingSave;
+    std::shared_ptr<PrefetchRun> m_prefetchTask;
+    QThreadPool m_saveThread;
+    QAtomicInt m_savesWritten;
+};
+
+} // namespace halvane

@@ -1,0 +1,122 @@
+#include "media/lyrics_cache_file.h"
+
+#include "support/temp_home.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace halvane;
+
+namespace {
+
+LyricsDiskPayload samplePayload()
+{
+    LyricsDiskPayload payload;
+    payload.lyrics.insert(QStringLiteral("后来::刘若英"),
+                          {{0, 1.5, QStringLiteral("第一句")}, {1, 62.345, QStringLiteral("\"quoted\" \\ line")}});
+    payload.lyrics.insert(QStringLiteral("song::band"), {{0, 0, QStringLiteral("x")}});
+    payload.misses.insert(QStringLiteral("gone::"), 1700000000.125);
+    return payload;
+}
+
+} // namespace
+
+TEST(LyricsCacheFile, EncodeIsCompactAndRoundTrips)
+{
+    const LyricsDiskPayload payload = samplePayload();
+    const QByteArray bytes = LyricsCacheFile::encode(payload);
+    EXPECT_FALSE(bytes.contains('\n'));
+    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    EXPECT_EQ(root.keys(), (QStringList{"lyrics", "misses"}));
+    EXPECT_EQ(root.value(u"lyrics").toObject().value(u"song::band").toArray().at(0).toObject(),
+              (QJsonObject{{"id", 0}, {"time", 0}, {"text", "x"}}));
+    EXPECT_EQ(LyricsCacheFile::decode(bytes), payload);
+}
+
+TEST(LyricsCacheFile, EncodeWritesWhatQJsonDocumentWouldRead)
+{
+    LyricsDiskPayload payload = samplePayload();
+    payload.lyrics.insert(QStringLiteral(u"esc\"ape\\::\u00e9\U0001F600"),
+                          {{0, 0.1, QStringLiteral(u"tab\tnew\nline\r\u0001\u001f\u007f/\u2028end")},
+                           {1, -0.0, QString()},
+                           {2, 1e21, QStringLiteral("big")},
+                           {3, 1700000000, QStringLiteral("whole")}});
+    const QByteArray bytes = LyricsCacheFile::encode(payload);
+
+    QJsonObject lyrics;
+    for (auto it = payload.lyrics.cbegin(); it != payload.lyrics.cend(); ++it) {
+        QJsonArray lines;
+        for (const LyricLine& line : it.value())
+            lines.append(line.toJson());
+        lyrics.insert(it.key(), lines);
+    }
+    QJsonObject misses;
+    for (auto it = payload.misses.cbegin(); it != payload.misses.cend(); ++it)
+        misses.insert(it.key(), it.value());
+    const QJsonObject reference{{"lyrics", lyrics}, {"misses", misses}};
+
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << bytes.toStdString();
+    EXPECT_EQ(parsed.object(), reference);
+    EXPECT_EQ(LyricsCacheFile::decode(bytes), payload);
+
+    // JSON has no NaN: like QJsonDocument, the encoder writes null, and the
+    // entry is left out when read back.
+    EXPECT_EQ(QJsonDocument(QJsonObject{{"t", std::numeric_limits<double>::quiet_NaN()}}).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"t":null})"));
+    LyricsDiskPayload withNaN;
+    withNaN.misses.insert("nan::", std::numeric_limits<double>::quiet_NaN());
+    withNaN.misses.insert("ok::", 1.5);
+    EXPECT_EQ(LyricsCacheFile::decode(LyricsCacheFile::encode(withNaN))->misses, (QHash<QString, double>{{"ok::", 1.5}}));
+}
+
+TEST(LyricsCacheFile, BothMembersAreRequired)
+{
+    EXPECT_FALSE(LyricsCacheFile::decode(R"({"lyrics":{}})").has_value());
+    EXPECT_FALSE(LyricsCacheFile::decode(R"({"misses":{}})").has_value());
+    EXPECT_FALSE(LyricsCacheFile::decode(R"({"lyrics":[],"misses":{}})").has_value());
+    EXPECT_FALSE(LyricsCacheFile::decode(R"([])").has_value());
+    EXPECT_FALSE(LyricsCacheFile::decode("{\"lyrics\":{},\"misses\":{}").has_value());
+    const auto empty = LyricsCacheFile::decode(R"({"misses":{},"lyrics":{},"other":1})");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->lyrics.isEmpty());
+}
+
+TEST(LyricsCacheFile, AMalformedEntryLeavesTheOthers)
+{
+    const QByteArray bytes = R"({
+        "lyrics": {
+            "good::a": [{"id":0,"time":1.5,"text":"a"},{"id":1,"time":2,"text":"b"}],
+            "badid::": [{"id":0.5,"time":1,"text":"a"}],
+            "badtime::": [{"id":0,"time":"1","text":"a"}],
+            "badtext::": [{"id":0,"time":1,"text":null}],
+            "notarray::": {"id":0},
+            "emptylist::": []
+        },
+        "misses": {"m1::": 1700000000.5, "m2::": "yesterday"}
+    })";
+    int dropped = -1;
+    const auto payload = LyricsCacheFile::decode(bytes, &dropped);
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(dropped, 5);
+    EXPECT_EQ(payload->lyrics.keys().size(), 2);
+    EXPECT_EQ(payload->lyrics.value("good::a").size(), 2);
+    EXPECT_TRUE(payload->lyrics.contains("emptylist::"));
+    EXPECT_EQ(payload->misses, (QHash<QString, double>{{"m1::", 1700000000.5}}));
+}
+
+TEST(LyricsCacheFile, WriteCreatesTheFolderAndReadGivesItBack)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/deep/er/lyrics_cache_v1.json");
+    EXPECT_FALSE(LyricsCacheFile::read(path).has_value());
+    ASSERT_TRUE(LyricsCacheFile::write(path, samplePayload()));
+    EXPECT_EQ(LyricsCacheFile::read(path), samplePayload());
+}
