@@ -2,7 +2,7 @@
 
 #include "library/color_hex.h"
 #include "library/widget_settings.h"
-#include "playback/flip_sound_player.h"
+#include "widget/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/scripted_player_service.h"

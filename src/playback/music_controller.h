@@ -19,8 +19,8 @@
 namespace halvane {
 
 class AppleMusicSource;
+class FlipSounds;
 class Executor;
-class FlipSoundPlayer;
 class LibraryShelf;
 class LiveCoverSearch;
 class LocalMusicSource;
@@ -46,7 +46,7 @@ struct MusicControllerServices {
     NetEaseCLI* netease = nullptr;
     ScriptedPlayerService* scriptedPlayers = nullptr;
     ScriptedPlayerPolls* playerPolls = nullptr;
-    FlipSoundPlayer* flipSounds = nullptr;
+    FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
     Executor* background = nullptr;   // polls, list loads and cover searches
 };
 

@@ -2,7 +2,9 @@
 
 #include "media/artwork_store.h"
 #include "media/cover_image_loader.h"
+#include "media/lyrics_fetcher.h"
 #include "playback/itunes_live_cover_search.h"
+#include "playback/lyrics_fetcher_source.h"
 #include "playback/library_shelf.h"
 #include "playback/media_now_playing_artwork.h"
 #include "playback/live_cover_search.h"
@@ -65,11 +67,6 @@ public:
     bool isPlaying() const override { return false; }
 };
 
-class NoLyrics final : public SyncedLyricsSource {
-public:
-    void fetchLyrics(const TrackInfo&, std::function<void(QList<LyricLine>)>) override {}
-};
-
 class NoSystemMedia final : public SystemNowPlaying {
 public:
     bool isAvailable() const override { return false; }
@@ -99,7 +96,10 @@ MusicControllerServices withProductionServices(MusicControllerServices services)
             new MediaNowPlayingArtwork(ArtworkStore::shared(), CoverImageLoader::shared());
         services.artwork = artwork;
     }
-    services.lyrics = orShared<SyncedLyricsSource, NoLyrics>(services.lyrics);
+    if (!services.lyrics) {
+        static LyricsFetcherSource lyrics(LyricsFetcher::shared());
+        services.lyrics = &lyrics;
+    }
     if (!services.coverSearch) {
         static ITunesLiveCoverSearch search;
         services.coverSearch = &search;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/flip_sound_player.h"
+#include "widget/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
@@ -173,7 +173,7 @@ struct FakeSystemMedia final : SystemNowPlaying {
     int fetches = 0;
 };
 
-struct FakeFlipSounds final : FlipSoundPlayer {
+struct FakeFlipSounds final : FlipSounds {
     void playFlip(bool rapid, float volume) override { flips.append({rapid, volume}); }
     void playSettle(float volume) override { settles.append(volume); }
     QList<std::pair<bool, float>> flips;
