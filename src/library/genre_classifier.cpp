@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+
 namespace halvane {
 
 namespace {
@@ -11,6 +14,7 @@ struct KeywordTable {
     GenreShelf shelf;
     QStringList entries;   // lower case; genre words first, then names
 };
+
 
 // Tested in this order; the first table with an entry inside the text wins.
 const QList<KeywordTable>& keywordTables()
@@ -60,7 +64,7 @@ const QList<KeywordTable>& keywordTables()
                    "gali 嘎", "李荣浩", "陶喆"})},
             {GenreShelf::indie,
              list({"indie", "alternative", "dream pop", "bedroom pop", "独立",
-                   "beach house", "mac demarco", "tame impala", "the xx", "vampire weekend", "phoenix", "mgmt",
+                   "wallows", "mac demarco", "tame impala", "the xx", "vampire weekend", "phoenix", "mgmt",
                    "cigarettes after sex", "boy pablo", "clairo", "men i trust", "still woozy", "hyukoh", "落日飞车",
                    "deca joins", "sunset rollercoaster", "mitski", "phoebe bridgers", "japanese breakfast"})},
             {GenreShelf::ambient,
@@ -75,26 +79,76 @@ const QList<KeywordTable>& keywordTables()
     return tables;
 }
 
+// Every entry of every table, filed under its first character, so one pass
+// over the text finds the earliest table with an entry inside it.
+class EntryIndex {
+public:
+    EntryIndex()
+    {
+        const QList<KeywordTable>& tables = keywordTables();
+        for (int t = 0; t < tables.size(); ++t) {
+            for (const QString& entry : tables.at(t).entries)
+                bucket(entry.front().unicode()).append({entry, t});
+        }
+    }
+
+    // The index of the first table with an entry inside `text`, or -1.
+    int firstMatchingTable(QStringView text) const
+    {
+        int best = std::numeric_limits<int>::max();
+        for (qsizetype i = 0; i < text.size() && best > 0; ++i) {
+            const QList<Entry>* entries = find(text[i].unicode());
+            if (!entries)
+                continue;
+            const QStringView rest = text.mid(i);
+            for (const Entry& entry : *entries) {
+                if (entry.table >= best)
+                    break;   // entries are kept in table order
+                if (rest.startsWith(entry.text))
+                    best = entry.table;
+            }
+        }
+        return best == std::numeric_limits<int>::max() ? -1 : best;
+    }
+
+private:
+    struct Entry {
+        QString text;
+        int table;
+    };
+
+    QList<Entry>& bucket(char16_t first) { return first < 128 ? m_ascii[first] : m_other[first]; }
+    const QList<Entry>* find(char16_t first) const
+    {
+        if (first < 128)
+            return m_ascii[first].isEmpty() ? nullptr : &m_ascii[first];
+        const auto it = m_other.constFind(first);
+        return it == m_other.cend() ? nullptr : &*it;
+    }
+
+    QList<Entry> m_ascii[128];
+    QHash<char16_t, QList<Entry>> m_other;
+};
+
+const EntryIndex& entryIndex()
+{
+    static const EntryIndex index;
+    return index;
+}
+
 } // namespace
 
 bool containsKana(const QString& text)
 {
-    for (char32_t scalar : text.toUcs4()) {
-        if (scalar >= 0x3040 && scalar <= 0x30FF)
-            return true;
-    }
-    return false;
+    // The kana blocks lie in the BMP, so no surrogate half can fall inside.
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x3040 && c.unicode() <= 0x30FF; });
 }
 
 GenreShelf classifyGenre(const QString& title, const QString& artist, const QString& album)
 {
     const QString text = QString(title + u' ' + artist + u' ' + album).toLower();
-    for (const KeywordTable& table : keywordTables()) {
-        for (const QString& entry : table.entries) {
-            if (text.contains(entry))
-                return table.shelf;
-        }
-    }
+    if (const int table = entryIndex().firstMatchingTable(text); table >= 0)
+        return keywordTables().at(table).shelf;
     if (containsKana(artist) || containsKana(title))
         return GenreShelf::cityPop;
     return GenreShelf::pop;

@@ -13,7 +13,13 @@ TEST(ClassifyGenre, TablesAreTestedInOrder)
         GenreShelf expected;
     };
     const Row rows[] = {
-        {"Numb (Remix)", "Linkin Park", "", GenreShelf::electronic},   // electronic before rock
+        {"Punk Anthem (Remix)", "", "", GenreShelf::electronic},        // electronic before rock
+        {"Sonata in Rock", "", "", GenreShelf::ost},                    // ost before everything
+        {"Indie Folk", "", "", GenreShelf::folk},                       // folk before indie
+        {"Jazz Rap", "", "", GenreShelf::jazzSoul},                     // jazz before hip-hop
+        {"Lo-Fi Hip Hop", "", "", GenreShelf::electronic},
+        {"Rainy Day", "", "City Pop", GenreShelf::ambient},             // ambient before city pop
+        {"Song", "", "THE CITY POP", GenreShelf::cityPop},              // the album counts, any case
         {"Folk Rock Classics", "", "", GenreShelf::rock},               // rock before folk
         {"Greenhouse", "", "", GenreShelf::electronic},                 // "house" inside a word
         {"Therapy", "", "", GenreShelf::hiphopRnb},

@@ -1,22 +1,61 @@
 #pragma once
 
+#include "library/library_track.h"
+#include "library/netease_playlist_summary.h"
+
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
+
 namespace halvane {
 
-// What the rest of the application uses of the Spotify provider's playback.
-// Main thread only.
-class SpotifySource {
+// What the record store, the now-playing controller and the windows use of
+// the Spotify provider. Everything runs on the GUI thread; failures are
+// reported in `lastError`.
+class SpotifySource : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPlaying READ isPlaying WRITE setIsPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+
 public:
-    virtual ~SpotifySource() = default;
+    // The liked-songs entry of the playlist list.
+    static inline const QString kLikedPlaylistId = QStringLiteral("liked");
+
+    using QObject::QObject;
+    ~SpotifySource() override = default;
+
+    // The application's provider, made on first use and never released
+    // (defined next to the real provider).
+    static SpotifySource& shared();
+
+    // The liked-songs entry, then the user's own playlists; empty without a
+    // usable login.
+    virtual QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() = 0;
+
+    // The tracks of a playlist (none or kLikedPlaylistId: the liked songs);
+    // `progress` receives one text per page.
+    virtual QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString> playlistId,
+                                                         std::function<void(QString)> progress) = 0;
 
     virtual QCoro::Task<> playTrack(QString trackId) = 0;
-    // Inverts the play state; read isPlaying() afterwards.
     virtual QCoro::Task<> togglePlayPause() = 0;
     virtual void seek(double seconds) = 0;
+
+    // Signs the account out, keeping only the client and user ids.
+    virtual void disconnect() = 0;
+
     virtual bool isPlaying() const = 0;
+    virtual void setIsPlaying(bool playing) = 0;
+    virtual std::optional<QString> lastError() const = 0;
+
+Q_SIGNALS:
+    void isPlayingChanged();
+    void lastErrorChanged();
 };
 
 } // namespace halvane

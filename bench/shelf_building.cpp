@@ -1,0 +1,126 @@
+// Shelf rebuilds of the record store next to a floor measured in the same run:
+// one pass that groups the same tracks by album key into a hash table.
+#include "library/genre_classifier.h"
+#include "library/shelf_builder.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace halvane;
+
+namespace {
+
+QList<LibraryTrack> generatedTracks(int count)
+{
+    const QList<GenreShelf> shelves = allCases<GenreShelf>();
+    QList<LibraryTrack> tracks;
+    tracks.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int album = i / 12;
+        LibraryTrack t;
+        t.id = QStringLiteral("track-%1").arg(i);
+        t.originalId = 1'000'000'000LL + i;
+        t.title = (i % 2) ? QStringLiteral("夜空中最亮的星 %1").arg(i) : QStringLiteral("Midnight City %1").arg(i);
+        switch (album % 4) {
+        case 0: t.artist = QStringLiteral("Artist %1").arg(album % 300); break;
+        case 1: t.artist = QStringLiteral("Artist %1/逃跑计划").arg(album % 300); break;
+        case 2: t.artist = QStringLiteral("Artist %1 feat. Guest").arg(album % 300); break;
+        default: t.artist = QStringLiteral("歌手 %1").arg(album % 300); break;
+        }
+        t.albumId = (album % 3 == 0) ? QString() : QStringLiteral("album-%1").arg(album);
+        t.albumName = QStringLiteral("Album %1").arg(album);
+        t.duration = 180.5 + i % 120;
+        if (i % 2 == 0)
+            t.coverURL = QStringLiteral("https://img.example/a/%1.jpg").arg(album);
+        if (i % 5 == 0)
+            t.qualityTag = QStringLiteral("Lossless");
+        t.addTime = 1'600'000'000'000LL + i * 1000LL;
+        t.genre = shelves.at(1 + album % 10);
+        tracks.append(t);
+    }
+    return tracks;
+}
+
+const QList<LibraryTrack>& tracksOf(int count)
+{
+    static QHash<int, QList<LibraryTrack>> cache;
+    auto it = cache.find(count);
+    if (it == cache.end())
+        it = cache.insert(count, generatedTracks(count));
+    return *it;
+}
+
+CustomGenres someCustomGenres()
+{
+    CustomGenres custom;
+    for (int i = 0; i < 50; ++i)
+        custom.insert(QStringLiteral("album-%1").arg(i), GenreShelf::jazzSoul);
+    return custom;
+}
+
+void GroupingFloor(benchmark::State& state)
+{
+    const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
+    for (auto _ : state) {
+        QHash<QString, QList<LibraryTrack>> groups;
+        for (const LibraryTrack& track : tracks)
+            groups[albumKey(track)].append(track);
+        benchmark::DoNotOptimize(groups);
+    }
+}
+
+// New tracks: everything is worked out again, then the genre filter runs.
+void FullRebuild(benchmark::State& state)
+{
+    const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
+    const auto mode = BrowseGroupingMode(state.range(1));
+    const CustomGenres custom = someCustomGenres();
+    for (auto _ : state) {
+        ShelfBuilder builder;
+        builder.setTracks(tracks);
+        const ShelfContents contents = builder.build(custom, mode, {});
+        benchmark::DoNotOptimize(ShelfBuilder::filter(contents.allDisplayItems, GenreShelf::rock, std::nullopt));
+    }
+}
+
+// The same tracks, another search text (as while typing).
+void SearchChange(benchmark::State& state)
+{
+    const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
+    const auto mode = BrowseGroupingMode(state.range(1));
+    const CustomGenres custom = someCustomGenres();
+    ShelfBuilder builder;
+    builder.setTracks(tracks);
+    builder.build(custom, mode, QStringLiteral("warm"));
+    const QString queries[] = {QStringLiteral("artist 1"), QStringLiteral("album 12")};
+    int turn = 0;
+    for (auto _ : state) {
+        const ShelfContents contents = builder.build(custom, mode, queries[turn++ % 2]);
+        benchmark::DoNotOptimize(ShelfBuilder::filter(contents.allDisplayItems, GenreShelf::all, std::nullopt));
+    }
+}
+
+void ClassifyGenre(benchmark::State& state)
+{
+    const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
+    for (auto _ : state) {
+        for (const LibraryTrack& track : tracks)
+            benchmark::DoNotOptimize(classifyGenre(track.title, track.artist, track.albumName));
+    }
+}
+
+constexpr int kByAlbum = int(BrowseGroupingMode::byAlbum);
+constexpr int kByTrack = int(BrowseGroupingMode::byTrack);
+
+} // namespace
+
+BENCHMARK(GroupingFloor)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRebuild)
+    ->Args({10'000, kByAlbum})
+    ->Args({50'000, kByAlbum})
+    ->Args({10'000, kByTrack})
+    ->Args({50'000, kByTrack})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchChange)->Args({50'000, kByAlbum})->Args({50'000, kByTrack})->Unit(benchmark::kMillisecond);
+BENCHMARK(ClassifyGenre)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "library/browse_grouping_mode.h"
+#include "library/genre_lookup.h"
+#include "library/library_backend.h"
+#include "library/library_track.h"
+#include "library/netease_playlist_summary.h"
+#include "library/playback_order_mode.h"
+#include "library/shelf_builder.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <optional>
+
+class QSettings;
+
+namespace halvane {
+
+class AppleMusicSource;
+class Clock;
+class LocalMusicSource;
+class LyricsPrefetcher;
+class Scheduler;
+class SpotifySource;
+class Telemetry;
+
+// The record shelf of the active library source: the chosen backend, its
+// playlists and tracks, the user's shelf choices, the sync status texts and
+// the playing position, plus the records derived from them for the views.
+//
+// Setting `tracks`, `customGenres`, `groupingMode` or `searchQuery` rebuilds
+// the records; setting `selectedGenre` or `selectedArtistFilter` re-filters
+// them; both happen on every assignment, equal value or not. The derived
+// lists are complete before any change signal is emitted, and every rebuild
+// or re-filter ends with displayItemsChanged(). Lives on the GUI thread.
+class RecordLibraryStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(halvane::LibraryBackend backend READ backend WRITE setBackend NOTIFY backendChanged)
+    Q_PROPERTY(QList<halvane::NetEasePlaylistSummary> playlists READ playlists WRITE setPlaylists NOTIFY playlistsChanged)
+    Q_PROPERTY(QString selectedPlaylistId READ selectedPlaylistId WRITE setSelectedPlaylistId NOTIFY selectedPlaylistIdChanged)
+    Q_PROPERTY(QList<halvane::LibraryTrack> tracks READ tracks WRITE setTracks NOTIFY tracksChanged)
+    Q_PROPERTY(halvane::CustomGenres customGenres READ customGenres WRITE setCustomGenres NOTIFY customGenresChanged)
+    Q_PROPERTY(halvane::GenreShelf selectedGenre READ selectedGenre WRITE setSelectedGenre NOTIFY selectedGenreChanged)
+    Q_PROPERTY(std::optional<QString> selectedArtistFilter READ selectedArtistFilter WRITE setSelectedArtistFilter NOTIFY selectedArtistFilterChanged)
+    Q_PROPERTY(halvane::BrowseGroupingMode groupingMode READ groupingMode WRITE setGroupingMode NOTIFY groupingModeChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(QString syncProgressText READ syncProgressText NOTIFY syncProgressTextChanged)
+    Q_PROPERTY(QString syncPhaseTitle READ syncPhaseTitle NOTIFY syncPhaseTitleChanged)
+    Q_PROPERTY(double syncProgressFraction READ syncProgressFraction NOTIFY syncProgressFractionChanged)
+    Q_PROPERTY(int syncProcessedCount READ syncProcessedCount NOTIFY syncProcessedCountChanged)
+    Q_PROPERTY(int syncTotalCount READ syncTotalCount NOTIFY syncTotalCountChanged)
+    Q_PROPERTY(QString syncCurrentItemName READ syncCurrentItemName NOTIFY syncCurrentItemNameChanged)
+    Q_PROPERTY(std::optional<QDateTime> lastSyncedAt READ lastSyncedAt NOTIFY lastSyncedAtChanged)
+    Q_PROPERTY(std::optional<QString> playingTrackId READ playingTrackId WRITE setPlayingTrackId NOTIFY playingTrackIdChanged)
+    Q_PROPERTY(std::optional<QString> playingAlbumId READ playingAlbumId WRITE setPlayingAlbumId NOTIFY playingAlbumIdChanged)
+    Q_PROPERTY(int playingTrackIndexInAlbum READ playingTrackIndexInAlbum WRITE setPlayingTrackIndexInAlbum NOTIFY playingTrackIndexInAlbumChanged)
+    Q_PROPERTY(halvane::PlaybackOrderMode playbackOrder READ playbackOrder WRITE setPlaybackOrder NOTIFY playbackOrderChanged)
+
+public:
+    // The preference holding the raw text of the chosen backend.
+    static constexpr const char* kBackendPreferenceKey = "sd.libraryBackend";
+    // The cache's playlist name when no known playlist is selected.
+    static inline const QString kDefaultPlaylistName = QStringLiteral("我喜欢的音乐");
+
+    // What the store works with; none is owned, all must outlive the store.
+    struct Dependencies {
+        QSettings& preferences;
+        Scheduler& scheduler;
+        Clock& clock;
+        AppleMusicSource& appleMusic;
+        LocalMusicSource& localMusic;
+        SpotifySource& spotify;
+        LyricsPrefetcher& lyrics;
+        Telemetry& telemetry;
+    };
+
+    // Restores the backend from the preferences and loads its cache; it
+    // does not sync.
+    explicit RecordLibraryStore(const Dependencies& dependencies, QObject* parent = nullptr);
+    ~RecordLibraryStore() override;
+
+    // The application's store, made on first use and never released.
+    static RecordLibraryStore& shared();
+
+    // --- the shelf and the user's choices
+    LibraryBackend backend() const { return m_backend; }
+    // Sets the backend alone (the connection guide's one-step connect);
+    // switching sources with all its effects is the sync's job.
+    void setBackend(LibraryBackend backend);
+
+    QList<NetEasePlaylistSummary> playlists() const { return m_playlists; }
+    void setPlaylists(const QList<NetEasePlaylistSummary>& playlists);
+    QString selectedPlaylistId() const { return m_selectedPlaylistId; }
+    void setSelectedPlaylistId(const QString& id);
+
+    QList<LibraryTrack> tracks() const { return m_tracks; }
+    void setTracks(const QList<LibraryTrack>& tracks);
+    CustomGenres customGenres() const { return m_customGenres; }
+    void setCustomGenres(const CustomGenres& customGenres);
+    GenreShelf selectedGenre() const { return m_selectedGenre; }
+    void setSelectedGenre(GenreShelf genre);
+    std::optional<QString> selectedArtistFilter() const { return m_selectedArtistFilter; }
+    void setSelectedArtistFilter(const std::optional<QString>& artist);
+    BrowseGroupingMode groupingMode() const { return m_groupingMode; }
+    void setGroupingMode(BrowseGroupingMode mode);
+    QString searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString& query);
+
+    // --- sync status (written by the sync)
+    bool isSyncing() const { return m_isSyncing; }
+    QString syncProgressText() const { return m_syncProgressText; }
+    QString syncPhaseTitle() const { return m_syncPhaseTitle; }
+    double syncProgressFraction() const { return m_syncProgressFraction; }
+    int syncProcessedCount() const { return m_syncProcessedCount; }
+    int syncTotalCount() const { return m_syncTotalCount; }
+    QString syncCurrentItemName() const { return m_syncCurrentItemName; }
+    std::optional<QDateTime> lastSyncedAt() const { return m_lastSyncedAt; }
+
+    // --- the playing position on the shelf (views write it directly)
+    std::optional<QString> playingTrackId() const { return m_playingTrackId; }
+    void setPlayingTrackId(const std::optional<QString>& id);
+    std::optional<QString> playingAlbumId() const { return m_playingAlbumId; }
+    void setPlayingAlbumId(const std::optional<QString>& id);
+    int playingTrackIndexInAlbum() const { return m_playingTrackIndexInAlbum; }
+    void setPlayingTrackIndexInAlbum(int index);
+    PlaybackOrderMode playbackOrder() const { return m_playbackOrder; }
+    void setPlaybackOrder(PlaybackOrderMode order);
+
+    // The last dispatch, for its debounce and the shop's end-of-track rule.
+    QDateTime lastDispatchedAt() const { return m_lastDispatchedAt; }
+    QString lastDispatchedTitle() const { return m_lastDispatchedTitle; }
+    double peakPositionForCurrentTrack() const { return m_peakPositionForCurrentTrack; }
+    void setPeakPositionForCurrentTrack(double seconds) { m_peakPositionForCurrentTrack = seconds; }
+
+    // --- derived records (plain, rebuilt before any change signal)
+    const QList<RecordAlbumItem>& allDisplayItems() const { return m_shelf.allDisplayItems; }
+    const QList<RecordAlbumItem>& filteredItems() const { return m_filteredItems; }
+    const QList<FavoriteArtistShelf>& topFavoriteArtists() const { return m_shelf.topFavoriteArtists; }
+    const QHash<GenreShelf, int>& genreCountCache() const { return m_shelf.genreCounts; }
+
+    // Rebuilds records, genre counts and favourite artists, then filters.
+    void rebuildDisplayItems();
+    // Recomputes `filteredItems` from the records.
+    void applyFilters();
+
+    // The user's shelf for one album (`all` removes the override); saved at once.
+    void setCustomGenre(GenreShelf genre, const QString& albumKey);
+
+    // --- cache file of the current backend
+    QString cacheFileURL() const;
+    // Replaces the shelf with the cache file's content; a missing or bad
+    // file changes nothing.
+    void loadCache();
+    // Writes the shelf to the cache file; a failure is only logged.
+    void saveCache();
+
+    // --- online genre lookup
+    // Starts the lyrics prefetch and a fresh genre lookup over the pop
+    // albums; a running lookup is abandoned. Returns at once.
+    void startGenreEnrichment();
+    // Moves every track of the given albums to its new shelf in one rebuild
+    // and saves the cache when anything changed.
+    void applyGenreUpdates(const GenreLookup::Updates& updates);
+
+    // Bumped whenever the active source changes or is disconnected; work
+    // started under one session applies its result only while it is current.
+    quint64 session() const { return m_session; }
+
+Q_SIGNALS:
+    void backendChanged();
+    void playlistsChanged();
+    void selectedPlaylistIdChanged();
+    void tracksChanged();
+    void customGenresChanged();
+    void selectedGenreChanged();
+    void selectedArtistFilterChanged();
+    void groupingModeChanged();
+    void searchQueryChanged();
+    void isSyncingChanged();
+    void syncProgressTextChanged();
+    void syncPhaseTitleChanged();
+    void syncProgressFractionChanged();
+    void syncProcessedCountChanged();
+    void syncTotalCountChanged();
+    void syncCurrentItemNameChanged();
+    void lastSyncedAtChanged();
+    void playingTrackIdChanged();
+    void playingAlbumIdChanged();
+    void playingTrackIndexInAlbumChanged();
+    void playbackOrderChanged();
+    // The derived records (allDisplayItems, filteredItems, genre counts,
+    // favourite artists) were rebuilt or re-filtered.
+    void displayItemsChanged();
+
+private:
+    void startNewSession() { ++m_session; }
+    void setIsSyncing(bool syncing);
+    void setSyncProgressText(const QString& text);
+    void setSyncPhaseTitle(const QString& title);
+    void setSyncProgressFraction(double fraction);
+    void setSyncProcessedCount(int count);
+    void setSyncTotalCount(int count);
+    void setSyncCurrentItemName(const QString& name);
+    void setLastSyncedAt(const std::optional<QDateTime>& date);
+
+    QSettings& m_preferences;
+    Scheduler& m_scheduler;
+    Clock& m_clock;
+    AppleMusicSource& m_appleMusic;
+    LocalMusicSource& m_localMusic;
+    SpotifySource& m_spotify;
+    LyricsPrefetcher& m_lyrics;
+    Telemetry& m_telemetry;
+
+    LibraryBackend m_backend = LibraryBackend::appleMusic;
+    QList<NetEasePlaylistSummary> m_playlists;
+    QString m_selectedPlaylistId;
+    QList<LibraryTrack> m_tracks;
+    CustomGenres m_customGenres;
+    GenreShelf m_selectedGenre = GenreShelf::all;
+    std::optional<QString> m_selectedArtistFilter;
+    BrowseGroupingMode m_groupingMode = BrowseGroupingMode::byAlbum;
+    QString m_searchQuery;
+    bool m_isSyncing = false;
+    QString m_syncProgressText;
+    QString m_syncPhaseTitle;
+    double m_syncProgressFraction = 0;
+    int m_syncProcessedCount = 0;
+    int m_syncTotalCount = 0;
+    QString m_syncCurrentItemName;
+    std::optional<QDateTime> m_lastSyncedAt;
+    std::optional<QString> m_playingTrackId;
+    std::optional<QString> m_playingAlbumId;
+    int m_playingTrackIndexInAlbum = 0;
+    PlaybackOrderMode m_playbackOrder = PlaybackOrderMode::sequential;
+
+    QDateTime m_lastDispatchedAt;   // invalid: never
+    QString m_lastDispatchedTitle;
+    double m_peakPositionForCurrentTrack = 0;
+
+    ShelfBuilder m_builder;
+    ShelfContents m_shelf;
+    QList<RecordAlbumItem> m_filteredItems;
+
+    quint64 m_session = 0;
+    quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step
+};
+
+} // namespace halvane

@@ -1,0 +1,31 @@
+// The application's store on its production services. Kept apart from the
+// store itself so that programs that build their own stores (tests,
+// benchmarks) do not pull in the real providers.
+#include "library/record_library_store.h"
+
+#include "app/services/telemetry.h"
+#include "media/lyrics_prefetcher.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/scheduler.h"
+#include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_source.h"
+#include "sources/spotify/spotify_source.h"
+
+namespace halvane {
+
+// The lyrics fetcher's shared instance, defined next to the fetcher.
+LyricsPrefetcher& sharedLyricsPrefetcher();
+
+RecordLibraryStore& RecordLibraryStore::shared()
+{
+    static RecordLibraryStore* store = [] {
+        static const std::unique_ptr<QSettings> preferences = Preferences::open();
+        return new RecordLibraryStore({*preferences, Scheduler::system(), Clock::system(), AppleMusicSource::shared(),
+                                       LocalMusicSource::shared(), SpotifySource::shared(), sharedLyricsPrefetcher(),
+                                       Telemetry::shared()});
+    }();
+    return *store;
+}
+
+} // namespace halvane

@@ -1,0 +1,203 @@
+#include "library/record_library_store.h"
+
+#include "library/library_cache_file.h"
+#include "platform/atomic_file.h"
+#include "support/fake_store_services.h"
+#include "support/temp_home.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+LibraryTrack makeTrack(const QString& id, const QString& album, GenreShelf genre = GenreShelf::pop,
+                       const QString& artist = QStringLiteral("Ann"))
+{
+    LibraryTrack t;
+    t.id = id;
+    t.title = QStringLiteral("Song ") + id;
+    t.artist = artist;
+    t.albumName = album;
+    t.genre = genre;
+    return t;
+}
+
+QList<LibraryTrack> numberedTracks(int count)
+{
+    QList<LibraryTrack> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.append(makeTrack(QString::number(i), QStringLiteral("Album %1").arg(i / 10)));
+    return tracks;
+}
+
+class RecordLibraryStoreTest : public ::testing::Test {
+protected:
+    void writeCache(LibraryBackend backend, const PersistedLibraryPayload& payload)
+    {
+        ASSERT_TRUE(LibraryCacheFile::write(payload, LibraryCacheFile::location(backend)));
+    }
+
+    void chooseBackend(LibraryBackend backend)
+    {
+        services.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
+    }
+
+    test::TempHome home;
+    test::FakeStoreServices services;
+};
+
+} // namespace
+
+TEST_F(RecordLibraryStoreTest, StartsOnTheStoredBackendWithItsCacheAndNoSync)
+{
+    for (LibraryBackend backend : allCases<LibraryBackend>()) {
+        SCOPED_TRACE(rawValue(backend).toStdString());
+        test::TempHome caseHome;
+        test::FakeStoreServices caseServices;
+        caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
+        PersistedLibraryPayload payload;
+        payload.playlistId = QStringLiteral("p1");
+        payload.playlists = {{QStringLiteral("p1"), 0, QStringLiteral("Mine"), 120, 0, std::nullopt}};
+        payload.tracks = numberedTracks(120);
+        payload.syncedAt = QDateTime::fromSecsSinceEpoch(1'650'000'000, QTimeZone::utc());
+        payload.customGenres = {{QStringLiteral("Album 0::Ann"), GenreShelf::rock}};
+        ASSERT_TRUE(LibraryCacheFile::write(payload, LibraryCacheFile::location(backend)));
+
+        const auto store = caseServices.makeStore();
+        EXPECT_EQ(store->backend(), backend);
+        EXPECT_EQ(store->tracks().size(), 120);
+        EXPECT_EQ(store->playlists(), payload.playlists);
+        EXPECT_EQ(store->selectedPlaylistId(), QStringLiteral("p1"));
+        EXPECT_EQ(store->lastSyncedAt(), payload.syncedAt);
+        EXPECT_EQ(store->filteredItems().size(), 12);
+        EXPECT_EQ(store->filteredItems().at(0).genre, GenreShelf::rock);
+        EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已从本地唱片架加载 120 首歌曲"));
+        ASSERT_EQ(caseServices.lyrics.calls.size(), 1);
+        EXPECT_EQ(caseServices.lyrics.calls.at(0), payload.tracks);
+        EXPECT_FALSE(store->isSyncing());
+        EXPECT_EQ(caseServices.appleMusic.fetchPlaylistsCalls + caseServices.spotify.fetchPlaylistsCalls
+                      + caseServices.localMusic.loadCalls,
+                  0);
+    }
+}
+
+TEST_F(RecordLibraryStoreTest, WithoutPreferenceOrCacheStartsEmptyOnAppleMusic)
+{
+    writeCache(LibraryBackend::localFiles, {{}, {}, {}, {}, numberedTracks(3), {}});
+    services.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, QStringLiteral("QQ 音乐"));
+    const auto store = services.makeStore();
+    EXPECT_EQ(store->backend(), LibraryBackend::appleMusic);
+    EXPECT_TRUE(store->tracks().isEmpty());
+    EXPECT_TRUE(store->filteredItems().isEmpty());
+    EXPECT_EQ(store->syncProgressText(), QString());
+    EXPECT_TRUE(services.lyrics.calls.isEmpty());
+}
+
+TEST_F(RecordLibraryStoreTest, EmptyOrBrokenCacheFiles)
+{
+    chooseBackend(LibraryBackend::spotify);
+    writeCache(LibraryBackend::spotify, {});
+    {
+        const auto store = services.makeStore();
+        EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已从本地唱片架加载 0 首歌曲"));
+        EXPECT_TRUE(services.lyrics.calls.isEmpty());
+    }
+    ASSERT_TRUE(AtomicFile::write(LibraryCacheFile::location(LibraryBackend::spotify), "{\"tracks\": 7}"));
+    const auto store = services.makeStore();
+    EXPECT_EQ(store->syncProgressText(), QString());
+    EXPECT_TRUE(store->tracks().isEmpty());
+}
+
+TEST_F(RecordLibraryStoreTest, SaveWritesDefaultsAndCustomGenresSurviveAReload)
+{
+    chooseBackend(LibraryBackend::localFiles);
+    auto store = services.makeStore();
+    store->setPlaylists({{QStringLiteral("p1"), 0, QStringLiteral("Mine"), 1, 0, std::nullopt}});
+    store->setSelectedPlaylistId(QStringLiteral("gone"));
+    store->setTracks(numberedTracks(20));
+    store->setCustomGenre(GenreShelf::jazzSoul, QStringLiteral("Album 1::Ann"));   // saves
+
+    const auto saved = LibraryCacheFile::read(LibraryCacheFile::location(LibraryBackend::localFiles));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->playlistName, RecordLibraryStore::kDefaultPlaylistName);
+    EXPECT_EQ(saved->syncedAt, services.scheduler.now());
+    EXPECT_EQ(saved->tracks.size(), 20);
+
+    store = services.makeStore();
+    EXPECT_EQ(store->customGenres(), (CustomGenres{{QStringLiteral("Album 1::Ann"), GenreShelf::jazzSoul}}));
+    EXPECT_EQ(store->allDisplayItems().at(1).genre, GenreShelf::jazzSoul);
+    EXPECT_EQ(store->genreCountCache().value(GenreShelf::jazzSoul), 1);
+
+    store->setSelectedGenre(GenreShelf::jazzSoul);
+    ASSERT_EQ(store->filteredItems().size(), 1);
+    store->setCustomGenre(GenreShelf::all, QStringLiteral("Album 1::Ann"));   // back to its own shelf
+    EXPECT_TRUE(store->filteredItems().isEmpty());
+    EXPECT_TRUE(LibraryCacheFile::read(store->cacheFileURL())->customGenres.isEmpty());
+}
+
+TEST_F(RecordLibraryStoreTest, DerivedListsAreReadyBeforeChangeSignals)
+{
+    const auto store = services.makeStore();
+    store->setTracks({makeTrack("1", "Blue"), makeTrack("2", "Red"), makeTrack("3", "Red", GenreShelf::rock)});
+
+    qsizetype seenBySignal = -1;
+    QObject::connect(store.get(), &RecordLibraryStore::searchQueryChanged, store.get(),
+                     [&] { seenBySignal = store->filteredItems().size(); });
+    QSignalSpy displayed(store.get(), &RecordLibraryStore::displayItemsChanged);
+    QSignalSpy queryChanged(store.get(), &RecordLibraryStore::searchQueryChanged);
+
+    store->setSearchQuery(QStringLiteral("blue"));
+    EXPECT_EQ(seenBySignal, 1);
+    store->setSearchQuery(QStringLiteral("blue"));   // the same text still rebuilds
+    EXPECT_EQ(displayed.count(), 2);
+    EXPECT_EQ(queryChanged.count(), 1);
+
+    store->setSearchQuery({});
+    store->setGroupingMode(BrowseGroupingMode::byTrack);
+    EXPECT_EQ(store->allDisplayItems().size(), 3);
+    store->setSelectedGenre(GenreShelf::rock);
+    EXPECT_EQ(store->filteredItems().size(), 1);
+    store->setSelectedArtistFilter(QStringLiteral("ann"));   // the artist wins over the genre
+    EXPECT_EQ(store->filteredItems().size(), 3);
+    store->setSelectedArtistFilter(QString());
+    EXPECT_EQ(store->filteredItems().size(), 1);
+}
+
+TEST_F(RecordLibraryStoreTest, GenreUpdatesApplyInOneRebuildAndSave)
+{
+    chooseBackend(LibraryBackend::netease);
+    const auto store = services.makeStore();
+    store->setTracks({makeTrack("1", "A"), makeTrack("2", "B"), makeTrack("3", "A", GenreShelf::folk),
+                      makeTrack("4", "C")});
+    store->setCustomGenre(GenreShelf::ambient, QStringLiteral("B::Ann"));
+    QSignalSpy displayed(store.get(), &RecordLibraryStore::displayItemsChanged);
+
+    store->applyGenreUpdates({{QStringLiteral("A::Ann"), GenreShelf::rock}, {QStringLiteral("B::Ann"), GenreShelf::indie}});
+    EXPECT_EQ(displayed.count(), 1);
+    QList<GenreShelf> genres;
+    for (const auto& t : store->tracks())
+        genres.append(t.genre);
+    // Every track of the album moves, also one that was not on pop.
+    EXPECT_EQ(genres, (QList<GenreShelf>{GenreShelf::rock, GenreShelf::indie, GenreShelf::rock, GenreShelf::pop}));
+    EXPECT_EQ(store->allDisplayItems().at(1).genre, GenreShelf::ambient);   // the user's choice stays
+    EXPECT_EQ(LibraryCacheFile::read(store->cacheFileURL())->tracks, store->tracks());
+
+    store->applyGenreUpdates({{QStringLiteral("A::Ann"), GenreShelf::rock}});   // nothing new
+    EXPECT_EQ(displayed.count(), 1);
+}
+
+TEST_F(RecordLibraryStoreTest, BackendChangesStartANewSession)
+{
+    const auto store = services.makeStore();
+    const quint64 first = store->session();
+    QSignalSpy changed(store.get(), &RecordLibraryStore::backendChanged);
+    store->setBackend(LibraryBackend::appleMusic);
+    EXPECT_EQ(store->session(), first);
+    store->setBackend(LibraryBackend::spotify);
+    EXPECT_GT(store->session(), first);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(services.preferences->contains(RecordLibraryStore::kBackendPreferenceKey));
+}
