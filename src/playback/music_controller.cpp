@@ -45,6 +45,7 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
     s_current = this;
+    makeCurrent();
 
     updateAmbientColor();
 
@@ -405,6 +406,11 @@ void MusicController::seek(double seconds)
         m_services.appleMusic->seek(time);
         break;
     }
+}
+
+void MusicController::sendSpotifyCommand(const QString& command)
+{
+    m_services.scriptedPlayers->sendSpotifyCommand(command);
 }
 
 // ---------------------------------------------------------------- HUD and tick

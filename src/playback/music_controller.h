@@ -6,6 +6,7 @@
 #include "library/widget_settings_enums.h"
 #include "playback/live_track.h"
 #include "playback/netease_cli.h"
+#include "playback/now_playing_target.h"
 #include "platform/scheduler.h"
 
 #include <QColor>
@@ -32,8 +33,9 @@ class SyncedLyricsSource;
 class SystemNowPlaying;
 class WidgetSettings;
 
-// The collaborators of the now-playing controller. A null entry means the
-// application's shared instance (or, for the flip sounds, silence).
+// The collaborators of the now-playing controller. The shelf and the three
+// providers must be given; any other null entry means the application's
+// shared instance (for the flip sounds: silence).
 struct MusicControllerServices {
     LibraryShelf* shelf = nullptr;
     AppleMusicSource* appleMusic = nullptr;
@@ -54,7 +56,7 @@ struct MusicControllerServices {
 // through, the current one, play state, rapid flipping, the HUD message and
 // where the shown track plays. Turns user commands into commands for the
 // player that owns the shown track and follows the external players.
-class MusicController final : public QObject {
+class MusicController final : public QObject, public NowPlayingTarget {
     Q_OBJECT
     Q_PROPERTY(QList<halvane::TrackInfo> tracks READ tracks NOTIFY tracksChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
@@ -89,8 +91,8 @@ public:
     // --- published state
     QList<TrackInfo> tracks() const { return m_tracks; }
     int currentIndex() const { return m_currentIndex; }
-    bool isPlaying() const { return m_isPlaying; }
-    void setIsPlaying(bool playing);
+    bool isPlaying() const override { return m_isPlaying; }
+    void setIsPlaying(bool playing) override;
     bool isRapidFlipping() const { return m_isRapidFlipping; }
     int lastFlipDirection() const { return m_lastFlipDirection; }
     int flipTrigger() const { return m_flipTrigger; }
@@ -118,11 +120,12 @@ public:
     void step(int delta, bool rapid = false, bool playSound = true);
     void beginHoldFlip(int delta);
     void endHoldFlip();
-    void togglePlayPause();
+    void togglePlayPause() override;
     void seek(double seconds);
-    void showHUD(const QString& message);
+    void showHUD(const QString& message) override;
     // Shows a track started from the shelf as the only record.
-    void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool playing);
+    void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool playing) override;
+    void sendSpotifyCommand(const QString& command) override;
 
     void updateAmbientColor();
     void fetchLyricsIfNeeded();

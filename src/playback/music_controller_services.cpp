@@ -24,49 +24,7 @@ namespace halvane {
 
 namespace {
 
-// Stand-ins for collaborators the application has not provided: they hold
-// nothing and do nothing.
-class NoShelf final : public LibraryShelf {
-public:
-    LibraryBackend backend() const override { return LibraryBackend::appleMusic; }
-    QList<RecordAlbumItem> filteredItems() const override { return {}; }
-    std::optional<QString> playingAlbumId() const override { return std::nullopt; }
-    std::optional<int> playNext(const QList<RecordAlbumItem>&, int) override { return std::nullopt; }
-    std::optional<int> playPrevious(const QList<RecordAlbumItem>&, int) override { return std::nullopt; }
-};
-
-class NoAppleMusic final : public AppleMusicSource {
-public:
-    QCoro::Task<> playTrack(QString) override { co_return; }
-    void pause() override {}
-    QCoro::Task<> togglePlayPause() override { co_return; }
-    void seek(double) override {}
-    bool isPlaying() const override { return false; }
-    QString currentSongTitle() const override { return {}; }
-    QString currentArtistName() const override { return {}; }
-    QString currentAlbumTitle() const override { return {}; }
-    std::optional<QString> currentArtworkURL() const override { return std::nullopt; }
-    double currentDuration() const override { return 0; }
-    double currentTime() const override { return 0; }
-};
-
-class NoLocalMusic final : public LocalMusicSource {
-public:
-    void play(const LibraryTrack&) override {}
-    void pause() override {}
-    void togglePlayPause() override {}
-    void seek(double) override {}
-    bool isPlaying() const override { return false; }
-};
-
-class NoSpotify final : public SpotifySource {
-public:
-    QCoro::Task<> playTrack(QString) override { co_return; }
-    QCoro::Task<> togglePlayPause() override { co_return; }
-    void seek(double) override {}
-    bool isPlaying() const override { return false; }
-};
-
+// The system now-playing centre until its bridge is wired in: nothing plays.
 class NoSystemMedia final : public SystemNowPlaying {
 public:
     bool isAvailable() const override { return false; }
@@ -87,10 +45,9 @@ T* orShared(T* given)
 
 MusicControllerServices withProductionServices(MusicControllerServices services)
 {
-    services.shelf = orShared<LibraryShelf, NoShelf>(services.shelf);
-    services.appleMusic = orShared<AppleMusicSource, NoAppleMusic>(services.appleMusic);
-    services.localMusic = orShared<LocalMusicSource, NoLocalMusic>(services.localMusic);
-    services.spotify = orShared<SpotifySource, NoSpotify>(services.spotify);
+    // The shelf and the providers have no stand-ins: the caller names them
+    // (makeApplicationMusicController does for the application).
+    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify);
     if (!services.artwork) {
         static MediaNowPlayingArtwork* artwork =
             new MediaNowPlayingArtwork(ArtworkStore::shared(), CoverImageLoader::shared());

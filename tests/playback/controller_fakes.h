@@ -7,7 +7,7 @@
 #include "playback/synced_lyrics_source.h"
 #include "playback/system_now_playing.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
+#include "support/fake_local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <QMutex>
@@ -56,6 +56,10 @@ struct PendingToggle {
 };
 
 struct FakeAppleMusic final : AppleMusicSource {
+    QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override { co_return {}; }
+    QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString>) override { co_return {}; }
+    bool isAuthorized() const override { return true; }
+    std::optional<QString> lastError() const override { return std::nullopt; }
     QCoro::Task<> playTrack(QString id) override
     {
         played.append(id);
@@ -81,19 +85,15 @@ struct FakeAppleMusic final : AppleMusicSource {
     QList<double> seeks;
 };
 
-struct FakeLocalMusic final : LocalMusicSource {
-    void play(const LibraryTrack& track) override { played.append(track.id); }
-    void pause() override { playing = false; }
-    void togglePlayPause() override { playing = !playing; }
-    void seek(double seconds) override { seeks.append(seconds); }
-    bool isPlaying() const override { return playing; }
-
-    bool playing = false;
-    QStringList played;
-    QList<double> seeks;
-};
-
 struct FakeSpotify final : SpotifySource {
+    QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override { co_return {}; }
+    QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString>, std::function<void(QString)>) override
+    {
+        co_return {};
+    }
+    void disconnect() override {}
+    void setIsPlaying(bool value) override { playing = value; }
+    std::optional<QString> lastError() const override { return std::nullopt; }
     QCoro::Task<> playTrack(QString id) override
     {
         played.append(id);

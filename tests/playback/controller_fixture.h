@@ -42,7 +42,7 @@ protected:
     ScriptedPlayerPolls polls{runner, workspace};
     FakeShelf shelf;
     FakeAppleMusic appleMusic;
-    FakeLocalMusic localMusic;
+    FakeLocalMusicSource localMusic;
     FakeSpotify spotify;
     FakeArtwork artwork;
     FakeLyrics lyrics;
