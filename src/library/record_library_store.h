@@ -185,8 +185,6 @@ public:
     static constexpr int kConfirmPollPeriodMs = 300;
     static constexpr int kConfirmPolls = 15;
     static constexpr int kFocusGuardLateStopMs = 2200;
-    // A `play` run still going after this long is killed.
-    static constexpr int kNcmPlayTimeLimitMs = 20000;
 
     // What shelf playback needs beyond the providers.
     struct PlaybackServices {

@@ -3,6 +3,7 @@
 #include "library/record_library_store.h"
 
 #include "app/services/telemetry.h"
+#include "library/netease_cli_client.h"
 #include "platform/clock.h"
 #include "playback/now_playing_target.h"
 #include "playback/system_now_playing.h"
@@ -10,7 +11,6 @@
 #include "sources/local/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
@@ -153,11 +153,7 @@ std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QString& 
     process->setProgram(toolPath);
     process->setArguments({QStringLiteral("play"), QStringLiteral("--song"), QStringLiteral("--encrypted-id"), trackId,
                            QStringLiteral("--original-id"), originalIdText});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), QDir::homePath()
-                                                   + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:")
-                                                   + environment.value(QStringLiteral("PATH")));
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(NetEaseCliClient::environment());
     // The output is never used: discarding it keeps a chatty tool from stalling.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -218,7 +214,7 @@ QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> proc
 {
     QPointer<RecordLibraryStore> self(this);
     Scheduler& scheduler = m_scheduler;
-    co_await waitForRun(process, kNcmPlayTimeLimitMs);
+    co_await waitForRun(process, NetEaseCliClient::kPlayTimeLimitMs);
     if (!self)
         co_return;
 
@@ -231,7 +227,7 @@ QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> proc
             if (!self)
                 co_return;
             if (!playing) {
-                co_await waitForRun(startPlayProcess(playCommand), kNcmPlayTimeLimitMs);
+                co_await waitForRun(startPlayProcess(playCommand), NetEaseCliClient::kPlayTimeLimitMs);
                 if (!self)
                     co_return;
             }

@@ -3,6 +3,8 @@
 // benchmarks) do not pull in the real providers.
 #include "library/record_library_store.h"
 
+#include "media/lyrics_fetcher.h"
+
 #include "app/services/telemetry.h"
 #include "media/lyrics_prefetcher.h"
 #include "platform/clock.h"
@@ -15,14 +17,13 @@
 namespace halvane {
 
 // The lyrics fetcher's shared instance, defined next to the fetcher.
-LyricsPrefetcher& sharedLyricsPrefetcher();
 
 RecordLibraryStore& RecordLibraryStore::shared()
 {
     static RecordLibraryStore* store = [] {
         static const std::unique_ptr<QSettings> preferences = Preferences::open();
         return new RecordLibraryStore({*preferences, Scheduler::system(), Clock::system(), AppleMusicSource::shared(),
-                                       LocalMusicSource::shared(), SpotifySource::shared(), sharedLyricsPrefetcher(),
+                                       LocalMusicSource::shared(), SpotifySource::shared(), LyricsFetcher::shared(),
                                        Telemetry::shared()});
     }();
     return *store;

@@ -5,7 +5,7 @@
 
 namespace halvane {
 
-// The text rules of the lyrics lookup the cleaned title, the
+// The text rules of the lyrics lookup: the cleaned title, the
 // normalized text and the cache key made of them. Pure functions, callable
 // from any thread.
 class LyricsKey final {

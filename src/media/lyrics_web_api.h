@@ -10,7 +10,7 @@
 
 namespace halvane {
 
-// The requests and replies of the two lyrics services the
+// The requests and replies of the two lyrics services, the
 // LRCLIB API and the NetEase web API, at their `ServiceEndpoints` base
 // addresses. Outside text (titles, artists, albums) is percent-encoded in
 // full, so that "&", "=", "+", "#" and "%" stay inside their value; a

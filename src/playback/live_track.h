@@ -4,10 +4,12 @@
 
 namespace halvane {
 
-// A track another player is playing, with its play state.
+// One report of an outside player: what it plays and whether it plays.
 struct LiveTrack {
     TrackInfo track;
     bool isPlaying = false;
+
+    bool operator==(const LiveTrack&) const = default;
 };
 
 } // namespace halvane

@@ -2,10 +2,14 @@
 // controllers (tests, benchmarks) do not pull in the real providers.
 #include "playback/music_controller_application.h"
 
+#include "library/netease_cli_client.h"
 #include "library/record_library_store.h"
+#include "playback/demo_preview_player.h"
+#include "playback/media_control_now_playing.h"
 #include "playback/music_controller.h"
 #include "playback/store_library_shelf.h"
 #include "platform/scheduler.h"
+#include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
@@ -14,7 +18,11 @@ namespace halvane {
 
 std::unique_ptr<MusicController> makeApplicationMusicController(WidgetSettings& settings, FlipSounds& flipSounds)
 {
-    static StoreLibraryShelf shelf(RecordLibraryStore::shared());
+    RecordLibraryStore& store = RecordLibraryStore::shared();
+    static MediaControlNowPlaying nowPlaying;
+    store.setPlaybackServices({&Workspace::shared(), &nowPlaying, [] { DemoPreviewPlayer::shared().endPreview(); },
+                               [] { return NetEaseCliClient::locate(); }});
+    static StoreLibraryShelf shelf(store);
     MusicControllerServices services;
     services.shelf = &shelf;
     services.appleMusic = &AppleMusicSource::shared();

@@ -6,6 +6,7 @@
 #include "playback/itunes_live_cover_search.h"
 #include "playback/lyrics_fetcher_source.h"
 #include "playback/library_shelf.h"
+#include "playback/media_control_now_playing.h"
 #include "playback/media_now_playing_artwork.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
@@ -21,27 +22,6 @@
 #include "sources/spotify/spotify_source.h"
 
 namespace halvane {
-
-namespace {
-
-// The system now-playing centre until its bridge is wired in: nothing plays.
-class NoSystemMedia final : public SystemNowPlaying {
-public:
-    bool isAvailable() const override { return false; }
-    void send(const QStringList&) override {}
-    std::optional<LiveTrack> fetchNowPlaying() override { return std::nullopt; }
-};
-
-template <typename T, typename Fallback>
-T* orShared(T* given)
-{
-    if (given)
-        return given;
-    static Fallback* fallback = new Fallback;
-    return fallback;
-}
-
-} // namespace
 
 MusicControllerServices withProductionServices(MusicControllerServices services)
 {
@@ -61,7 +41,10 @@ MusicControllerServices withProductionServices(MusicControllerServices services)
         static ITunesLiveCoverSearch search;
         services.coverSearch = &search;
     }
-    services.systemMedia = orShared<SystemNowPlaying, NoSystemMedia>(services.systemMedia);
+    if (!services.systemMedia) {
+        static MediaControlNowPlaying systemMedia;
+        services.systemMedia = &systemMedia;
+    }
     if (!services.netease)
         services.netease = &NetEaseCLI::shared();
     if (!services.scriptedPlayers)

@@ -2,13 +2,12 @@
 
 #include "playback/itunes_search.h"
 #include "playback/scripted_player_service.h"
-#include "platform/bounded_process.h"
+#include "platform/tool_locator.h"
+#include "platform/tool_runner.h"
 #include "platform/executor.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace halvane {
@@ -130,33 +129,23 @@ QStringList NetEaseCLI::candidateFolders()
 
 std::optional<QString> NetEaseCLI::executablePath()
 {
-    QStringList folders = candidateFolders();
-    const QString toolDirs = qEnvironmentVariable("HALVANE_TOOL_DIRS");
-    if (!toolDirs.isEmpty())
-        folders = toolDirs.split(u':', Qt::SkipEmptyParts);
-    for (const QString& folder : folders) {
-        const QFileInfo info(folder + u'/' + QLatin1String(kToolName));
-        if (info.isFile() && info.isExecutable())
-            return info.absoluteFilePath();
-    }
-    return std::nullopt;
+    const QString path = ToolLocator::locate(QLatin1String(kToolName), candidateFolders());
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QByteArray> NetEaseCLI::run(const QString& path, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString inherited = environment.value(QStringLiteral("PATH"));
+    const QString inherited = environment.contains(QStringLiteral("PATH")) ? environment.value(QStringLiteral("PATH"))
+                                                                          : QStringLiteral("/usr/bin:/bin");
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/opt/homebrew/bin:") + QDir::homePath()
-                                                   + QStringLiteral("/.local/bin:")
-                                                   + (environment.contains(QStringLiteral("PATH")) ? inherited : QStringLiteral("/usr/bin:/bin")));
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(environment);
-    const std::optional<BoundedProcessResult> result = runBoundedProcess(process, kRunTimeLimitMs);
-    if (!result || !result->succeeded)
+                                                   + QStringLiteral("/.local/bin:") + inherited);
+    const ToolRun run = ToolRunner::runBlocking(path, arguments, kRunTimeLimitMs, environment);
+    if (!run.succeeded())
         return std::nullopt;
-    return result->output;
+    return run.output;
 }
 
 void NetEaseCLI::runDetached(const QStringList& arguments)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+class QThreadPool;
+
+namespace halvane {
+
+// How one run of an outside tool ended.
+struct ToolRun {
+    enum class Outcome {
+        missing,        // no program was given (the tool is not installed)
+        launchFailed,
+        timedOut,       // stopped at its time limit: a failed run
+        crashed,
+        exited,
+    };
+
+    Outcome outcome = Outcome::missing;
+    int exitCode = -1;
+    QByteArray output;  // standard output, read to its end
+
+    // The tool ended by itself, whatever its exit status.
+    bool ranToEnd() const { return outcome == Outcome::exited; }
+    // The tool ended by itself with status 0.
+    bool succeeded() const { return ranToEnd() && exitCode == 0; }
+};
+
+// Runs outside command-line tools: the program with an argument list, never
+// through a shell, standard input empty, standard error discarded, and always
+// within a time limit. A tool still running at its limit is killed together
+// with the processes it started.
+class ToolRunner final {
+public:
+    // Runs the tool and blocks the calling thread until it has ended.
+    static ToolRun runBlocking(const QString& program, const QStringList& arguments, int timeLimitMs,
+                               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+    // The same on the tools' own thread pool; the awaiting coroutine resumes
+    // on its own thread.
+    static QCoro::Task<ToolRun> run(QString program, QStringList arguments, int timeLimitMs,
+                                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+
+    // Fire and forget: starts the tool detached, so quitting the application
+    // does not stop it, and has it stopped at its time limit all the same.
+    // False when nothing could be started.
+    static bool startDetached(const QString& program, const QStringList& arguments, int timeLimitMs,
+                              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+    // True when no value starts with "-", so none can be read as an option.
+    static bool areSafeValues(const QStringList& values);
+
+    // The pool that blocking runs use (never the global one).
+    static QThreadPool& pool();
+
+    static constexpr int kPoolThreads = 4;
+    // How long a killed tool gets to be reaped.
+    static constexpr int kReapTimeMs = 2000;
+};
+
+} // namespace halvane

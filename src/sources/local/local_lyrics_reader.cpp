@@ -1,0 +1,146 @@
+#include "sources/local/local_lyrics_reader.h"
+
+#include "sources/local/local_audio_asset.h"
+#include "sources/local/local_lyrics_text_decoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvane {
+
+namespace {
+
+const QString kSidecarExtensions[] = {QStringLiteral("lrc"), QStringLiteral("txt")};
+
+// The standard ID3 unsynchronised-lyrics frame and the MP4 lyrics atom.
+const QString kId3LyricsIdentifier = QStringLiteral("id3/USLT");
+const QString kMp4LyricsIdentifier = QStringLiteral("itsk/%A9lyr");
+
+const QRegularExpression& timeTagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\[(\\d{1,2}):(\\d{2})(?:[.:](\\d{1,3}))?\\]"));
+    return pattern;
+}
+
+const QRegularExpression& lineBreakPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
+    return pattern;
+}
+
+QStringList splitLines(const QString& text)
+{
+    return text.split(lineBreakPattern());
+}
+
+bool isLyricsItem(const LocalMetadataItem& item)
+{
+    const QString identifier = item.identifier.toLower();
+    return item.identifier == kId3LyricsIdentifier || item.identifier == kMp4LyricsIdentifier
+        || identifier.contains(u"uslt") || identifier.contains(u"lyr") || item.key.toLower().contains(u"lyric");
+}
+
+std::optional<QList<LyricLine>> nonEmpty(QList<LyricLine> lines)
+{
+    if (lines.isEmpty())
+        return std::nullopt;
+    return lines;
+}
+
+std::optional<QList<LyricLine>> readSidecar(const QString& filePath, double duration)
+{
+    for (const QString& path : LocalLyricsReader::sidecarPaths(filePath)) {
+        if (!QFileInfo(path).isFile())    // a folder or a pipe is no lyrics file
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const std::optional<QString> text = LocalLyricsTextDecoder::decode(file.readAll());
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        return nonEmpty(LocalLyricsReader::lyricsFromEmbeddedText(*text, duration));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<LyricLine> LocalLyricsReader::parseLRC(const QString& text)
+{
+    QList<LyricLine> lines;
+    for (const QString& rawLine : splitLines(text)) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty())
+            continue;
+        QList<QRegularExpressionMatch> tags;
+        for (auto it = timeTagPattern().globalMatch(line); it.hasNext();)
+            tags.append(it.next());
+        if (tags.isEmpty())
+            continue;
+        const QString lyric = line.mid(tags.last().capturedEnd()).trimmed();
+        if (lyric.isEmpty())
+            continue;
+        for (const auto& tag : tags) {
+            const QString fraction = tag.captured(3);
+            const double fractionSeconds = fraction.isEmpty() ? 0 : fraction.toInt() / std::pow(10.0, fraction.size());
+            lines.append({0, tag.captured(1).toInt() * 60 + tag.captured(2).toInt() + fractionSeconds, lyric});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const LyricLine& a, const LyricLine& b) { return a.time < b.time; });
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i].id = i;
+    return lines;
+}
+
+QList<LyricLine> LocalLyricsReader::lyricsFromEmbeddedText(const QString& text, double duration)
+{
+    QList<LyricLine> timed = parseLRC(text);
+    if (!timed.isEmpty())
+        return timed;
+
+    QStringList texts;
+    for (const QString& line : splitLines(text)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            texts.append(trimmed);
+    }
+    const auto count = static_cast<double>(texts.size());
+    if (texts.isEmpty())
+        return {};
+    const double span = duration > kMinimumSecondsPerLine * count ? duration : kMinimumSecondsPerLine * count;
+    const double step = span / count;
+    QList<LyricLine> lines;
+    for (int i = 0; i < texts.size(); ++i)
+        lines.append({i, i * step, texts.at(i)});
+    return lines;
+}
+
+QStringList LocalLyricsReader::sidecarPaths(const QString& filePath)
+{
+    const QFileInfo file(filePath);
+    const QString stem = file.suffix().isEmpty() ? file.filePath()
+                                                 : file.path() + u'/' + file.completeBaseName();
+    QStringList paths;
+    for (const QString& extension : kSidecarExtensions)
+        paths.append(stem + u'.' + extension);
+    return paths;
+}
+
+std::optional<QList<LyricLine>> LocalLyricsReader::readEmbeddedLyrics(const QString& filePath, double duration)
+{
+    const LocalAudioAsset asset = LocalAudioAsset::open(filePath);
+    for (const auto& item : asset.metadata()) {
+        if (!isLyricsItem(item) || !item.stringValue || item.stringValue->trimmed().isEmpty())
+            continue;
+        if (auto lines = nonEmpty(lyricsFromEmbeddedText(*item.stringValue, duration)))
+            return lines;
+    }
+    return readSidecar(filePath, duration);
+}
+
+} // namespace halvane

@@ -1,0 +1,50 @@
+#include "platform/media_player.h"
+
+#include <QDataStream>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+// A silent 16-bit mono WAV of `ms` milliseconds.
+QByteArray silentWav(int ms)
+{
+    const quint32 rate = 8000;
+    const quint32 dataSize = rate * 2 * quint32(ms) / 1000;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataSize);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataSize;
+    bytes.append(QByteArray(int(dataSize), '\0'));
+    return bytes;
+}
+
+} // namespace
+
+TEST(QtMediaPlayer, PlaysAFileToItsEnd)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("clip.wav")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(silentWav(300));
+    file.close();
+
+    const auto player = MediaPlayer::create();
+    QSignalSpy ended(player.get(), &MediaPlayer::endOfMedia);
+    QSignalSpy failed(player.get(), &MediaPlayer::errorOccurred);
+    player->setSource(QUrl::fromLocalFile(file.fileName()));
+    player->play();
+    EXPECT_TRUE(ended.wait(10000)) << failed.value(0).value(0).toString().toStdString();
+    EXPECT_NEAR(player->duration(), 0.3, 0.05);
+    EXPECT_EQ(player->state(), MediaPlayer::State::stopped);
+}

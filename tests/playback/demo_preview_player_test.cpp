@@ -1,0 +1,215 @@
+#include "playback/demo_preview_player.h"
+
+#include "platform/preferences.h"
+#include "support/fake_media_player.h"
+#include "support/manual_scheduler.h"
+#include "support/recording_telemetry.h"
+#include "support/temp_home.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+class DemoPreviewPlayerTest : public ::testing::Test {
+protected:
+    QStringList playedTitles() const
+    {
+        QStringList titles;
+        for (const auto& signal : telemetry.sent) {
+            if (signal.type == QStringLiteral("demoPlayed"))
+                titles << signal.value(QStringLiteral("track"));
+        }
+        return titles;
+    }
+
+    QString title(int row) const { return demo.tracks().at(row).title; }
+    test::FakeMediaPlayer* player() const { return players.last(); }
+
+    void finishClip()
+    {
+        player()->finish();
+        QCoreApplication::processEvents();
+    }
+
+    test::TempHome home;
+    // Before the player is built: it reads the clip server once.
+    bool clipServerSet = (home.setEnv("HALVANE_ENDPOINT_PREVIEWS", "https://clips.example/"), true);
+    test::ManualScheduler scheduler;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::RecordingTelemetry telemetry{*preferences};
+    test::FakeMediaPlayerFactory players;
+    DemoPreviewPlayer demo{scheduler, telemetry, players.factory()};
+};
+
+} // namespace
+
+TEST_F(DemoPreviewPlayerTest, EightRowsStartingIdleOnTheFourth)
+{
+    ASSERT_EQ(demo.tracks().size(), 8);
+    const int covers[] = {5, 3, 2, 1, 4, 6, 7, 8};
+    for (int i = 0; i < 8; ++i) {
+        const DemoTrack& row = demo.tracks().at(i);
+        EXPECT_EQ(row.id, QStringLiteral("demo-%1").arg(i + 1));
+        EXPECT_EQ(row.coverResourceIndex, covers[i]);
+        EXPECT_TRUE(row.previewURL.startsWith(QStringLiteral("https://clips.example/"))) << row.previewURL.toStdString();
+        EXPECT_TRUE(row.previewURL.endsWith(QStringLiteral(".m4a")));
+    }
+    EXPECT_EQ(demo.currentTrack().id, QStringLiteral("demo-4"));
+    EXPECT_EQ(demo.duration(), 30.0);
+    EXPECT_FALSE(demo.isPlaying());
+    EXPECT_FALSE(demo.hasPlayer());
+
+    demo.setSelectedIndex(-4);
+    EXPECT_EQ(demo.currentTrack().id, QStringLiteral("demo-1"));
+    demo.setSelectedIndex(40);
+    EXPECT_EQ(demo.currentTrack().id, QStringLiteral("demo-8"));
+    EXPECT_TRUE(players.made.isEmpty()) << "picking a card loads nothing";
+}
+
+TEST_F(DemoPreviewPlayerTest, IndicesWrapBothWays)
+{
+    demo.play(8);
+    EXPECT_EQ(demo.selectedIndex(), 0);
+    EXPECT_EQ(player()->source(), QUrl(demo.tracks().at(0).previewURL));
+    demo.play(-1);
+    EXPECT_EQ(demo.selectedIndex(), 7);
+
+    demo.togglePlayback();
+    demo.play(0);
+    demo.togglePlayback();
+    demo.step(-1);
+    EXPECT_EQ(demo.selectedIndex(), 7);
+    demo.step(9);
+    EXPECT_EQ(demo.selectedIndex(), 0);
+    demo.step(-17);
+    EXPECT_EQ(demo.selectedIndex(), 7);
+}
+
+TEST_F(DemoPreviewPlayerTest, ToggleResumesTheLoadedClipWithoutASecondSignal)
+{
+    QSignalSpy playing(&demo, &DemoPreviewPlayer::isPlayingChanged);
+    demo.togglePlayback();
+    ASSERT_EQ(players.made.size(), 1);
+    EXPECT_TRUE(demo.isPlaying());
+    EXPECT_EQ(demo.loadedTrackId(), QStringLiteral("demo-4"));
+    EXPECT_EQ(player()->state(), MediaPlayer::State::playing);
+
+    player()->setPosition(12.5);
+    scheduler.advance(DemoPreviewPlayer::kProgressIntervalMs);
+    EXPECT_EQ(demo.currentTime(), 12.5);
+
+    demo.togglePlayback();
+    EXPECT_FALSE(demo.isPlaying());
+    EXPECT_EQ(player()->state(), MediaPlayer::State::paused);
+    demo.togglePlayback();
+    EXPECT_EQ(players.made.size(), 1) << "the same player resumes";
+    EXPECT_EQ(player()->state(), MediaPlayer::State::playing);
+    EXPECT_EQ(demo.currentTime(), 12.5);
+    EXPECT_EQ(playedTitles(), QStringList{title(3)});
+    EXPECT_EQ(playing.count(), 3);
+}
+
+TEST_F(DemoPreviewPlayerTest, SteppingWhilePlayingStartsTheNewRowAndWhilePausedOnlyMoves)
+{
+    demo.play(2);
+    demo.step(1);
+    EXPECT_EQ(demo.loadedTrackId(), QStringLiteral("demo-4"));
+    EXPECT_EQ(players.made.size(), 2);
+    EXPECT_TRUE(players.made.first().isNull() || players.made.first()->state() == MediaPlayer::State::paused)
+        << "the old clip is stopped";
+
+    demo.togglePlayback();
+    player()->setPosition(9);
+    scheduler.advance(DemoPreviewPlayer::kProgressIntervalMs);
+    demo.step(1);
+    EXPECT_FALSE(demo.isPlaying());
+    EXPECT_EQ(demo.selectedIndex(), 4);
+    EXPECT_EQ(demo.loadedTrackId(), std::nullopt);
+    EXPECT_EQ(demo.currentTime(), 0);
+    EXPECT_EQ(players.made.size(), 2) << "nothing loads while paused";
+
+    demo.togglePlayback();
+    ASSERT_EQ(players.made.size(), 3);
+    EXPECT_EQ(player()->source(), QUrl(demo.tracks().at(4).previewURL));
+    EXPECT_EQ(demo.currentTime(), 0);
+    EXPECT_EQ(playedTitles(), (QStringList{title(2), title(3), title(4)}));
+}
+
+TEST_F(DemoPreviewPlayerTest, AClipsEndPlaysTheNextRowAndWrapsToTheFirst)
+{
+    demo.play(6);
+    finishClip();
+    EXPECT_EQ(demo.selectedIndex(), 7);
+    EXPECT_TRUE(demo.isPlaying());
+    finishClip();
+    EXPECT_EQ(demo.selectedIndex(), 0);
+    EXPECT_EQ(demo.loadedTrackId(), QStringLiteral("demo-1"));
+    EXPECT_EQ(playedTitles(), (QStringList{title(6), title(7), title(0)}));
+
+    // An old clip's late notice does nothing once its player was replaced.
+    QPointer<test::FakeMediaPlayer> old = player();
+    demo.play(3);
+    if (old)
+        old->finish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(demo.selectedIndex(), 3);
+}
+
+TEST_F(DemoPreviewPlayerTest, ProgressAndSeeking)
+{
+    demo.seek(12);
+    EXPECT_EQ(demo.currentTime(), 12) << "without a player only the position moves";
+
+    demo.play(0);
+    player()->setDuration(29.4);
+    player()->setPosition(std::nan(""));
+    scheduler.advance(DemoPreviewPlayer::kProgressIntervalMs);
+    EXPECT_EQ(demo.duration(), 29.4);
+    EXPECT_EQ(demo.currentTime(), 0) << "a position that is not a number is ignored";
+
+    demo.seek(-5);
+    demo.seek(100);
+    EXPECT_EQ(demo.currentTime(), 29.4);
+    EXPECT_EQ(player()->seeks, (QList<double>{0, 29.4}));
+
+    player()->setDuration(0);
+    scheduler.advance(DemoPreviewPlayer::kProgressIntervalMs);
+    EXPECT_EQ(demo.duration(), 29.4) << "an unknown length keeps the last one";
+}
+
+TEST_F(DemoPreviewPlayerTest, AfterTheShelfEndsThePreviewToggleBuildsANewPlayer)
+{
+    demo.play(5);
+    player()->setPosition(7);
+    scheduler.advance(DemoPreviewPlayer::kProgressIntervalMs);
+    QPointer<test::FakeMediaPlayer> first = player();
+
+    demo.endPreview();
+    EXPECT_FALSE(demo.isPlaying());
+    EXPECT_EQ(demo.currentTime(), 0);
+    EXPECT_FALSE(demo.hasPlayer());
+    EXPECT_EQ(demo.loadedTrackId(), std::nullopt);
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "the progress timer is gone";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the old player is released";
+
+    demo.togglePlayback();
+    EXPECT_EQ(players.made.size(), 2);
+    EXPECT_EQ(demo.loadedTrackId(), QStringLiteral("demo-6"));
+    EXPECT_EQ(playedTitles(), (QStringList{title(5), title(5)}));
+}
+
+TEST_F(DemoPreviewPlayerTest, AClipAddressThatIsNoURLPlaysNothing)
+{
+    home.setEnv("HALVANE_ENDPOINT_PREVIEWS", "http://[broken");
+    DemoPreviewPlayer broken(scheduler, telemetry, players.factory());
+    broken.play(0);
+    EXPECT_TRUE(players.made.isEmpty());
+    EXPECT_FALSE(broken.isPlaying());
+    EXPECT_TRUE(playedTitles().isEmpty());
+}
