@@ -30,11 +30,6 @@ bool isPlayingState(const QString& state)
     return state.toLower() == QLatin1String("playing");
 }
 
-QList<QString> nowPlayingLines(const char* via, const QString& title, const QString& artist)
-{
-    return {QString::fromUtf8(via), QString::fromUtf8("《") + title + QString::fromUtf8("》— ") + artist};
-}
-
 // Outside text inside an AppleScript string literal stays literal text.
 QString appleScriptStringLiteral(const QString& text)
 {
@@ -129,28 +124,54 @@ std::optional<QStringList> ScriptedPlayerPolls::replyFields(const std::optional<
     return fields;
 }
 
+namespace {
+
+// The fields both apps report the same way: state, id, name, artist, album.
+struct AppStyle {
+    const char* idPrefix;
+    const char* name;           // also the genre and the comment's author
+    const char* accentHex;
+    const char* secondaryHex;
+    const char* hotComment;
+    MusicSource source;
+};
+
+LiveTrack appTrack(const QStringList& f, const AppStyle& style)
+{
+    TrackInfo track;
+    const QString name = QString::fromUtf8(style.name);
+    track.id = QString::fromLatin1(style.idPrefix) + f[1];
+    track.title = f[2];
+    track.artist = f[3];
+    track.album = f[4];
+    track.genre = name;
+    track.accentHex = QString::fromLatin1(style.accentHex);
+    track.secondaryHex = QString::fromLatin1(style.secondaryHex);
+    track.lyrics = {QString::fromUtf8("正在通过 ") + name + QString::fromUtf8(" 播放"),
+                    QString::fromUtf8("《") + track.title + QString::fromUtf8("》— ") + track.artist};
+    track.hotComment = QString::fromUtf8(style.hotComment);
+    track.hotCommentAuthor = name;
+    track.source = style.source;
+    return LiveTrack{track, isPlayingState(f[0])};
+}
+
+const AppStyle kMusicAppStyle{"am-", "Apple Music", "#FA243C", "#1C1C1E", "已同步 Apple Music 实时曲目与原图专辑封面。",
+                              MusicSource::appleMusic};
+const AppStyle kSpotifyStyle{"sp-", "Spotify", "#1DB954", "#121212", "已同步 Spotify 实时曲目与高清专辑封面。",
+                             MusicSource::spotify};
+
+} // namespace
+
 std::optional<LiveTrack> ScriptedPlayerPolls::musicAppTrack(const QString& reply, std::optional<QByteArray> artwork)
 {
     const auto fields = replyFields(reply, 7);
     if (!fields)
         return std::nullopt;
-    const QStringList& f = *fields;
-    TrackInfo track;
-    track.id = QStringLiteral("am-") + f[1];
-    track.title = f[2];
-    track.artist = f[3];
-    track.album = f[4];
-    track.genre = QStringLiteral("Apple Music");
-    track.artworkData = std::move(artwork);
-    track.accentHex = QStringLiteral("#FA243C");
-    track.secondaryHex = QStringLiteral("#1C1C1E");
-    track.duration = readNumber(f[5]).value_or(kUnknownDuration);
-    track.position = readNumber(f[6]).value_or(0);
-    track.lyrics = nowPlayingLines("正在通过 Apple Music 播放", track.title, track.artist);
-    track.hotComment = QString::fromUtf8("已同步 Apple Music 实时曲目与原图专辑封面。");
-    track.hotCommentAuthor = QStringLiteral("Apple Music");
-    track.source = MusicSource::appleMusic;
-    return LiveTrack{track, isPlayingState(f[0])};
+    LiveTrack live = appTrack(*fields, kMusicAppStyle);
+    live.track.artworkData = std::move(artwork);
+    live.track.duration = readNumber(fields->at(5)).value_or(kUnknownDuration);
+    live.track.position = readNumber(fields->at(6)).value_or(0);
+    return live;
 }
 
 std::optional<LiveTrack> ScriptedPlayerPolls::spotifyTrack(const QString& reply)
@@ -158,28 +179,16 @@ std::optional<LiveTrack> ScriptedPlayerPolls::spotifyTrack(const QString& reply)
     const auto fields = replyFields(reply, 8);
     if (!fields)
         return std::nullopt;
-    const QStringList& f = *fields;
-    TrackInfo track;
-    track.id = QStringLiteral("sp-") + f[1];
-    track.title = f[2];
-    track.artist = f[3];
-    track.album = f[4];
-    track.genre = QStringLiteral("Spotify");
-    const QUrl artwork(f[5], QUrl::StrictMode);
+    LiveTrack live = appTrack(*fields, kSpotifyStyle);
+    const QUrl artwork(fields->at(5), QUrl::StrictMode);
     if (artwork.isValid() && !artwork.scheme().isEmpty())
-        track.artworkURL = artwork;
-    track.accentHex = QStringLiteral("#1DB954");
-    track.secondaryHex = QStringLiteral("#121212");
-    if (const auto ms = readNumber(f[6]))
-        track.duration = *ms > 10000 ? *ms / 1000 : *ms;
+        live.track.artworkURL = artwork;
+    if (const auto ms = readNumber(fields->at(6)))
+        live.track.duration = *ms > 10000 ? *ms / 1000 : *ms;
     else
-        track.duration = kUnknownDuration;
-    track.position = readNumber(f[7]).value_or(0);
-    track.lyrics = nowPlayingLines("正在通过 Spotify 播放", track.title, track.artist);
-    track.hotComment = QString::fromUtf8("已同步 Spotify 实时曲目与高清专辑封面。");
-    track.hotCommentAuthor = QStringLiteral("Spotify");
-    track.source = MusicSource::spotify;
-    return LiveTrack{track, isPlayingState(f[0])};
+        live.track.duration = kUnknownDuration;
+    live.track.position = readNumber(fields->at(7)).value_or(0);
+    return live;
 }
 
 std::optional<LiveTrack> ScriptedPlayerPolls::pollMusicApp()
