@@ -28,14 +28,14 @@ struct Entry {
     QString text;
 };
 
-void parseLine(QStringView line, QList<Entry>& entries)
+void parseLine(QStringView line, LrcParser::FractionMark mark, QList<Entry>& entries)
 {
     // Stamps anywhere in the line, left to right, not overlapping.
     QVarLengthArray<double, 8> times;
     qsizetype lastEnd = -1;
     qsizetype pos = line.indexOf(u'[');
     while (pos >= 0) {
-        if (const auto stamp = LrcParser::stampAt(line, pos)) {
+        if (const auto stamp = LrcParser::stampAt(line, pos, mark)) {
             times.append(stamp->seconds);
             lastEnd = stamp->end;
             pos = line.indexOf(u'[', stamp->end);
@@ -55,7 +55,7 @@ void parseLine(QStringView line, QList<Entry>& entries)
 
 } // namespace
 
-std::optional<LrcParser::Stamp> LrcParser::stampAt(QStringView line, qsizetype pos)
+std::optional<LrcParser::Stamp> LrcParser::stampAt(QStringView line, qsizetype pos, FractionMark mark)
 {
     if (pos >= line.size() || line[pos] != u'[')
         return std::nullopt;
@@ -80,8 +80,10 @@ std::optional<LrcParser::Stamp> LrcParser::stampAt(QStringView line, qsizetype p
         return std::nullopt;
     i += 2;
     double seconds = minutes * 60.0 + s1 * 10 + s2;
-    // Optionally "." and one to three digits of fraction.
-    if (i < line.size() && line[i] == u'.') {
+    // Optionally "." (or ":" where allowed) and one to three digits of fraction.
+    const bool fractionMark = i < line.size()
+        && (line[i] == u'.' || (mark == FractionMark::pointOrColon && line[i] == u':'));
+    if (fractionMark) {
         qsizetype j = i + 1;
         int fraction = 0;
         int digits = 0;
@@ -106,7 +108,7 @@ std::optional<LrcParser::Stamp> LrcParser::stampAt(QStringView line, qsizetype p
     return std::nullopt;
 }
 
-QList<LyricLine> LrcParser::parse(const QString& text)
+QList<LyricLine> LrcParser::parse(const QString& text, FractionMark mark)
 {
     QList<Entry> entries;
     const QStringView all(text);
@@ -115,7 +117,7 @@ QList<LyricLine> LrcParser::parse(const QString& text)
     for (qsizetype i = 0; i <= size; ++i) {
         if (i == size || isNewline(all[i].unicode())) {
             if (i > begin)
-                parseLine(all.sliced(begin, i - begin), entries);
+                parseLine(all.sliced(begin, i - begin), mark, entries);
             begin = i + 1;
         }
     }

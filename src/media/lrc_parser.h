@@ -13,7 +13,8 @@ namespace halvane {
 // Parses LRC text into timed lines.
 //
 // A time stamp is "[m:ss]", "[mm:ss]" or either with "." and one to three
-// fraction digits ("[01:02.345]"); digits are ASCII digits. Every stamp of a
+// fraction digits ("[01:02.345]"); lyrics kept beside audio files may also
+// write the fraction after a colon ("[01:02:345]"); digits are ASCII digits. Every stamp of a
 // line gives one entry with the text after the line's last stamp (spaces and
 // tabs trimmed); lines without stamps or with an empty text give nothing.
 // The entries are sorted by time (stable) and numbered from 0. Lines end at
@@ -24,7 +25,10 @@ namespace halvane {
 // of embedded or side-car lyrics.
 class LrcParser final {
 public:
-    static QList<LyricLine> parse(const QString& text);
+    // Which marks may introduce the fraction of a stamp.
+    enum class FractionMark { point, pointOrColon };
+
+    static QList<LyricLine> parse(const QString& text, FractionMark mark = FractionMark::point);
 
     // One stamp at `pos` of `line` ("[" included): its time in seconds and
     // the position after its "]"; nothing when no stamp starts there.
@@ -32,7 +36,7 @@ public:
         double seconds = 0;
         qsizetype end = 0;
     };
-    static std::optional<Stamp> stampAt(QStringView line, qsizetype pos);
+    static std::optional<Stamp> stampAt(QStringView line, qsizetype pos, FractionMark mark = FractionMark::point);
 };
 
 } // namespace halvane

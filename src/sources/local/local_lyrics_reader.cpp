@@ -1,5 +1,7 @@
 #include "sources/local/local_lyrics_reader.h"
 
+#include "media/lrc_parser.h"
+
 #include "sources/local/local_audio_asset.h"
 #include "sources/local/local_lyrics_text_decoder.h"
 
@@ -19,12 +21,6 @@ const QString kSidecarExtensions[] = {QStringLiteral("lrc"), QStringLiteral("txt
 // The standard ID3 unsynchronised-lyrics frame and the MP4 lyrics atom.
 const QString kId3LyricsIdentifier = QStringLiteral("id3/USLT");
 const QString kMp4LyricsIdentifier = QStringLiteral("itsk/%A9lyr");
-
-const QRegularExpression& timeTagPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\[(\\d{1,2}):(\\d{2})(?:[.:](\\d{1,3}))?\\]"));
-    return pattern;
-}
 
 const QRegularExpression& lineBreakPattern()
 {
@@ -71,30 +67,7 @@ std::optional<QList<LyricLine>> readSidecar(const QString& filePath, double dura
 
 QList<LyricLine> LocalLyricsReader::parseLRC(const QString& text)
 {
-    QList<LyricLine> lines;
-    for (const QString& rawLine : splitLines(text)) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty())
-            continue;
-        QList<QRegularExpressionMatch> tags;
-        for (auto it = timeTagPattern().globalMatch(line); it.hasNext();)
-            tags.append(it.next());
-        if (tags.isEmpty())
-            continue;
-        const QString lyric = line.mid(tags.last().capturedEnd()).trimmed();
-        if (lyric.isEmpty())
-            continue;
-        for (const auto& tag : tags) {
-            const QString fraction = tag.captured(3);
-            const double fractionSeconds = fraction.isEmpty() ? 0 : fraction.toInt() / std::pow(10.0, fraction.size());
-            lines.append({0, tag.captured(1).toInt() * 60 + tag.captured(2).toInt() + fractionSeconds, lyric});
-        }
-    }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const LyricLine& a, const LyricLine& b) { return a.time < b.time; });
-    for (int i = 0; i < lines.size(); ++i)
-        lines[i].id = i;
-    return lines;
+    return LrcParser::parse(text, LrcParser::FractionMark::pointOrColon);
 }
 
 QList<LyricLine> LocalLyricsReader::lyricsFromEmbeddedText(const QString& text, double duration)
