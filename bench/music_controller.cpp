@@ -204,14 +204,11 @@ BENCHMARK(ShelfIndexLookupFloor)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 void ShowLibraryTrack(benchmark::State& state)
 {
-    Environment env;
-    env.artwork.cover = detailedCover(int(state.range(0)));
-    MusicControllerServices services;
-    services.artwork = &env.artwork;
-    MusicController controller(env.settings, env.scheduler, services);
+    FilledShelf shelf(1);
+    shelf.env.artwork.cover = detailedCover(int(state.range(0)));
     int i = 0;
     for (auto _ : state)
-        controller.showLibraryTrack(sampleTrack(++i), LibraryBackend::localFiles, true);
+        shelf.controller->showLibraryTrack(sampleTrack(++i), LibraryBackend::localFiles, true);
 }
 BENCHMARK(ShowLibraryTrack)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond);
 
