@@ -131,6 +131,13 @@ public:
     void fetchLyricsIfNeeded();
     void applySyncedLyrics(const QList<LyricLine>& lines, const QString& trackId);
 
+    // Players that run inside the application (local files) write the
+    // position and lyrics of the track at the current index; nothing happens
+    // while there is no current track.
+    bool hasCurrentTrack() const { return hasCurrentIndex(); }
+    void setCurrentTrackPosition(double seconds);
+    void setCurrentTrackLyrics(const QList<LyricLine>& lines);
+
     // --- following other players
     void pollNowPlaying();
     void applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference);

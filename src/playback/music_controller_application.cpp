@@ -11,7 +11,9 @@
 #include "platform/scheduler.h"
 #include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_library_provider.h"
 #include "sources/local/local_music_source.h"
+#include "sources/local/store_local_playback_host.h"
 #include "sources/spotify/spotify_source.h"
 
 namespace halvane {
@@ -23,6 +25,8 @@ std::unique_ptr<MusicController> makeApplicationMusicController(WidgetSettings& 
     store.setPlaybackServices({&Workspace::shared(), &nowPlaying, [] { DemoPreviewPlayer::shared().endPreview(); },
                                [] { return NetEaseCliClient::locate(); }});
     static StoreLibraryShelf shelf(store);
+    static StoreLocalPlaybackHost localPlaybackHost(store);
+    LocalMusicLibraryProvider::shared().setPlaybackHost(&localPlaybackHost);
     MusicControllerServices services;
     services.shelf = &shelf;
     services.appleMusic = &AppleMusicSource::shared();

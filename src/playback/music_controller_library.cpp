@@ -159,4 +159,20 @@ void MusicController::applySyncedLyrics(const QList<LyricLine>& lines, const QSt
     }
 }
 
+void MusicController::setCurrentTrackPosition(double seconds)
+{
+    if (!hasCurrentIndex() || m_tracks[m_currentIndex].position == seconds)
+        return;
+    m_tracks[m_currentIndex].position = seconds;
+    Q_EMIT tracksChanged();
+}
+
+void MusicController::setCurrentTrackLyrics(const QList<LyricLine>& lines)
+{
+    if (!hasCurrentIndex())
+        return;
+    m_tracks[m_currentIndex].syncedLyrics = lines;
+    Q_EMIT tracksChanged();
+}
+
 } // namespace halvane
