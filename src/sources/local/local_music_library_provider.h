@@ -156,7 +156,7 @@ private:
     void updateProgress();
     void handleEndOfFile();
     void handlePlayerError(const QString& message);
-    void attachLyrics(const QString& trackId, double duration);
+    QCoro::Task<> attachLyrics(QString trackId, double duration);
     void setIsPlaying(bool playing);
     void setCurrentTime(double seconds);
     void setCurrentDuration(double seconds);

@@ -2,6 +2,9 @@
 // position mirrored four times a second, the next track at the end of a file.
 #include "sources/local/local_music_library_provider.h"
 
+#include <QPointer>
+#include <qcoro/qcorofuture.h>
+
 #include "platform/logging.h"
 #include "sources/local/local_playback_host.h"
 
@@ -184,15 +187,16 @@ QFuture<std::optional<QList<LyricLine>>> LocalMusicLibraryProvider::loadLyrics(c
     return QtConcurrent::run(m_deps.readLyrics, file->toLocalFile(), duration);
 }
 
-void LocalMusicLibraryProvider::attachLyrics(const QString& trackId, double duration)
+QCoro::Task<> LocalMusicLibraryProvider::attachLyrics(QString trackId, double duration)
 {
-    // The continuation runs on the GUI thread, and not at all once the
-    // provider is gone. A result for a track no longer current is dropped.
-    loadLyrics(trackId, duration).then(this, [this, trackId](const std::optional<QList<LyricLine>>& lines) {
-        if (!lines || m_currentTrackId != trackId || !m_deps.host || !m_deps.host->hasNowPlayingTrack())
-            return;
-        m_deps.host->setNowPlayingLyrics(*lines);
-    });
+    // Awaited on the GUI thread; a provider gone meanwhile, or a track no
+    // longer current, drops the result. (A QFuture continuation with this
+    // provider as its context would post to a destroyed object.)
+    QPointer<LocalMusicLibraryProvider> self(this);
+    const std::optional<QList<LyricLine>> lines = co_await loadLyrics(trackId, duration);
+    if (!self || !lines || m_currentTrackId != trackId || !m_deps.host || !m_deps.host->hasNowPlayingTrack())
+        co_return;
+    m_deps.host->setNowPlayingLyrics(*lines);
 }
 
 void LocalMusicLibraryProvider::setIsPlaying(bool playing)
