@@ -73,9 +73,9 @@ void SingleInstance::handleConnection(QLocalSocket* socket)
         }
         const QByteArray request = socket->readLine(kMaxRequestBytes);
         if (request == kReopenRequest) {
+            Q_EMIT reopenRequested();
             socket->write(kReopenAnswer);
             socket->flush();
-            Q_EMIT reopenRequested();
         }
         socket->disconnectFromServer();
     });

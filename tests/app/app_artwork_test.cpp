@@ -66,7 +66,7 @@ TEST(AppArtworkTest, AppIconIsTheSamePictureAtEverySize)
     // coral corner, the record's white body, the label, the spindle hole.
     const auto at = [](const QImage& image, double x, double y) {
         const double s = image.width() / 256.0;
-        return QColor(image.pixel(int(x * s), int(y * s)));
+        return QColor::fromRgba(image.pixel(int(x * s), int(y * s)));
     };
     for (const QImage* image : {&large, &small}) {
         EXPECT_EQ(at(*image, 2, 2).alpha(), 0);

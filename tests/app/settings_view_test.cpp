@@ -9,6 +9,7 @@
 #include "settings_fakes.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -161,14 +162,14 @@ TEST_F(SettingsViewTest, ChoosingFoldersSwitchesToLocalFilesAndSyncsAll)
 TEST_F(SettingsViewTest, RemovingAFolderResyncsOnlyTheLocalSource)
 {
     const QUrl a = QUrl::fromLocalFile(QStringLiteral("/music/A & B"));
-    const QUrl b = QUrl::fromLocalFile(QStringLiteral("/music/<b>C</b>"));
+    const QUrl b = QUrl::fromLocalFile(QStringLiteral("/music/<i>C"));
     deps.localMusic.folders = {a, b};
     deps.library.currentBackend = LibraryBackend::localFiles;
     build();
-    EXPECT_EQ(view->shownFolderNames(), QStringList({"A & B", "<b>C</b>"}));
+    EXPECT_EQ(view->shownFolderNames(), QStringList({"A & B", "<i>C"}));
 
     view->removeFolder(a);
-    EXPECT_EQ(view->shownFolderNames(), QStringList({"<b>C</b>"}));
+    EXPECT_EQ(view->shownFolderNames(), QStringList({"<i>C"}));
     EXPECT_EQ(deps.library.calls, QStringList({"sync (none)"}));
 
     deps.library.currentBackend = LibraryBackend::appleMusic;
@@ -188,7 +189,10 @@ TEST_F(SettingsViewTest, RemovingTheLastLocalFolderSavesTheEmptiedShelf)
     track.title = QStringLiteral("Song");
     track.albumName = QStringLiteral("Album");
     store->setTracks({track});
-    store->setPlaylists({NetEasePlaylistSummary{.id = QStringLiteral("__LOCAL_ALL__"), .name = QStringLiteral("全部本地音乐")}});
+    NetEasePlaylistSummary all;
+    all.id = QStringLiteral("__LOCAL_ALL__");
+    all.name = QStringLiteral("全部本地音乐");
+    store->setPlaylists({all});
     store->saveCache();
 
     StoreSettingsLibrary library(*store);

@@ -114,8 +114,9 @@ TEST_F(StatusMenuTest, CheckedRowsFollowTheStoredTextsWithDefaultsForUnknownOnes
         const QList<StatusMenuEntry> entries = model().entries();
         EXPECT_EQ(texts(entries).contains(QStringLiteral("窗口位置")), c.hasLayerMenu);
         EXPECT_EQ(rowTexts(entry(entries, "组件样式"), true).join(u','), c.checkedTheme);
-        if (c.hasLayerMenu)
+        if (c.hasLayerMenu) {
             EXPECT_EQ(rowTexts(entry(entries, "窗口位置"), true).join(u','), c.checkedLayer);
+        }
         EXPECT_EQ(rowTexts(entry(entries, "音源模式"), true).join(u','), c.checkedSource);
         // Showing changes nothing stored.
         EXPECT_EQ(settings.themeRaw(), c.theme);
