@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sources/local/local_playback_host.h"
+
+namespace halvane {
+
+class RecordLibraryStore;
+
+// The local provider's view of the record store and of the run's now-playing
+// controller (MusicController::current(), absent before launch).
+class ApplicationLocalPlaybackHost final : public LocalPlaybackHost {
+public:
+    explicit ApplicationLocalPlaybackHost(RecordLibraryStore& store) : m_store(store) {}
+
+    bool isLocalBackendActive() const override;
+    std::optional<QString> playingTrackId() const override;
+    QList<LibraryTrack> shelfTracks() const override;
+    QList<RecordAlbumItem> filteredItems() const override;
+    void playNext(const QList<RecordAlbumItem>& items, int fallbackIndex) override;
+    void playTrack(const RecordAlbumItem& item, int trackIndex) override;
+    bool hasNowPlayingTrack() const override;
+    void setNowPlayingPosition(double seconds) override;
+    void setNowPlayingLyrics(const QList<LyricLine>& lines) override;
+    std::optional<bool> nowPlayingIsPlaying() const override;
+    void setNowPlayingIsPlaying(bool playing) override;
+
+private:
+    RecordLibraryStore& m_store;
+};
+
+} // namespace halvane
