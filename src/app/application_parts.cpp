@@ -1,6 +1,5 @@
 #include "app/application_parts.h"
 
-#include "app/application_local_playback_host.h"
 #include "app/application_shop_services.h"
 #include "app/application_widget_controls.h"
 #include "app/desktop_window_controller.h"
@@ -110,16 +109,14 @@ private:
     RecordShopWindowController m_controller;
 };
 
-// The store, with the local provider wired to it and to the folder dialog.
+// The store, with the local provider's folder dialog (its playback host is
+// wired when the application's now-playing controller is made).
 RecordLibraryStore& applicationStore()
 {
     static RecordLibraryStore& store = [] () -> RecordLibraryStore& {
         RecordLibraryStore& made = RecordLibraryStore::shared();
-        static ApplicationLocalPlaybackHost host(made);
         static FileDialogFolderPicker picker;
-        LocalMusicLibraryProvider& local = LocalMusicLibraryProvider::shared();
-        local.setPlaybackHost(&host);
-        local.setFolderPicker(&picker);
+        LocalMusicLibraryProvider::shared().setFolderPicker(&picker);
         return made;
     }();
     return store;

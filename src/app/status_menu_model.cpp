@@ -94,7 +94,8 @@ StatusMenuEntry StatusMenuModel::sourceMenu() const
 
 QList<StatusMenuEntry> StatusMenuModel::entries() const
 {
-    const StatusMenuEntry separator{.kind = StatusMenuEntry::Kind::separator};
+    StatusMenuEntry separator;
+    separator.kind = StatusMenuEntry::Kind::separator;
     QList<StatusMenuEntry> entries;
     entries.append(button(QStringLiteral("回到主界面"), m_actions.showShop, QKeySequence(Qt::CTRL | Qt::Key_L)));
     entries.append(separator);

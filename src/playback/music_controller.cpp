@@ -382,14 +382,6 @@ void MusicController::sendNetEaseToggle()
     }
 }
 
-void MusicController::setCurrentPosition(double seconds)
-{
-    if (!hasCurrentIndex() || m_tracks[m_currentIndex].position == seconds)
-        return;
-    m_tracks[m_currentIndex].position = seconds;
-    Q_EMIT tracksChanged();
-}
-
 void MusicController::seek(double seconds)
 {
     const double time = (std::isnan(seconds) || seconds < 0) ? 0 : seconds;

@@ -122,8 +122,6 @@ public:
     void endHoldFlip();
     void togglePlayPause() override;
     void seek(double seconds);
-    // Moves the current record's shown position only (no player command).
-    void setCurrentPosition(double seconds);
     void showHUD(const QString& message) override;
     // Shows a track started from the shelf as the only record.
     void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool playing) override;
