@@ -9,6 +9,8 @@
 #include "library/netease_playlist_summary.h"
 #include "library/playback_order_mode.h"
 #include "library/shelf_builder.h"
+#include "platform/scheduler.h"
+#include "platform/workspace.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class QProcess;
 class QSettings;
 
 namespace halvane {
@@ -30,8 +33,8 @@ class LyricsPrefetcher;
 class NetEaseCliClient;
 struct LocalScanProgress;
 struct LocalLibraryScan;
-class Scheduler;
 class SpotifySource;
+class SystemNowPlaying;
 class Telemetry;
 
 // The record shelf of the active library source: the chosen backend, its
@@ -217,6 +220,49 @@ public:
     // started under one session applies its result only while it is current.
     quint64 session() const { return m_session; }
 
+    // --- shelf playback (record_library_store_playback.cpp)
+    static constexpr int kDispatchDebounceMs = 450;
+    static constexpr const char* kNetEaseBundleId = "com.netease.163music";
+    static constexpr int kFocusGuardPeriodMs = 300;
+    static constexpr int kFocusGuardChecks = 50;
+    static constexpr int kNetEaseLaunchWaitMs = 2400;
+    static constexpr int kConfirmPollPeriodMs = 300;
+    static constexpr int kConfirmPolls = 15;
+    static constexpr int kFocusGuardLateStopMs = 2200;
+
+    // What shelf playback needs beyond the providers.
+    struct PlaybackServices {
+        Workspace* workspace = nullptr;             // none: Workspace::shared()
+        SystemNowPlaying* nowPlaying = nullptr;     // confirms NetEase starts; none: never confirmed
+        std::function<void()> stopDemoPreview;      // ends the demo preview (stop, not playing, time 0)
+        std::function<QString()> locateNcmCli;      // the tool's path; empty when it is missing
+    };
+    void setPlaybackServices(PlaybackServices services);
+
+    // The next or previous track by the playback order, started through
+    // playTrack; the index of its record in `items`, nothing for no records.
+    std::optional<int> playNext(const QList<RecordAlbumItem>& items, int fallbackIndex);
+    std::optional<int> playPrevious(const QList<RecordAlbumItem>& items, int fallbackIndex);
+    // Starts one track of a record; an index outside the record does nothing.
+    void playTrack(const RecordAlbumItem& record, int trackIndex);
+    // Hands one track to the active source's player (0.45 s debounce).
+    void dispatchPlayback(const LibraryTrack& track);
+
+    // Keeps `front` in front while the NetEase application launches; the
+    // new guard generation.
+    quint64 startNetEaseFocusGuard(const std::optional<RunningApplication>& front);
+    void stopNetEaseFocusGuard();
+    quint64 netEaseFocusGuardGeneration() const { return m_focusGuardGeneration; }
+    bool isNetEaseFocusGuardActive() const { return m_focusGuardTimer != 0; }
+    // Hides the NetEase application when it is in front and brings back the
+    // remembered one.
+    static void restoreFrontApp(Workspace& workspace, const RunningApplication& remembered);
+    // The `play` process for a shelf track, configured but not started.
+    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QString& toolPath, const QString& trackId,
+                                                         const QString& originalIdText);
+    bool isPendingNetEaseTrack(const QString& trackId) const;
+    void markNetEasePlaying(const QString& trackId);
+
 Q_SIGNALS:
     void backendChanged();
     void playlistsChanged();
@@ -350,6 +396,20 @@ private:
     ShelfBuilder m_builder;
     ShelfContents m_shelf;
     QList<RecordAlbumItem> m_filteredItems;
+
+    // shelf playback
+    Workspace& playbackWorkspace() const;
+    void startNetEase(const LibraryTrack& track, bool launching);
+    QCoro::Task<> confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
+                                         quint64 generation, QStringList playCommand);
+    QCoro::Task<bool> isNetEasePlayingNow();
+    QProcess* startPlayProcess(const QStringList& playCommand);
+
+    PlaybackServices m_playback;
+    QPointer<QProcess> m_activeNetEasePlayProcess;
+    QMetaObject::Connection m_focusGuardObserver;
+    Scheduler::TimerId m_focusGuardTimer = 0;
+    quint64 m_focusGuardGeneration = 0;
 
     quint64 m_session = 0;
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step

@@ -21,6 +21,7 @@ constexpr EndpointEntry kEndpoints[] = {
     {ServiceEndpoints::Service::SpotifyApi, "SPOTIFY_API", "https://api.spotify.com"},
     {ServiceEndpoints::Service::Telemetry, "TELEMETRY", "https://" HALVANE_TELEMETRY_HOST},
     {ServiceEndpoints::Service::Previews, "PREVIEWS", "https://audio-ssl.itunes.apple.com"},
+    {ServiceEndpoints::Service::Website, "WEBSITE", HALVANE_WEBSITE_URL},
 };
 
 const EndpointEntry& entryFor(ServiceEndpoints::Service service)

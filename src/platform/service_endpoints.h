@@ -19,6 +19,7 @@ public:
         SpotifyApi,
         Telemetry,
         Previews,
+        Website,   // the maker's pages: help, labs guide, releases
     };
 
     // The base URL without a trailing slash, e.g. "https://lrclib.net".

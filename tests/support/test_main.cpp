@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     // No test reaches a real web service: every endpoint points at a closed
     // local port unless the test gives it a fake server.
     for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS",
-                             "SPOTIFY_API", "TELEMETRY", "PREVIEWS"})
+                             "SPOTIFY_API", "TELEMETRY", "PREVIEWS", "WEBSITE"})
         qputenv(QByteArray(QByteArray("HALVANE_ENDPOINT_") + name).constData(), "http://127.0.0.1:9");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Halvane"));

@@ -1,0 +1,125 @@
+// The folder scan of the local source over 2,000 generated tagged files: a
+// cold scan (every file read) and a warm rescan (nothing changed), next to a
+// bare TagLib loop over the same files on the same number of threads (the
+// floor a cold scan cannot beat).
+#include "sources/local/local_folder_scan.h"
+#include "sources/local/local_tag_reader.h"
+
+// The generated audio files of the tag reader's tests.
+#include "../tests/sources/local/audio_fixtures.cpp"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <fileref.h>
+#include <tag.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+using namespace halvane;
+namespace audio = halvane::test::audio;
+
+namespace {
+
+constexpr int kFileCount = 2000;
+constexpr int kFolderCount = 20;
+
+audio::FixtureTags tagsFor(int index)
+{
+    return {QStringLiteral("歌曲 %1").arg(index), QStringLiteral("Artist %1").arg(index % 97),
+            QStringLiteral("Album %1").arg(index / 12), index % 2 ? QStringLiteral("Rock") : QStringLiteral("Jazz"),
+            {}, {}};
+}
+
+struct Library {
+    QTemporaryDir dir;
+    QStringList folders;
+    QStringList files;
+    QString coversDir;
+
+    Library()
+    {
+        const QByteArray mp3 = audio::mp3Stream();
+        const QByteArray wav = audio::wavStream();
+        folders.append(dir.path() + QStringLiteral("/Music"));
+        for (int i = 0; i < kFileCount; ++i) {
+            const bool isMp3 = i % 2 == 0;
+            const QString path = dir.path()
+                + QStringLiteral("/Music/Folder %1/Track %2.%3").arg(i % kFolderCount).arg(i).arg(isMp3 ? "mp3" : "wav");
+            audio::writeFile(path, isMp3 ? mp3 : wav);
+            audio::writeTags(path, audio::TagFormat::id3v2, tagsFor(i));
+            files.append(path);
+        }
+        coversDir = dir.path() + QStringLiteral("/covers");
+        QDir().mkpath(coversDir);
+    }
+};
+
+Library& library()
+{
+    static Library shared;
+    return shared;
+}
+
+LocalFolderScan::Request request(const QHash<QString, LibraryTrack>& reusable = {})
+{
+    return {library().folders, library().coversDir, reusable, &LocalTagReader::readTrack, {}};
+}
+
+void TagLibFloor(benchmark::State& state)
+{
+    const QStringList& files = library().files;
+    for (auto _ : state) {
+        std::atomic_int next{0};
+        QThreadPool pool;
+        pool.setMaxThreadCount(LocalFolderScan::kMaxConcurrentReaders);
+        for (int r = 0; r < LocalFolderScan::kMaxConcurrentReaders; ++r) {
+            pool.start([&] {
+                for (int i = next++; i < files.size(); i = next++) {
+                    TagLib::FileRef file(QFile::encodeName(files.at(i)).constData());
+                    if (!file.isNull() && file.tag())
+                        benchmark::DoNotOptimize(file.tag()->title().size());
+                    if (file.audioProperties())
+                        benchmark::DoNotOptimize(file.audioProperties()->lengthInMilliseconds());
+                }
+            });
+        }
+        pool.waitForDone();
+    }
+    state.SetItemsProcessed(state.iterations() * files.size());
+}
+
+void ColdScan(benchmark::State& state)
+{
+    const std::atomic_bool cancelled{false};
+    for (auto _ : state) {
+        const LocalScanResult result = LocalFolderScan::run(request(), cancelled);
+        benchmark::DoNotOptimize(result.playlists.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kFileCount);
+}
+
+void WarmRescan(benchmark::State& state)
+{
+    const std::atomic_bool cancelled{false};
+    QHash<QString, LibraryTrack> known;
+    for (const LibraryTrack& track : LocalFolderScan::run(request(), cancelled).tracksByPlaylist.value("__LOCAL_ALL__"))
+        known.insert(track.id, track);
+    for (auto _ : state) {
+        const LocalScanResult result = LocalFolderScan::run(request(known), cancelled);
+        benchmark::DoNotOptimize(result.playlists.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kFileCount);
+}
+
+} // namespace
+
+BENCHMARK(TagLibFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColdScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,225 @@
+// The now-playing controller's hot paths: a step on a filled shelf (the
+// rapid-flip path) beside a floor of one lookup of the playing record in the
+// filtered shelf, and showing a library track with a 600 × 600 and a
+// 3000 × 3000 cover held by the loader.
+#include "app/services/telemetry.h"
+#include "library/record_library_store.h"
+#include "media/lyrics_prefetcher.h"
+#include "playback/store_library_shelf.h"
+#include "platform/clock.h"
+#include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_source.h"
+#include "sources/spotify/spotify_source.h"
+#include "library/widget_settings.h"
+#include "playback/library_shelf.h"
+#include "playback/music_controller.h"
+#include "playback/now_playing_artwork.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace halvane;
+
+namespace {
+
+// Time stands still: the controller's timers never fire during a benchmark.
+class StillScheduler final : public Scheduler {
+public:
+    TimerId singleShot(int, QObject*, std::function<void()>) override { return ++m_next; }
+    TimerId repeating(int, QObject*, std::function<void()>) override { return ++m_next; }
+    void cancel(TimerId) override {}
+    bool isActive(TimerId) const override { return false; }
+
+private:
+    TimerId m_next = 0;
+};
+
+class HeldCover final : public NowPlayingArtwork {
+public:
+    QImage coverImage(const TrackInfo&) override { return {}; }
+    QColor averageColor(const QImage&, const QColor& fallback) override { return fallback; }
+    std::optional<QImage> loadedCover(const QString&, const QString&) override { return cover; }
+    std::optional<QImage> cover;
+};
+
+QImage detailedCover(int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, size, size);
+    gradient.setColorAt(0, QColor(230, 90, 80));
+    gradient.setColorAt(1, QColor(30, 40, 90));
+    p.fillRect(image.rect(), gradient);
+    for (int r = size / 15; r < size / 2; r += qMax(3, size / 60))
+        p.drawEllipse(QPoint(size / 2, size / 2), r, r);
+    return image;
+}
+
+struct SilentTelemetry final : Telemetry {
+    using Telemetry::Telemetry;
+    void send(const QString&, const TelemetryPayload&) override {}
+};
+
+struct Environment {
+    QTemporaryDir dir;
+    QSettings preferences{dir.path() + QStringLiteral("/prefs.ini"), QSettings::IniFormat};
+    SilentTelemetry telemetry{preferences};
+    WidgetSettings settings{preferences, telemetry};
+    StillScheduler scheduler;
+    HeldCover artwork;
+
+    Environment() { settings.setEnableFlipSound(false); }
+};
+
+LibraryTrack sampleTrack(int i)
+{
+    LibraryTrack track;
+    track.id = QStringLiteral("track-%1").arg(i);
+    track.title = QStringLiteral("Song %1").arg(i);
+    track.artist = QStringLiteral("Artist %1").arg(i % 97);
+    track.albumId = QStringLiteral("album-%1").arg(i);
+    track.albumName = QStringLiteral("Album %1").arg(i);
+    track.duration = 200;
+    track.coverURL = QStringLiteral("https://img.example/%1.jpg").arg(i);
+    return track;
+}
+
+// Providers that do nothing: the benchmark measures the store and controller.
+struct SilentAppleMusic final : AppleMusicSource {
+    QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override { co_return {}; }
+    QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString>) override { co_return {}; }
+    QCoro::Task<> playTrack(QString) override { co_return; }
+    void pause() override {}
+    QCoro::Task<> togglePlayPause() override { co_return; }
+    void seek(double) override {}
+    bool isPlaying() const override { return false; }
+    bool isAuthorized() const override { return true; }
+    std::optional<QString> lastError() const override { return std::nullopt; }
+    QString currentSongTitle() const override { return {}; }
+    QString currentArtistName() const override { return {}; }
+    QString currentAlbumTitle() const override { return {}; }
+    std::optional<QString> currentArtworkURL() const override { return std::nullopt; }
+    double currentDuration() const override { return 0; }
+    double currentTime() const override { return 0; }
+};
+
+struct SilentLocalMusic final : LocalMusicSource {
+    QString coverCacheDir() const override { return {}; }
+    bool chooseFolders(bool) override { return false; }
+    void removeFolder(const QUrl&) override {}
+    void resetLibrary() override {}
+    QCoro::Task<LocalLibraryScan> loadLibrary(QList<LibraryTrack>, std::function<void(LocalScanProgress)>) override
+    {
+        co_return {};
+    }
+    void cancelScan() override {}
+    void play(const LibraryTrack&) override {}
+    void pause() override {}
+    void togglePlayPause() override {}
+    void seek(double) override {}
+    bool isPlaying() const override { return false; }
+    QList<QUrl> folderURLs() const override { return {}; }
+    int skippedUnsupportedCount() const override { return 0; }
+    std::optional<QString> lastError() const override { return std::nullopt; }
+};
+
+struct SilentSpotify final : SpotifySource {
+    QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override { co_return {}; }
+    QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString>, std::function<void(QString)>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<> playTrack(QString) override { co_return; }
+    QCoro::Task<> togglePlayPause() override { co_return; }
+    void seek(double) override {}
+    void disconnect() override {}
+    bool isPlaying() const override { return false; }
+    void setIsPlaying(bool) override {}
+    std::optional<QString> lastError() const override { return std::nullopt; }
+};
+
+struct NoPrefetch final : LyricsPrefetcher {
+    void prefetchLyrics(const QList<LibraryTrack>&) override {}
+};
+
+// A filled shelf of `count` one-track records on the local source, with the
+// controller stepping through it.
+struct FilledShelf {
+    Environment env;
+    SilentAppleMusic appleMusic;
+    SilentLocalMusic localMusic;
+    SilentSpotify spotify;
+    NoPrefetch prefetch;
+    RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), appleMusic, localMusic, spotify,
+                              prefetch, env.telemetry}};
+    StoreLibraryShelf shelf{store};
+    std::unique_ptr<MusicController> controller;
+
+    explicit FilledShelf(int count)
+    {
+        store.setBackend(LibraryBackend::localFiles);
+        QList<LibraryTrack> tracks;
+        for (int i = 0; i < count; ++i)
+            tracks.append(sampleTrack(i));
+        store.setTracks(tracks);
+        MusicControllerServices services;
+        services.shelf = &shelf;
+        services.appleMusic = &appleMusic;
+        services.localMusic = &localMusic;
+        services.spotify = &spotify;
+        services.artwork = &env.artwork;
+        controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);
+    }
+};
+
+void ShelfStep(benchmark::State& state)
+{
+    FilledShelf shelf(int(state.range(0)));
+    // Half-way along the shelf, so the record lookup walks 5,000 records.
+    shelf.store.setPlayingAlbumId(shelf.store.filteredItems()[state.range(0) / 2].id);
+    for (auto _ : state) {
+        shelf.controller->step(1, true, true);
+        shelf.controller->step(-1, true, true);   // back again: the same distance every time
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(ShelfStep)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// The floor: one lookup of the playing record's index in the filtered shelf.
+void ShelfIndexLookupFloor(benchmark::State& state)
+{
+    FilledShelf shelf(int(state.range(0)));
+    const QString wanted = shelf.store.filteredItems()[state.range(0) / 2].id;
+    for (auto _ : state) {
+        const QList<RecordAlbumItem> items = shelf.store.filteredItems();
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const RecordAlbumItem& item) { return item.id == wanted; });
+        benchmark::DoNotOptimize(it);
+    }
+}
+BENCHMARK(ShelfIndexLookupFloor)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+void ShowLibraryTrack(benchmark::State& state)
+{
+    FilledShelf shelf(1);
+    shelf.env.artwork.cover = detailedCover(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state)
+        shelf.controller->showLibraryTrack(sampleTrack(++i), LibraryBackend::localFiles, true);
+}
+BENCHMARK(ShowLibraryTrack)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

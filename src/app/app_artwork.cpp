@@ -1,0 +1,276 @@
+#include "app/app_artwork.h"
+
+#include <QIcon>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+#include <numbers>
+
+namespace halvane {
+
+namespace {
+
+// Status glyph, on its 24-unit grid.
+constexpr QPointF kGlyphCentre(12, 12);
+constexpr double kRingOuterRadius = 9.5;
+constexpr double kRingInnerRadius = 3.4;
+constexpr double kSlitRadius = 6.2;
+constexpr double kSlitWidth = 1.7;
+constexpr double kSlitStart = 1.12 * std::numbers::pi;   // radians, y downward
+constexpr double kSlitEnd = 1.62 * std::numbers::pi;
+constexpr double kSpindleRadius = 1.3;
+
+// Application icon, in its 256-unit space.
+constexpr double kIconShrink = 103.0 / 120.0;
+constexpr QPointF kIconCentre(128, 128);
+constexpr double kTileOrigin = 8;
+constexpr double kTileSide = 240;
+constexpr double kTileCorner = 56;
+constexpr double kRimOrigin = 9.5;
+constexpr double kRimSide = 237;
+constexpr double kRimCorner = 54.5;
+constexpr double kRimWidth = 2.5;
+constexpr double kGlowRadius = 88;
+constexpr double kRecordRadius = 78;
+constexpr double kGrooveRadius = 60;
+constexpr double kGrooveWidth = 9;
+constexpr double kLabelRadius = 28;
+constexpr double kHoleRadius = 9.5;
+// The record's shadow, in output pixels per 256 of side.
+constexpr double kShadowOffset = 10;
+constexpr double kShadowBlur = 16;
+
+QColor rgb(double r, double g, double b, double a = 1)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+const QColor kCoral = rgb(1, 0.549, 0.259);
+const QColor kPinkRed = rgb(1, 0.294, 0.361);
+const QColor kCrimson = rgb(0.882, 0.114, 0.282);
+
+QRectF circleBox(QPointF centre, double radius)
+{
+    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+}
+
+QPainterPath circle(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(circleBox(centre, radius));
+    return path;
+}
+
+// An arc on the circle from `from` to `to` radians, measured with y
+// downward (increasing angles turn clockwise on screen).
+QPainterPath arc(QPointF centre, double radius, double from, double to)
+{
+    const double toDegrees = 180.0 / std::numbers::pi;
+    QPainterPath path;
+    path.arcMoveTo(circleBox(centre, radius), -from * toDegrees);
+    path.arcTo(circleBox(centre, radius), -from * toDegrees, -(to - from) * toDegrees);
+    return path;
+}
+
+QLinearGradient tileGradient(QGradient::Spread spread)
+{
+    QLinearGradient gradient(QPointF(8, 8), QPointF(224, 248));
+    gradient.setColorAt(0, kCoral);
+    gradient.setColorAt(0.55, kPinkRed);
+    gradient.setColorAt(1, kCrimson);
+    gradient.setSpread(spread);
+    return gradient;
+}
+
+// A blurred copy of `source`'s alpha in `color` (three box passes, close
+// to a Gaussian of the given radius).
+QImage blurredShadow(const QImage& source, double radius, const QColor& color)
+{
+    const int w = source.width();
+    const int h = source.height();
+    QList<float> alpha(qsizetype(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[qsizetype(y) * w + x] = float(qAlpha(line[x]));
+    }
+    const int box = qMax(1, int(std::lround(radius / 3.0)));
+    QList<float> scratch(alpha.size());
+    const auto pass = [&](bool horizontal) {
+        const int length = horizontal ? w : h;
+        const int lines = horizontal ? h : w;
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) -> float& {
+                return horizontal ? alpha[qsizetype(l) * w + i] : alpha[qsizetype(i) * w + l];
+            };
+            const auto out = [&](int i) -> float& {
+                return horizontal ? scratch[qsizetype(l) * w + i] : scratch[qsizetype(i) * w + l];
+            };
+            double sum = 0;
+            for (int i = -box; i <= box; ++i)
+                sum += (i >= 0 && i < length) ? at(i) : 0;
+            for (int i = 0; i < length; ++i) {
+                out(i) = float(sum / (2 * box + 1));
+                const int leaving = i - box;
+                const int entering = i + box + 1;
+                if (leaving >= 0)
+                    sum -= at(leaving);
+                if (entering < length)
+                    sum += at(entering);
+            }
+        }
+        alpha.swap(scratch);
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+    QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = qBound(0, int(alpha[qsizetype(y) * w + x] * color.alphaF()), 255);
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+        }
+    }
+    return shadow;
+}
+
+// Fills `path` with a linear gradient that does not extend past its ends:
+// only the strip between the lines through its start and end points,
+// square to its axis, is painted.
+void fillWithoutExtension(QPainter& painter, const QPainterPath& path, const QLinearGradient& gradient)
+{
+    const QPointF start = gradient.start();
+    const QPointF end = gradient.finalStop();
+    const QPointF axis = end - start;
+    const QPointF across = QPointF(-axis.y(), axis.x()) * (1000.0 / std::hypot(axis.x(), axis.y()));
+    QPainterPath strip;
+    strip.addPolygon(QPolygonF({start - across, start + across, end + across, end - across}));
+    strip.closeSubpath();
+    painter.fillPath(path.intersected(strip), gradient);
+}
+
+} // namespace
+
+bool AppArtwork::drawStatusBarGlyph(QPainter* painter, const QRectF& rect)
+{
+    if (!painter || !painter->isActive())
+        return false;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(rect.topLeft());
+    painter->scale(rect.width() / kStatusGlyphGrid, rect.height() / kStatusGlyphGrid);
+
+    QPainterPath ring = circle(kGlyphCentre, kRingOuterRadius);
+    ring.addPath(circle(kGlyphCentre, kRingInnerRadius));
+    ring.setFillRule(Qt::OddEvenFill);
+    painter->fillPath(ring, Qt::black);
+
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Clear);
+    painter->setPen(QPen(Qt::black, kSlitWidth, Qt::SolidLine, Qt::RoundCap));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(arc(kGlyphCentre, kSlitRadius, kSlitStart, kSlitEnd));
+    painter->restore();
+
+    painter->fillPath(circle(kGlyphCentre, kSpindleRadius), Qt::black);
+    painter->restore();
+    return true;
+}
+
+QImage AppArtwork::statusBarGlyphImage(int side, const QColor& color)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawStatusBarGlyph(&painter, QRectF(0, 0, side, side));
+    // Only the alpha counts: tint what was drawn.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+QIcon AppArtwork::statusIcon(const QColor& color)
+{
+    QIcon icon;
+    for (const int side : {18, 22, 24, 32, 36, 48})
+        icon.addPixmap(QPixmap::fromImage(statusBarGlyphImage(side, color)));
+    return icon;
+}
+
+QImage AppArtwork::appIconImage(double side)
+{
+    const int pixels = int(std::lround(side));
+    if (pixels < 1)
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const double scale = pixels / kIconDesignSide;
+
+    const auto designTransform = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(kIconCentre);
+        p.scale(kIconShrink, kIconShrink);
+        p.translate(-kIconCentre);
+    };
+
+    QPainter painter(&image);
+    designTransform(painter);
+
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(kTileOrigin, kTileOrigin, kTileSide, kTileSide), kTileCorner, kTileCorner);
+    painter.save();
+    painter.setClipPath(tile);
+
+    painter.fillRect(QRectF(0, 0, kIconDesignSide, kIconDesignSide), tileGradient(QGradient::PadSpread));
+    painter.fillPath(circle(kIconCentre, kGlowRadius), rgb(1, 1, 1, 0.12));
+
+    QPainterPath rim;
+    rim.addRoundedRect(QRectF(kRimOrigin, kRimOrigin, kRimSide, kRimSide), kRimCorner, kRimCorner);
+    painter.strokePath(rim, QPen(rgb(1, 1, 1, 0.32), kRimWidth));
+
+    // The record's shadow is measured in output pixels, so it follows the
+    // side but not the shrink.
+    {
+        QImage body(image.size(), QImage::Format_ARGB32_Premultiplied);
+        body.fill(Qt::transparent);
+        QPainter bodyPainter(&body);
+        designTransform(bodyPainter);
+        bodyPainter.fillPath(circle(kIconCentre, kRecordRadius), Qt::black);
+        bodyPainter.end();
+        const QImage shadow = blurredShadow(body, kShadowBlur * scale, rgb(0.6, 0.106, 0.106, 0.36));
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPointF(0, kShadowOffset * scale), shadow);
+        painter.restore();
+    }
+    painter.fillPath(circle(kIconCentre, kRecordRadius), rgb(1, 1, 1, 0.92));
+
+    painter.save();
+    painter.setClipPath(circle(kIconCentre, kRecordRadius), Qt::IntersectClip);
+    QLinearGradient face(QPointF(62, 50), QPointF(196, 206));
+    face.setColorAt(0, rgb(1, 1, 1, 0.98));
+    face.setColorAt(0.5, rgb(1, 1, 1, 0.76));
+    face.setColorAt(1, rgb(1, 0.894, 0.902, 0.94));
+    fillWithoutExtension(painter, circle(kIconCentre, kRecordRadius), face);
+    const auto groove = [&](double from, double to, double opacity) {
+        painter.strokePath(arc(kIconCentre, kGrooveRadius, from, to),
+                           QPen(rgb(1, 0.294, 0.361, opacity), kGrooveWidth, Qt::SolidLine, Qt::RoundCap));
+    };
+    groove(std::numbers::pi, 1.5 * std::numbers::pi, 0.28);
+    groove(0, 0.5 * std::numbers::pi, 0.22);
+    painter.restore();
+
+    fillWithoutExtension(painter, circle(kIconCentre, kLabelRadius), tileGradient(QGradient::PadSpread));
+    painter.fillPath(circle(kIconCentre, kHoleRadius), Qt::white);
+
+    painter.restore();
+    return image;
+}
+
+} // namespace halvane

@@ -1,0 +1,95 @@
+// Halvane: starts the one instance of the application, or asks the running
+// one to show its record shop.
+#include "app/app_coordinator.h"
+#include "app/application_parts.h"
+#include "app/services/telemetry.h"
+#include "app/single_instance.h"
+#include "app/status_menu.h"
+#include "platform/app_notifications.h"
+#include "platform/logging.h"
+#include "widget/notch_island_state.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void forwardSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the application through `quit`, so the active
+// source is paused as on any other way out.
+void quitOnTerminationSignals(QObject* context, std::function<void()> quit)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier, quit = std::move(quit)] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = forwardSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace halvane;
+
+    // The widget's placement needs X11 (or XWayland).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Halvane"));
+    QApplication::setApplicationName(QStringLiteral("Halvane"));
+    QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
+    // Closing the shop does not quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::defaultServerName());
+    if (instance.askRunningInstanceToReopen()) {
+        qCInfo(lcApp, "Halvane already runs: its record shop was brought forward");
+        return 0;
+    }
+    instance.listen();
+
+    AppCoordinator coordinator(makeApplicationParts(), Telemetry::shared(), NotchIslandState::shared(),
+                               AppNotifications::shared());
+    StatusMenu statusMenu(coordinator.settings(),
+                          {.showShop = [&] { coordinator.applicationShouldHandleReopen(); },
+                           .showWidget = [&] { coordinator.showWidget(); },
+                           .collapseWidget = [&] {
+                               if (auto* panel = coordinator.widgetPanel())
+                                   panel->orderOut();
+                           },
+                           .openSettings = [&] { coordinator.openSettings(); },
+                           .quit = [&] { coordinator.quit(); }});
+    if (!statusMenu.showInTray())
+        qCInfo(lcApp, "no system tray: launch Halvane again to bring back its record shop");
+
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &coordinator,
+                     [&] { coordinator.applicationShouldHandleReopen(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &coordinator,
+                     [&] { coordinator.applicationWillTerminate(); });
+    quitOnTerminationSignals(&coordinator, [&] { coordinator.quit(); });
+    QTimer::singleShot(0, &coordinator, [&] { coordinator.applicationDidFinishLaunching(); });
+    return app.exec();
+}

@@ -1,0 +1,77 @@
+#include "app/status_menu.h"
+
+#include "app/app_artwork.h"
+#include "library/widget_settings.h"
+#include "ui_kit/menu_text.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+namespace halvane {
+
+StatusMenu::StatusMenu(WidgetSettings& settings, StatusMenuModel::Actions actions, QObject* parent)
+    : QObject(parent)
+    , m_model(settings, std::move(actions))
+    , m_menu(std::make_unique<QMenu>())
+{
+    for (const auto signal : {&WidgetSettings::themeRawChanged, &WidgetSettings::layerRawChanged,
+                              &WidgetSettings::sourcePrefRawChanged, &WidgetSettings::enableFlipSoundChanged}) {
+        connect(&settings, signal, this, &StatusMenu::rebuild, Qt::QueuedConnection);
+    }
+    rebuild();
+}
+
+StatusMenu::~StatusMenu() = default;
+
+bool StatusMenu::showInTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    if (!m_tray) {
+        m_tray = std::make_unique<QSystemTrayIcon>(
+            AppArtwork::statusIcon(QApplication::palette().color(QPalette::WindowText)));
+        m_tray->setToolTip(QStringLiteral("Halvane"));
+        m_tray->setContextMenu(m_menu.get());
+    }
+    m_tray->show();
+    return true;
+}
+
+void StatusMenu::rebuild()
+{
+    m_menu->clear();
+    for (const StatusMenuEntry& entry : m_model.entries()) {
+        switch (entry.kind) {
+        case StatusMenuEntry::Kind::separator:
+            m_menu->addSeparator();
+            break;
+        case StatusMenuEntry::Kind::button: {
+            QAction* action = m_menu->addAction(menuText(entry.text));
+            action->setShortcut(entry.shortcut);
+            connect(action, &QAction::triggered, this, entry.action);
+            break;
+        }
+        case StatusMenuEntry::Kind::toggle: {
+            QAction* action = m_menu->addAction(menuText(entry.text));
+            action->setCheckable(true);
+            action->setChecked(entry.checked);
+            connect(action, &QAction::triggered, this, entry.action);
+            break;
+        }
+        case StatusMenuEntry::Kind::submenu: {
+            QMenu* submenu = m_menu->addMenu(menuText(entry.text));
+            for (const StatusMenuRow& row : entry.rows) {
+                QAction* action = submenu->addAction(menuText(row.text));
+                action->setCheckable(true);
+                action->setChecked(row.checked);
+                connect(action, &QAction::triggered, this, row.choose);
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace halvane

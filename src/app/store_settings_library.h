@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/settings_library.h"
+
+namespace halvane {
+
+class RecordLibraryStore;
+
+// The settings window's view of the record store.
+class StoreSettingsLibrary : public SettingsLibrary {
+public:
+    explicit StoreSettingsLibrary(RecordLibraryStore& store) : m_store(store) {}
+
+    LibraryBackend backend() const override;
+    void switchBackend(LibraryBackend backend) override;
+    void setSelectedPlaylistId(const QString& id) override;
+    void syncLibrary(const std::optional<QString>& playlistId) override;
+    void disconnectCurrentBackend() override;
+    void clearShelf() override;
+
+private:
+    RecordLibraryStore& m_store;
+};
+
+} // namespace halvane

@@ -1,0 +1,35 @@
+#include "app/update_controller.h"
+
+#include "platform/logging.h"
+#include "platform/service_endpoints.h"
+
+#include <QDesktopServices>
+
+namespace halvane {
+
+UpdateController& UpdateController::shared()
+{
+    static ReleasesPageUpdateController* controller = new ReleasesPageUpdateController(
+        ServiceEndpoints::url(ServiceEndpoints::Service::Website, QString::fromLatin1(
+                                                                       ReleasesPageUpdateController::kReleasesPath)),
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    return *controller;
+}
+
+ReleasesPageUpdateController::ReleasesPageUpdateController(QUrl releasesPage, UrlOpener openUrl)
+    : m_releasesPage(std::move(releasesPage))
+    , m_openUrl(std::move(openUrl))
+{
+}
+
+void ReleasesPageUpdateController::checkForUpdates()
+{
+    // Only a web page is ever opened.
+    const QString scheme = m_releasesPage.scheme();
+    if (!m_releasesPage.isValid() || (scheme != u"https" && scheme != u"http"))
+        return;
+    if (m_openUrl)
+        m_openUrl(m_releasesPage);
+}
+
+} // namespace halvane

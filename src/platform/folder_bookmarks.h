@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace halvane {
+
+// Keeps a chosen folder from one run to the next. On Linux a bookmark is the
+// folder's clean absolute path as UTF-8 bytes; there is no sandbox, so every
+// folder may be read and starting or stopping access does nothing.
+class FolderBookmarks final {
+public:
+    // The bookmark of a folder, or nothing when the path is empty.
+    static std::optional<QByteArray> create(const QString& folderPath);
+
+    // The folder path a bookmark names, or nothing when the bytes do not hold
+    // an absolute path. The folder need not exist.
+    static std::optional<QString> resolve(const QByteArray& bookmark);
+
+    // Access to a folder for this run. Always granted here.
+    static bool startAccessing(const QString& folderPath);
+    static void stopAccessing(const QString& folderPath);
+
+    // The standardized form of a folder path: absolute, "." and ".." removed,
+    // no trailing separator. Folders are compared by it.
+    static QString standardizedPath(const QString& path);
+};
+
+} // namespace halvane

@@ -1,0 +1,445 @@
+#include "playback/music_controller.h"
+
+#include "library/color_hex.h"
+#include "library/widget_settings.h"
+#include "widget/flip_sounds.h"
+#include "playback/library_shelf.h"
+#include "playback/now_playing_artwork.h"
+#include "playback/scripted_player_service.h"
+#include "playback/system_now_playing.h"
+#include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_source.h"
+#include "sources/spotify/spotify_source.h"
+
+#include <cmath>
+
+namespace halvane {
+
+MusicControllerServices withProductionServices(MusicControllerServices services);
+
+QPointer<MusicController> MusicController::s_current;
+
+namespace {
+
+int wrapIndex(int index, int count)
+{
+    return ((index % count) + count) % count;
+}
+
+} // namespace
+
+MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler, MusicControllerServices services,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_scheduler(scheduler)
+    , m_services(withProductionServices(services))
+    , m_ambientColor(colorFromHex(QStringLiteral("#FF5E7E")))
+    , m_playbackTimer(scheduler)
+    , m_pollTimer(scheduler)
+    , m_rapidFlipTimer(scheduler)
+    , m_hudDismissTimer(scheduler)
+    , m_followUpPoll(scheduler)
+    , m_demoTracks(makeDemoTracks())
+{
+    m_tracks = m_demoTracks;
+    m_lastHandledSourcePref = storedSourcePreference();
+    s_current = this;
+    makeCurrent();
+
+    updateAmbientColor();
+
+    m_playbackTimer.startRepeating(kPlaybackTickMs, [this] { playbackTick(); });
+    m_pollTimer.startRepeating(kPollIntervalMs, [this] { pollNowPlaying(); });
+    pollNowPlaying();
+
+    connect(m_services.artwork, &NowPlayingArtwork::revisionChanged, this, &MusicController::updateAmbientColor,
+            Qt::QueuedConnection);
+    // The handler runs after the change has been stored, and reads it back.
+    connect(&m_settings, &WidgetSettings::sourcePrefRawChanged, this, &MusicController::handleSourcePreferenceChange,
+            Qt::QueuedConnection);
+    connect(&m_settings, &WidgetSettings::changed, this, &MusicController::handleSourcePreferenceChange,
+            Qt::QueuedConnection);
+}
+
+MusicController::~MusicController() = default;
+
+MusicController* MusicController::current()
+{
+    return s_current.data();
+}
+
+// ---------------------------------------------------------------- state
+
+void MusicController::setTracks(const QList<TrackInfo>& tracks)
+{
+    m_tracks = tracks;
+    Q_EMIT tracksChanged();
+}
+
+void MusicController::setCurrentIndex(int index)
+{
+    if (m_currentIndex == index)
+        return;
+    m_currentIndex = index;
+    Q_EMIT currentIndexChanged();
+}
+
+void MusicController::setIsPlaying(bool playing)
+{
+    if (m_isPlaying == playing)
+        return;
+    m_isPlaying = playing;
+    Q_EMIT isPlayingChanged();
+}
+
+void MusicController::setRapidFlipping(bool flipping)
+{
+    if (m_isRapidFlipping == flipping)
+        return;
+    m_isRapidFlipping = flipping;
+    Q_EMIT isRapidFlippingChanged();
+}
+
+void MusicController::setLastFlipDirection(int direction)
+{
+    if (m_lastFlipDirection == direction)
+        return;
+    m_lastFlipDirection = direction;
+    Q_EMIT lastFlipDirectionChanged();
+}
+
+void MusicController::bumpFlipTrigger()
+{
+    ++m_flipTrigger;
+    Q_EMIT flipTriggerChanged();
+}
+
+void MusicController::setHudMessage(const std::optional<QString>& message)
+{
+    if (m_hudMessage == message)
+        return;
+    m_hudMessage = message;
+    Q_EMIT hudMessageChanged();
+}
+
+void MusicController::setActiveSource(MusicSource source)
+{
+    if (m_activeSource == source)
+        return;
+    m_activeSource = source;
+    Q_EMIT activeSourceChanged();
+}
+
+void MusicController::setSyncingNetEase(bool syncing)
+{
+    if (m_isSyncingNetEase == syncing)
+        return;
+    m_isSyncingNetEase = syncing;
+    Q_EMIT isSyncingNetEaseChanged();
+}
+
+TrackInfo MusicController::currentTrack() const
+{
+    return hasCurrentIndex() ? m_tracks[m_currentIndex] : m_demoTracks.first();
+}
+
+TrackInfo MusicController::previousTrack() const
+{
+    if (m_tracks.isEmpty())
+        return m_demoTracks.first();
+    return m_tracks[wrapIndex(m_currentIndex - 1, int(m_tracks.size()))];
+}
+
+TrackInfo MusicController::nextTrack() const
+{
+    if (m_tracks.isEmpty())
+        return m_demoTracks.first();
+    return m_tracks[wrapIndex(m_currentIndex + 1, int(m_tracks.size()))];
+}
+
+// ---------------------------------------------------------------- flipping
+
+void MusicController::playFlipSound(bool rapid, bool requested)
+{
+    if (requested && m_settings.enableFlipSound() && m_services.flipSounds)
+        m_services.flipSounds->playFlip(rapid, float(m_settings.flipSoundVolume()));
+}
+
+void MusicController::pollAfter(int delayMs)
+{
+    // One pending follow-up poll at a time: a newer step replaces it.
+    QPointer<MusicController> self(this);
+    m_followUpPoll.startSingleShot(delayMs, [self] {
+        if (self)
+            self->pollNowPlaying();
+    });
+}
+
+void MusicController::step(int delta, bool rapid, bool playSound)
+{
+    setLastFlipDirection(delta < 0 ? -1 : 1);
+
+    const QList<RecordAlbumItem> shelf = m_services.shelf->filteredItems();
+    if (!shelf.isEmpty()) {
+        if (delta < 0)
+            m_services.shelf->playPrevious(shelf, 0);
+        else
+            m_services.shelf->playNext(shelf, 0);
+        playFlipSound(rapid, playSound);
+        pollAfter(kShelfStepPollDelayMs);
+        return;
+    }
+
+    if (rapid || m_tracks.size() > 1 || m_activeSource == MusicSource::demo) {
+        if (m_tracks.isEmpty())
+            return;
+        const int index = wrapIndex(m_currentIndex + delta, int(m_tracks.size()));
+        m_tracks[index].position = 0;
+        setCurrentIndex(index);
+        Q_EMIT tracksChanged();
+        bumpFlipTrigger();
+        updateAmbientColor();
+        if (!rapid && m_activeSource == MusicSource::netease)
+            startNetEaseTrack(m_tracks[index]);
+        playFlipSound(rapid, playSound);
+        return;
+    }
+
+    sendStepCommand(delta);
+    playFlipSound(false, playSound);
+    pollAfter(kPlayerStepPollDelayMs);
+}
+
+void MusicController::sendStepCommand(int delta)
+{
+    const bool back = delta < 0;
+    switch (m_activeSource) {
+    case MusicSource::demo:
+    case MusicSource::localFiles:
+        break;
+    case MusicSource::netease:
+        m_services.netease->runDetached({back ? QStringLiteral("prev") : QStringLiteral("next")});
+        break;
+    case MusicSource::appleMusic:
+        m_services.scriptedPlayers->sendMusicAppCommand(back ? QStringLiteral("previous track")
+                                                             : QStringLiteral("next track"));
+        break;
+    case MusicSource::spotify:
+        m_services.scriptedPlayers->sendSpotifyCommand(back ? QStringLiteral("previous track")
+                                                            : QStringLiteral("next track"));
+        break;
+    case MusicSource::qqMusic:
+    case MusicSource::systemMedia:
+        m_services.systemMedia->send({back ? QStringLiteral("previous-track") : QStringLiteral("next-track")});
+        break;
+    }
+}
+
+void MusicController::startNetEaseTrack(const TrackInfo& track)
+{
+    m_lastDispatchedNetEaseId = track.id;
+    m_services.netease->play(track);
+    fetchLyricsIfNeeded();
+}
+
+int MusicController::rapidFlipGapMs(int stepCount)
+{
+    return qMax(kRapidFlipShortestGapMs, kRapidFlipFirstGapMs - kRapidFlipGapDecreaseMs * stepCount);
+}
+
+void MusicController::beginHoldFlip(int delta)
+{
+    if (m_isRapidFlipping)
+        return;
+    if (m_tracks.size() > 1) {
+        setRapidFlipping(true);
+        m_rapidStepCount = 0;
+        step(delta, true, true);
+        scheduleRapidFlipTick(delta);
+    } else {
+        step(delta, false, true);
+    }
+}
+
+void MusicController::scheduleRapidFlipTick(int delta)
+{
+    QPointer<MusicController> self(this);
+    m_rapidFlipTimer.startSingleShot(rapidFlipGapMs(m_rapidStepCount), [self, delta] {
+        if (self)
+            self->rapidFlipTick(delta);
+    });
+}
+
+void MusicController::rapidFlipTick(int delta)
+{
+    if (!m_isRapidFlipping)
+        return;
+    ++m_rapidStepCount;
+    step(delta, true, true);
+    scheduleRapidFlipTick(delta);
+}
+
+void MusicController::endHoldFlip()
+{
+    if (!m_isRapidFlipping)
+        return;
+    setRapidFlipping(false);
+    m_rapidFlipTimer.stop();
+    if (m_settings.enableFlipSound() && m_services.flipSounds)
+        m_services.flipSounds->playSettle(float(m_settings.flipSoundVolume()));
+    setIsPlaying(true);
+    if (m_activeSource == MusicSource::netease) {
+        const TrackInfo track = currentTrack();
+        startNetEaseTrack(track);
+        showHUD(QString::fromUtf8("正在播放：") + track.title);
+    }
+}
+
+// ---------------------------------------------------------------- play, pause, seek
+
+namespace {
+
+QString toggleHudText(bool playing)
+{
+    return playing ? QString::fromUtf8("继续播放") : QString::fromUtf8("已暂停");
+}
+
+} // namespace
+
+void MusicController::togglePlayPause()
+{
+    switch (m_services.shelf->backend()) {
+    case LibraryBackend::localFiles:
+        m_services.localMusic->togglePlayPause();
+        setIsPlaying(m_services.localMusic->isPlaying());
+        showHUD(toggleHudText(m_isPlaying));
+        break;
+    case LibraryBackend::netease:
+        setIsPlaying(!m_isPlaying);
+        sendNetEaseToggle();
+        showHUD(toggleHudText(m_isPlaying));
+        break;
+    case LibraryBackend::spotify:
+        toggleSpotify();
+        break;
+    case LibraryBackend::appleMusic:
+        toggleAppleMusic();
+        break;
+    }
+}
+
+QCoro::Task<> MusicController::toggleSpotify()
+{
+    QPointer<MusicController> self(this);
+    SpotifySource* spotify = m_services.spotify;
+    co_await spotify->togglePlayPause();
+    if (self)
+        self->setIsPlaying(spotify->isPlaying());
+}
+
+QCoro::Task<> MusicController::toggleAppleMusic()
+{
+    QPointer<MusicController> self(this);
+    AppleMusicSource* appleMusic = m_services.appleMusic;
+    co_await appleMusic->togglePlayPause();
+    if (!self)
+        co_return;
+    self->setIsPlaying(appleMusic->isPlaying());
+    self->showHUD(toggleHudText(self->m_isPlaying));
+}
+
+void MusicController::sendNetEaseToggle()
+{
+    switch (m_activeSource) {
+    case MusicSource::demo:
+        break;
+    case MusicSource::netease: {
+        const TrackInfo track = currentTrack();
+        if (m_isPlaying && track.neteaseEncryptedId && m_lastDispatchedNetEaseId != track.id) {
+            m_lastDispatchedNetEaseId = track.id;
+            m_services.netease->play(track);
+        } else if (m_services.systemMedia->isAvailable()) {
+            m_services.systemMedia->send({m_isPlaying ? QStringLiteral("play") : QStringLiteral("pause")});
+        } else {
+            m_services.netease->runDetached({m_isPlaying ? QStringLiteral("resume") : QStringLiteral("pause")});
+        }
+        break;
+    }
+    case MusicSource::appleMusic:
+        m_services.scriptedPlayers->sendMusicAppCommand(QStringLiteral("playpause"));
+        break;
+    case MusicSource::spotify:
+        m_services.scriptedPlayers->sendSpotifyCommand(QStringLiteral("playpause"));
+        break;
+    case MusicSource::localFiles:
+        m_services.localMusic->togglePlayPause();
+        break;
+    case MusicSource::qqMusic:
+    case MusicSource::systemMedia:
+        m_services.systemMedia->send({QStringLiteral("toggle-play-pause")});
+        break;
+    }
+}
+
+void MusicController::seek(double seconds)
+{
+    const double time = (std::isnan(seconds) || seconds < 0) ? 0 : seconds;
+    const double length = qMax(1.0, currentTrack().duration);
+    if (hasCurrentIndex()) {
+        m_tracks[m_currentIndex].position = qMin(length, time);
+        Q_EMIT tracksChanged();
+    }
+    switch (m_services.shelf->backend()) {
+    case LibraryBackend::localFiles:
+        m_services.localMusic->seek(time);
+        break;
+    case LibraryBackend::netease:
+        // Whole seconds within the track; a time that is no number sends nothing.
+        if (std::isfinite(seconds))
+            m_services.systemMedia->send({QStringLiteral("seek"), QString::number(qint64(qMin(length, time)))});
+        break;
+    case LibraryBackend::spotify:
+        m_services.spotify->seek(time);
+        break;
+    case LibraryBackend::appleMusic:
+        m_services.appleMusic->seek(time);
+        break;
+    }
+}
+
+void MusicController::sendSpotifyCommand(const QString& command)
+{
+    m_services.scriptedPlayers->sendSpotifyCommand(command);
+}
+
+// ---------------------------------------------------------------- HUD and tick
+
+void MusicController::showHUD(const QString& message)
+{
+    setHudMessage(message);
+    // Restarting the timer drops the older removal, so a newer message always
+    // stays its full time.
+    QPointer<MusicController> self(this);
+    m_hudDismissTimer.startSingleShot(kHudDurationMs, [self] {
+        if (self)
+            self->setHudMessage(std::nullopt);
+    });
+}
+
+void MusicController::playbackTick()
+{
+    if (!m_isPlaying || m_isRapidFlipping || m_services.shelf->backend() != LibraryBackend::netease
+        || !hasCurrentIndex())
+        return;
+    TrackInfo& track = m_tracks[m_currentIndex];
+    track.position += kPlaybackTickSeconds;
+    const bool ended = track.position >= track.duration;
+    if (ended)
+        track.position = m_activeSource == MusicSource::demo ? 0 : track.duration;
+    Q_EMIT tracksChanged();
+    if (ended && m_activeSource == MusicSource::demo)
+        step(1, false, false);
+}
+
+} // namespace halvane

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "library/library_backend.h"
+#include "library/library_track.h"
+#include "library/track_info.h"
+#include "library/widget_settings_enums.h"
+#include "playback/live_track.h"
+#include "playback/netease_cli.h"
+#include "playback/now_playing_target.h"
+#include "platform/scheduler.h"
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <optional>
+
+namespace halvane {
+
+class AppleMusicSource;
+class FlipSounds;
+class Executor;
+class LibraryShelf;
+class LiveCoverSearch;
+class LocalMusicSource;
+class NowPlayingArtwork;
+class ScriptedPlayerPolls;
+class ScriptedPlayerService;
+class SpotifySource;
+class SyncedLyricsSource;
+class SystemNowPlaying;
+class WidgetSettings;
+
+// The collaborators of the now-playing controller. The shelf and the three
+// providers must be given; any other null entry means the application's
+// shared instance (for the flip sounds: silence).
+struct MusicControllerServices {
+    LibraryShelf* shelf = nullptr;
+    AppleMusicSource* appleMusic = nullptr;
+    LocalMusicSource* localMusic = nullptr;
+    SpotifySource* spotify = nullptr;
+    NowPlayingArtwork* artwork = nullptr;
+    SyncedLyricsSource* lyrics = nullptr;
+    LiveCoverSearch* coverSearch = nullptr;
+    SystemNowPlaying* systemMedia = nullptr;
+    NetEaseCLI* netease = nullptr;
+    ScriptedPlayerService* scriptedPlayers = nullptr;
+    ScriptedPlayerPolls* playerPolls = nullptr;
+    FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
+    Executor* background = nullptr;   // polls, list loads and cover searches
+};
+
+// The one now-playing state every view shows: the records the widget flips
+// through, the current one, play state, rapid flipping, the HUD message and
+// where the shown track plays. Turns user commands into commands for the
+// player that owns the shown track and follows the external players.
+class MusicController final : public QObject, public NowPlayingTarget {
+    Q_OBJECT
+    Q_PROPERTY(QList<halvane::TrackInfo> tracks READ tracks NOTIFY tracksChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying WRITE setIsPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool isRapidFlipping READ isRapidFlipping NOTIFY isRapidFlippingChanged)
+    Q_PROPERTY(int lastFlipDirection READ lastFlipDirection NOTIFY lastFlipDirectionChanged)
+    Q_PROPERTY(int flipTrigger READ flipTrigger NOTIFY flipTriggerChanged)
+    Q_PROPERTY(QColor ambientColor READ ambientColor NOTIFY ambientColorChanged)
+    Q_PROPERTY(QString hudMessage READ hudMessage NOTIFY hudMessageChanged)
+    Q_PROPERTY(bool isSyncingNetEase READ isSyncingNetEase NOTIFY isSyncingNetEaseChanged)
+
+public:
+    static constexpr int kPlaybackTickMs = 500;
+    static constexpr double kPlaybackTickSeconds = 0.5;
+    static constexpr int kPollIntervalMs = 1200;
+    static constexpr int kShelfStepPollDelayMs = 350;
+    static constexpr int kPlayerStepPollDelayMs = 450;
+    static constexpr int kHudDurationMs = 1300;
+    static constexpr int kRapidFlipFirstGapMs = 145;
+    static constexpr int kRapidFlipGapDecreaseMs = 8;
+    static constexpr int kRapidFlipShortestGapMs = 90;
+    static constexpr int kMinimumCoverWidth = 400;
+    static constexpr int kDailyRecommendationLimit = 20;
+
+    MusicController(WidgetSettings& settings, Scheduler& scheduler, MusicControllerServices services = {},
+                    QObject* parent = nullptr);
+    ~MusicController() override;
+
+    // The controller of the run, or null when none exists.
+    static MusicController* current();
+
+    // --- published state
+    QList<TrackInfo> tracks() const { return m_tracks; }
+    int currentIndex() const { return m_currentIndex; }
+    bool isPlaying() const override { return m_isPlaying; }
+    void setIsPlaying(bool playing) override;
+    bool isRapidFlipping() const { return m_isRapidFlipping; }
+    int lastFlipDirection() const { return m_lastFlipDirection; }
+    int flipTrigger() const { return m_flipTrigger; }
+    QColor ambientColor() const { return m_ambientColor; }
+    QString hudMessage() const { return m_hudMessage.value_or(QString()); }
+    std::optional<QString> hudMessageValue() const { return m_hudMessage; }
+    MusicSource activeSource() const { return m_activeSource; }
+    bool isSyncingNetEase() const { return m_isSyncingNetEase; }
+
+    // The record at currentIndex, else the first demo record.
+    TrackInfo currentTrack() const;
+    TrackInfo previousTrack() const;
+    TrackInfo nextTrack() const;
+    const QList<TrackInfo>& demoTracks() const { return m_demoTracks; }
+    const QList<TrackInfo>& neteaseTracks() const { return m_neteaseTracks; }
+    std::optional<QString> lastDispatchedNetEaseId() const { return m_lastDispatchedNetEaseId; }
+    std::optional<QString> lastLiveTrackId() const { return m_lastLiveTrackId; }
+    bool isPolling() const { return m_isPolling; }
+    bool hasAutoLoadedNetEase() const { return m_hasAutoLoadedNetEase; }
+    QHash<QString, QUrl> resolvedCoverURLs() const { return m_resolvedCoverURLs; }
+    QHash<QString, QString> resolvedNetEaseIds() const { return m_resolvedNetEaseIds; }
+    QSet<QString> inFlightCoverLookups() const { return m_inFlightCoverLookups; }
+
+    // --- commands
+    void step(int delta, bool rapid = false, bool playSound = true);
+    void beginHoldFlip(int delta);
+    void endHoldFlip();
+    void togglePlayPause() override;
+    void seek(double seconds);
+    void showHUD(const QString& message) override;
+    // Shows a track started from the shelf as the only record.
+    void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool playing) override;
+    void sendSpotifyCommand(const QString& command) override;
+
+    void updateAmbientColor();
+    void fetchLyricsIfNeeded();
+    void applySyncedLyrics(const QList<LyricLine>& lines, const QString& trackId);
+
+    // Players that run inside the application (local files) write the
+    // position and lyrics of the track at the current index; nothing happens
+    // while there is no current track.
+    bool hasCurrentTrack() const { return hasCurrentIndex(); }
+    void setCurrentTrackPosition(double seconds);
+    void setCurrentTrackLyrics(const QList<LyricLine>& lines);
+
+    // --- following other players
+    void pollNowPlaying();
+    void applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference);
+    void resolveLiveCover();
+    static bool needsCoverLookup(const TrackInfo& track);
+    void applyCoverLookup(const std::optional<QUrl>& coverURL, const std::optional<QString>& neteaseId,
+                          const QString& trackId);
+    void deliverITunesCover(const std::optional<QUrl>& coverURL, const QString& trackId);
+    void endCoverLookup(const QString& trackId);
+
+    // --- the NetEase list
+    void syncNetEase();
+    static QList<TrackInfo> loadNetEaseTracks();
+    void applyNetEaseTracks(const QList<TrackInfo>& tracks);
+
+    static QList<TrackInfo> makeDemoTracks();
+    static int rapidFlipGapMs(int stepCount);
+
+Q_SIGNALS:
+    void tracksChanged();
+    void currentIndexChanged();
+    void isPlayingChanged();
+    void isRapidFlippingChanged();
+    void lastFlipDirectionChanged();
+    void flipTriggerChanged();
+    void ambientColorChanged();
+    void hudMessageChanged();
+    void activeSourceChanged();
+    void isSyncingNetEaseChanged();
+
+private:
+    // state setters that announce only real changes
+    void setTracks(const QList<TrackInfo>& tracks);
+    void setCurrentIndex(int index);
+    void setRapidFlipping(bool flipping);
+    void setLastFlipDirection(int direction);
+    void bumpFlipTrigger();
+    void setHudMessage(const std::optional<QString>& message);
+    void setActiveSource(MusicSource source);
+    void setSyncingNetEase(bool syncing);
+    bool hasCurrentIndex() const { return m_currentIndex >= 0 && m_currentIndex < m_tracks.size(); }
+
+    SourcePreference storedSourcePreference() const;
+    void handleSourcePreferenceChange();
+    void playbackTick();
+    void scheduleRapidFlipTick(int delta);
+    void rapidFlipTick(int delta);
+    void playFlipSound(bool rapid, bool requested);
+    void pollAfter(int delayMs);
+    void sendStepCommand(int delta);
+    void sendNetEaseToggle();
+    void startNetEaseTrack(const TrackInfo& track);
+    QCoro::Task<> toggleSpotify();
+    QCoro::Task<> toggleAppleMusic();
+    std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey);
+
+    void mirrorAppleMusicEngine();
+    std::optional<QByteArray> engineArtworkData(bool isNew);
+    static std::optional<LiveTrack> pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
+                                                       SourcePreference preference);
+    void lookUpCover(const QString& title, const QString& artist, const QString& album, const QString& trackId,
+                     bool needsCover);
+
+    WidgetSettings& m_settings;
+    Scheduler& m_scheduler;
+    MusicControllerServices m_services;
+
+    QList<TrackInfo> m_tracks;
+    int m_currentIndex = 0;
+    bool m_isPlaying = false;
+    bool m_isRapidFlipping = false;
+    int m_lastFlipDirection = 1;
+    int m_flipTrigger = 0;
+    QColor m_ambientColor;
+    std::optional<QString> m_hudMessage;
+    MusicSource m_activeSource = MusicSource::demo;
+    bool m_isSyncingNetEase = false;
+
+    TimerHandle m_playbackTimer;
+    TimerHandle m_pollTimer;
+    TimerHandle m_rapidFlipTimer;
+    TimerHandle m_hudDismissTimer;
+    TimerHandle m_followUpPoll;
+    int m_rapidStepCount = 0;
+    const QList<TrackInfo> m_demoTracks;
+    QList<TrackInfo> m_neteaseTracks;
+    SourcePreference m_lastHandledSourcePref = SourcePreference::autoDetect;
+    std::optional<QString> m_lastDispatchedNetEaseId;
+    std::optional<QString> m_lastLiveTrackId;
+    QHash<QString, QUrl> m_resolvedCoverURLs;
+    QHash<QString, QString> m_resolvedNetEaseIds;
+    QSet<QString> m_inFlightCoverLookups;
+    bool m_hasAutoLoadedNetEase = false;
+    bool m_isPolling = false;
+
+    static QPointer<MusicController> s_current;
+};
+
+} // namespace halvane

@@ -1,0 +1,178 @@
+#include "playback/music_controller.h"
+
+#include "library/color_hex.h"
+#include "library/widget_settings.h"
+#include "playback/now_playing_artwork.h"
+#include "playback/synced_lyrics_source.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace halvane {
+
+namespace {
+
+MusicSource sourceOf(LibraryBackend backend)
+{
+    switch (backend) {
+    case LibraryBackend::appleMusic:
+        return MusicSource::appleMusic;
+    case LibraryBackend::localFiles:
+        return MusicSource::localFiles;
+    case LibraryBackend::netease:
+        return MusicSource::netease;
+    case LibraryBackend::spotify:
+        return MusicSource::spotify;
+    }
+    return MusicSource::demo;
+}
+
+// Cover bytes handed to the artwork store. Shelf covers are photographs
+// without transparency, and a step may show a new one every 90 ms while a
+// flip is held: JPEG of a cover no larger than the views ever draw is the
+// cheap form (PNG of a 3000-pixel cover takes most of a second).
+constexpr int kHandedCoverEdge = 1024;
+constexpr int kHandedCoverQuality = 90;
+
+QByteArray coverHandOverBytes(const QImage& image)
+{
+    const QImage bounded = (image.width() > kHandedCoverEdge || image.height() > kHandedCoverEdge)
+        ? image.scaled(kHandedCoverEdge, kHandedCoverEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(kHandedCoverQuality);
+    writer.write(bounded);
+    return bytes;
+}
+
+} // namespace
+
+SourcePreference MusicController::storedSourcePreference() const
+{
+    return enumFromRaw<SourcePreference>(m_settings.sourcePrefRaw()).value_or(SourcePreference::autoDetect);
+}
+
+std::optional<QByteArray> MusicController::coverBytes(const std::optional<QString>& address, const QString& cacheKey)
+{
+    const std::optional<QImage> image = m_services.artwork->loadedCover(address.value_or(QString()), cacheKey);
+    if (!image || image->isNull())
+        return std::nullopt;
+    return coverHandOverBytes(*image);
+}
+
+void MusicController::showLibraryTrack(const LibraryTrack& libraryTrack, LibraryBackend backend, bool playing)
+{
+    const MusicSource source = sourceOf(backend);
+    TrackInfo track;
+    track.source = source;
+    track.id = rawValue(source) + u'-' + libraryTrack.id;
+    track.title = libraryTrack.title;
+    track.artist = libraryTrack.artist;
+    track.album = libraryTrack.albumName;
+    track.genre = genreShortName(libraryTrack.genre);
+    if (libraryTrack.coverURL) {
+        const QUrl url(*libraryTrack.coverURL, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            track.artworkURL = url;
+    }
+    track.artworkData = coverBytes(libraryTrack.coverURL, libraryTrack.albumId);
+    track.accentHex = QStringLiteral("#FF4B5C");
+    track.secondaryHex = QStringLiteral("#12151E");
+    track.duration = qMax(1.0, libraryTrack.duration);
+    track.isLiked = true;
+    if (backend == LibraryBackend::netease) {
+        track.neteaseEncryptedId = libraryTrack.id;
+        if (libraryTrack.originalId >= 1)
+            track.neteaseOriginalId = QString::number(libraryTrack.originalId);
+    }
+
+    m_tracks = {track};
+    m_currentIndex = 0;
+    Q_EMIT tracksChanged();
+    Q_EMIT currentIndexChanged();
+    setIsPlaying(playing);
+    setActiveSource(source);
+    m_lastLiveTrackId = track.id;
+    bumpFlipTrigger();
+    updateAmbientColor();
+    fetchLyricsIfNeeded();
+}
+
+void MusicController::handleSourcePreferenceChange()
+{
+    const SourcePreference preference = storedSourcePreference();
+    if (preference == m_lastHandledSourcePref)
+        return;
+    m_lastHandledSourcePref = preference;
+    switch (preference) {
+    case SourcePreference::netease:
+        syncNetEase();
+        break;
+    case SourcePreference::demo:
+        setTracks(m_demoTracks);
+        setCurrentIndex(qBound(0, m_currentIndex, int(m_demoTracks.size()) - 1));
+        setActiveSource(MusicSource::demo);
+        updateAmbientColor();
+        break;
+    default:
+        pollNowPlaying();
+        break;
+    }
+}
+
+void MusicController::updateAmbientColor()
+{
+    const TrackInfo track = currentTrack();
+    const QColor fallback = colorFromHex(track.accentHex);
+    const QColor color = m_services.artwork->averageColor(m_services.artwork->coverImage(track), fallback);
+    if (color == m_ambientColor)
+        return;
+    m_ambientColor = color;
+    Q_EMIT ambientColorChanged();
+}
+
+void MusicController::fetchLyricsIfNeeded()
+{
+    const TrackInfo track = currentTrack();
+    if (track.source == MusicSource::demo || !track.syncedLyrics.isEmpty())
+        return;
+    QPointer<MusicController> self(this);
+    m_services.lyrics->fetchLyrics(track, [self, id = track.id](const QList<LyricLine>& lines) {
+        if (self)
+            self->applySyncedLyrics(lines, id);
+    });
+}
+
+void MusicController::applySyncedLyrics(const QList<LyricLine>& lines, const QString& trackId)
+{
+    if (lines.isEmpty())
+        return;
+    for (TrackInfo& track : m_tracks) {
+        if (track.id == trackId) {
+            track.syncedLyrics = lines;
+            Q_EMIT tracksChanged();
+            return;
+        }
+    }
+}
+
+void MusicController::setCurrentTrackPosition(double seconds)
+{
+    if (!hasCurrentIndex() || m_tracks[m_currentIndex].position == seconds)
+        return;
+    m_tracks[m_currentIndex].position = seconds;
+    Q_EMIT tracksChanged();
+}
+
+void MusicController::setCurrentTrackLyrics(const QList<LyricLine>& lines)
+{
+    if (!hasCurrentIndex())
+        return;
+    m_tracks[m_currentIndex].syncedLyrics = lines;
+    Q_EMIT tracksChanged();
+}
+
+} // namespace halvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace halvane {
+
+class Executor;
+class ScriptRunner;
+class Workspace;
+
+// One-line commands to the Music app and the Spotify app ("next track",
+// "playpause", "pause", ...). Each command is fire-and-forget: it runs on the
+// player-command worker, in the order sent, and does nothing when the app
+// does not run.
+class ScriptedPlayerService final {
+public:
+    static constexpr const char* kMusicAppBundleId = "com.apple.Music";
+    static constexpr const char* kSpotifyBundleId = "com.spotify.client";
+
+    ScriptedPlayerService(ScriptRunner& runner, Workspace& workspace, Executor& commands);
+
+    // On the application's runner, workspace and player-command worker.
+    static ScriptedPlayerService& shared();
+
+    void sendMusicAppCommand(const QString& command);
+    void sendSpotifyCommand(const QString& command);
+
+    // The one serial worker on which commands to other players run.
+    static Executor& playerCommandQueue();
+
+private:
+    void send(const QString& bundleIdentifier, const QString& scriptPrefix, const QString& command);
+
+    ScriptRunner& m_runner;
+    Workspace& m_workspace;
+    Executor& m_commands;
+};
+
+} // namespace halvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "playback/live_track.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace halvane {
+
+// The system now-playing centre as the controller and the shelf dispatch use
+// it (through `media-control`).
+class SystemNowPlaying {
+public:
+    virtual ~SystemNowPlaying() = default;
+    // Whether the bridge tool is installed.
+    virtual bool isAvailable() const = 0;
+    // A fire-and-forget command; nothing when the tool is missing.
+    virtual void send(const QStringList& arguments) = 0;
+    // What plays now; blocks, so it is called off the GUI thread.
+    virtual std::optional<LiveTrack> fetchNowPlaying() = 0;
+};
+
+} // namespace halvane

@@ -1,0 +1,49 @@
+#include "app/quit_pause.h"
+
+#include "support/fake_apple_music_source.h"
+#include "support/fake_local_music_source.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
+{
+    struct Case {
+        LibraryBackend backend;
+        bool musicPlaying;
+        QStringList expected;
+    };
+    const QString music = QuitPause::kMusicPauseScript;
+    const QString spotify = QuitPause::kSpotifyPauseScript;
+    const QList<Case> cases = {
+        {LibraryBackend::localFiles, true, {"local.pause"}},
+        {LibraryBackend::localFiles, false, {"local.pause"}},
+        {LibraryBackend::netease, true, {"music.toggle", "sleep 250"}},
+        {LibraryBackend::netease, false, {}},
+        {LibraryBackend::spotify, true, {"script " + spotify}},
+        {LibraryBackend::spotify, false, {}},
+        {LibraryBackend::appleMusic, true, {"apple.pause", "script " + music}},
+        {LibraryBackend::appleMusic, false, {"apple.pause", "script " + music}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.backend).toStdString() + (c.musicPlaying ? " playing" : " paused"));
+        test::FakeLocalMusicSource local;
+        test::FakeAppleMusicSource apple;
+        QStringList calls;
+        QuitPause::run(c.backend, {.localMusic = local,
+                                   .appleMusic = apple,
+                                   .musicIsPlaying = [&] { return c.musicPlaying; },
+                                   .toggleMusic = [&] { calls.append(QStringLiteral("music.toggle")); },
+                                   .runScript = [&](const QString& s) { calls.append("script " + s); },
+                                   .sleep = [&](int ms) { calls.append(QStringLiteral("sleep %1").arg(ms)); }});
+        if (local.pauseCalls)
+            calls.prepend(QStringLiteral("local.pause"));
+        if (apple.pauseCalls)
+            calls.prepend(QStringLiteral("apple.pause"));
+        EXPECT_EQ(calls, c.expected);
+    }
+    EXPECT_EQ(spotify, QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause"));
+}

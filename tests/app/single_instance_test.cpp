@@ -1,0 +1,89 @@
+#include "app/single_instance.h"
+
+#include "support/temp_home.h"
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+// The first instance, answering on its own thread while the test plays the
+// second launch.
+class FirstInstance {
+public:
+    explicit FirstInstance(const QString& name)
+    {
+        m_thread.start();
+        m_instance = new SingleInstance(name);
+        m_instance->moveToThread(&m_thread);
+        QObject::connect(m_instance, &SingleInstance::reopenRequested, m_instance, [this] { ++m_reopens; },
+                         Qt::DirectConnection);
+        QMetaObject::invokeMethod(m_instance, [this] { m_listening = m_instance->listen(); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    ~FirstInstance()
+    {
+        QMetaObject::invokeMethod(m_instance, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+    int reopens() const { return m_reopens.loadAcquire(); }
+
+private:
+    QThread m_thread;
+    SingleInstance* m_instance = nullptr;
+    bool m_listening = false;
+    QAtomicInt m_reopens;
+};
+
+QString uniqueName(const test::TempHome& home)
+{
+    return home.path() + QStringLiteral("/halvane-") + QUuid::createUuid().toString(QUuid::Id128) + ".socket";
+}
+
+} // namespace
+
+TEST(SingleInstanceTest, ASecondLaunchReachesTheFirstInstance)
+{
+    test::TempHome home;
+    const QString name = uniqueName(home);
+    SingleInstance second(name);
+    EXPECT_FALSE(second.askRunningInstanceToReopen());   // nobody runs yet
+
+    FirstInstance first(name);
+    ASSERT_TRUE(first.listening());
+    // Only its user may connect.
+    EXPECT_EQ(QFileInfo(name).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+    EXPECT_TRUE(second.askRunningInstanceToReopen());
+    EXPECT_TRUE(second.askRunningInstanceToReopen());
+    EXPECT_EQ(first.reopens(), 2);
+}
+
+TEST(SingleInstanceTest, ASocketLeftBehindIsTakenOver)
+{
+    test::TempHome home;
+    const QString name = uniqueName(home);
+    {
+        // A crashed instance leaves its socket file.
+        QLocalServer stale;
+        ASSERT_TRUE(stale.listen(name));
+        stale.close();
+        QFile marker(name);
+        if (!marker.exists()) {
+            ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        }
+    }
+    SingleInstance later(name);
+    EXPECT_FALSE(later.askRunningInstanceToReopen());
+    FirstInstance first(name);
+    EXPECT_TRUE(first.listening());
+}

@@ -1,0 +1,179 @@
+#include "app/status_menu.h"
+#include "app/status_menu_model.h"
+
+#include "library/widget_settings.h"
+#include "platform/app_notifications.h"
+#include "platform/preferences.h"
+#include "support/recording_telemetry.h"
+#include "support/temp_home.h"
+#include "ui_kit/menu_text.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+class StatusMenuTest : public ::testing::Test {
+protected:
+    StatusMenuModel model()
+    {
+        const auto record = [this](const char* name) { return [this, name] { calls.append(QString::fromLatin1(name)); }; };
+        return StatusMenuModel(settings, {.showShop = record("shop"),
+                                          .showWidget = record("showWidget"),
+                                          .collapseWidget = record("collapse"),
+                                          .openSettings = record("settings"),
+                                          .quit = record("quit")});
+    }
+
+    static const StatusMenuEntry& entry(const QList<StatusMenuEntry>& entries, const QString& text)
+    {
+        for (const StatusMenuEntry& e : entries) {
+            if (e.text == text)
+                return e;
+        }
+        static const StatusMenuEntry none;
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return none;
+    }
+
+    static QStringList texts(const QList<StatusMenuEntry>& entries)
+    {
+        QStringList list;
+        for (const StatusMenuEntry& e : entries)
+            list.append(e.kind == StatusMenuEntry::Kind::separator ? QStringLiteral("-") : e.text);
+        return list;
+    }
+
+    static QStringList rowTexts(const StatusMenuEntry& e, bool checkedOnly = false)
+    {
+        QStringList list;
+        for (const StatusMenuRow& row : e.rows) {
+            if (!checkedOnly || row.checked)
+                list.append(row.text);
+        }
+        return list;
+    }
+
+    test::TempHome home;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::RecordingTelemetry telemetry{*preferences};
+    WidgetSettings settings{*preferences, telemetry};
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(StatusMenuTest, EntriesInOrderWithRawTextsAndTheirActions)
+{
+    const QList<StatusMenuEntry> entries = model().entries();
+    EXPECT_EQ(texts(entries),
+              QStringList({"回到主界面", "-", "显示并聚焦桌面挂件", "收起到顶部菜单栏", "-", "窗口位置", "组件样式",
+                           "音源模式", "-", "翻转查看完整歌词 (双击卡片 / F)", "翻唱片纸质摩擦音效", "系统设置", "-",
+                           "退出 Halvane"}));
+    EXPECT_EQ(entries.first().shortcut, QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(entries.last().shortcut, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(rowTexts(entry(entries, "窗口位置")), QStringList({"窗口置顶", "窗口置底"}));
+    EXPECT_EQ(rowTexts(entry(entries, "组件样式")), QStringList({"专辑卡", "歌词条", "灵动岛"}));
+    EXPECT_EQ(rowTexts(entry(entries, "音源模式")),
+              QStringList({"自动检测（推荐）", "网易云音乐 (ncm-cli)", "Apple Music", "Spotify", "QQ音乐 / 系统媒体",
+                           "演示模式"}));
+
+    for (const char* text : {"回到主界面", "显示并聚焦桌面挂件", "收起到顶部菜单栏", "系统设置", "退出 Halvane"})
+        entry(entries, QString::fromUtf8(text)).action();
+    EXPECT_EQ(calls, QStringList({"shop", "showWidget", "collapse", "settings", "quit"}));
+
+    QSignalSpy posted(&AppNotifications::shared(), &AppNotifications::posted);
+    entry(entries, "翻转查看完整歌词 (双击卡片 / F)").action();
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted.at(0).at(0).toString(), QStringLiteral("Spindara.toggleCardFlip"));
+}
+
+TEST_F(StatusMenuTest, CheckedRowsFollowTheStoredTextsWithDefaultsForUnknownOnes)
+{
+    struct Case {
+        QString theme, layer, source;
+        bool hasLayerMenu;
+        QString checkedTheme, checkedLayer, checkedSource;
+    };
+    const QList<Case> cases = {
+        {"歌词条", "窗口置底", "Spotify", true, "歌词条", "窗口置底", "Spotify"},
+        {"灵动岛", "窗口置底", "演示模式", false, "灵动岛", "", "演示模式"},
+        {"怀旧黑胶", "sideways", "nonsense", true, "", "窗口置顶", "自动检测（推荐）"},
+        {"??", "", "", true, "专辑卡", "窗口置顶", "自动检测（推荐）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme.toStdString());
+        settings.setThemeRaw(c.theme);
+        settings.setLayerRaw(c.layer);
+        settings.setSourcePrefRaw(c.source);
+        const QList<StatusMenuEntry> entries = model().entries();
+        EXPECT_EQ(texts(entries).contains(QStringLiteral("窗口位置")), c.hasLayerMenu);
+        EXPECT_EQ(rowTexts(entry(entries, "组件样式"), true).join(u','), c.checkedTheme);
+        if (c.hasLayerMenu) {
+            EXPECT_EQ(rowTexts(entry(entries, "窗口位置"), true).join(u','), c.checkedLayer);
+        }
+        EXPECT_EQ(rowTexts(entry(entries, "音源模式"), true).join(u','), c.checkedSource);
+        // Showing changes nothing stored.
+        EXPECT_EQ(settings.themeRaw(), c.theme);
+        EXPECT_EQ(settings.layerRaw(), c.layer);
+    }
+}
+
+TEST_F(StatusMenuTest, RowsStoreTheirTextAndAnnounceTheChangeWithoutAUsageSignal)
+{
+    settings.setThemeRaw(QStringLiteral("??"));
+    QSignalSpy changed(&settings, &WidgetSettings::changed);
+    QList<StatusMenuEntry> entries = model().entries();
+    entry(entries, "组件样式").rows[0].choose();
+    EXPECT_EQ(settings.themeRaw(), QStringLiteral("专辑卡"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(telemetry.sent.isEmpty());
+    EXPECT_FALSE(settings.hasUserEnabledWidget());
+
+    entry(entries, "窗口位置").rows[1].choose();
+    EXPECT_EQ(settings.layerRaw(), QStringLiteral("窗口置底"));
+    entry(entries, "音源模式").rows[4].choose();
+    EXPECT_EQ(settings.sourcePrefRaw(), QStringLiteral("QQ音乐 / 系统媒体"));
+    EXPECT_EQ(changed.count(), 3);
+
+    // The flip sound switch writes the setting the settings window uses, quietly.
+    settings.setEnableFlipSound(true);
+    entries = model().entries();
+    EXPECT_TRUE(entry(entries, "翻唱片纸质摩擦音效").checked);
+    entry(entries, "翻唱片纸质摩擦音效").action();
+    EXPECT_FALSE(settings.enableFlipSound());
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(StatusMenuTest, TheMenuFollowsTheSettingsAndEscapesItsTexts)
+{
+    StatusMenu menu(settings, {});
+    const auto actionTexts = [&] {
+        QStringList list;
+        for (const QAction* action : menu.menu().actions())
+            list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    };
+    EXPECT_TRUE(actionTexts().contains(QStringLiteral("窗口位置")));
+    EXPECT_EQ(menu.menu().actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+
+    settings.setThemeRaw(QStringLiteral("灵动岛"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(actionTexts().contains(QStringLiteral("窗口位置")));
+
+    // Choosing from the built menu writes the setting.
+    for (QAction* action : menu.menu().actions()) {
+        if (action->text() == QStringLiteral("翻唱片纸质摩擦音效")) {
+            const bool before = settings.enableFlipSound();
+            EXPECT_EQ(action->isChecked(), before);
+            action->trigger();
+            EXPECT_EQ(settings.enableFlipSound(), !before);
+        }
+    }
+    EXPECT_EQ(menuText(QStringLiteral("Rock & Roll && more")), QStringLiteral("Rock && Roll &&&& more"));
+}

@@ -1,0 +1,261 @@
+#include "library/record_library_store.h"
+#include "playback/system_now_playing.h"
+
+#include "support/fake_now_playing_target.h"
+#include "support/fake_store_services.h"
+#include "support/fake_workspace.h"
+#include "support/temp_home.h"
+#include "support/tool_folder.h"
+
+#include <QMutex>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+// The now-playing centre: answers "playing" after a set number of asks.
+struct ScriptedCentre final : SystemNowPlaying {
+    bool isAvailable() const override { return true; }
+    void send(const QStringList&) override {}
+    std::optional<LiveTrack> fetchNowPlaying() override
+    {
+        QMutexLocker lock(&mutex);
+        ++asks;
+        return LiveTrack{TrackInfo{}, playingFromAsk > 0 && asks >= playingFromAsk};
+    }
+    int askCount()
+    {
+        QMutexLocker lock(&mutex);
+        return asks;
+    }
+    QMutex mutex;
+    int asks = 0;
+    int playingFromAsk = 0;   // 0: never playing
+};
+
+LibraryTrack track(const QString& id, qint64 originalId = 0)
+{
+    LibraryTrack t;
+    t.id = id;
+    t.originalId = originalId;
+    t.title = QStringLiteral("Title ") + id;
+    return t;
+}
+
+RecordAlbumItem record(const QString& id, int trackCount)
+{
+    RecordAlbumItem item;
+    item.id = id;
+    for (int i = 0; i < trackCount; ++i)
+        item.tracks.append(track(id + QStringLiteral("-t%1").arg(i)));
+    return item;
+}
+
+class ShelfPlaybackTest : public ::testing::Test {
+protected:
+    TempHome home;
+    ToolFolder tools{home};
+    FakeStoreServices services;
+    FakeWorkspace workspace;
+    ScriptedCentre centre;
+    FakeNowPlayingTarget target;
+    int demoStops = 0;
+    std::unique_ptr<RecordLibraryStore> store = services.makeStore();
+    QList<RecordAlbumItem> shelf{record("a", 3), record("b", 2), record("c", 1), record("d", 2), record("e", 1)};
+
+    void SetUp() override
+    {
+        store->setPlaybackServices({&workspace, &centre, [this] { ++demoStops; },
+                                    [this] { return tools.path() + QStringLiteral("/ncm-cli"); }});
+        store->setBackend(LibraryBackend::localFiles);
+    }
+
+    // Moves past the dispatch debounce.
+    void later() { services.scheduler.advance(RecordLibraryStore::kDispatchDebounceMs); }
+
+    QString playedId() const { return services.localMusic.played.isEmpty() ? QString() : services.localMusic.played.last().id; }
+};
+
+} // namespace
+
+TEST_F(ShelfPlaybackTest, PlaybackOrderTable)
+{
+    struct Case {
+        PlaybackOrderMode order;
+        std::optional<QString> album;
+        int trackIndex;
+        bool next;
+        int fallback;
+        QString started;
+        int result;
+    };
+    const QList<Case> cases{
+        {PlaybackOrderMode::sequential, "a", 0, true, 0, "a-t1", 0},
+        {PlaybackOrderMode::sequential, "a", 2, true, 0, "b-t0", 1},
+        {PlaybackOrderMode::sequential, "e", 0, true, 0, "a-t0", 0},    // after the last record the first
+        {PlaybackOrderMode::repeatOne, "b", 1, true, 0, "b-t1", 1},
+        {PlaybackOrderMode::repeatOne, "b", 7, true, 0, "b-t1", 1},     // clamped into the record
+        {PlaybackOrderMode::sequential, "a", 2, false, 0, "a-t1", 0},
+        {PlaybackOrderMode::sequential, "b", 0, false, 0, "a-t0", 0},   // previous record from its first track
+        {PlaybackOrderMode::sequential, "a", 0, false, 0, "e-t0", 4},
+        {PlaybackOrderMode::shuffle, "c", 0, false, 0, "b-t0", 1},      // back in list order, never random
+        {PlaybackOrderMode::repeatOne, "c", 0, false, 0, "b-t0", 1},
+        {PlaybackOrderMode::sequential, "gone", 0, true, 99, "a-t0", 0}, // fallback clamped to the last
+        {PlaybackOrderMode::sequential, std::nullopt, 9, false, 1, "b-t1", 1},   // shrunk record: clamped
+    };
+    for (const Case& c : cases) {
+        later();
+        store->setPlaybackOrder(c.order);
+        store->setPlayingAlbumId(c.album);
+        store->setPlayingTrackIndexInAlbum(c.trackIndex);
+        const auto result = c.next ? store->playNext(shelf, c.fallback) : store->playPrevious(shelf, c.fallback);
+        EXPECT_EQ(result, c.result) << c.started.toStdString();
+        EXPECT_EQ(playedId(), c.started);
+    }
+    EXPECT_FALSE(store->playNext({}, 0).has_value());
+}
+
+TEST_F(ShelfPlaybackTest, ShuffleNeverRepeatsTheCurrentRecord)
+{
+    store->setPlaybackOrder(PlaybackOrderMode::shuffle);
+    const QList<RecordAlbumItem> two{record("x", 1), record("y", 1)};
+    for (int i = 0; i < 20; ++i) {
+        later();
+        store->setPlayingAlbumId(QStringLiteral("x"));
+        EXPECT_EQ(store->playNext(two, 0), 1);
+    }
+    QSet<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        later();
+        store->setPlayingAlbumId(QStringLiteral("a"));
+        seen.insert(*store->playNext(shelf, 0));
+    }
+    EXPECT_EQ(seen, (QSet<int>{1, 2, 3, 4}));
+}
+
+TEST_F(ShelfPlaybackTest, DispatchRecordsHandsOverAndDebounces)
+{
+    store->playTrack(shelf[0], -1);
+    store->playTrack(shelf[0], 3);
+    EXPECT_TRUE(services.telemetry.sent.isEmpty());
+
+    store->playTrack(shelf[1], 1);
+    EXPECT_EQ(store->playingAlbumId(), QStringLiteral("b"));
+    EXPECT_EQ(store->playingTrackIndexInAlbum(), 1);
+    EXPECT_EQ(store->playingTrackId(), QStringLiteral("b-t1"));
+    EXPECT_EQ(store->lastDispatchedTitle(), QStringLiteral("Title b-t1"));
+    EXPECT_EQ(demoStops, 1);
+    ASSERT_EQ(services.telemetry.sent.size(), 1);
+    EXPECT_EQ(services.telemetry.sent[0].type, QStringLiteral("trackPlayed"));
+    EXPECT_EQ(services.telemetry.sent[0].value(QStringLiteral("backend")), QString::fromUtf8("本地音乐"));
+    ASSERT_EQ(target.shown.size(), 1);
+    EXPECT_TRUE(target.shown[0].isPlaying);
+    EXPECT_EQ(playedId(), QStringLiteral("b-t1"));
+
+    services.scheduler.advance(300);
+    store->playTrack(shelf[1], 1);   // 0.3 s later: swallowed
+    EXPECT_EQ(services.localMusic.played.size(), 1);
+    store->playTrack(shelf[0], 0);   // another track passes at once
+    EXPECT_EQ(services.localMusic.played.size(), 2);
+    services.scheduler.advance(200);
+    store->playTrack(shelf[0], 0);   // 0.2 s: swallowed
+    services.scheduler.advance(250);
+    store->playTrack(shelf[0], 0);   // 0.45 s after the last dispatch: passes
+    EXPECT_EQ(services.localMusic.played.size(), 3);
+
+    store->setBackend(LibraryBackend::spotify);
+    store->playTrack(shelf[2], 0);
+    store->setBackend(LibraryBackend::appleMusic);
+    store->playTrack(shelf[3], 0);
+    EXPECT_EQ(services.spotify.playedTrackIds, QStringList{"c-t0"});
+    EXPECT_EQ(services.appleMusic.playedTrackIds, QStringList{"d-t0"});
+}
+
+TEST_F(ShelfPlaybackTest, NetEaseRunningPlaysOnceWithoutConfirmation)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    store->setBackend(LibraryBackend::netease);
+    workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
+    store->dispatchPlayback(track(QStringLiteral("ENC1"), 0));
+    EXPECT_TRUE(target.hudMessages.isEmpty());
+    ASSERT_EQ(target.shown.size(), 1);
+    EXPECT_TRUE(target.shown[0].isPlaying);
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli"))[0],
+              (QStringList{"play", "--song", "--encrypted-id", "ENC1", "--original-id", "0"}));
+    QTRY_COMPARE(services.scheduler.pendingCount(), 1);   // the run ended: only the late guard stop waits
+    services.scheduler.advance(10'000);
+    EXPECT_EQ(centre.askCount(), 0);
+    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+}
+
+TEST_F(ShelfPlaybackTest, NetEaseLaunchWaitsProbesAndConfirms)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    store->setBackend(LibraryBackend::netease);
+    centre.playingFromAsk = 3;   // the probe says "not playing", the second poll confirms
+    store->dispatchPlayback(track(QStringLiteral("ENC2"), 77));
+    EXPECT_EQ(target.hudMessages, QStringList{QString::fromUtf8("正在启动网易云并定位曲目...")});
+    ASSERT_EQ(target.shown.size(), 1);
+    EXPECT_FALSE(target.shown[0].isPlaying);
+
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    QTRY_COMPARE(services.scheduler.pendingCount(), 2);   // guard checks and, once the run ended, the wait
+    services.scheduler.advance(RecordLibraryStore::kNetEaseLaunchWaitMs - 1);
+    EXPECT_EQ(centre.askCount(), 0);
+    services.scheduler.advance(1);
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 2);   // probe not playing: play again
+    QTRY_COMPARE(centre.askCount(), 2);
+    EXPECT_FALSE(target.playing);
+    services.scheduler.advance(RecordLibraryStore::kConfirmPollPeriodMs);
+    QTRY_VERIFY(target.playing);
+    EXPECT_EQ(centre.askCount(), 3);
+}
+
+TEST_F(ShelfPlaybackTest, LaterNetEaseDispatchSupersedesTheFirst)
+{
+    tools.addScript(QStringLiteral("ncm-cli"), "exec sleep 30");
+    store->setBackend(LibraryBackend::netease);
+    centre.playingFromAsk = 1;
+    store->dispatchPlayback(track(QStringLiteral("FIRST")));
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    const quint64 firstGuard = store->netEaseFocusGuardGeneration();
+    store->dispatchPlayback(track(QStringLiteral("SECOND")));
+    EXPECT_GT(store->netEaseFocusGuardGeneration(), firstGuard);
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 2);
+    // The first run was killed; its confirmation finds another track pending.
+    EXPECT_FALSE(store->isPendingNetEaseTrack(QStringLiteral("FIRST")));
+    EXPECT_TRUE(store->isPendingNetEaseTrack(QStringLiteral("SECOND")));
+    store->markNetEasePlaying(QStringLiteral("FIRST"));
+    EXPECT_FALSE(target.playing);
+}
+
+TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
+{
+    const RunningApplication editor{42, QStringLiteral("org.example.editor")};
+    const RunningApplication netEase{7, QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId)};
+    workspace.setFrontmost(editor);
+    store->setBackend(LibraryBackend::netease);
+    store->dispatchPlayback(track(QStringLiteral("T")));   // no tool: the guard still runs its course
+    EXPECT_TRUE(store->isNetEaseFocusGuardActive());
+
+    workspace.bringToFront(netEase);
+    QTRY_COMPARE(workspace.activated.size(), 1);
+    EXPECT_EQ(workspace.hidden, QList<RunningApplication>{netEase});
+    EXPECT_EQ(workspace.frontmostApplication(), editor);
+
+    services.scheduler.advance(RecordLibraryStore::kFocusGuardPeriodMs * RecordLibraryStore::kFocusGuardChecks);
+    EXPECT_FALSE(store->isNetEaseFocusGuardActive());
+    workspace.bringToFront(netEase);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace.activated.size(), 1);
+
+    // NetEase already in front at dispatch: nothing to protect.
+    services.scheduler.advance(RecordLibraryStore::kDispatchDebounceMs);
+    store->dispatchPlayback(track(QStringLiteral("U")));
+    EXPECT_FALSE(store->isNetEaseFocusGuardActive());
+}

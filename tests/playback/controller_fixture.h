@@ -1,0 +1,110 @@
+#pragma once
+
+#include "controller_fakes.h"
+
+#include "app/services/telemetry.h"
+#include "library/widget_settings.h"
+#include "playback/music_controller.h"
+#include "playback/netease_cli.h"
+#include "playback/scripted_player_polls.h"
+#include "playback/scripted_player_service.h"
+#include "platform/preferences.h"
+#include "support/fake_script_runner.h"
+#include "support/fake_workspace.h"
+#include "support/inline_executor.h"
+#include "support/manual_scheduler.h"
+#include "support/recording_telemetry.h"
+#include "support/temp_home.h"
+#include "support/tool_folder.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace halvane::test {
+
+// A controller over fakes: background work and player commands run inline,
+// time is the manual scheduler's, tools live in a ToolFolder.
+class ControllerFixture : public ::testing::Test {
+protected:
+    TempHome home;
+    ToolFolder tools{home};
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    RecordingTelemetry telemetry{*preferences};
+    WidgetSettings settings{*preferences, telemetry};
+    ManualScheduler scheduler;
+    InlineExecutor background;
+    InlineExecutor commands;
+    FakeScriptRunner runner;
+    FakeWorkspace workspace;
+    NetEaseCLI netease{commands};
+    ScriptedPlayerService players{runner, workspace, commands};
+    ScriptedPlayerPolls polls{runner, workspace};
+    FakeShelf shelf;
+    FakeAppleMusic appleMusic;
+    FakeLocalMusicSource localMusic;
+    FakeSpotify spotify;
+    FakeArtwork artwork;
+    FakeLyrics lyrics;
+    FakeCoverSearch coverSearch;
+    FakeSystemMedia systemMedia;
+    FakeFlipSounds flipSounds;
+    std::unique_ptr<MusicController> controller;
+
+    MusicControllerServices services()
+    {
+        return {&shelf,    &appleMusic,  &localMusic, &spotify,  &artwork,    &lyrics,     &coverSearch,
+                &systemMedia, &netease,  &players,    &polls,    &flipSounds, &background};
+    }
+
+    MusicController& make()
+    {
+        controller = std::make_unique<MusicController>(settings, scheduler, services());
+        settle();
+        return *controller;
+    }
+
+    // The runs of the fake ncm-cli whose first argument is `command`.
+    QList<QStringList> ncmRuns(const QString& command) const
+    {
+        QList<QStringList> runs;
+        for (const QStringList& run : tools.invocations(QStringLiteral("ncm-cli"))) {
+            if (!run.isEmpty() && run.first() == command)
+                runs.append(run);
+        }
+        return runs;
+    }
+
+    // Lets queued hand-overs to the GUI thread run.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static TrackInfo neteaseRecord(const QString& id, const QString& encryptedId)
+    {
+        TrackInfo track;
+        track.id = id;
+        track.title = QStringLiteral("Song ") + id;
+        track.artist = QStringLiteral("Artist");
+        track.duration = 200;
+        track.source = MusicSource::netease;
+        track.neteaseEncryptedId = encryptedId;
+        return track;
+    }
+
+    static LiveTrack live(const QString& id, MusicSource source, bool playing)
+    {
+        TrackInfo track;
+        track.id = id;
+        track.title = QStringLiteral("Live ") + id;
+        track.artist = QStringLiteral("Someone");
+        track.album = QStringLiteral("Record");
+        track.duration = 240;
+        track.source = source;
+        return {track, playing};
+    }
+};
+
+} // namespace halvane::test

@@ -1,0 +1,458 @@
+#include "controller_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+class MusicControllerTest : public ControllerFixture {};
+
+LibraryTrack libraryTrack(const QString& id, double duration = 200, std::optional<QString> cover = std::nullopt,
+                          qint64 originalId = 0)
+{
+    LibraryTrack track;
+    track.id = id;
+    track.originalId = originalId;
+    track.title = QStringLiteral("Title");
+    track.artist = QStringLiteral("Artist");
+    track.albumId = QStringLiteral("album-9");
+    track.albumName = QStringLiteral("Album");
+    track.duration = duration;
+    track.coverURL = std::move(cover);
+    return track;
+}
+
+RecordAlbumItem record(const QString& id)
+{
+    RecordAlbumItem item;
+    item.id = id;
+    return item;
+}
+
+} // namespace
+
+TEST_F(MusicControllerTest, StartsOnTheDemoListAndStepsAroundBothEnds)
+{
+    MusicController& music = make();
+    ASSERT_EQ(music.tracks().size(), 6);
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-1"));
+    EXPECT_EQ(music.ambientColor(), QColor(0xFF, 0x6B, 0x6B));   // the first record's accent
+    EXPECT_EQ(MusicController::current(), &music);
+
+    const int trigger = music.flipTrigger();
+    music.step(-1);
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-6"));
+    EXPECT_EQ(music.currentTrack().position, 0);
+    EXPECT_EQ(music.flipTrigger(), trigger + 1);
+    EXPECT_EQ(music.lastFlipDirection(), -1);
+    EXPECT_EQ(music.ambientColor(), QColor(0xF9, 0x73, 0x16));
+
+    music.step(1);
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-1"));
+    EXPECT_EQ(music.lastFlipDirection(), 1);
+    ASSERT_EQ(flipSounds.flips.size(), 2);
+    EXPECT_FALSE(flipSounds.flips[0].first);
+    EXPECT_FLOAT_EQ(flipSounds.flips[0].second, 0.78f);
+
+    settings.setEnableFlipSound(false);
+    music.step(1);
+    EXPECT_EQ(flipSounds.flips.size(), 2);
+
+    controller.reset();
+    EXPECT_EQ(MusicController::current(), nullptr);
+}
+
+TEST_F(MusicControllerTest, OutOfRangeIndexReadsTheFirstDemoRecord)
+{
+    MusicController& music = make();
+    settings.setSourcePrefRaw(rawValue(SourcePreference::netease));   // no tool: only a HUD
+    settle();
+    // A one-record live list with the index pushed past it by the demo switch.
+    music.applyPollResult(live(QStringLiteral("x"), MusicSource::spotify, true), SourcePreference::autoDetect);
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("x"));
+    EXPECT_EQ(music.previousTrack().id, QStringLiteral("x"));
+    EXPECT_EQ(music.nextTrack().id, QStringLiteral("x"));
+}
+
+TEST_F(MusicControllerTest, HeldFlipAcceleratesAndSettlesOnRelease)
+{
+    MusicController& music = make();
+    music.beginHoldFlip(1);
+    EXPECT_TRUE(music.isRapidFlipping());
+    ASSERT_EQ(flipSounds.flips.size(), 1);
+    EXPECT_TRUE(flipSounds.flips[0].first);
+
+    const QList<int> gaps{145, 137, 129, 121, 113, 105, 97, 90, 90};
+    for (int gap : gaps) {
+        const qsizetype before = flipSounds.flips.size();
+        scheduler.advance(gap - 1);
+        EXPECT_EQ(flipSounds.flips.size(), before) << "gap " << gap;
+        scheduler.advance(1);
+        EXPECT_EQ(flipSounds.flips.size(), before + 1) << "gap " << gap;
+    }
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-5"));   // ten steps on six records
+
+    music.endHoldFlip();
+    EXPECT_FALSE(music.isRapidFlipping());
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(flipSounds.settles.size(), 1);
+    const qsizetype flips = flipSounds.flips.size();
+    scheduler.advance(1000);
+    EXPECT_EQ(flipSounds.flips.size(), flips);
+}
+
+TEST_F(MusicControllerTest, HoldWithOneRecordIsOneOrdinaryStep)
+{
+    MusicController& music = make();
+    music.showLibraryTrack(libraryTrack(QStringLiteral("t1")), LibraryBackend::spotify, false);
+    music.beginHoldFlip(1);
+    EXPECT_FALSE(music.isRapidFlipping());
+    ASSERT_EQ(flipSounds.flips.size(), 1);
+    EXPECT_FALSE(flipSounds.flips[0].first);
+    music.endHoldFlip();
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_TRUE(flipSounds.settles.isEmpty());
+}
+
+TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    MusicController& music = make();
+    QList<TrackInfo> list;
+    for (int i = 1; i <= 4; ++i)
+        list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
+    music.applyNetEaseTracks(list);
+
+    music.beginHoldFlip(1);
+    scheduler.advance(145 + 137);
+    EXPECT_TRUE(ncmRuns(QStringLiteral("play")).isEmpty());
+    music.endHoldFlip();
+
+    const auto runs = ncmRuns(QStringLiteral("play"));
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0], (QStringList{"play", "--song", "--encrypted-id", "enc4"}));
+    EXPECT_EQ(music.lastDispatchedNetEaseId(), QStringLiteral("ncm-4"));
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：Song ncm-4"));
+}
+
+TEST_F(MusicControllerTest, StepOnAFilledShelfGoesThroughTheStoreAndPollsOnce)
+{
+    MusicController& music = make();
+    shelf.items = {record(QStringLiteral("a")), record(QStringLiteral("b"))};
+    shelf.currentBackend = LibraryBackend::spotify;
+    const QList<TrackInfo> before = music.tracks();
+    music.step(1, true);
+    music.step(-1, true);
+    EXPECT_EQ(shelf.calls, (QStringList{"next 0", "previous 0"}));
+    EXPECT_EQ(music.tracks(), before);
+    EXPECT_TRUE(flipSounds.flips[1].first);
+
+    // Only the newest step's follow-up poll survives.
+    const int fetches = systemMedia.fetches;
+    settings.setSourcePrefRaw(rawValue(SourcePreference::systemMedia));
+    settle();
+    const int afterPreference = systemMedia.fetches;
+    EXPECT_EQ(afterPreference, fetches + 1);
+    scheduler.advance(349);
+    EXPECT_EQ(systemMedia.fetches, afterPreference);
+    scheduler.advance(1);
+    settle();
+    EXPECT_EQ(systemMedia.fetches, afterPreference + 1);
+}
+
+TEST_F(MusicControllerTest, PlayerStepCommandsByActiveSource)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kSpotifyBundleId), true);
+    workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kMusicAppBundleId), true);
+    MusicController& music = make();
+
+    struct Case {
+        MusicSource source;
+        int delta;
+        QString script;          // expected app script, if any
+        QStringList ncm;         // expected ncm-cli arguments, if any
+        QStringList media;       // expected media-control arguments, if any
+    };
+    const QList<Case> cases{
+        {MusicSource::spotify, 1, "tell application \"Spotify\" to next track", {}, {}},
+        {MusicSource::appleMusic, -1, "tell application \"Music\" to previous track", {}, {}},
+        {MusicSource::netease, -1, {}, {"prev"}, {}},
+        {MusicSource::systemMedia, 1, {}, {}, {"next-track"}},
+        {MusicSource::qqMusic, -1, {}, {}, {"previous-track"}},
+        {MusicSource::localFiles, 1, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        runner.clearScripts();
+        systemMedia.sent.clear();
+        const qsizetype stepRuns = ncmRuns(QStringLiteral("prev")).size();
+        const qsizetype flips = flipSounds.flips.size();
+        LiveTrack one = live(QStringLiteral("one-%1").arg(int(c.source)), c.source, true);
+        music.applyPollResult(one, SourcePreference::autoDetect);
+
+        music.step(c.delta);
+        const QStringList scripts = runner.scripts();
+        EXPECT_EQ(scripts.isEmpty() ? QString() : scripts.first(), c.script) << int(c.source);
+        const auto runs = ncmRuns(QStringLiteral("prev"));
+        EXPECT_EQ(runs.size() > stepRuns ? runs.last() : QStringList(), c.ncm) << int(c.source);
+        EXPECT_EQ(systemMedia.sent.isEmpty() ? QStringList() : systemMedia.sent.first(), c.media);
+        ASSERT_EQ(flipSounds.flips.size(), flips + 1);
+        EXPECT_FALSE(flipSounds.flips.last().first);
+        EXPECT_EQ(music.currentTrack().id, one.track.id);   // the list itself does not move
+    }
+}
+
+TEST_F(MusicControllerTest, AppCommandsNeedTheAppRunning)
+{
+    players.sendMusicAppCommand(QStringLiteral("playpause"));
+    players.sendSpotifyCommand(QStringLiteral("pause"));
+    EXPECT_TRUE(runner.scripts().isEmpty());
+    workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kSpotifyBundleId), true);
+    players.sendSpotifyCommand(QStringLiteral("pause"));
+    EXPECT_EQ(runner.scripts(), QStringList{"tell application \"Spotify\" to pause"});
+}
+
+TEST_F(MusicControllerTest, ToggleUnderSpotifyShowsNoHudAndCopiesTheProviderState)
+{
+    shelf.currentBackend = LibraryBackend::spotify;
+    MusicController& music = make();
+    music.togglePlayPause();
+    EXPECT_TRUE(spotify.toggle.started);
+    EXPECT_FALSE(music.isPlaying());
+    spotify.toggle.finish();
+    QTRY_VERIFY(music.isPlaying());
+    EXPECT_FALSE(music.hudMessageValue().has_value());
+}
+
+TEST_F(MusicControllerTest, ToggleUnderAppleMusicShowsTheHudAfterTheProviderReturns)
+{
+    shelf.currentBackend = LibraryBackend::appleMusic;
+    appleMusic.playing = true;
+    MusicController& music = make();
+    music.setIsPlaying(true);
+    music.togglePlayPause();
+    EXPECT_FALSE(music.hudMessageValue().has_value());
+    appleMusic.toggle.finish();
+    QTRY_VERIFY(music.hudMessageValue().has_value());
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("已暂停"));
+}
+
+TEST_F(MusicControllerTest, ToggleUnderLocalFilesCopiesTheProviderState)
+{
+    shelf.currentBackend = LibraryBackend::localFiles;
+    MusicController& music = make();
+    music.togglePlayPause();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("继续播放"));
+}
+
+TEST_F(MusicControllerTest, ToggleUnderNetEaseStartsThenPausesThenResumes)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    shelf.currentBackend = LibraryBackend::netease;
+    MusicController& music = make();
+    TrackInfo record = neteaseRecord(QStringLiteral("ncm-7"), QStringLiteral("enc7"));
+    record.neteaseOriginalId = QStringLiteral("7");
+    music.applyNetEaseTracks({record, neteaseRecord(QStringLiteral("ncm-8"), QStringLiteral("enc8"))});
+
+    music.togglePlayPause();   // play: the record has not been started yet
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("继续播放"));
+    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(),
+              (QStringList{"play", "--song", "--encrypted-id", "enc7", "--original-id", "7"}));
+
+    music.togglePlayPause();   // pause through media-control when it is installed
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(systemMedia.sent, QList<QStringList>{{"pause"}});
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("已暂停"));
+
+    systemMedia.available = false;
+    music.togglePlayPause();   // resume through ncm-cli without it
+    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"resume"});
+    music.togglePlayPause();
+    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"pause"});
+}
+
+TEST_F(MusicControllerTest, SeekClampsThePositionAndRoutesByLibrarySource)
+{
+    MusicController& music = make();
+    music.showLibraryTrack(libraryTrack(QStringLiteral("t")), LibraryBackend::localFiles,
+                           true);
+    shelf.currentBackend = LibraryBackend::localFiles;
+    music.seek(-5);
+    EXPECT_EQ(music.currentTrack().position, 0);
+    music.seek(1000);
+    EXPECT_EQ(music.currentTrack().position, 200);
+    EXPECT_EQ(localMusic.seeks, (QList<double>{0, 1000}));
+
+    shelf.currentBackend = LibraryBackend::netease;
+    struct Case {
+        double seconds;
+        QList<QStringList> sent;
+    };
+    const QList<Case> cases{
+        {83.9, {{"seek", "83"}}},
+        {1000, {{"seek", "200"}}},   // whole seconds within the track
+        {-5, {{"seek", "0"}}},
+        {std::numeric_limits<double>::infinity(), {}},
+        {std::nan(""), {}},
+        {1e300, {{"seek", "200"}}},
+    };
+    for (const Case& c : cases) {
+        systemMedia.sent.clear();
+        music.seek(c.seconds);
+        EXPECT_EQ(systemMedia.sent, c.sent) << c.seconds;
+    }
+
+    shelf.currentBackend = LibraryBackend::spotify;
+    music.seek(12.5);
+    shelf.currentBackend = LibraryBackend::appleMusic;
+    music.seek(std::nan(""));
+    EXPECT_EQ(spotify.seeks, QList<double>{12.5});
+    EXPECT_EQ(appleMusic.seeks, QList<double>{0});
+}
+
+TEST_F(MusicControllerTest, NewerHudMessageStaysItsFullTime)
+{
+    MusicController& music = make();
+    music.showHUD(QStringLiteral("first"));
+    scheduler.advance(1000);
+    music.showHUD(QStringLiteral("second"));
+    scheduler.advance(1299);
+    EXPECT_EQ(music.hudMessage(), QStringLiteral("second"));
+    scheduler.advance(1);
+    EXPECT_FALSE(music.hudMessageValue().has_value());
+}
+
+TEST_F(MusicControllerTest, TickAdvancesNetEasePlaybackAndMovesTheDemoOn)
+{
+    shelf.currentBackend = LibraryBackend::netease;
+    MusicController& music = make();
+    music.setIsPlaying(true);
+    // Demo record 1 lasts 248 s: bring it to 247.7 s.
+    music.seek(247.7);
+    scheduler.advance(MusicController::kPlaybackTickMs);
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-2"));
+    EXPECT_EQ(music.currentTrack().position, 0);
+    EXPECT_TRUE(flipSounds.flips.isEmpty());
+
+    scheduler.advance(MusicController::kPlaybackTickMs);
+    EXPECT_DOUBLE_EQ(music.currentTrack().position, 0.5);
+
+    shelf.currentBackend = LibraryBackend::spotify;
+    scheduler.advance(MusicController::kPlaybackTickMs);
+    EXPECT_DOUBLE_EQ(music.currentTrack().position, 0.5);
+}
+
+TEST_F(MusicControllerTest, TickHoldsALiveTrackAtItsEnd)
+{
+    shelf.currentBackend = LibraryBackend::netease;
+    MusicController& music = make();
+    music.showLibraryTrack(libraryTrack(QStringLiteral("enc"), 1.2), LibraryBackend::netease,
+                           true);
+    scheduler.advance(3 * MusicController::kPlaybackTickMs);
+    EXPECT_DOUBLE_EQ(music.currentTrack().position, 1.2);
+    EXPECT_EQ(music.tracks().size(), 1);
+}
+
+TEST_F(MusicControllerTest, ShowLibraryTrackBuildsOneRecord)
+{
+    MusicController& music = make();
+    artwork.cover = QImage(640, 640, QImage::Format_RGB32);
+    const int trigger = music.flipTrigger();
+    LibraryTrack track = libraryTrack(QStringLiteral("abc"), 0.2, QStringLiteral("https://img.example/c.jpg"));
+    track.genre = GenreShelf::jazzSoul;
+    music.showLibraryTrack(track, LibraryBackend::spotify, true);
+
+    ASSERT_EQ(music.tracks().size(), 1);
+    const TrackInfo shown = music.currentTrack();
+    EXPECT_EQ(shown.id, QStringLiteral("Spotify-abc"));
+    EXPECT_EQ(shown.source, MusicSource::spotify);
+    EXPECT_EQ(shown.album, QStringLiteral("Album"));
+    EXPECT_EQ(shown.genre, genreShortName(GenreShelf::jazzSoul));
+    EXPECT_EQ(shown.duration, 1);
+    EXPECT_TRUE(shown.isLiked);
+    EXPECT_EQ(shown.position, 0);
+    EXPECT_EQ(shown.artworkURL, QUrl(QStringLiteral("https://img.example/c.jpg")));
+    ASSERT_TRUE(shown.artworkData.has_value());
+    EXPECT_EQ(QImage::fromData(*shown.artworkData).width(), 640);
+    EXPECT_EQ(artwork.loads.last(), QStringLiteral("https://img.example/c.jpg|album-9"));
+    EXPECT_FALSE(shown.neteaseEncryptedId.has_value());
+    EXPECT_EQ(music.flipTrigger(), trigger + 1);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.activeSource(), MusicSource::spotify);
+    EXPECT_EQ(music.lastLiveTrackId(), QStringLiteral("Spotify-abc"));
+    EXPECT_EQ(lyrics.requested.last(), QStringLiteral("Spotify-abc"));
+
+    // A very large cover is handed over at a size the views can use.
+    artwork.cover = QImage(3000, 1500, QImage::Format_RGB32);
+    music.showLibraryTrack(track, LibraryBackend::spotify, true);
+    EXPECT_EQ(QImage::fromData(*music.currentTrack().artworkData).size(), QSize(1024, 512));
+
+    artwork.cover.reset();
+    music.showLibraryTrack(libraryTrack(QStringLiteral("enc"), 99, QStringLiteral("not a url"), 42),
+                           LibraryBackend::netease, false);
+    const TrackInfo netEase = music.currentTrack();
+    EXPECT_EQ(netEase.id, QString::fromUtf8("网易云音乐-enc"));
+    EXPECT_EQ(netEase.neteaseEncryptedId, QStringLiteral("enc"));
+    EXPECT_EQ(netEase.neteaseOriginalId, QStringLiteral("42"));
+    EXPECT_FALSE(netEase.artworkURL.has_value());
+    EXPECT_FALSE(netEase.artworkData.has_value());
+}
+
+TEST_F(MusicControllerTest, LyricsLandOnTheirRecordEvenWhenNoLongerCurrent)
+{
+    MusicController& music = make();
+    music.showLibraryTrack(libraryTrack(QStringLiteral("a")), LibraryBackend::localFiles, true);
+    ASSERT_EQ(lyrics.completions.size(), 1);
+    music.applyNetEaseTracks({neteaseRecord("x", "ex"), neteaseRecord("Spotify-a", "e")});
+    lyrics.completions.first()({});
+    EXPECT_TRUE(music.tracks()[1].syncedLyrics.isEmpty());
+    lyrics.completions.first()({LyricLine{0, 1.0, QStringLiteral("line")}});
+    EXPECT_TRUE(music.tracks()[1].syncedLyrics.isEmpty());   // a different id: nothing
+    music.applySyncedLyrics({LyricLine{0, 1.0, QStringLiteral("line")}}, QStringLiteral("Spotify-a"));
+    EXPECT_EQ(music.tracks()[1].syncedLyrics.size(), 1);
+}
+
+TEST_F(MusicControllerTest, SourcePreferenceChangeIsHandledOnceAfterItIsStored)
+{
+    MusicController& music = make();
+    QList<TrackInfo> many;
+    for (int i = 0; i < 14; ++i)
+        many.append(neteaseRecord(QStringLiteral("n%1").arg(i), QStringLiteral("e%1").arg(i)));
+    music.applyNetEaseTracks(many);
+    music.step(12);
+    ASSERT_EQ(music.currentIndex(), 12);
+
+    settings.setSourcePrefRaw(rawValue(SourcePreference::demo));
+    EXPECT_EQ(music.activeSource(), MusicSource::netease);   // not yet: the handler runs queued
+    settle();
+    EXPECT_EQ(music.tracks(), music.demoTracks());
+    EXPECT_EQ(music.currentIndex(), 5);
+    EXPECT_EQ(music.activeSource(), MusicSource::demo);
+
+    music.step(1);
+    settings.setSourcePrefRaw(rawValue(SourcePreference::demo));
+    settle();
+    EXPECT_EQ(music.currentIndex(), 0);   // the same preference again changes nothing
+
+    settings.setSourcePrefRaw(rawValue(SourcePreference::netease));
+    settle();
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("未检测到 ncm-cli"));
+}
+
+TEST_F(MusicControllerTest, AmbientColourFollowsTheArtworkRevision)
+{
+    MusicController& music = make();
+    const qsizetype asked = artwork.asked.size();
+    artwork.announce();
+    settle();
+    EXPECT_EQ(artwork.asked.size(), asked + 1);
+    EXPECT_EQ(artwork.asked.last(), music.currentTrack().id);
+}

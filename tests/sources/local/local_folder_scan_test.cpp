@@ -1,0 +1,206 @@
+#include "local_music_fixture.h"
+
+#include <QCoroTask>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <qcoro/qcorotask.h>
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+const QString kAll = QStringLiteral("__LOCAL_ALL__");
+
+QStringList titles(const QList<LibraryTrack>& tracks)
+{
+    QStringList result;
+    for (const LibraryTrack& track : tracks)
+        result.append(track.title);
+    return result;
+}
+
+class LocalFolderScanTest : public LocalMusicTest {
+protected:
+    LocalLibraryScan scan(LocalMusicLibraryProvider& target, const QList<LibraryTrack>& known = {},
+                             LocalScanProgressHandler progress = {})
+    {
+        return QCoro::waitFor(target.loadLibrary(known, std::move(progress)));
+    }
+};
+
+} // namespace
+
+TEST_F(LocalFolderScanTest, WithoutFoldersOnlyTheErrorChanges)
+{
+    auto provider = makeProvider();
+    const auto [playlists, tracks] = scan(*provider);
+    EXPECT_TRUE(playlists.isEmpty());
+    EXPECT_TRUE(tracks.isEmpty());
+    EXPECT_EQ(provider->lastError(), QStringLiteral("尚未选择本地音乐文件夹"));
+    EXPECT_TRUE(reader.paths().isEmpty());
+}
+
+TEST_F(LocalFolderScanTest, UnsupportedFormatsAreCountedAndNothingFoundIsReported)
+{
+    touch(QStringLiteral("A/one.ogg"));
+    touch(QStringLiteral("A/two.APE"));
+    touch(QStringLiteral("A/notes.txt"));
+    touch(QStringLiteral("A/noextension"));
+    QDir().mkpath(musicDir(QStringLiteral("A/folder.mp3")));   // a folder named like a track
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("A"))});
+
+    const auto [playlists, tracks] = scan(*provider);
+    EXPECT_TRUE(playlists.isEmpty());
+    EXPECT_TRUE(tracks.value(kAll).isEmpty());
+    EXPECT_EQ(provider->skippedUnsupportedCount(), 2);
+    EXPECT_EQ(provider->lastError(),
+              QStringLiteral("所选文件夹中未找到支持的音频文件（MP3 / FLAC / M4A / WAV / AIFF）"));
+    EXPECT_TRUE(reader.paths().isEmpty());
+}
+
+TEST_F(LocalFolderScanTest, OneFolderListsOnlyAllTracksInNaturalOrder)
+{
+    touch(QStringLiteral("Album/Track 10.mp3"));
+    touch(QStringLiteral("Album/track 2.FLAC"));
+    touch(QStringLiteral("Album/Track 1.wav"));
+    touch(QStringLiteral("Album/.hidden.mp3"));
+    touch(QStringLiteral("Album/.hidden dir/inside.mp3"));
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("Album"))});
+
+    const auto [playlists, tracks] = scan(*provider);
+    ASSERT_EQ(playlists.size(), 1);
+    EXPECT_EQ(playlists[0], (NetEasePlaylistSummary{kAll, 0, QStringLiteral("全部本地音乐"), 3, 5, std::nullopt}));
+    EXPECT_EQ(titles(tracks.value(kAll)), (QStringList{"Track 1", "track 2", "Track 10"}));
+    const QString folderKey = musicDir(QStringLiteral("Album"));
+    EXPECT_EQ(titles(tracks.value(folderKey)), (QStringList{"Track 1", "track 2", "Track 10"}));
+    EXPECT_EQ(provider->playlistTrackIds().value(folderKey).size(), 3);
+    EXPECT_EQ(provider->trackCatalog().size(), 3);
+    EXPECT_FALSE(provider->lastError());
+    const QString tenth = tracks.value(kAll).last().id;
+    EXPECT_EQ(provider->fileURL(tenth), QUrl::fromLocalFile(folderKey + QStringLiteral("/Track 10.mp3")));
+}
+
+TEST_F(LocalFolderScanTest, SeveralFoldersGiveAllTracksFirstThenFoldersByName)
+{
+    touch(QStringLiteral("Lib/Zeta/b.mp3"));
+    touch(QStringLiteral("Lib/Zeta/Cover.JPG"));
+    touch(QStringLiteral("Lib/Zeta/folder.png"));
+    touch(QStringLiteral("Lib/Alpha 10/a.m4a"));
+    touch(QStringLiteral("Lib/Alpha 9/c.aiff"));
+    touch(QStringLiteral("Other/d.mp3"));
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("Lib")), musicDir(QStringLiteral("Other"))});
+
+    const auto [playlists, tracks] = scan(*provider);
+    QStringList names;
+    for (const NetEasePlaylistSummary& playlist : playlists)
+        names.append(playlist.name);
+    EXPECT_EQ(names, (QStringList{"全部本地音乐", "Alpha 9", "Alpha 10", "Other", "Zeta"}));
+    EXPECT_EQ(playlists[1].id, musicDir(QStringLiteral("Lib/Alpha 9")));
+    EXPECT_EQ(playlists[1].specialType, 0);
+    EXPECT_EQ(playlists[1].trackCount, 1);
+    const QString zetaCover = QUrl::fromLocalFile(musicDir(QStringLiteral("Lib/Zeta")) + "/Cover.JPG").toString();
+    EXPECT_EQ(playlists[4].coverURL, zetaCover);
+    EXPECT_EQ(titles(tracks.value(kAll)), (QStringList{"c", "a", "b", "d"}));   // by full path: Alpha 9 first
+    EXPECT_EQ(playlists[0].trackCount, 4);
+}
+
+TEST_F(LocalFolderScanTest, ProgressAfterTheFirstEveryFourthAndTheLastFile)
+{
+    for (int i = 1; i <= 10; ++i)
+        touch(QStringLiteral("Ten/%1.mp3").arg(i));
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("Ten"))});
+
+    QMutex mutex;
+    QList<LocalScanProgress> reports;
+    scan(*provider, {}, [&](const LocalScanProgress& progress) {
+        QMutexLocker lock(&mutex);
+        reports.append(progress);
+    });
+    ASSERT_EQ(reports.size(), 7);
+    EXPECT_EQ(reports[0], (LocalScanProgress{QStringLiteral("正在发现本地音频文件..."), 0, 0, {}}));
+    EXPECT_EQ(reports[1], (LocalScanProgress{QStringLiteral("正在读取封面与音频标签..."), 0, 10, "1.mp3"}));
+    QList<int> completed;
+    for (int i = 2; i <= 5; ++i) {
+        EXPECT_EQ(reports[i].phase, QStringLiteral("正在读取封面与音频标签..."));
+        EXPECT_EQ(reports[i].total, 10);
+        EXPECT_TRUE(reports[i].currentFileName.endsWith(QStringLiteral(".mp3")));
+        completed.append(reports[i].completed);
+    }
+    EXPECT_EQ(completed, (QList<int>{1, 4, 8, 10}));
+    EXPECT_EQ(reports[6], (LocalScanProgress{QStringLiteral("正在整理唱片架与歌单..."), 10, 10, {}}));
+}
+
+TEST_F(LocalFolderScanTest, UnchangedFilesAreReusedUnreadAndTouchedOnesReadAgain)
+{
+    const QString kept = touch(QStringLiteral("Album/kept.mp3"));
+    const QString touched = touch(QStringLiteral("Album/touched.mp3"));
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("Album"))});
+    QList<LibraryTrack> earlier = scan(*provider).tracksByPlaylist.value(kAll);
+    ASSERT_EQ(earlier.size(), 2);
+    ASSERT_EQ(reader.paths().size(), 2);
+
+    // What the store kept may carry more than the reader gave (a genre set by
+    // hand, a cover found online): an unchanged file keeps all of it.
+    earlier[0].genre = GenreShelf::jazzSoul;
+    earlier[0].coverURL = QStringLiteral("https://img.example/cover.jpg");
+    reader.readPaths.clear();
+    EXPECT_EQ(scan(*provider, earlier).tracksByPlaylist.value(kAll), earlier);
+    EXPECT_TRUE(reader.paths().isEmpty());
+
+    QFile file(touched);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    const QList<LibraryTrack> again = scan(*provider, earlier).tracksByPlaylist.value(kAll);
+    EXPECT_EQ(reader.paths(), QStringList{touched});
+    EXPECT_EQ(again[0], earlier[0]);
+    EXPECT_EQ(again[1].addTime, LocalTrackBuilder::modificationTimeMs(touched));
+    EXPECT_NE(kept, touched);
+}
+
+TEST_F(LocalFolderScanTest, CancellingStopsTheScanAndKeepsThePreviousTracks)
+{
+    for (int i = 1; i <= 40; ++i)
+        touch(QStringLiteral("Many/%1.mp3").arg(i));
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("Many"))});
+    touch(QStringLiteral("Many/x.ogg"));
+    const auto previous = scan(*provider);
+    const auto catalog = provider->trackCatalog();
+    ASSERT_EQ(catalog.size(), 40);
+    ASSERT_EQ(provider->skippedUnsupportedCount(), 1);
+
+    // The next scan's readers wait until the test has cancelled it.
+    QSemaphore entered;
+    QSemaphore release;
+    reader.readPaths.clear();
+    reader.beforeRead = [&](const QString&) {
+        entered.release();
+        release.acquire();
+    };
+    for (int i = 1; i <= 40; ++i)   // changed files, so all must be read
+        touch(QStringLiteral("Many/%1.mp3").arg(i), "changed");
+    QList<LibraryTrack> stale = previous.tracksByPlaylist.value(kAll);
+    for (LibraryTrack& track : stale)
+        track.addTime = 1;
+    auto task = provider->loadLibrary(stale, {});
+    ASSERT_TRUE(entered.tryAcquire(6, 5000));   // six readers at work, no more
+    EXPECT_FALSE(entered.tryAcquire(1, 100));
+    provider->cancelScan();
+    release.release(100);
+    const auto [playlists, tracks] = QCoro::waitFor(std::move(task));
+
+    EXPECT_TRUE(playlists.isEmpty());
+    EXPECT_TRUE(tracks.isEmpty());
+    EXPECT_LE(reader.paths().size(), 12);
+    EXPECT_EQ(provider->trackCatalog(), catalog);
+    EXPECT_EQ(provider->skippedUnsupportedCount(), 0);
+    EXPECT_FALSE(provider->lastError());
+}
