@@ -181,8 +181,6 @@ public:
     static constexpr int kAppleCloudRetryAttempts = 10;
     // A sync that shelved this many tracks or fewer starts the cloud retry.
     static constexpr int kAppleCloudRetryMaxTracks = 10;
-    // The `ncm-cli pause` sent when leaving NetEase is stopped after this long.
-    static constexpr int kNetEasePauseTimeLimitMs = 15'000;
 
     // When the shop is shown: refreshes an Apple Music shelf once per run,
     // and syncs an empty shelf of a chosen source.

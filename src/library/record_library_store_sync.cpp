@@ -8,7 +8,7 @@
 #include "library/netease_library_sync.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
-#include "platform/tool_runner.h"
+#include "playback/netease_cli.h"
 #include "playback/now_playing_target.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_source.h"
@@ -90,12 +90,8 @@ void RecordLibraryStore::pauseSourceBeingLeft()
             m_localMusic.pause();
         break;
     case LibraryBackend::netease:
-        if (controller && controller->isPlaying()) {
-            const QString tool = NetEaseCliClient::locate();
-            if (!tool.isEmpty())
-                ToolRunner::startDetached(tool, {QStringLiteral("pause")}, kNetEasePauseTimeLimitMs,
-                                          NetEaseCliClient::environment());
-        }
+        if (controller && controller->isPlaying())
+            NetEaseCLI::shared().runDetached({QStringLiteral("pause")});
         break;
     case LibraryBackend::spotify:
         if (m_spotify.isPlaying()) {
