@@ -47,8 +47,9 @@ void appendUtf8(QByteArray& out, char32_t cp)
 } // namespace
 
 JsonCursor::JsonCursor(const QByteArray& json)
-    : m_pos(json.constData())
-    , m_end(json.constData() + json.size())
+    : m_json(json)
+    , m_pos(m_json.constData())
+    , m_end(m_json.constData() + m_json.size())
 {
 }
 

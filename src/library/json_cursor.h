@@ -52,6 +52,7 @@ private:
     bool readRawString(QByteArray& out);
     bool scanNumber(const char*& begin, const char*& end, bool& integral);
 
+    QByteArray m_json;   // shared with the caller's bytes, kept alive here
     const char* m_pos;
     const char* m_end;
     bool m_failed = false;
