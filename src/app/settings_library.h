@@ -16,7 +16,6 @@ public:
     virtual LibraryBackend backend() const = 0;
     // Makes `backend` the active source, with the switch's own effects.
     virtual void switchBackend(LibraryBackend backend) = 0;
-    virtual void setSelectedPlaylistId(const QString& id) = 0;
     // Syncs the active source (a playlist, or none: the sync keeps or picks one).
     virtual void syncLibrary(const std::optional<QString>& playlistId) = 0;
     // Deletes the active source's cache and stored choice and empties the shelf.
@@ -24,6 +23,9 @@ public:
     // Empties the shelf and the playlist list and saves the empty shelf, so
     // that nothing comes back at the next start.
     virtual void clearShelf() = 0;
+    // Lets the user add music folders, then makes local files the active
+    // source and syncs all of its tracks; nothing when the choice is cancelled.
+    virtual void chooseLocalFolderAndSync() = 0;
 };
 
 } // namespace halvane

@@ -431,12 +431,8 @@ void SettingsView::setWidgetTheme(WidgetTheme theme)
 
 void SettingsView::chooseLocalFolder()
 {
-    if (!m_deps.localMusic.chooseFolders(false))
-        return;
-    if (m_deps.library.backend() != LibraryBackend::localFiles)
-        m_deps.library.switchBackend(LibraryBackend::localFiles);
-    m_deps.library.setSelectedPlaylistId(LocalMusicSource::kAllTracksPlaylistId);
-    m_deps.library.syncLibrary(LocalMusicSource::kAllTracksPlaylistId);
+    m_deps.library.chooseLocalFolderAndSync();
+    refreshFolders();
 }
 
 void SettingsView::removeFolder(const QUrl& folder)

@@ -14,9 +14,9 @@ void StoreSettingsLibrary::switchBackend(LibraryBackend backend)
     m_store.switchBackend(backend);
 }
 
-void StoreSettingsLibrary::setSelectedPlaylistId(const QString& id)
+void StoreSettingsLibrary::chooseLocalFolderAndSync()
 {
-    m_store.setSelectedPlaylistId(id);
+    m_store.chooseLocalFolderAndSync(false);
 }
 
 void StoreSettingsLibrary::syncLibrary(const std::optional<QString>& playlistId)

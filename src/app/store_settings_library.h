@@ -13,7 +13,7 @@ public:
 
     LibraryBackend backend() const override;
     void switchBackend(LibraryBackend backend) override;
-    void setSelectedPlaylistId(const QString& id) override;
+    void chooseLocalFolderAndSync() override;
     void syncLibrary(const std::optional<QString>& playlistId) override;
     void disconnectCurrentBackend() override;
     void clearShelf() override;

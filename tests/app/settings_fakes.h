@@ -23,13 +23,13 @@ public:
         calls.append(QStringLiteral("switch ") + rawValue(backend));
         currentBackend = backend;
     }
-    void setSelectedPlaylistId(const QString& id) override { calls.append(QStringLiteral("select ") + id); }
     void syncLibrary(const std::optional<QString>& playlistId) override
     {
         calls.append(QStringLiteral("sync ") + playlistId.value_or(QStringLiteral("(none)")));
     }
     void disconnectCurrentBackend() override { calls.append(QStringLiteral("disconnect")); }
     void clearShelf() override { calls.append(QStringLiteral("clearShelf")); }
+    void chooseLocalFolderAndSync() override { calls.append(QStringLiteral("chooseLocalFolderAndSync")); }
 
     LibraryBackend currentBackend = LibraryBackend::appleMusic;
     QStringList calls;

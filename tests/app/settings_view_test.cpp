@@ -148,15 +148,13 @@ TEST_F(SettingsViewTest, TurningLabsOffLeavesOnlyLabsSources)
     }
 }
 
-TEST_F(SettingsViewTest, ChoosingFoldersSwitchesToLocalFilesAndSyncsAll)
+// The steps after the folder dialog (switch, select all, sync) are the
+// store's and tested there.
+TEST_F(SettingsViewTest, ChoosingFoldersGoesThroughTheStore)
 {
     build();
-    view->chooseLocalFolder();   // cancelled
-    EXPECT_TRUE(deps.library.calls.isEmpty());
-
-    deps.localMusic.chooseFoldersResult = true;
     view->chooseLocalFolder();
-    EXPECT_EQ(deps.library.calls, QStringList({"switch 本地音乐", "select __LOCAL_ALL__", "sync __LOCAL_ALL__"}));
+    EXPECT_EQ(deps.library.calls, QStringList({"chooseLocalFolderAndSync"}));
 }
 
 TEST_F(SettingsViewTest, RemovingAFolderResyncsOnlyTheLocalSource)

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QThreadPool>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -136,6 +137,10 @@ public:
 // A temporary home with a music area and a provider on its preferences.
 class LocalMusicTest : public ::testing::Test {
 protected:
+    // Background lyrics reads call back into this fixture: let them finish
+    // before its members go away.
+    ~LocalMusicTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
     QString musicDir(const QString& relative = {}) const
     {
         const QString path = QDir::cleanPath(home.path() + QStringLiteral("/Music/") + relative);
