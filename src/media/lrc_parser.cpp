@@ -1,5 +1,6 @@
 #include "media/lrc_parser.h"
 
+#include "library/text_lines.h"
 #include "media/lyrics_key.h"
 
 #include <QVarLengthArray>
@@ -9,11 +10,6 @@
 namespace halvane {
 
 namespace {
-
-bool isNewline(char16_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
 
 int asciiDigit(QStringView text, qsizetype pos)
 {
@@ -115,7 +111,7 @@ QList<LyricLine> LrcParser::parse(const QString& text, FractionMark mark)
     qsizetype begin = 0;
     const qsizetype size = all.size();
     for (qsizetype i = 0; i <= size; ++i) {
-        if (i == size || isNewline(all[i].unicode())) {
+        if (i == size || isLineBreak(all[i])) {
             if (i > begin)
                 parseLine(all.sliced(begin, i - begin), mark, entries);
             begin = i + 1;

@@ -1,5 +1,6 @@
 #include "media/lyrics_key.h"
 
+#include "library/text_lines.h"
 #include "media/hant_hans.h"
 
 #include <QChar>
@@ -56,13 +57,7 @@ QString LyricsKey::trimWhiteSpace(const QString& text)
 
 QStringView LyricsKey::trimSpacesAndTabs(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text[begin]))
-        ++begin;
-    while (end > begin && isSpaceOrTab(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return trimmedWhere(text, isSpaceOrTab);
 }
 
 QString LyricsKey::cleanTitle(const QString& title)

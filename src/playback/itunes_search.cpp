@@ -1,5 +1,6 @@
 #include "playback/itunes_search.h"
 
+#include "library/text_lines.h"
 #include "platform/http_client.h"
 #include "platform/service_endpoints.h"
 
@@ -15,23 +16,10 @@ const QString kSearchPath = QStringLiteral("/search");
 const QString kSmallArtwork = QStringLiteral("100x100bb");
 const QString kLargeArtwork = QStringLiteral("600x600bb");
 
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
-        || c == QChar(0x2029);
-}
-
 // Trims blanks and tabs but keeps line breaks at the ends.
 QString trimBlanks(const QString& text)
 {
-    const auto isBlank = [](QChar c) { return c.isSpace() && !isLineBreak(c); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedWhere(text, [](QChar c) { return c.isSpace() && !isLineBreak(c); }).toString();
 }
 
 QNetworkRequest searchRequest(const QUrl& url)

@@ -1,5 +1,7 @@
 #include "sources/local/local_file_name_parser.h"
 
+#include "library/text_lines.h"
+
 #include <QRegularExpression>
 
 namespace halvane {
@@ -25,13 +27,7 @@ bool isBlank(QChar ch)
 // Trims blanks (spaces and tabs), not line breaks.
 QString trimmedBlanks(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedWhere(text, isBlank).toString();
 }
 
 } // namespace

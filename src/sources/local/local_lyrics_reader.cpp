@@ -1,5 +1,6 @@
 #include "sources/local/local_lyrics_reader.h"
 
+#include "library/text_lines.h"
 #include "media/lrc_parser.h"
 
 #include "sources/local/local_audio_asset.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +22,9 @@ const QString kSidecarExtensions[] = {QStringLiteral("lrc"), QStringLiteral("txt
 const QString kId3LyricsIdentifier = QStringLiteral("id3/USLT");
 const QString kMp4LyricsIdentifier = QStringLiteral("itsk/%A9lyr");
 
-const QRegularExpression& lineBreakPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
-    return pattern;
-}
-
 QStringList splitLines(const QString& text)
 {
-    return text.split(lineBreakPattern());
+    return splitAtLineBreaks(text);
 }
 
 bool isLyricsItem(const LocalMetadataItem& item)
