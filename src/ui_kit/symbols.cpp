@@ -54,9 +54,12 @@ constexpr std::array kNames = {
     NamedSymbol{"waveform.and.mic", Symbol::WaveformAndMic},
 };
 
-// Geometry is in a unit box: the symbol spans about -0.45 ... 0.45 of the
-// font size, y down. Strokes are turned into fills, so every symbol is one
-// filled outline.
+// Geometry is written in a unit box: the symbol spans about -0.45 ... 0.45
+// of the font size, y down. Strokes are turned into fills, so every symbol
+// is one filled outline. The builder works at kWorkScale because Qt's path
+// operations flatten curves to a fixed absolute tolerance.
+constexpr qreal kWorkScale = 100.0;
+
 class Builder {
 public:
     explicit Builder(QFont::Weight weight)
@@ -66,18 +69,21 @@ public:
 
     qreal line() const { return m_line; }
 
-    void fill(const QPainterPath& path) { m_result = m_result.united(path); }
-    void stroke(const QPainterPath& path, qreal scale = 1.0) { fill(strokeOf(path, scale)); }
-    void cut(const QPainterPath& path) { m_result = m_result.subtracted(path); }
-    void cutStroke(const QPainterPath& path, qreal scale = 1.0) { cut(strokeOf(path, scale)); }
+    void fill(const QPainterPath& path) { m_result = m_result.united(work(path)); }
+    void stroke(const QPainterPath& path, qreal scale = 1.0) { m_result = m_result.united(strokeOf(path, scale)); }
+    void cut(const QPainterPath& path) { m_result = m_result.subtracted(work(path)); }
+    void cutStroke(const QPainterPath& path, qreal scale = 1.0) { m_result = m_result.subtracted(strokeOf(path, scale)); }
 
+    static QPainterPath work(const QPainterPath& path) { return QTransform::fromScale(kWorkScale, kWorkScale).map(path); }
+
+    // The stroke outline, at the working scale.
     QPainterPath strokeOf(const QPainterPath& path, qreal scale = 1.0) const
     {
         QPainterPathStroker stroker;
-        stroker.setWidth(m_line * scale);
+        stroker.setWidth(m_line * scale * kWorkScale);
         stroker.setCapStyle(Qt::RoundCap);
         stroker.setJoinStyle(Qt::RoundJoin);
-        return stroker.createStroke(path);
+        return stroker.createStroke(work(path));
     }
 
     QPainterPath result() const { return m_result; }
@@ -328,7 +334,8 @@ void buildObjects(Builder& b, Symbol symbol)
     }
     case Symbol::QuoteBubble: {
         QPainterPath bubble = roundedRect(QRectF(-0.44, -0.36, 0.88, 0.58), 0.16);
-        bubble = bubble.united(polyline({{-0.26, 0.16}, {-0.3, 0.4}, {-0.04, 0.2}}, true));
+        const QPainterPath tail = polyline({{-0.26, 0.16}, {-0.3, 0.4}, {-0.04, 0.2}}, true);
+        bubble = QTransform::fromScale(1 / kWorkScale, 1 / kWorkScale).map(Builder::work(bubble).united(Builder::work(tail)));
         b.stroke(bubble);
         for (qreal x : {-0.12, 0.1}) {
             b.fill(circle({x, -0.1}, 0.065));
@@ -418,9 +425,9 @@ QPainterPath buildUnit(Symbol symbol, QFont::Weight weight)
     buildMarks(b, symbol);
     buildArrows(b, symbol);
     buildObjects(b, symbol);
-    QPainterPath path = b.result();
-    path.setFillRule(Qt::WindingFill);
-    return path;
+    // Path operations give non-overlapping outlines whose holes need the
+    // odd-even rule they come with.
+    return b.result();
 }
 
 } // namespace
@@ -458,7 +465,7 @@ QPainterPath symbolPath(Symbol symbol, qreal size, QFont::Weight weight)
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.insert(key, buildUnit(symbol, weight));
-    return QTransform::fromScale(size, size).map(*it);
+    return QTransform::fromScale(size / kWorkScale, size / kWorkScale).map(*it);
 }
 
 void drawSymbol(QPainter& painter, Symbol symbol, QPointF centre, qreal size, QFont::Weight weight,
