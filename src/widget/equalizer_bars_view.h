@@ -1,0 +1,98 @@
+#pragma once
+
+#include "library/widget_settings_enums.h"
+#include "platform/scheduler.h"
+#include "ui_kit/animated_value.h"
+
+#include <QColor>
+#include <QGradientStops>
+#include <QRectF>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace halvane {
+
+// The small three-bar level meter beside a playing title. Decorative: three
+// rounded bars rise and fall on sine waves of one shared phase while
+// playing and rest at 3.5 px while paused. A tap runs the placing view's
+// action (when it gave one) with a short press feedback.
+//
+// Use: `new EqualizerBarsView(isPlaying, style, onTap, Scheduler::system(),
+// parent)`; update with `setPlaying`/`setStyle`. The layout size is fixed at
+// 26 × 23; `setPaintScale(0.75)` draws it smaller about its centre without
+// changing the layout. `setPrimaryColor` sets the pill's colour (black on
+// light backgrounds, white on dark). The phase timer (1/24 s) runs while
+// the view is shown.
+class EqualizerBarsView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMaxBarHeight = 15.0;
+    static constexpr double kMinBarHeight = 3.5;
+    static constexpr double kBarWidth = 3.0;
+    static constexpr double kBarSpacing = 2.5;
+    static constexpr double kBarRadius = 1.5;
+    static constexpr double kPaddingX = 6.0;
+    static constexpr double kPaddingY = 4.0;
+    static constexpr double kPillRadius = 7.0;
+    static constexpr double kPhaseStep = 0.22;
+    static constexpr int kTickMs = 42;
+    static constexpr int kReleaseMs = 120;
+    static constexpr double kPressSeconds = 0.12;
+    static constexpr double kPressedScale = 0.92;
+    static constexpr double kPausedOpacity = 0.45;
+
+    EqualizerBarsView(bool isPlaying, EqualizerStyle style, std::function<void()> onTap, Scheduler& scheduler,
+                      QWidget* parent = nullptr);
+
+    void setPlaying(bool playing);
+    bool isPlaying() const { return m_isPlaying; }
+    void setStyle(EqualizerStyle style);
+    EqualizerStyle style() const { return m_style; }
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    void setPaintScale(qreal scale);
+    qreal paintScale() const { return m_paintScale; }
+    void setPrimaryColor(const QColor& color);
+
+    double phase() const { return m_phase; }
+    bool isPressed() const { return m_isPressed; }
+
+    // One timer tick: the phase moves on while playing.
+    void advancePhase();
+    // A tap: with an action, press feedback, the action, release after 0.12 s.
+    void handleTap();
+    void releasePress();
+
+    // The bar heights and rects in the 14 × 15 drawing area.
+    static std::array<double, 3> barHeights(double phase, bool playing);
+    static std::array<QRectF, 3> barRects(double phase, bool playing);
+    static QGradientStops gradientStops(EqualizerStyle style);
+    static QRectF drawingArea();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool hitTest(QPointF point) const;
+
+    bool m_isPlaying;
+    EqualizerStyle m_style;
+    std::function<void()> m_onTap;
+    TimerHandle m_timer;
+    TimerHandle m_release;
+    double m_phase = 0.0;
+    bool m_isPressed = false;
+    bool m_mouseDown = false;
+    qreal m_paintScale = 1.0;
+    QColor m_primary = Qt::black;
+    AnimatedValue m_press{0.0};
+};
+
+} // namespace halvane

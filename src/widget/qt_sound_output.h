@@ -1,0 +1,38 @@
+#pragma once
+
+#include "widget/sound_output.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace halvane {
+
+// The flip sounds' output on the default audio device: one QAudioSink in
+// pull mode with a short buffer (so rapid flips every 90 ms are heard on
+// time), on its own thread so a busy GUI does not starve it. Mono 48 kHz,
+// float samples when the device takes them, else 16-bit.
+//
+// `start` never blocks on the device: the first call asks the audio thread
+// to open the sink and answers true; when that open fails, the next call
+// answers false once (the engine then waits before trying again).
+class QtSoundOutput final : public SoundOutput {
+public:
+    static constexpr int kBufferMs = 30;
+
+    QtSoundOutput();
+    ~QtSoundOutput() override;
+
+    bool start(FlipSoundMixer& mixer) override;
+    void suspend() override;
+
+    enum class State { Closed, Opening, Running, Suspended, Failed };
+
+private:
+    QThread m_thread;
+    QObject* m_worker = nullptr;
+    std::shared_ptr<std::atomic<State>> m_state;
+};
+
+} // namespace halvane
