@@ -266,6 +266,29 @@ TEST_F(RecordShopWindowControllerTest, TouchpadAndFineWheelDeltasAddUpToAStep)
     EXPECT_EQ(selection.selectedIndex(), 2);
 }
 
+TEST_F(RecordShopWindowControllerTest, ADarkDesktopThemeLeavesTheWholeShopLight)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase, QPalette::ToolTipBase})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText,
+                      QPalette::ToolTipText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+
+    auto* field = new QLineEdit(QStringLiteral("search"));
+    window->setContentView(field);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QPalette seen = field->palette();
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            EXPECT_GT(seen.color(group, role).lightnessF(), 0.8) << int(group) << " " << int(role);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+            EXPECT_LT(seen.color(group, role).lightnessF(), 0.6) << int(group) << " " << int(role);
+    }
+    QApplication::setPalette(original);
+}
+
 TEST_F(RecordShopWindowControllerTest, MinimiseOrCloseShowsTheWidgetOnlyWhilePlayingOnceUsed)
 {
     services.playingProviders = {LibraryBackend::localFiles};
