@@ -69,6 +69,7 @@ ToolRun ToolRunner::runBlocking(const QString& program, const QStringList& argum
     while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired()) {
             killGroup(process);
+            run.output.clear();   // a timed-out run is a failed one
             run.outcome = ToolRun::Outcome::timedOut;
             return run;
         }

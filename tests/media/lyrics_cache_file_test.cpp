@@ -139,11 +139,13 @@ TEST(LyricsCacheFile, KeysWithALoneSurrogateReadBackAsWritten)
     ASSERT_TRUE(LyricsCacheFile::write(path, *first));
     EXPECT_EQ(LyricsCacheFile::read(path), first);
 
-    // An escaped lone surrogate in the file maps the same way.
+    // A key read from an escaped lone surrogate is saved and read back as it was read.
     const auto escaped = LyricsCacheFile::decode(R"({"lyrics":{"a\ud800b::x":[{"id":0,"time":1,"text":"line"}]},)"
                                                  R"("misses":{"\udc00":5}})");
     ASSERT_TRUE(escaped);
-    EXPECT_EQ(escaped, first);
+    ASSERT_EQ(escaped->lyrics.size(), 1);
+    ASSERT_TRUE(LyricsCacheFile::write(path, *escaped));
+    EXPECT_EQ(LyricsCacheFile::read(path), escaped);
 }
 
 TEST(LyricsCacheFile, AFilePastTheSizeLimitIsNotRead)

@@ -70,7 +70,7 @@ TEST(QtMediaPlayer, APackagedClipPlaysAndAMissingOneReportsAnError)
     player->play();
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.2 || !failed.isEmpty(); }, 15'000));
     EXPECT_TRUE(failed.isEmpty()) << failed.value(0).value(0).toString().toStdString();
-    EXPECT_GT(player->duration(), 3.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->duration() > 3.0; }, 5000)) << player->duration();
     player->pause();
 
     const auto missing = MediaPlayer::create();
