@@ -3,6 +3,7 @@
 #include "app/widget_hover_state.h"
 #include "platform/app_notifications.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -46,16 +47,24 @@ void DraggableHostingView::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_dragging = false;
-    m_pressOffset = event->globalPosition().toPoint() - window()->pos();
+    m_pressed = true;
+    m_pressAt = event->globalPosition().toPoint();
+    m_pressOffset = m_pressAt - window()->pos();
     event->accept();
 }
 
 void DraggableHostingView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_movable || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_movable || !m_pressed || !(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
     }
+    // A hand's tremble between the clicks of a double click is no drag: a
+    // move starts only past the platform's drag distance (a started system
+    // move takes the pointer, and the second click would never arrive).
+    const QPoint global = event->globalPosition().toPoint();
+    if (!m_dragging && (global - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
     // The window manager moves the panel where it can; elsewhere the panel
     // follows the pointer itself.
     if (!m_dragging) {
@@ -64,12 +73,13 @@ void DraggableHostingView::mouseMoveEvent(QMouseEvent* event)
         m_systemMove = handle && handle->startSystemMove();
     }
     if (!m_systemMove)
-        window()->move(event->globalPosition().toPoint() - m_pressOffset);
+        window()->move(global - m_pressOffset);
 }
 
 void DraggableHostingView::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
+    m_pressed = false;
     QWidget::mouseReleaseEvent(event);
 }
 

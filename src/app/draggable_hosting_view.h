@@ -8,7 +8,8 @@ namespace halvane {
 class WidgetHoverState;
 
 // Hosts the widget root view in the panel: reports hover, turns the card on
-// a double click and drags the panel.
+// a double click and drags the panel once the pointer has moved past the
+// platform's drag distance.
 class DraggableHostingView final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ private:
     bool m_movable = true;
     bool m_dragging = false;
     bool m_systemMove = false;
+    bool m_pressed = false;
+    QPoint m_pressAt;       // global
     QPoint m_pressOffset;
 };
 

@@ -4,6 +4,7 @@
 #include "app/application_parts.h"
 #include "app/services/telemetry.h"
 #include "app/single_instance.h"
+#include "app/startup_file_cleanup.h"
 #include "app/status_menu.h"
 #include "platform/app_notifications.h"
 #include "platform/logging.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         return 0;
     }
     instance.listen();
+    removeStaleSaveTemporaries();
 
     AppCoordinator coordinator(makeApplicationParts(), Telemetry::shared(), NotchIslandState::shared(),
                                AppNotifications::shared());

@@ -1,6 +1,7 @@
 #include "app/record_shop_window.h"
 
 #include "app/shop_key_routing.h"
+#include "ui_kit/light_palette.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -53,9 +54,8 @@ RecordShopWindow::RecordShopWindow(Scheduler& scheduler, Clock& clock, QWidget* 
 {
     setWindowTitle(QStringLiteral("Halvane 私人歌单播放器"));
     setFocusPolicy(Qt::StrongFocus);
-    QPalette light = palette();
-    light.setColor(QPalette::Window, kBackground);
-    setPalette(light);
+    // The shop keeps its light look on a dark desktop theme too.
+    setPalette(lightPalette(kBackground));
     setAutoFillBackground(true);
     resize(kWidth, kHeight);
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,8 @@
 #include "ui_kit/menu_text.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -13,6 +15,7 @@ namespace halvane {
 
 StatusMenu::StatusMenu(WidgetSettings& settings, StatusMenuModel::Actions actions, QObject* parent)
     : QObject(parent)
+    , m_actions(actions)
     , m_model(settings, std::move(actions))
     , m_menu(std::make_unique<QMenu>())
 {
@@ -34,9 +37,23 @@ bool StatusMenu::showInTray()
             AppArtwork::statusIcon(QApplication::palette().color(QPalette::WindowText)));
         m_tray->setToolTip(QStringLiteral("Halvane"));
         m_tray->setContextMenu(m_menu.get());
+        connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { handleActivation(reason, QCursor::pos()); });
     }
     m_tray->show();
     return true;
+}
+
+void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor)
+{
+    // A right click brings the context menu through the host itself.
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    if (QGuiApplication::screenAt(cursor)) {
+        m_menu->popup(cursor);
+    } else if (m_actions.showShop) {
+        m_actions.showShop();
+    }
 }
 
 void StatusMenu::rebuild()

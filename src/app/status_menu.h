@@ -3,18 +3,22 @@
 #include "app/status_menu_model.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace halvane {
 
 // The status-bar item: a tray icon with the drawn glyph and the menu built
 // from StatusMenuModel, rebuilt whenever a setting it shows changes. Where
 // the desktop has no tray the menu is still built; the application then is
-// reached by launching it again.
+// reached by launching it again. A left click on the icon pops the menu at
+// the pointer too, as tray hosts that show it only on a right click would
+// otherwise do nothing; where no screen holds the pointer (the host gave no
+// usable place) the click opens the shop instead.
 class StatusMenu final : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +30,13 @@ public:
 
     QMenu& menu() const { return *m_menu; }
 
+    // What a click on the tray icon does, the pointer at `cursor` (global).
+    void handleActivation(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor);
+
 private:
     void rebuild();
 
+    StatusMenuModel::Actions m_actions;
     StatusMenuModel m_model;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;

@@ -3,6 +3,7 @@
 #include "library/json_cursor.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/bounded_file.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +20,8 @@ namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01, both UTC.
 constexpr double kReferenceDateOffset = 978307200.0;
+// Dates further than this from 2001 (about 10,000 years) are no dates.
+constexpr double kMaximumDateSeconds = 3.2e11;
 
 // The decoder reads the file in one pass straight into the payload. Each
 // object reader marks the required members it met in a bit set; a missing
@@ -67,6 +70,8 @@ private:
         double seconds = 0;
         if (!m_in.readDouble(seconds))
             return false;
+        if (!std::isfinite(seconds) || std::abs(seconds) > kMaximumDateSeconds)
+            return m_in.fail();
         out = QDateTime::fromMSecsSinceEpoch(qRound64((seconds + kReferenceDateOffset) * 1000.0), QTimeZone::utc());
         return true;
     }
@@ -280,10 +285,10 @@ QByteArray LibraryCacheFile::encode(const PersistedLibraryPayload& payload)
 
 std::optional<PersistedLibraryPayload> LibraryCacheFile::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
+    if (!bytes)
         return std::nullopt;
-    return decode(file.readAll());
+    return decode(*bytes);
 }
 
 bool LibraryCacheFile::write(const PersistedLibraryPayload& payload, const QString& path)

@@ -1,6 +1,7 @@
 #include "library/netease_cli_reader.h"
 
 #include "library/genre_classifier.h"
+#include "platform/http_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -174,6 +175,10 @@ std::optional<QString> NetEaseCliReader::normalizeCoverURL(const std::optional<Q
     static const QLatin1StringView insecure("http://");
     if (text.startsWith(insecure))
         text.replace(0, insecure.size(), QStringLiteral("https://"));
+    // Tool output names web covers only: a file:, qrc: or data: address
+    // would have the cover loader read local things.
+    if (!HttpClient::isWebUrl(QUrl(text, QUrl::StrictMode)))
+        return std::nullopt;
     if (text.contains(QLatin1StringView("param=")))
         return text;
     text += text.contains(u'?') ? u'&' : u'?';

@@ -25,7 +25,8 @@ public:
     // their order.
     static QList<NetEasePlaylistSummary> ordered(QList<NetEasePlaylistSummary> playlists);
 
-    // Trimmed, https, and sized 640x640 unless it already names a size.
+    // Trimmed, https, and sized 640x640 unless it already names a size;
+    // none unless it is an http or https address.
     static std::optional<QString> normalizeCoverURL(const std::optional<QString>& address);
 
     static constexpr int kLikedSongsType = 5;

@@ -88,7 +88,7 @@ QCoro::Task<> ArtworkStore::download(QPointer<ArtworkStore> self, QUrl url, QStr
     QNetworkRequest request(url);
     request.setTransferTimeout(kDownloadTimeoutMs);
     request.setRawHeader("User-Agent", kUserAgent);
-    const HttpResponse response = co_await HttpClient::send(request);
+    const HttpResponse response = co_await HttpClient::getImage(request);
     if (self)
         self->storeRemoteCover(url, trackId, response.answered() ? response.body : QByteArray());
 }

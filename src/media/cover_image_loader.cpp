@@ -2,12 +2,12 @@
 
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/bounded_file.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -56,13 +56,9 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     if (const QImage* cached = m_cache.object(key))
         return *cached;
 
-    QFile file(diskPath(key));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QImage fromDisk = QImage::fromData(file.readAll());
-        if (!fromDisk.isNull()) {
-            m_cache.insert(key, new QImage(fromDisk));
-            return fromDisk;
-        }
+    if (const QImage fromDisk = readImageFile(diskPath(key)); !fromDisk.isNull()) {
+        m_cache.insert(key, new QImage(fromDisk));
+        return fromDisk;
     }
 
     if (urlString.isEmpty())
@@ -71,7 +67,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     if (!url.isValid())
         return {};
     if (url.isLocalFile()) {
-        const QImage local(url.toLocalFile());
+        const QImage local = readImageFile(url.toLocalFile());
         if (!local.isNull())
             m_cache.insert(key, new QImage(local));
         return local;
@@ -85,13 +81,21 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     return {};
 }
 
+QImage CoverImageLoader::readImageFile(const QString& path)
+{
+    // Only a regular file of a sane size: a FIFO or a device named by an
+    // address would block or never end.
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
+    return bytes ? QImage::fromData(*bytes) : QImage();
+}
+
 QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(kDownloadTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setRawHeader("User-Agent", kUserAgent);
-    const HttpResponse response = co_await HttpClient::send(request);
+    const HttpResponse response = co_await HttpClient::getImage(request);
 
     QImage image;
     if (response.answered())

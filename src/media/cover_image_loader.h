@@ -30,6 +30,8 @@ public:
     static constexpr int kJpegQuality = 84;
     static constexpr const char* kUserAgent = "Halvane/1.0";
     static constexpr const char16_t* kCacheFolder = u"covers";
+    // Local and cached cover files larger than this are not read.
+    static constexpr qint64 kMaximumFileBytes = 48LL * 1024 * 1024;
 
     // `diskDir` holds the downloaded covers; it is created when missing.
     CoverImageLoader(Clock& clock, QString diskDir, QObject* parent = nullptr);
@@ -40,7 +42,8 @@ public:
     // The cover held under `cacheKey` (or under the address itself when no
     // key is given), else a null image. `urlString` is a web address (then a
     // download may start) or a local file URL (read in place, never copied
-    // into the disk cache).
+    // into the disk cache, and only when it names a regular file of at most
+    // kMaximumFileBytes).
     QImage image(const QString& urlString, const QString& cacheKey = QString());
 
     int revision() const { return m_revision; }
@@ -58,6 +61,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath);
+    static QImage readImageFile(const QString& path);
     static QImage saveDownloaded(const QByteArray& body, const QString& diskPath);
     void storeDownloaded(const QString& key, const QString& address, const QImage& image);
 

@@ -1,6 +1,7 @@
 #include "media/lyrics_cache_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/bounded_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,15 @@ std::optional<QList<LyricLine>> decodeLines(const QJsonValue& value)
         lines.append(LyricLine{*id, time.toDouble(), text.toString()});
     }
     return lines;
+}
+
+// The text as the file keeps it: UTF-8 has no lone surrogates, so the writer
+// turns each into U+FFFD; the reader does the same with an escaped one
+// ("\ud800"), so a key reads back as the key that is written.
+QString asStored(const QString& text)
+{
+    const bool hasSurrogate = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    return hasSurrogate ? QString::fromUtf8(text.toUtf8()) : text;
 }
 
 // Compact JSON written straight into one growing buffer: UTF-8 strings with
@@ -223,7 +233,7 @@ std::optional<LyricsDiskPayload> LyricsCacheFile::decode(const QByteArray& bytes
     payload.lyrics.reserve(lyrics.size());
     for (auto it = lyrics.constBegin(); it != lyrics.constEnd(); ++it) {
         if (auto lines = decodeLines(it.value()))
-            payload.lyrics.insert(it.key(), std::move(*lines));
+            payload.lyrics.insert(asStored(it.key()), std::move(*lines));
         else
             ++dropped;
     }
@@ -232,7 +242,7 @@ std::optional<LyricsDiskPayload> LyricsCacheFile::decode(const QByteArray& bytes
     for (auto it = misses.constBegin(); it != misses.constEnd(); ++it) {
         const QJsonValue time = it.value();
         if (time.isDouble())
-            payload.misses.insert(it.key(), time.toDouble());
+            payload.misses.insert(asStored(it.key()), time.toDouble());
         else
             ++dropped;
     }
@@ -243,10 +253,10 @@ std::optional<LyricsDiskPayload> LyricsCacheFile::decode(const QByteArray& bytes
 
 std::optional<LyricsDiskPayload> LyricsCacheFile::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
+    if (!bytes)
         return std::nullopt;
-    return decode(file.readAll());
+    return decode(*bytes);
 }
 
 bool LyricsCacheFile::write(const QString& path, const LyricsDiskPayload& payload)

@@ -27,6 +27,8 @@ struct LyricsDiskPayload {
 class LyricsCacheFile final {
 public:
     static constexpr const char* kFileName = "lyrics_cache_v1.json";
+    // A larger file is not read (logged): far above any real cache.
+    static constexpr qint64 kMaximumFileBytes = 256LL * 1024 * 1024;
 
     static QByteArray encode(const LyricsDiskPayload& payload);
 
@@ -37,7 +39,8 @@ public:
     // and the others are kept. `droppedEntries`, when given, counts them.
     static std::optional<LyricsDiskPayload> decode(const QByteArray& bytes, int* droppedEntries = nullptr);
 
-    // The file read and decoded; nothing when it cannot be read or decoded.
+    // The file read and decoded; nothing when it cannot be read or decoded,
+    // or is larger than kMaximumFileBytes.
     static std::optional<LyricsDiskPayload> read(const QString& path);
 
     // Encodes and writes the whole file atomically, creating its folder

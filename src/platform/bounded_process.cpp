@@ -1,5 +1,7 @@
 #include "platform/bounded_process.h"
 
+#include "platform/logging.h"
+
 #include <QDeadlineTimer>
 
 namespace halvane {
@@ -34,6 +36,13 @@ std::optional<BoundedProcessResult> runBoundedProcess(QProcess& process, int tim
         process.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(kPollSliceMs))));
         result.output += process.readAllStandardOutput();
         process.readAllStandardError();
+        if (result.output.size() > kMaximumProcessOutputBytes) {
+            qCWarning(lcPlatform, "%s wrote more than %lld bytes; stopped", qUtf8Printable(process.program()),
+                      static_cast<long long>(kMaximumProcessOutputBytes));
+            process.kill();
+            process.waitForFinished(kKillWaitMs);
+            return std::nullopt;
+        }
     }
     result.output += process.readAllStandardOutput();
     result.succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;

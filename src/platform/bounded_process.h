@@ -16,8 +16,11 @@ struct BoundedProcessResult {
 // Starts the configured `process`, writes `input` to its standard input
 // (then closes it), and drains standard output and standard error while
 // waiting, so a chatty child never stalls on a full pipe. A child still
-// running after `timeLimitMs` is killed. Nothing when the process cannot be
-// started or ran out of time. Blocks the calling thread.
+// running after `timeLimitMs`, or that writes more than
+// kMaximumProcessOutputBytes, is killed. Nothing when the process cannot be
+// started, ran out of time or wrote too much. Blocks the calling thread.
+inline constexpr qint64 kMaximumProcessOutputBytes = 16LL * 1024 * 1024;
+
 std::optional<BoundedProcessResult> runBoundedProcess(QProcess& process, int timeLimitMs,
                                                       const std::optional<QByteArray>& input = std::nullopt);
 

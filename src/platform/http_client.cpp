@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include "platform/logging.h"
+
 #include <QNetworkAccessManager>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -7,6 +9,14 @@
 #include <memory>
 
 namespace halvane {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
 
 QNetworkAccessManager& HttpClient::network()
 {
@@ -24,19 +34,40 @@ bool HttpClient::isWebUrl(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body)
+QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                           qint64 maxReplyBytes)
 {
     HttpResponse response;
     if (!isWebUrl(request.url())) {
         response.error = QNetworkReply::ProtocolUnknownError;
         co_return response;
     }
-    std::unique_ptr<QNetworkReply> reply(network().sendCustomRequest(request, verb, body));
+    // Deleted later: the reply may finish inside its own abort().
+    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().sendCustomRequest(request, verb, body));
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [r = reply.get(), tooLarge, maxReplyBytes](qint64 received, qint64 total) {
+                         if (*tooLarge || (received <= maxReplyBytes && total <= maxReplyBytes))
+                             return;
+                         *tooLarge = true;
+                         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+                     });
     co_await reply.get();
-    response.error = reply->error();
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (*tooLarge) {
+        qCWarning(lcPlatform, "Reply from %s exceeded %lld bytes; dropped", qUtf8Printable(request.url().host()),
+                  static_cast<long long>(maxReplyBytes));
+        response.error = QNetworkReply::UnknownContentError;
+        co_return response;
+    }
+    response.error = reply->error();
     response.body = reply->readAll();
     co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::getImage(QNetworkRequest request)
+{
+    return send(std::move(request), QByteArrayLiteral("GET"), {}, kMaximumImageBytes);
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, int timeoutMs)

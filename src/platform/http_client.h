@@ -31,9 +31,16 @@ struct HttpResponse {
 
 // The one way the application reaches web services. Only http and https
 // addresses are requested: an address of any other scheme (file:, qrc:,
-// data:, ...) gets an error response without touching anything.
+// data:, ...) gets an error response without touching anything. A reply
+// body longer than the request's limit is cut off: the transfer is aborted
+// (logged) and the response has an empty body and UnknownContentError, as a
+// bad reply.
 class HttpClient final {
 public:
+    // Limits on a reply body: JSON and text answers, and images.
+    static constexpr qint64 kMaximumReplyBytes = 8LL * 1024 * 1024;
+    static constexpr qint64 kMaximumImageBytes = 48LL * 1024 * 1024;
+
     // The network access manager of the GUI thread.
     static QNetworkAccessManager& network();
 
@@ -43,7 +50,11 @@ public:
     // own time-out (QNetworkRequest::setTransferTimeout).
     static QCoro::Task<HttpResponse> send(QNetworkRequest request,
                                           QByteArray verb = QByteArrayLiteral("GET"),
-                                          QByteArray body = {});
+                                          QByteArray body = {},
+                                          qint64 maxReplyBytes = kMaximumReplyBytes);
+
+    // A GET for an image, with the image limit.
+    static QCoro::Task<HttpResponse> getImage(QNetworkRequest request);
 
     static QCoro::Task<HttpResponse> get(const QUrl& url, int timeoutMs);
 };

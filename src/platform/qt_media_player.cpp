@@ -1,5 +1,7 @@
 #include "platform/qt_media_player.h"
 
+#include "platform/resource_file_copy.h"
+
 #include <cmath>
 
 namespace halvane {
@@ -26,8 +28,22 @@ QtMediaPlayer::QtMediaPlayer(QObject* parent) : MediaPlayer(parent)
             [this](QMediaPlayer::Error, const QString& message) { Q_EMIT errorOccurred(message); });
 }
 
-void QtMediaPlayer::setSource(const QUrl& source) { m_player.setSource(source); }
-QUrl QtMediaPlayer::source() const { return m_player.source(); }
+void QtMediaPlayer::setSource(const QUrl& source)
+{
+    m_source = source;
+    const QUrl playable = ResourceFileCopy::playable(source);
+    if (!source.isEmpty() && playable.isEmpty()) {
+        m_player.setSource(QUrl());
+        // Queued, as the player's own errors arrive after setSource returns.
+        QMetaObject::invokeMethod(
+            this, [this, source] { Q_EMIT errorOccurred(QStringLiteral("No packaged media at ") + source.toString()); },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_player.setSource(playable);
+}
+
+QUrl QtMediaPlayer::source() const { return m_source; }
 void QtMediaPlayer::play() { m_player.play(); }
 void QtMediaPlayer::pause() { m_player.pause(); }
 

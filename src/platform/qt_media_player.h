@@ -7,7 +7,9 @@
 
 namespace halvane {
 
-// MediaPlayer over QMediaPlayer and QAudioOutput (GStreamer on Linux).
+// MediaPlayer over QMediaPlayer and QAudioOutput (GStreamer on Linux). A
+// packaged resource ("qrc:") plays from a file copy, as GStreamer cannot
+// read the application's resources; a missing one reports an error.
 class QtMediaPlayer final : public MediaPlayer {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
 private:
     static State stateOf(QMediaPlayer::PlaybackState state);
 
+    QUrl m_source;
     QAudioOutput m_output;
     QMediaPlayer m_player;
 };

@@ -1,5 +1,7 @@
 #include "platform/tool_runner.h"
 
+#include "platform/logging.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,9 @@
 namespace halvane {
 
 namespace {
+
+// How long one wait for output lasts before the limits are looked at again.
+constexpr int kDrainSliceMs = 100;
 
 // Each tool leads a process group of its own, so a time-out stops whatever
 // the tool started as well.
@@ -59,14 +64,29 @@ ToolRun ToolRunner::runBlocking(const QString& program, const QStringList& argum
         killGroup(process);
         return run;
     }
-    // waitForFinished keeps draining the output pipe, so a large report
-    // never blocks the tool.
-    if (!process.waitForFinished(qMax(1, int(deadline.remainingTime())))) {
-        killGroup(process);
-        run.outcome = ToolRun::Outcome::timedOut;
-        return run;
+    // Drained as it comes, so a large report never blocks the tool and an
+    // endless one is stopped at the limit.
+    while (process.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            killGroup(process);
+            run.output.clear();   // a timed-out run is a failed one
+            run.outcome = ToolRun::Outcome::timedOut;
+            return run;
+        }
+        const int slice = int(qBound(qint64(1), deadline.remainingTime(), qint64(kDrainSliceMs)));
+        if (!process.waitForReadyRead(slice) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(slice);   // output closed, or nothing yet: do not spin
+        run.output += process.readAllStandardOutput();
+        if (run.output.size() > kMaximumOutputBytes) {
+            killGroup(process);
+            qCWarning(lcPlatform, "%s wrote more than %lld bytes; stopped", qUtf8Printable(program),
+                      static_cast<long long>(kMaximumOutputBytes));
+            run.output.clear();
+            run.outcome = ToolRun::Outcome::outputTooLarge;
+            return run;
+        }
     }
-    run.output = process.readAllStandardOutput();
+    run.output += process.readAllStandardOutput();
     run.exitCode = process.exitCode();
     run.outcome = process.exitStatus() == QProcess::NormalExit ? ToolRun::Outcome::exited : ToolRun::Outcome::crashed;
     return run;

@@ -17,6 +17,7 @@ struct ToolRun {
         missing,        // no program was given (the tool is not installed)
         launchFailed,
         timedOut,       // stopped at its time limit: a failed run
+        outputTooLarge, // stopped for writing more than kMaximumOutputBytes: a failed run
         crashed,
         exited,
     };
@@ -33,8 +34,9 @@ struct ToolRun {
 
 // Runs outside command-line tools: the program with an argument list, never
 // through a shell, standard input empty, standard error discarded, and always
-// within a time limit. A tool still running at its limit is killed together
-// with the processes it started.
+// within a time limit and an output limit. A tool still running at its time
+// limit, or writing more than the output limit, is killed together with the
+// processes it started, and its output dropped.
 class ToolRunner final {
 public:
     // Runs the tool and blocks the calling thread until it has ended.
@@ -59,6 +61,8 @@ public:
     static QThreadPool& pool();
 
     static constexpr int kPoolThreads = 4;
+    // Far above any real report (a page of tracks is tens of KB).
+    static constexpr qint64 kMaximumOutputBytes = 16LL * 1024 * 1024;
     // How long a killed tool gets to be reaped.
     static constexpr int kReapTimeMs = 2000;
 };

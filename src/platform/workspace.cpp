@@ -1,13 +1,61 @@
 #include "platform/workspace.h"
 
+#include "platform/process_table.h"
+
 #include <QDesktopServices>
+#include <QHash>
+
+#include <algorithm>
 
 namespace halvane {
+
+namespace {
+
+// Application identifiers and the process names their Linux clients run as.
+const QHash<QString, QStringList>& linuxClients()
+{
+    static const QHash<QString, QStringList> clients{
+        {QStringLiteral("com.netease.163music"), {QStringLiteral("netease-cloud-music")}},
+        {QStringLiteral("com.spotify.client"), {QStringLiteral("spotify")}},
+    };
+    return clients;
+}
+
+} // namespace
 
 Workspace& Workspace::shared()
 {
     static LinuxWorkspace* workspace = new LinuxWorkspace;
     return *workspace;
+}
+
+LinuxWorkspace::LinuxWorkspace(QObject* parent)
+    : Workspace(parent)
+    , m_ownTable(std::make_unique<ProcProcessTable>())
+    , m_processes(*m_ownTable)
+{
+}
+
+LinuxWorkspace::LinuxWorkspace(const ProcessTable& processes, QObject* parent)
+    : Workspace(parent)
+    , m_processes(processes)
+{
+}
+
+LinuxWorkspace::~LinuxWorkspace() = default;
+
+QStringList LinuxWorkspace::processNamesOf(const QString& bundleIdentifier)
+{
+    return linuxClients().value(bundleIdentifier);
+}
+
+bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
+{
+    const QStringList wanted = processNamesOf(bundleIdentifier);
+    if (wanted.isEmpty())
+        return false;
+    const QSet<QString> running = m_processes.runningProcessNames();
+    return std::any_of(wanted.cbegin(), wanted.cend(), [&running](const QString& name) { return running.contains(name); });
 }
 
 bool LinuxWorkspace::openURL(const QUrl& url)

@@ -3,11 +3,15 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace halvane {
+
+class ProcessTable;
 
 // One running application as the workspace reports it.
 struct RunningApplication {
@@ -41,19 +45,32 @@ Q_SIGNALS:
     void applicationActivated(const halvane::RunningApplication& application);
 };
 
-// Linux has no bundle identifiers: no application is reported running or in
-// front, and URLs open through the desktop's handlers.
+// Linux has no bundle identifiers: an application counts as running while a
+// process of its Linux client's name runs (a fixed table from identifier to
+// process names; identifiers outside it never run). No application is
+// reported in front, and URLs open through the desktop's handlers.
 class LinuxWorkspace final : public Workspace {
     Q_OBJECT
 public:
-    using Workspace::Workspace;
+    // Looks processes up in /proc.
+    explicit LinuxWorkspace(QObject* parent = nullptr);
+    // Looks processes up in `processes`, which must outlive the workspace.
+    explicit LinuxWorkspace(const ProcessTable& processes, QObject* parent = nullptr);
+    ~LinuxWorkspace() override;
 
-    bool isRunning(const QString&) const override { return false; }
+    // The process names of an identifier's Linux client; empty when unknown.
+    static QStringList processNamesOf(const QString& bundleIdentifier);
+
+    bool isRunning(const QString& bundleIdentifier) const override;
     std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
     bool isTerminated(const RunningApplication&) const override { return true; }
     void hide(const RunningApplication&) override {}
     void activate(const RunningApplication&) override {}
     bool openURL(const QUrl& url) override;
+
+private:
+    std::unique_ptr<ProcessTable> m_ownTable;
+    const ProcessTable& m_processes;
 };
 
 } // namespace halvane

@@ -1,6 +1,7 @@
 #include "playback/demo_preview_player.h"
 
 #include "app/services/telemetry.h"
+#include "platform/logging.h"
 
 #include <cmath>
 
@@ -63,12 +64,16 @@ void DemoPreviewPlayer::play(int index)
     }
     stop();
     const QUrl url(row.previewURL, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        setPlaying(false);
         return;
+    }
 
     m_player.reset(m_makePlayer().release());
-    if (!m_player)
+    if (!m_player) {
+        setPlaying(false);
         return;
+    }
     m_player->setSource(url);
     m_loadedTrackId = row.id;
     setCurrentTime(0);
@@ -82,6 +87,17 @@ void DemoPreviewPlayer::play(int index)
         [this, source] {
             if (m_player.get() == source)
                 advanceAfterEnd();
+        },
+        Qt::QueuedConnection);
+    // A clip that cannot load or play ends the playing state.
+    m_errorConnection = connect(
+        source, &MediaPlayer::errorOccurred, this,
+        [this, source](const QString& message) {
+            if (m_player.get() != source)
+                return;
+            qCWarning(lcPlayback, "Demo clip failed: %s", qUtf8Printable(message));
+            stop();
+            setPlaying(false);
         },
         Qt::QueuedConnection);
     m_player->play();
@@ -127,6 +143,7 @@ void DemoPreviewPlayer::stop()
 {
     m_progressTimer.stop();
     disconnect(m_endConnection);
+    disconnect(m_errorConnection);
     if (m_player) {
         m_player->pause();
         m_player.reset();

@@ -15,7 +15,8 @@ class Telemetry;
 
 // Plays the 30-second preview clips of the demo list, one at a time: stepping
 // through the rows, play and pause, seeking in the clip, and the next row when
-// a clip ends (after the last row, the first). Lives on the GUI thread.
+// a clip ends (after the last row, the first). A clip that cannot be loaded
+// or played ends the playing state. Lives on the GUI thread.
 class DemoPreviewPlayer final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<MediaPlayer, DeleteLater> m_player;
     TimerHandle m_progressTimer;
     QMetaObject::Connection m_endConnection;
+    QMetaObject::Connection m_errorConnection;
     std::optional<QString> m_loadedTrackId;
 };
 

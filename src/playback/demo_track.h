@@ -11,12 +11,12 @@ struct DemoTrack {
     QString title;
     QString artist;
     int coverResourceIndex = 0; // the packaged cover the preview stage shows
-    QString previewURL;         // a 30-second AAC clip (.m4a)
+    QString previewURL;         // a short clip: packaged ("qrc:/demo/demo-N.ogg") or on a preview server
 
     bool operator==(const DemoTrack&) const = default;
 
-    // The eight rows in list order, their clips on the preview server
-    // (ServiceEndpoints' PREVIEWS base, read now).
+    // The eight rows in list order, their clips the packaged ones, or on the
+    // preview server when HALVANE_ENDPOINT_PREVIEWS names one (read now).
     static QList<DemoTrack> builtIn();
 };
 

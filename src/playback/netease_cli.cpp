@@ -5,6 +5,7 @@
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
 #include "platform/executor.h"
+#include "platform/http_client.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -81,8 +82,9 @@ TrackInfo songTrack(const QJsonObject& song, qsizetype position)
     if (!cover)
         cover = firstString(song, {"cover"});
     if (cover) {
+        // Web covers only: tool output must not point the loader at local files.
         const QUrl url(NetEaseCLI::normalizeCoverURL(*cover), QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
+        if (HttpClient::isWebUrl(url))
             track.artworkURL = url;
     }
     track.accentHex = QStringLiteral("#E60026");

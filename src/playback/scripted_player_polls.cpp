@@ -1,6 +1,8 @@
 #include "playback/scripted_player_polls.h"
 
 #include "playback/scripted_player_service.h"
+#include "platform/bounded_file.h"
+#include "platform/http_client.h"
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
 
@@ -236,10 +238,11 @@ std::optional<QByteArray> ScriptedPlayerPolls::exportMusicAppArtwork(const QStri
         return std::nullopt;
     if (m_runner.run(artworkExportScript(path)) != QStringLiteral("ok"))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The player wrote the file; read it as any outside image.
+    const std::optional<QByteArray> read = BoundedFile::read(path, HttpClient::kMaximumImageBytes);
+    if (!read)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = *read;
     m_artworkTrackId = trackId;
     m_artworkBytes = bytes;
     return bytes;

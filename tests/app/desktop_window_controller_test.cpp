@@ -165,6 +165,40 @@ TEST_F(DesktopWindowControllerTest, FKeyAndDoubleClickTurnTheCard)
     EXPECT_TRUE(controller->rootView().isCardFlipped());
 }
 
+TEST_F(DesktopWindowControllerTest, APanelMoveStartsOnlyPastTheDragDistance)
+{
+    build();
+    controller->showAndFocus();
+    auto* hosting = panel().findChild<DraggableHostingView*>();
+    ASSERT_NE(hosting, nullptr);
+    const QPoint start = panel().pos();
+    const QPoint at(100, 80);
+    const auto send = [&](QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, hosting->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(hosting, &event);
+    };
+    QSignalSpy posted(&AppNotifications::shared(), &AppNotifications::posted);
+
+    // A double click with a pixel of tremble between its clicks still turns the card.
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(1, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton);
+    EXPECT_EQ(panel().pos(), start);
+    send(QEvent::MouseButtonDblClick, at + QPoint(1, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton);
+    EXPECT_EQ(panel().pos(), start);
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted.at(0).at(0).toString(), kToggleCardFlip);
+
+    // Past the drag distance the panel follows the pointer.
+    const QPoint far(QApplication::startDragDistance() + 5, 0);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + far, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + far, Qt::NoButton);
+    EXPECT_EQ(panel().pos(), start + far);   // offscreen: no window manager takes the move
+}
+
 TEST_F(DesktopWindowControllerTest, ArrowKeysStepAndHoldIntoFastFlipping)
 {
     build();

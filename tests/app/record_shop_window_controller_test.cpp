@@ -40,9 +40,9 @@ protected:
         QApplication::sendEvent(target ? target : window, &event);
     }
 
-    bool wheel(const QPoint& at, const QPoint& angleDelta)
+    bool wheel(const QPoint& at, const QPoint& angleDelta, const QPoint& pixelDelta = {})
     {
-        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(at, window->mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(window, &event);
         return event.isAccepted();
@@ -249,6 +249,44 @@ TEST_F(RecordShopWindowControllerTest, WheelStepsOverTheStageOnly)
     EXPECT_TRUE(wheel(QPoint(500, 400), QPoint(0, 120)));
     EXPECT_EQ(selection.selectedIndex(), 2);
     EXPECT_EQ(sounds.played, (QStringList{kRapidFlip, kRapidFlip}));
+}
+
+TEST_F(RecordShopWindowControllerTest, TouchpadAndFineWheelDeltasAddUpToAStep)
+{
+    for (int i = 0; i < 4; ++i) {   // a touchpad: 2 pixels an event
+        EXPECT_TRUE(wheel(QPoint(500, 400), QPoint(0, 16), QPoint(0, 2)));
+        scheduler.advance(16);
+    }
+    EXPECT_EQ(selection.selectedIndex(), 1);
+    scheduler.advance(100);
+    for (int i = 0; i < 4; ++i) {   // a high-resolution wheel: 1/8 of a notch an event
+        wheel(QPoint(500, 400), QPoint(0, 15));
+        scheduler.advance(16);
+    }
+    EXPECT_EQ(selection.selectedIndex(), 2);
+}
+
+TEST_F(RecordShopWindowControllerTest, ADarkDesktopThemeLeavesTheWholeShopLight)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase, QPalette::ToolTipBase})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText,
+                      QPalette::ToolTipText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+
+    auto* field = new QLineEdit(QStringLiteral("search"));
+    window->setContentView(field);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QPalette seen = field->palette();
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            EXPECT_GT(seen.color(group, role).lightnessF(), 0.8) << int(group) << " " << int(role);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+            EXPECT_LT(seen.color(group, role).lightnessF(), 0.6) << int(group) << " " << int(role);
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(RecordShopWindowControllerTest, MinimiseOrCloseShowsTheWidgetOnlyWhilePlayingOnceUsed)

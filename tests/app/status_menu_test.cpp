@@ -9,6 +9,8 @@
 #include "ui_kit/menu_text.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -176,4 +178,25 @@ TEST_F(StatusMenuTest, TheMenuFollowsTheSettingsAndEscapesItsTexts)
         }
     }
     EXPECT_EQ(menuText(QStringLiteral("Rock & Roll && more")), QStringLiteral("Rock && Roll &&&& more"));
+}
+
+TEST_F(StatusMenuTest, ALeftClickOnTheTrayIconPopsTheMenuOrOpensTheShop)
+{
+    QStringList shown;
+    StatusMenu menu(settings, {.showShop = [&shown] { shown.append(QStringLiteral("shop")); }});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    // The host shows the context menu on a right click itself.
+    menu.handleActivation(QSystemTrayIcon::Context, screen.center());
+    EXPECT_FALSE(menu.menu().isVisible());
+
+    menu.handleActivation(QSystemTrayIcon::Trigger, screen.center());
+    EXPECT_TRUE(menu.menu().isVisible());
+    EXPECT_TRUE(shown.isEmpty());
+    menu.menu().hide();
+
+    // No screen holds the pointer: the menu cannot be placed, the shop opens.
+    menu.handleActivation(QSystemTrayIcon::Trigger, screen.bottomRight() + QPoint(10'000, 10'000));
+    EXPECT_FALSE(menu.menu().isVisible());
+    EXPECT_EQ(shown, QStringList{"shop"});
 }

@@ -31,12 +31,42 @@ TEST_F(WheelStepFilterTest, OneStepPerBurstAboveTheThreshold)
     EXPECT_EQ(back.step, -1);
 }
 
-TEST_F(WheelStepFilterTest, SmallDeltasAreConsumedWithoutEffect)
+TEST_F(WheelStepFilterTest, SmallDeltasAddUpToOneStep)
 {
-    EXPECT_EQ(filter.filter({0, 6}, 300, false).outcome, Outcome::consumed);
-    EXPECT_EQ(filter.filter({-6, 2}, 300, false).outcome, Outcome::consumed);
-    // A small delta does not start the gap either.
-    EXPECT_EQ(filter.filter({0, 6.5}, 300, false).outcome, Outcome::stepped);
+    // A touchpad's 2-point deltas step once their sum passes 6 points.
+    EXPECT_EQ(filter.filter({0, 2}, 300, false).outcome, Outcome::consumed);
+    clock.advance(10);
+    EXPECT_EQ(filter.filter({0, 2}, 300, false).outcome, Outcome::consumed);
+    clock.advance(10);
+    EXPECT_EQ(filter.filter({0, 2}, 300, false).outcome, Outcome::consumed);   // exactly 6: not more
+    clock.advance(10);
+    const auto step = filter.filter({0, 0.5}, 300, false);
+    EXPECT_EQ(step.outcome, Outcome::stepped);
+    EXPECT_EQ(step.step, 1);
+
+    // The rest of the burst inside the gap does not carry into the next step.
+    clock.advance(50);
+    EXPECT_EQ(filter.filter({0, 5}, 300, false).outcome, Outcome::consumed);
+    clock.advance(30);
+    EXPECT_EQ(filter.filter({0, 5}, 300, false).outcome, Outcome::consumed);
+    clock.advance(10);
+    EXPECT_EQ(filter.filter({0, 2}, 300, false).outcome, Outcome::stepped);
+}
+
+TEST_F(WheelStepFilterTest, ATurnOrAPauseStartsTheSumOver)
+{
+    EXPECT_EQ(filter.filter({0, 5}, 300, false).outcome, Outcome::consumed);
+    clock.advance(10);
+    EXPECT_EQ(filter.filter({0, -5}, 300, false).outcome, Outcome::consumed);   // turned: -5, not 0
+    clock.advance(10);
+    const auto back = filter.filter({0, -2}, 300, false);
+    EXPECT_EQ(back.outcome, Outcome::stepped);
+    EXPECT_EQ(back.step, -1);
+
+    clock.advance(100);
+    EXPECT_EQ(filter.filter({0, 5}, 300, false).outcome, Outcome::consumed);
+    clock.advance(WheelStepFilter::kAccumulationResetMs + 1);
+    EXPECT_EQ(filter.filter({0, 5}, 300, false).outcome, Outcome::consumed);   // the first 5 was forgotten
 }
 
 TEST_F(WheelStepFilterTest, HorizontalSwipeStepsTheOtherWay)

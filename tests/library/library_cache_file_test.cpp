@@ -138,6 +138,40 @@ TEST(LibraryCacheFile, OneBadEntryRejectsTheWholeFile)
     EXPECT_FALSE(LibraryCacheFile::decode("[]").has_value());
 }
 
+TEST(LibraryCacheFile, ADateOutOfRangeOrNotFiniteRejectsTheFile)
+{
+    test::TempHome home;
+    const QString path = home.dataHome() + QStringLiteral("/cache.json");
+    const QByteArray good = LibraryCacheFile::encode(samplePayload());
+    const QByteArray member = "\"syncedAt\":";
+    const qsizetype valueAt = good.indexOf(member) + member.size();
+    const qsizetype valueEnd = good.indexOf(',', valueAt);
+    ASSERT_GT(valueEnd, valueAt);
+    for (const char* date : {"1e16", "-1e16", "1e400", "-1e400", "3.3e11"}) {
+        QByteArray bad = good;
+        bad.replace(valueAt, valueEnd - valueAt, date);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad);
+        file.close();
+        EXPECT_FALSE(LibraryCacheFile::read(path).has_value()) << date;
+    }
+    // Far dates that are still dates load.
+    PersistedLibraryPayload farOff = samplePayload();
+    farOff.syncedAt = QDateTime(QDate(9000, 1, 1), QTime(0, 0), QTimeZone::utc());
+    EXPECT_EQ(LibraryCacheFile::decode(LibraryCacheFile::encode(farOff)), farOff);
+}
+
+TEST(LibraryCacheFile, AFilePastTheSizeLimitIsNotRead)
+{
+    test::TempHome home;
+    const QString path = LibraryCacheFile::location(LibraryBackend::localFiles);
+    ASSERT_TRUE(LibraryCacheFile::write(samplePayload(), path));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(LibraryCacheFile::kMaximumFileBytes + 1));   // sparse: no real disk used
+    EXPECT_FALSE(LibraryCacheFile::read(path).has_value());
+}
+
 TEST(LibraryCacheFile, UnknownMembersAreSkippedAndEscapesDecoded)
 {
     QJsonObject root = decodeObject(LibraryCacheFile::encode(samplePayload()));

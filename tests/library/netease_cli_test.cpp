@@ -169,7 +169,12 @@ TEST(NetEaseCliReader, CoverAddressRule)
         {QStringLiteral("http://p.example/a.jpg?x=1"), QStringLiteral("https://p.example/a.jpg?x=1&param=640y640")},
         {QStringLiteral("http://p.example/a.jpg?param=300y300"), QStringLiteral("https://p.example/a.jpg?param=300y300")},
         {QStringLiteral("https://p.example/a.jpg"), QStringLiteral("https://p.example/a.jpg?param=640y640")},
-        {QStringLiteral("ftp://http://x"), QStringLiteral("ftp://http://x?param=640y640")},
+        // only web addresses: tool output never points the cover loader at local things
+        {QStringLiteral("ftp://http://x"), std::nullopt},
+        {QStringLiteral("file:///tmp/fifo"), std::nullopt},
+        {QStringLiteral("data:image/png;base64,AAAA"), std::nullopt},
+        {QStringLiteral("qrc:/images/a.png"), std::nullopt},
+        {QStringLiteral("/tmp/a.jpg"), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NetEaseCliReader::normalizeCoverURL(c.in), c.out) << c.in.value_or(QStringLiteral("(none)")).toStdString();

@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         store->setPlaybackServices({&workspace, &centre, [this] { ++demoStops; },
-                                    [this] { return tools.path() + QStringLiteral("/ncm-cli"); }});
+                                    [this]() -> QString { return tools.path() + QStringLiteral("/ncm-cli"); }});
         store->setBackend(LibraryBackend::localFiles);
     }
 

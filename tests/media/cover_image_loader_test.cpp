@@ -2,6 +2,7 @@
 
 #include "media/cover_test_images.h"
 #include "platform/app_paths.h"
+#include "platform/http_client.h"
 #include "support/fake_web_server.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace halvane;
 
@@ -202,4 +205,37 @@ TEST(CoverImageLoaderFileName, IsTheFnv1aHashOfTheKey)
     for (const auto& c : cases)
         EXPECT_EQ(CoverImageLoader::diskFileName(c.key), c.name) << c.key.toStdString();
     EXPECT_NE(CoverImageLoader::diskFileName(QStringLiteral("专辑")), CoverImageLoader::diskFileName(QStringLiteral("专缉")));
+}
+
+TEST_F(CoverImageLoaderTest, LocalFilesAreReadOnlyWhenRegularAndWithinTheLimit)
+{
+    auto loader = makeLoader();
+    // A FIFO would block a plain read for ever.
+    const QString fifo = home.path() + QStringLiteral("/cover.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(loader->image(QUrl::fromLocalFile(fifo).toString(), QStringLiteral("fifo")).isNull());
+    EXPECT_TRUE(loader->image(QUrl::fromLocalFile(home.path()).toString(), QStringLiteral("folder")).isNull());
+
+    // An image past the size limit is not read, even one that would decode.
+    const QString big = home.path() + QStringLiteral("/big.png");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::pngBytes(64));
+    ASSERT_TRUE(file.resize(CoverImageLoader::kMaximumFileBytes + 1));   // sparse: no real disk used
+    file.close();
+    EXPECT_TRUE(loader->image(QUrl::fromLocalFile(big).toString(), QStringLiteral("big")).isNull());
+    ASSERT_TRUE(QFile(big).resize(test::pngBytes(64).size()));
+    EXPECT_EQ(loader->image(QUrl::fromLocalFile(big).toString(), QStringLiteral("big")).width(), 64);
+}
+
+TEST_F(CoverImageLoaderTest, ADownloadPastTheImageLimitIsDropped)
+{
+    QByteArray huge = test::pngBytes(64);
+    huge.append(QByteArray(HttpClient::kMaximumImageBytes, '\0'));
+    server.on(QStringLiteral("/huge.png"), test::FakeResponse{200, huge, "image/png"});
+    auto loader = makeLoader();
+    loader->image(address(QStringLiteral("/huge.png")), QStringLiteral("huge"));
+    ASSERT_TRUE(settled(*loader, QStringLiteral("huge")));
+    EXPECT_TRUE(loader->image(QString(), QStringLiteral("huge")).isNull());
+    EXPECT_TRUE(coverFiles().isEmpty());
 }

@@ -120,3 +120,40 @@ TEST(LyricsCacheFile, WriteCreatesTheFolderAndReadGivesItBack)
     ASSERT_TRUE(LyricsCacheFile::write(path, samplePayload()));
     EXPECT_EQ(LyricsCacheFile::read(path), samplePayload());
 }
+
+TEST(LyricsCacheFile, KeysWithALoneSurrogateReadBackAsWritten)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/lyrics_cache_v1.json");
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b::x");
+    const QString stored = QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b::x");
+
+    // Written from memory, then read: one key, the same after a second save.
+    LyricsDiskPayload payload;
+    payload.lyrics.insert(lone, {{0, 1, QStringLiteral("line")}});
+    payload.misses.insert(QString(QChar(0xDC00)), 5);
+    ASSERT_TRUE(LyricsCacheFile::write(path, payload));
+    const auto first = LyricsCacheFile::read(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->lyrics.keys(), QStringList{stored});
+    ASSERT_TRUE(LyricsCacheFile::write(path, *first));
+    EXPECT_EQ(LyricsCacheFile::read(path), first);
+
+    // A key read from an escaped lone surrogate is saved and read back as it was read.
+    const auto escaped = LyricsCacheFile::decode(R"({"lyrics":{"a\ud800b::x":[{"id":0,"time":1,"text":"line"}]},)"
+                                                 R"("misses":{"\udc00":5}})");
+    ASSERT_TRUE(escaped);
+    ASSERT_EQ(escaped->lyrics.size(), 1);
+    ASSERT_TRUE(LyricsCacheFile::write(path, *escaped));
+    EXPECT_EQ(LyricsCacheFile::read(path), escaped);
+}
+
+TEST(LyricsCacheFile, AFilePastTheSizeLimitIsNotRead)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/lyrics_cache_v1.json");
+    ASSERT_TRUE(LyricsCacheFile::write(path, samplePayload()));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(LyricsCacheFile::kMaximumFileBytes + 1));   // sparse: no real disk used
+    EXPECT_FALSE(LyricsCacheFile::read(path).has_value());
+}

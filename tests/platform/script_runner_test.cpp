@@ -48,6 +48,14 @@ TEST(ProcessScriptRunner, HungRunnerIsCutOff)
     EXPECT_FALSE(runner.run(QStringLiteral("x")).has_value());
 }
 
+TEST(ProcessScriptRunner, ARunnerWritingPastTheOutputLimitIsCutOff)
+{
+    TempHome home;
+    home.setEnv(ProcessScriptRunner::kRunnerVariable, writeRunner(home, "cat >/dev/null; exec yes").toUtf8());
+    ProcessScriptRunner runner(20'000);
+    EXPECT_FALSE(runner.run(QStringLiteral("x")).has_value());
+}
+
 TEST(LinuxWorkspace, ReportsNoApplicationsAndOpensOnlyWebOrFileAddresses)
 {
     LinuxWorkspace workspace;

@@ -69,6 +69,21 @@ TEST_F(ToolRunnerTest, PassesArgumentsWithoutAShellAndReadsAllOutput)
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
 }
 
+TEST_F(ToolRunnerTest, AToolWritingPastTheOutputLimitIsStoppedAndItsOutputDropped)
+{
+    tools.addScript(QStringLiteral("endless"), "exec yes");
+    const ToolRun run = QCoro::waitFor(ToolRunner::run(tool(QStringLiteral("endless")), {}, 20'000));
+    EXPECT_EQ(run.outcome, ToolRun::Outcome::outputTooLarge);
+    EXPECT_TRUE(run.output.isEmpty());
+    EXPECT_FALSE(run.ranToEnd());
+
+    // Output right at the limit is still a report.
+    tools.addScript(QStringLiteral("full"), "head -c " + QByteArray::number(ToolRunner::kMaximumOutputBytes) + " /dev/zero");
+    const ToolRun full = QCoro::waitFor(ToolRunner::run(tool(QStringLiteral("full")), {}, 20'000));
+    EXPECT_EQ(full.outcome, ToolRun::Outcome::exited);
+    EXPECT_EQ(full.output.size(), ToolRunner::kMaximumOutputBytes);
+}
+
 TEST_F(ToolRunnerTest, MissingAndUnlaunchableToolsFailWithoutRunning)
 {
     EXPECT_EQ(QCoro::waitFor(ToolRunner::run(QString(), {}, 1000)).outcome, ToolRun::Outcome::missing);

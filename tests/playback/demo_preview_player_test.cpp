@@ -7,6 +7,8 @@
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTest>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -212,4 +214,69 @@ TEST_F(DemoPreviewPlayerTest, AClipAddressThatIsNoURLPlaysNothing)
     EXPECT_TRUE(players.made.isEmpty());
     EXPECT_FALSE(broken.isPlaying());
     EXPECT_TRUE(playedTitles().isEmpty());
+}
+
+TEST_F(DemoPreviewPlayerTest, AClipThatCannotPlayEndsThePlayingState)
+{
+    QSignalSpy playing(&demo, &DemoPreviewPlayer::isPlayingChanged);
+    demo.play(2);
+    ASSERT_TRUE(demo.isPlaying());
+    player()->fail(QStringLiteral("Not Found"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(demo.isPlaying());
+    EXPECT_FALSE(demo.hasPlayer());
+    EXPECT_EQ(playing.size(), 2);
+
+    // The next try builds a new player; a late failure of the old one changes nothing.
+    test::FakeMediaPlayer* failed = player();
+    demo.togglePlayback();
+    ASSERT_EQ(players.made.size(), 2);
+    EXPECT_TRUE(demo.isPlaying());
+    Q_EMIT failed->errorOccurred(QStringLiteral("late"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(demo.isPlaying());
+}
+
+// The demo plays the clips packaged with the application, with the real
+// media player, when no preview server is named.
+class PackagedDemoClipsTest : public ::testing::Test {
+protected:
+    test::TempHome home;
+    bool noClipServer = (home.setEnv("HALVANE_ENDPOINT_PREVIEWS", QByteArray()), true);
+    test::ManualScheduler scheduler;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::RecordingTelemetry telemetry{*preferences};
+};
+
+TEST_F(PackagedDemoClipsTest, EightSmallPackagedClips)
+{
+    test::FakeMediaPlayerFactory players;
+    DemoPreviewPlayer demo{scheduler, telemetry, players.factory()};
+    ASSERT_EQ(demo.tracks().size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const QString address = demo.tracks().at(i).previewURL;
+        EXPECT_EQ(address, QStringLiteral("qrc:/demo/demo-%1.ogg").arg(i + 1));
+        const QFileInfo clip(u':' + QUrl(address).path());
+        EXPECT_TRUE(clip.isFile()) << address.toStdString();
+        EXPECT_LT(clip.size(), 100 * 1024) << address.toStdString();
+    }
+}
+
+TEST_F(PackagedDemoClipsTest, TheFirstDemoRecordPlaysUnderTheOffscreenPlatform)
+{
+    DemoPreviewPlayer demo{scheduler, telemetry, &MediaPlayer::create};
+    demo.play(0);
+    ASSERT_TRUE(demo.isPlaying());
+    // The progress timer runs on virtual time; the clip on real time.
+    const bool progressed = QTest::qWaitFor(
+        [&] {
+            scheduler.advance(DemoPreviewPlayer::kProgressIntervalMs);
+            return demo.currentTime() > 0.5;
+        },
+        15'000);
+    EXPECT_TRUE(progressed) << "position " << demo.currentTime();
+    EXPECT_TRUE(demo.isPlaying());
+    EXPECT_GT(demo.duration(), 3.0);
+    EXPECT_LE(demo.duration(), 30.0);
+    demo.endPreview();
 }

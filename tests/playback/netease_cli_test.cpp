@@ -53,9 +53,10 @@ TEST(NetEaseCLISongList, ReadsIdsDurationsArtistsAndCovers)
         {"name":"Two","encryptedId":"ENC","duration":240,"artists":[{"id":1}],"picUrl":"http://other.example/c.jpg"},
         {"name":"Three","dt":0,"artist":"Solo","albumName":"AN"},
         {"name":"Four","originalId":"55","songId":"S4"},
-        {"name":"Five"}
+        {"name":"Five","picUrl":"file:///tmp/fifo","al":{"picUrl":"data:image/png;base64,AAAA"}}
     ])");
     ASSERT_EQ(tracks.size(), 5);
+    EXPECT_FALSE(tracks[4].artworkURL.isValid());   // tool output names web covers only
 
     EXPECT_EQ(tracks[0].id, QStringLiteral("ncm-1234"));
     EXPECT_EQ(tracks[0].neteaseOriginalId, QStringLiteral("1234"));

@@ -2,11 +2,11 @@
 
 #include "library/text_lines.h"
 #include "media/lrc_parser.h"
+#include "platform/bounded_file.h"
 
 #include "sources/local/local_audio_asset.h"
 #include "sources/local/local_lyrics_text_decoder.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace halvane {
 
 namespace {
 
-const QString kSidecarExtensions[] = {QStringLiteral("lrc"), QStringLiteral("txt")};
+const QString kSidecarExtension = QStringLiteral("lrc");
 
 // The standard ID3 unsynchronised-lyrics frame and the MP4 lyrics atom.
 const QString kId3LyricsIdentifier = QStringLiteral("id3/USLT");
@@ -43,18 +43,16 @@ std::optional<QList<LyricLine>> nonEmpty(QList<LyricLine> lines)
 
 std::optional<QList<LyricLine>> readSidecar(const QString& filePath, double duration)
 {
-    for (const QString& path : LocalLyricsReader::sidecarPaths(filePath)) {
-        if (!QFileInfo(path).isFile())    // a folder or a pipe is no lyrics file
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const std::optional<QString> text = LocalLyricsTextDecoder::decode(file.readAll());
-        if (!text || text->isEmpty())
-            return std::nullopt;
-        return nonEmpty(LocalLyricsReader::lyricsFromEmbeddedText(*text, duration));
-    }
-    return std::nullopt;
+    const QString path = LocalLyricsReader::sidecarPath(filePath);
+    if (!QFileInfo(path).isFile())    // a folder or a pipe is no lyrics file
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, LocalLyricsReader::kMaximumSidecarBytes);
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<QString> text = LocalLyricsTextDecoder::decode(*bytes);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return nonEmpty(LocalLyricsReader::lyricsFromEmbeddedText(*text, duration));
 }
 
 } // namespace
@@ -87,15 +85,12 @@ QList<LyricLine> LocalLyricsReader::lyricsFromEmbeddedText(const QString& text, 
     return lines;
 }
 
-QStringList LocalLyricsReader::sidecarPaths(const QString& filePath)
+QString LocalLyricsReader::sidecarPath(const QString& filePath)
 {
     const QFileInfo file(filePath);
     const QString stem = file.suffix().isEmpty() ? file.filePath()
                                                  : file.path() + u'/' + file.completeBaseName();
-    QStringList paths;
-    for (const QString& extension : kSidecarExtensions)
-        paths.append(stem + u'.' + extension);
-    return paths;
+    return stem + u'.' + kSidecarExtension;
 }
 
 std::optional<QList<LyricLine>> LocalLyricsReader::readEmbeddedLyrics(const QString& filePath, double duration)

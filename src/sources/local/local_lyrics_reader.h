@@ -11,12 +11,15 @@ namespace halvane {
 
 // The lyrics of a local file: its embedded lyrics tags (ID3 USLT, the MP4
 // lyrics atom, Xiph and APE lyrics fields), else a sidecar file beside it
-// with the same name and the extension "lrc" (then "txt"). Time-tagged LRC
+// with the same name and the extension "lrc" (other files beside it, such as
+// notes in a ".txt", are never lyrics). Time-tagged LRC
 // lines keep their times; plain text is spread evenly over the track.
 // Reading touches nothing shared, so it runs on any thread.
 class LocalLyricsReader final {
 public:
     static constexpr double kMinimumSecondsPerLine = 3.0;
+    // A sidecar larger than this is no lyrics file (real ones are a few KB).
+    static constexpr qint64 kMaximumSidecarBytes = 4 * 1024 * 1024;
 
     // None when neither the file nor a sidecar gives a line.
     static std::optional<QList<LyricLine>> readEmbeddedLyrics(const QString& filePath, double duration);
@@ -30,8 +33,8 @@ public:
     // lines without a tag, or with no text after the last tag, give none.
     static QList<LyricLine> parseLRC(const QString& text);
 
-    // The sidecar files looked at for an audio file, in order.
-    static QStringList sidecarPaths(const QString& filePath);
+    // The sidecar file looked at for an audio file.
+    static QString sidecarPath(const QString& filePath);
 };
 
 } // namespace halvane

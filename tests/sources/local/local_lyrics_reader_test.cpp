@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace halvane;
 using namespace halvane::test;
 using audio::TagFormat;
@@ -154,10 +156,13 @@ TEST_F(LocalLyricsFileTest, SidecarsInGb18030AndPlainTextFiles)
     ASSERT_TRUE(gbLines);
     EXPECT_EQ(texts(*gbLines), QStringList{QStringLiteral("夜空中最亮的星")});
 
-    // A plain .txt beside the file is spread over the duration.
-    const QString txtFile = audio::writeFile(path("plain.wav"), audio::wavStream(0.1));
+    // A .lrc of plain lines is spread over the duration; notes in a .txt
+    // beside the file are no lyrics.
+    const QString plainFile = audio::writeFile(path("plain.wav"), audio::wavStream(0.1));
     audio::writeFile(path("plain.txt"), "one\ntwo\n");
-    const auto plain = LocalLyricsReader::readEmbeddedLyrics(txtFile, 60);
+    EXPECT_EQ(LocalLyricsReader::readEmbeddedLyrics(plainFile, 60), std::nullopt);
+    audio::writeFile(path("plain.lrc"), "one\ntwo\n");
+    const auto plain = LocalLyricsReader::readEmbeddedLyrics(plainFile, 60);
     ASSERT_TRUE(plain);
     EXPECT_EQ(times(*plain), (QList<double>{0, 30}));
 
@@ -171,4 +176,21 @@ TEST_F(LocalLyricsFileTest, SidecarsInGb18030AndPlainTextFiles)
     const QString folderSidecar = audio::writeFile(path("dir.mp3"), audio::mp3Stream());
     QDir().mkpath(path("dir.lrc"));
     EXPECT_EQ(LocalLyricsReader::readEmbeddedLyrics(folderSidecar, 60), std::nullopt);
+}
+
+TEST_F(LocalLyricsFileTest, ASidecarPastTheSizeLimitOrAPipeGivesNoLyrics)
+{
+    const QString file = audio::writeFile(path("big.mp3"), audio::mp3Stream());
+    QByteArray lrc = "[00:01.00]line\n";
+    lrc.append(QByteArray(LocalLyricsReader::kMaximumSidecarBytes, ' '));
+    audio::writeFile(path("big.lrc"), lrc);
+    EXPECT_EQ(LocalLyricsReader::readEmbeddedLyrics(file, 60), std::nullopt);
+
+    audio::writeFile(path("big.lrc"), lrc.left(LocalLyricsReader::kMaximumSidecarBytes));
+    EXPECT_TRUE(LocalLyricsReader::readEmbeddedLyrics(file, 60));
+
+    // A FIFO in the sidecar's place is skipped without blocking.
+    const QString piped = audio::writeFile(path("piped.mp3"), audio::mp3Stream());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("piped.lrc")).constData(), 0600), 0);
+    EXPECT_EQ(LocalLyricsReader::readEmbeddedLyrics(piped, 60), std::nullopt);
 }

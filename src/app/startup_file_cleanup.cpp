@@ -1,0 +1,36 @@
+#include "app/startup_file_cleanup.h"
+
+#include "library/library_backend.h"
+#include "media/cover_image_loader.h"
+#include "media/lyrics_cache_file.h"
+#include "media/online_cover_lookup.h"
+#include "platform/app_paths.h"
+#include "platform/stale_save_temporaries.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace halvane {
+
+void removeStaleSaveTemporaries()
+{
+    QSet<QString> supportFiles{QString::fromLatin1(LyricsCacheFile::kFileName)};
+    for (const auto& [backend, text] : EnumTextTable<LibraryBackend>::entries)
+        supportFiles.insert(libraryCacheFileName(backend));
+    StaleSaveTemporaries::remove(AppPaths::applicationSupportDir(),
+                                 [&supportFiles](const QString& name) { return supportFiles.contains(name); });
+
+    const QFileInfo preferences(AppPaths::preferencesFile());
+    StaleSaveTemporaries::remove(preferences.path(),
+                                 [&preferences](const QString& name) { return name == preferences.fileName(); });
+
+    // The cover folders hold only our own JPEG files.
+    static const QRegularExpression downloadedCover(QStringLiteral("^[0-9a-f]{16}\\.jpg$"));
+    StaleSaveTemporaries::remove(AppPaths::cachesSubdir(QString::fromUtf16(CoverImageLoader::kCacheFolder)),
+                                 [](const QString& name) { return downloadedCover.match(name).hasMatch(); });
+    StaleSaveTemporaries::remove(AppPaths::cachesSubdir(QString::fromUtf16(OnlineCoverLookup::kLocalCoversFolder)),
+                                 [](const QString& name) { return name.endsWith(QLatin1String(".jpg")); });
+}
+
+} // namespace halvane

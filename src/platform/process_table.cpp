@@ -1,0 +1,53 @@
+#include "platform/process_table.h"
+
+#include "platform/bounded_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace halvane {
+
+namespace {
+
+// A command line or command name is far below this; more is not a process file.
+constexpr qint64 kMaximumProcFileBytes = 64 * 1024;
+
+bool isProcessFolder(const QString& name)
+{
+    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+QString readText(const QString& path)
+{
+    // /proc files report a size of 0: the reader's limit is what counts.
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumProcFileBytes);
+    return bytes ? QString::fromLocal8Bit(*bytes) : QString();
+}
+
+} // namespace
+
+ProcProcessTable::ProcProcessTable(QString procRoot)
+    : m_root(std::move(procRoot))
+{
+}
+
+QSet<QString> ProcProcessTable::runningProcessNames() const
+{
+    QSet<QString> names;
+    const QStringList entries = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (!isProcessFolder(entry))
+            continue;
+        const QString folder = m_root + u'/' + entry;
+        if (const QString comm = readText(folder + QStringLiteral("/comm")).trimmed(); !comm.isEmpty())
+            names.insert(comm);
+        const QString command = readText(folder + QStringLiteral("/cmdline")).section(QChar(u'\0'), 0, 0);
+        if (const QString program = QFileInfo(command).fileName(); !program.isEmpty())
+            names.insert(program);
+    }
+    return names;
+}
+
+} // namespace halvane

@@ -1,0 +1,104 @@
+#include "app/startup_file_cleanup.h"
+
+#include "library/library_cache_file.h"
+#include "platform/app_paths.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace halvane;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(StartupFileCleanup, RemovesTheSaveTemporariesOfOurOwnFilesOnly)
+{
+    test::TempHome home;
+    const QString support = AppPaths::applicationSupportDir();
+    const QString covers = AppPaths::cachesSubdir(QStringLiteral("covers"));
+    const QString localCovers = AppPaths::cachesSubdir(QStringLiteral("local_covers"));
+    const QString config = QFileInfo(AppPaths::preferencesFile()).path();
+    const QStringList stale{
+        support + "/library_cache_v1.json.aB3xYz",
+        support + "/spotify_library_cache_v1.json.Q1w2E3",
+        support + "/lyrics_cache_v1.json.zzzzzz",
+        config + "/Halvane.conf.K9k9K9",
+        covers + "/0123456789abcdef.jpg.AbCdEf",
+        localCovers + "/album-1.jpg.000000",
+    };
+    const QStringList kept{
+        support + "/library_cache_v1.json",
+        support + "/library_cache_v1.json.bak",       // not six letters or digits
+        support + "/library_cache_v1.json.ab-cde",
+        support + "/notes.txt.aB3xYz",                // not a file of ours
+        support + "/library_cache_v2.json.aB3xYz",
+        covers + "/0123456789abcdef.jpg",
+        covers + "/holiday.jpg.AbCdEf",
+        localCovers + "/album-1.jpg",
+        localCovers + "/readme.txt.AbCdEf",
+    };
+    for (const QString& path : stale + kept)
+        touch(path);
+    QDir().mkpath(support + "/folder.json.aB3xYz");   // folders are left alone
+
+    removeStaleSaveTemporaries();
+
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QDir(support + "/folder.json.aB3xYz").exists());
+}
+
+// A save killed between writing its temporary and renaming it leaves the
+// temporary; the next start removes it and the old cache still reads.
+TEST(StartupFileCleanup, ASaveKilledHalfwayLeavesNothingAfterTheNextStart)
+{
+    test::TempHome home;
+    const QString path = LibraryCacheFile::location(LibraryBackend::netease);
+    PersistedLibraryPayload payload;
+    payload.playlistName = QStringLiteral("old");
+    ASSERT_TRUE(LibraryCacheFile::write(payload, path));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QSaveFile save(path);
+        if (save.open(QIODevice::WriteOnly) && save.write("partial") == 7 && save.flush())
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QString folder = QFileInfo(path).path();
+    ASSERT_EQ(filesIn(folder).size(), 2) << filesIn(folder).join(' ').toStdString();
+
+    removeStaleSaveTemporaries();
+    EXPECT_EQ(filesIn(folder), QStringList{"library_cache_v1.json"});
+    ASSERT_TRUE(LibraryCacheFile::read(path));
+    EXPECT_EQ(LibraryCacheFile::read(path)->playlistName, QStringLiteral("old"));
+}

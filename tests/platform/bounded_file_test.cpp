@@ -1,0 +1,38 @@
+#include "platform/bounded_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace halvane;
+
+TEST(BoundedFile, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+
+    EXPECT_EQ(BoundedFile::read(path, 5), QByteArray("12345"));
+    EXPECT_EQ(BoundedFile::read(path, 4), std::nullopt);
+    EXPECT_EQ(BoundedFile::read(dir.filePath(QStringLiteral("missing")), 5), std::nullopt);
+    EXPECT_EQ(BoundedFile::read(dir.path(), 5), std::nullopt);
+
+    // A FIFO nobody writes to would block a plain read for ever.
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(BoundedFile::read(fifo, 5), std::nullopt);
+
+    // A link to a regular file is read; /proc files (size 0) are read to the limit.
+    ASSERT_TRUE(QFile::link(path, dir.filePath(QStringLiteral("link"))));
+    EXPECT_EQ(BoundedFile::read(dir.filePath(QStringLiteral("link")), 5), QByteArray("12345"));
+    const auto status = BoundedFile::read(QStringLiteral("/proc/self/status"), 1 << 20);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->startsWith("Name:"));
+}
