@@ -20,7 +20,9 @@
 #include "platform/scheduler.h"
 #include "platform/script_runner.h"
 #include "shop/record_shop_view.h"
+#include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_source.h"
+#include "sources/apple_music/store_apple_music_access.h"
 #include "sources/local/local_music_library_provider.h"
 #include "sources/spotify/spotify_source.h"
 #include "widget/flip_sound_engine.h"
@@ -110,13 +112,16 @@ private:
 };
 
 // The store, with the local provider's folder dialog (its playback host is
-// wired when the application's now-playing controller is made).
+// wired when the application's now-playing controller is made) and the Apple
+// Music provider's view of it.
 RecordLibraryStore& applicationStore()
 {
     static RecordLibraryStore& store = [] () -> RecordLibraryStore& {
         RecordLibraryStore& made = RecordLibraryStore::shared();
         static FileDialogFolderPicker picker;
         LocalMusicLibraryProvider::shared().setFolderPicker(&picker);
+        static StoreAppleMusicAccess appleMusicAccess(made);
+        AppleMusicLibraryProvider::shared().setStoreAccess(&appleMusicAccess);
         return made;
     }();
     return store;

@@ -1,6 +1,10 @@
 #include "sources/apple_music/apple_music_library_provider.h"
 
+#include "platform/clock.h"
 #include "platform/logging.h"
+#include "platform/network_cost_monitor.h"
+#include "sources/apple_music/apple_music_store_access.h"
+#include "sources/apple_music/music_app_bridge.h"
 
 #include <QPointer>
 
@@ -8,74 +12,77 @@ namespace halvane {
 
 AppleMusicSource& AppleMusicSource::shared()
 {
-    static AppleMusicLibraryProvider* provider = new AppleMusicLibraryProvider(MusicLibraryFramework::shared());
+    return AppleMusicLibraryProvider::shared();
+}
+
+AppleMusicLibraryProvider& AppleMusicLibraryProvider::shared()
+{
+    static AppleMusicLibraryProvider* provider = new AppleMusicLibraryProvider({
+        MusicLibraryFramework::shared(),
+        NetworkCostMonitor::shared(),
+        ScriptRunnerMusicAppBridge::shared(),
+        Scheduler::system(),
+        Clock::system(),
+    });
     return *provider;
 }
 
-AppleMusicLibraryProvider::AppleMusicLibraryProvider(MusicLibraryFramework& framework, QObject* parent)
+AppleMusicLibraryProvider::AppleMusicLibraryProvider(const Dependencies& dependencies, QObject* parent)
     : AppleMusicSource(parent)
-    , m_framework(framework)
-    , m_isAuthorized(framework.authorizationStatus() == MusicLibraryFramework::Authorization::authorized)
+    , m_library(dependencies.library)
+    , m_network(dependencies.network)
+    , m_musicApp(dependencies.musicApp)
+    , m_scheduler(dependencies.scheduler)
+    , m_clock(dependencies.clock)
+    , m_authStatus(dependencies.library.authorizationStatus())
+    , m_isAuthorized(dependencies.library.authorizationStatus() == Authorization::authorized)
+    , m_stateTimer(dependencies.scheduler)
 {
+    connect(&m_network, &NetworkCostMonitor::pathChanged, this, &AppleMusicLibraryProvider::handlePathUpdate);
+    handlePathUpdate(m_network.isExpensive(), m_network.isConstrained());
+    startStateTimer();
 }
 
-QCoro::Task<bool> AppleMusicLibraryProvider::ensureAuthorized()
+AppleMusicLibraryProvider::~AppleMusicLibraryProvider() = default;
+
+void AppleMusicLibraryProvider::handlePathUpdate(bool expensive, bool constrained)
 {
-    QPointer<AppleMusicLibraryProvider> self(this);
-    MusicLibraryFramework::Authorization status = m_framework.authorizationStatus();
-    if (status == MusicLibraryFramework::Authorization::notDetermined)
-        status = co_await m_framework.requestAuthorization();
+    m_lastPathIsExpensive = expensive;
+    m_lastPathIsConstrained = constrained;
+    qCInfo(lcAppleMusic, "NWPath update: isExpensive=%d, isConstrained=%d", int(expensive), int(constrained));
+}
+
+void AppleMusicLibraryProvider::startStateTimer()
+{
+    m_stateTimer.startRepeating(kStateTickMs, [this] { pollPlaybackState(); });
+}
+
+QCoro::Task<bool> AppleMusicLibraryProvider::requestAuthorization()
+{
+    const QPointer<AppleMusicLibraryProvider> self(this);
+    const QCoro::Task<Authorization> request = m_library.requestAuthorization();
+    const Authorization status = co_await request;
     if (!self)
         co_return false;
-    const bool granted = status == MusicLibraryFramework::Authorization::authorized;
-    setAuthorized(granted);
-    setLastError(granted ? std::nullopt : std::optional<QString>(kPermissionHint));
-    co_return granted;
+    setAuthStatus(status);
+    setAuthorized(status == Authorization::authorized);
+    setLastError(m_isAuthorized ? std::nullopt : std::optional<QString>(kPermissionHint));
+    co_return m_isAuthorized ? true : false;
 }
 
-QCoro::Task<QList<NetEasePlaylistSummary>> AppleMusicLibraryProvider::fetchPlaylists()
+bool AppleMusicLibraryProvider::isAppleMusicActive() const
 {
-    if (!co_await ensureAuthorized()) {
-        qCInfo(lcAppleMusic, "music library access denied");
-        co_return {};
-    }
-    // A platform whose framework grants access lists its playlists here;
-    // this one never does.
-    co_return {};
+    return m_store && m_store->isAppleMusicActive();
 }
 
-QCoro::Task<QList<LibraryTrack>> AppleMusicLibraryProvider::fetchTracks(std::optional<QString>)
-{
-    co_await ensureAuthorized();
-    co_return {};
-}
+// --- published fields
 
-QCoro::Task<> AppleMusicLibraryProvider::playTrack(QString trackId)
+void AppleMusicLibraryProvider::setAuthStatus(Authorization status)
 {
-    qCWarning(lcAppleMusic, "playTrack failed: song not found for id=%s", qUtf8Printable(trackId));
-    setLastError(kSongNotFound);
-    co_return;
-}
-
-void AppleMusicLibraryProvider::pause()
-{
-    setPlaying(false);
-}
-
-QCoro::Task<> AppleMusicLibraryProvider::togglePlayPause()
-{
-    // No engine plays here: a resume has nothing to resume.
-    setPlaying(false);
-    co_return;
-}
-
-void AppleMusicLibraryProvider::seek(double seconds)
-{
-    const double time = qMax(0.0, seconds);
-    if (time == m_currentTime)
+    if (m_authStatus == status)
         return;
-    m_currentTime = time;
-    Q_EMIT currentTimeChanged();
+    m_authStatus = status;
+    Q_EMIT authStatusChanged();
 }
 
 void AppleMusicLibraryProvider::setAuthorized(bool authorized)
@@ -100,6 +107,46 @@ void AppleMusicLibraryProvider::setPlaying(bool playing)
         return;
     m_isPlaying = playing;
     Q_EMIT isPlayingChanged();
+}
+
+void AppleMusicLibraryProvider::setCurrentTime(double seconds)
+{
+    if (m_currentTime == seconds)
+        return;
+    m_currentTime = seconds;
+    Q_EMIT currentTimeChanged();
+}
+
+void AppleMusicLibraryProvider::setCurrentDuration(double seconds)
+{
+    if (m_currentDuration == seconds)
+        return;
+    m_currentDuration = seconds;
+    Q_EMIT nowPlayingChanged();
+}
+
+void AppleMusicLibraryProvider::setExternalTrackTitle(const QString& title)
+{
+    if (m_externalTrackTitle == title)
+        return;
+    m_externalTrackTitle = title;
+    Q_EMIT externalPlaybackChanged();
+}
+
+void AppleMusicLibraryProvider::setExternalPlayerStopped(bool stopped)
+{
+    if (m_externalPlayerStopped == stopped)
+        return;
+    m_externalPlayerStopped = stopped;
+    Q_EMIT externalPlaybackChanged();
+}
+
+void AppleMusicLibraryProvider::setActiveEngine(Engine engine)
+{
+    if (m_activeEngine == engine)
+        return;
+    m_activeEngine = engine;
+    Q_EMIT activeEngineChanged();
 }
 
 } // namespace halvane

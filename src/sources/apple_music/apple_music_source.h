@@ -28,6 +28,8 @@ class AppleMusicSource : public QObject {
     Q_PROPERTY(std::optional<QString> currentArtworkURL READ currentArtworkURL NOTIFY nowPlayingChanged)
     Q_PROPERTY(double currentDuration READ currentDuration NOTIFY nowPlayingChanged)
     Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(QString externalTrackTitle READ externalTrackTitle NOTIFY externalPlaybackChanged)
+    Q_PROPERTY(bool externalPlayerStopped READ externalPlayerStopped NOTIFY externalPlaybackChanged)
 
 public:
     // The playlist entry standing for the whole library.
@@ -74,12 +76,18 @@ public:
     virtual double currentDuration() const = 0;
     virtual double currentTime() const = 0;
 
+    // The title the engine is believed to play (the Music app's own track
+    // name once it has been asked), and whether the engine reported a stop.
+    virtual QString externalTrackTitle() const { return {}; }
+    virtual bool externalPlayerStopped() const { return false; }
+
 Q_SIGNALS:
     void isPlayingChanged();
     void isAuthorizedChanged();
     void lastErrorChanged();
     void nowPlayingChanged();
     void currentTimeChanged();
+    void externalPlaybackChanged();
 };
 
 } // namespace halvane

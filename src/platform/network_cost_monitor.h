@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+namespace halvane {
+
+// Watches the cost of the network path: expensive (metered, such as a
+// phone's hotspot) and constrained (a low-data mode). Lives on the GUI
+// thread; reports arrive there.
+class NetworkCostMonitor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~NetworkCostMonitor() override = default;
+
+    virtual bool isExpensive() const = 0;
+    virtual bool isConstrained() const = 0;
+
+    // The application's monitor (QtNetworkCostMonitor), made on first use
+    // once the application object exists.
+    static NetworkCostMonitor& shared();
+
+Q_SIGNALS:
+    // The path changed; carries both flags as they are now.
+    void pathChanged(bool expensive, bool constrained);
+};
+
+// Qt's network information: expensive is "metered". Linux has no low-data
+// mode, so constrained is always false. Where no network-information
+// backend loads (no session bus, CI), both flags stay false.
+class QtNetworkCostMonitor final : public NetworkCostMonitor {
+    Q_OBJECT
+public:
+    explicit QtNetworkCostMonitor(QObject* parent = nullptr);
+
+    bool isExpensive() const override { return m_expensive; }
+    bool isConstrained() const override { return false; }
+
+private:
+    bool m_expensive = false;
+};
+
+} // namespace halvane
