@@ -34,6 +34,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     std::unique_ptr<QNetworkReply> reply(network().sendCustomRequest(request, verb, body));
     co_await reply.get();
     response.error = reply->error();
+    response.errorString = reply->errorString();
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = reply->readAll();
     co_return response;

@@ -42,10 +42,13 @@ Q_SIGNALS:
 };
 
 // Linux has no bundle identifiers: no application is reported running or in
-// front, and URLs open through the desktop's handlers.
+// front, and URLs open through the desktop's handlers, or through the
+// executable named by HALVANE_URL_OPENER when it is set.
 class LinuxWorkspace final : public Workspace {
     Q_OBJECT
 public:
+    static constexpr const char* kUrlOpenerVariable = "HALVANE_URL_OPENER";
+
     using Workspace::Workspace;
 
     bool isRunning(const QString&) const override { return false; }
