@@ -61,6 +61,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         co_return response;
     }
     response.error = reply->error();
+    response.errorString = reply->errorString();
     response.body = reply->readAll();
     co_return response;
 }

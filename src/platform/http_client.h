@@ -15,6 +15,7 @@ struct HttpResponse {
     QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
     int status = 0;     // HTTP status, 0 when none arrived
     QByteArray body;
+    QString errorString;   // the network layer's description of `error`
 
     // The transport worked and the status is 2xx.
     bool ok() const { return error == QNetworkReply::NoError && status >= 200 && status < 300; }

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QHash>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -64,6 +65,11 @@ bool LinuxWorkspace::openURL(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file"))
         return false;
+    // A browser of the user's (or a test's) choosing: the executable gets
+    // the address as its one argument.
+    const QString opener = qEnvironmentVariable(kUrlOpenerVariable);
+    if (!opener.isEmpty())
+        return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
     return QDesktopServices::openUrl(url);
 }
 

@@ -48,10 +48,13 @@ Q_SIGNALS:
 // Linux has no bundle identifiers: an application counts as running while a
 // process of its Linux client's name runs (a fixed table from identifier to
 // process names; identifiers outside it never run). No application is
-// reported in front, and URLs open through the desktop's handlers.
+// reported in front, and URLs open through the desktop's handlers, or
+// through the executable named by HALVANE_URL_OPENER when it is set.
 class LinuxWorkspace final : public Workspace {
     Q_OBJECT
 public:
+    static constexpr const char* kUrlOpenerVariable = "HALVANE_URL_OPENER";
+
     // Looks processes up in /proc.
     explicit LinuxWorkspace(QObject* parent = nullptr);
     // Looks processes up in `processes`, which must outlive the workspace.

@@ -15,6 +15,7 @@ FakeWebServer::FakeWebServer()
                                          .valueToKey(int(request.method())))
                               .toUpper();
         recorded.path = request.url().path();
+        recorded.rawPath = request.url().path(QUrl::FullyEncoded);
         recorded.query = request.query();
         for (const auto& [name, value] : request.headers())
             recorded.headers.insert(name.toLower(), value);

@@ -19,6 +19,7 @@ namespace halvane::test {
 struct RecordedRequest {
     QByteArray method;
     QString path;
+    QString rawPath;   // as sent, percent-encodings kept
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;   // names lower-cased
     QByteArray body;

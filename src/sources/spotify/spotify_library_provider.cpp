@@ -1,61 +1,126 @@
 #include "sources/spotify/spotify_library_provider.h"
 
-#include "platform/logging.h"
+#include "library/record_library_store.h"
+#include "platform/clock.h"
+#include "platform/executor.h"
 #include "platform/preferences.h"
+#include "platform/script_runner.h"
+#include "platform/workspace.h"
+#include "sources/spotify/keychain_secret_store.h"
+#include "sources/spotify/spotify_callback_listener.h"
+#include "sources/spotify/spotify_refresh_flight.h"
+#include "sources/spotify/spotify_token_store.h"
+#include "sources/spotify/spotify_web_client.h"
+#include "sources/spotify/store_spotify_playback_host.h"
 
 #include <QSettings>
+#include <QTimeZone>
 
 namespace halvane {
 
-SpotifySource& SpotifySource::shared()
+namespace {
+
+QDateTime distantPast()
+{
+    return QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+}
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+SpotifyLibraryProvider& SpotifyLibraryProvider::shared()
 {
     static SpotifyLibraryProvider* provider = [] {
-        static const std::unique_ptr<QSettings> preferences = Preferences::open();
-        return new SpotifyLibraryProvider(*preferences);
+        static QSettings* preferences = Preferences::open().release();
+        static KeychainSecretStore secrets;
+        static StoreSpotifyPlaybackHost host([]() -> RecordLibraryStore& { return RecordLibraryStore::shared(); });
+        return new SpotifyLibraryProvider({*preferences, secrets, Workspace::shared(), Scheduler::system(),
+                                           Clock::system(), ScriptRunner::shared(), Executor::background(), &host});
     }();
     return *provider;
 }
 
-SpotifyLibraryProvider::SpotifyLibraryProvider(QSettings& preferences, QObject* parent)
+SpotifySource& SpotifySource::shared()
+{
+    return SpotifyLibraryProvider::shared();
+}
+
+SpotifyLibraryProvider::SpotifyLibraryProvider(Services services, QObject* parent)
     : SpotifySource(parent)
-    , m_preferences(preferences)
+    , m_services(services)
+    , m_tokens(new SpotifyTokenStore(services.preferences, services.secrets, this))
+    , m_refresh(new SpotifyRefreshFlight(this))
+    , m_expiresAt(distantPast())
+    , m_loginTimer(services.scheduler)
+    , m_stateTimer(services.scheduler)
 {
+    restoreState();
+    connect(m_tokens, &SpotifyTokenStore::loaded, this, [this] {
+        const bool accessValid = !m_tokens->accessToken().isEmpty() && m_expiresAt > m_services.clock.now();
+        setConnected(!m_tokens->refreshToken().isEmpty() || accessValid);
+    });
+    m_tokens->load();
 }
 
-QCoro::Task<QList<NetEasePlaylistSummary>> SpotifyLibraryProvider::fetchPlaylists()
+SpotifyLibraryProvider::~SpotifyLibraryProvider() = default;
+
+void SpotifyLibraryProvider::restoreState()
 {
-    co_return {};
+    QSettings& preferences = m_services.preferences;
+    m_clientId = preferences.value(key(kClientIdKey)).toString();
+    m_userId = preferences.value(key(kUserIdKey)).toString();
+    m_displayName = preferences.value(key(kDisplayNameKey)).toString();
+    bool ok = false;
+    const double expiresAt = preferences.value(key(kExpiresAtKey)).toDouble(&ok);
+    if (ok && expiresAt > 0)
+        m_expiresAt = QDateTime::fromMSecsSinceEpoch(qint64(expiresAt * 1000), QTimeZone::utc());
 }
 
-QCoro::Task<QList<LibraryTrack>> SpotifyLibraryProvider::fetchTracks(std::optional<QString>,
-                                                                     std::function<void(QString)>)
+// ---------------------------------------------------------------- properties
+
+void SpotifyLibraryProvider::setClientId(const QString& clientId)
 {
-    setLastError(kLoginExpired);
-    co_return {};
+    m_services.preferences.setValue(key(kClientIdKey), clientId.trimmed());
+    if (m_clientId == clientId)
+        return;
+    m_clientId = clientId;
+    Q_EMIT clientIdChanged();
 }
 
-QCoro::Task<> SpotifyLibraryProvider::playTrack(QString trackId)
+void SpotifyLibraryProvider::setConnected(bool connected)
 {
-    qCInfo(lcSpotify, "not signed in; track %s not played", qUtf8Printable(trackId));
-    co_return;
+    if (m_isConnected == connected)
+        return;
+    m_isConnected = connected;
+    Q_EMIT isConnectedChanged();
 }
 
-QCoro::Task<> SpotifyLibraryProvider::togglePlayPause()
+void SpotifyLibraryProvider::setAuthorizing(bool authorizing)
 {
-    co_return;
+    if (m_isAuthorizing == authorizing)
+        return;
+    m_isAuthorizing = authorizing;
+    Q_EMIT isAuthorizingChanged();
 }
 
-void SpotifyLibraryProvider::seek(double seconds)
+void SpotifyLibraryProvider::setDisplayName(const QString& name)
 {
-    m_currentTime = qMax(0.0, seconds);
+    if (m_displayName == name)
+        return;
+    m_displayName = name;
+    Q_EMIT displayNameChanged();
 }
 
-void SpotifyLibraryProvider::disconnect()
+void SpotifyLibraryProvider::setLastError(const std::optional<QString>& error)
 {
-    setIsPlaying(false);
-    m_currentTime = 0;
-    m_preferences.remove(QString::fromLatin1(kExpiresAtKey));
-    m_preferences.remove(QString::fromLatin1(kDisplayNameKey));
+    if (m_lastError == error)
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
 }
 
 void SpotifyLibraryProvider::setIsPlaying(bool playing)
@@ -66,12 +131,133 @@ void SpotifyLibraryProvider::setIsPlaying(bool playing)
     Q_EMIT isPlayingChanged();
 }
 
-void SpotifyLibraryProvider::setLastError(const std::optional<QString>& error)
+void SpotifyLibraryProvider::setCurrentTime(double seconds)
 {
-    if (m_lastError == error)
+    if (m_currentTime == seconds)
         return;
-    m_lastError = error;
-    Q_EMIT lastErrorChanged();
+    m_currentTime = seconds;
+    Q_EMIT currentTimeChanged();
+}
+
+void SpotifyLibraryProvider::setCurrentDuration(double seconds)
+{
+    if (m_currentDuration == seconds)
+        return;
+    m_currentDuration = seconds;
+    Q_EMIT currentDurationChanged();
+}
+
+// ---------------------------------------------------------------- tokens
+
+QCoro::Task<> SpotifyLibraryProvider::waitUntilReady()
+{
+    co_await m_tokens->waitUntilLoaded();
+}
+
+QCoro::Task<std::optional<QString>> SpotifyLibraryProvider::ensureValidToken()
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const quint64 session = m_session;
+    co_await m_tokens->waitUntilLoaded();
+    if (!self || session != m_session)
+        co_return std::nullopt;
+    const QString access = m_tokens->accessToken();
+    if (!access.isEmpty() && m_services.clock.now().msecsTo(m_expiresAt) > qint64(kRefreshMarginSeconds) * 1000)
+        co_return access;
+    if (m_tokens->refreshToken().isEmpty() || m_clientId.isEmpty())
+        co_return std::nullopt;
+    if (m_refresh->isRunning()) {
+        const std::optional<QString> shared = co_await m_refresh->wait();
+        co_return shared;
+    }
+    m_refresh->begin();
+    const std::optional<QString> refreshed = co_await refreshAccessToken();
+    if (!self)
+        co_return std::nullopt;
+    m_refresh->finish(refreshed);
+    co_return refreshed;
+}
+
+QCoro::Task<std::optional<QString>> SpotifyLibraryProvider::refreshAccessToken()
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const quint64 session = m_session;
+    const SpotifyWebClient::FormPairs pairs{{QStringLiteral("client_id"), m_clientId},
+                                            {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                                            {QStringLiteral("refresh_token"), m_tokens->refreshToken()}};
+    const HttpResponse response = co_await SpotifyWebClient::postTokenForm(pairs);
+    if (!self || session != m_session || !response.ok())
+        co_return std::nullopt;
+    const std::optional<QJsonObject> reply = SpotifyWebClient::jsonObject(response.body);
+    if (!reply || !reply->value(QLatin1String("access_token")).isString())
+        co_return std::nullopt;
+    applyTokenReply(*reply);
+    const QString access = m_tokens->accessToken();
+    co_return access;
+}
+
+void SpotifyLibraryProvider::applyTokenReply(const QJsonObject& reply)
+{
+    const QJsonValue refresh = reply.value(QLatin1String("refresh_token"));
+    const QJsonValue lifetime = reply.value(QLatin1String("expires_in"));
+    saveTokens(reply.value(QLatin1String("access_token")).toString(),
+               refresh.isString() ? refresh.toString() : m_tokens->refreshToken(),
+               lifetime.isDouble() ? lifetime.toDouble() : kDefaultTokenLifetimeSeconds);
+}
+
+void SpotifyLibraryProvider::saveTokens(const QString& accessToken, const QString& refreshToken, double lifetimeSeconds)
+{
+    m_tokens->save(accessToken, refreshToken);
+    m_expiresAt = m_services.clock.now().addMSecs(qint64(lifetimeSeconds * 1000));
+    setConnected(true);
+    m_services.preferences.setValue(key(kExpiresAtKey), double(m_expiresAt.toMSecsSinceEpoch()) / 1000.0);
+}
+
+QCoro::Task<> SpotifyLibraryProvider::fetchProfile()
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const std::optional<QString> token = co_await ensureValidToken();
+    if (!self || !token)
+        co_return;
+    const quint64 session = m_session;
+    const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me"));
+    const HttpResponse response = co_await SpotifyWebClient::get(url, *token);
+    if (!self || session != m_session || !response.answered())
+        co_return;
+    const std::optional<QJsonObject> profile = SpotifyWebClient::jsonObject(response.body);
+    if (!profile)
+        co_return;
+    const QJsonValue id = profile->value(QLatin1String("id"));
+    if (id.isString()) {
+        m_userId = id.toString();
+        m_services.preferences.setValue(key(kUserIdKey), m_userId);
+    }
+    const QJsonValue name = profile->value(QLatin1String("display_name"));
+    if (name.isString()) {
+        setDisplayName(name.toString());
+        m_services.preferences.setValue(key(kDisplayNameKey), m_displayName);
+    }
+}
+
+// ---------------------------------------------------------------- sign out
+
+void SpotifyLibraryProvider::disconnect()
+{
+    // Also ends a login under way, so a new one can start at once.
+    endLogin();
+    setAuthorizing(false);
+    m_stateTimer.stop();
+    ++m_session;
+    m_pollInFlight = false;
+    m_tokens->clear();
+    m_expiresAt = distantPast();
+    setDisplayName(QString());
+    setConnected(false);
+    setIsPlaying(false);
+    setCurrentTime(0);
+    setCurrentDuration(0);
+    m_services.preferences.remove(key(kExpiresAtKey));
+    m_services.preferences.remove(key(kDisplayNameKey));
 }
 
 } // namespace halvane

@@ -1,0 +1,179 @@
+// Web API playback and the state poll of SpotifyLibraryProvider.
+#include "sources/spotify/spotify_library_provider.h"
+
+#include "platform/executor.h"
+#include "platform/script_runner.h"
+#include "sources/spotify/spotify_playback_host.h"
+#include "sources/spotify/spotify_web_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace halvane {
+
+namespace {
+
+QString trackUri(const QString& trackId)
+{
+    return QStringLiteral("spotify:track:") + trackId;
+}
+
+QString appPlayScript(const QString& trackId)
+{
+    QString escaped = trackId;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'"', QStringLiteral("\\\""));
+    return QStringLiteral("tell application \"Spotify\" to play track \"spotify:track:") + escaped + u'"';
+}
+
+} // namespace
+
+QCoro::Task<> SpotifyLibraryProvider::playTrack(QString trackId)
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    setCurrentTime(0);
+    setIsPlaying(true);
+    startStateTimer();
+    const std::optional<QString> token = co_await ensureValidToken();
+    if (!self)
+        co_return;
+    bool played = false;
+    if (token) {
+        const QJsonObject request{{QStringLiteral("uris"), QJsonArray{trackUri(trackId)}}};
+        const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/play"));
+        const HttpResponse response = co_await SpotifyWebClient::putJson(url, *token, body);
+        if (!self)
+            co_return;
+        played = response.ok();
+    }
+    if (!played)
+        startAppFallback(trackId);
+}
+
+void SpotifyLibraryProvider::startAppFallback(const QString& trackId)
+{
+    ScriptRunner* scripts = &m_services.scripts;
+    Scheduler* scheduler = &m_services.scheduler;
+    const QPointer<SpotifyLibraryProvider> self(this);
+    m_services.scriptWorker.post([scripts, scheduler, self, script = appPlayScript(trackId)] {
+        scripts->run(script);
+        postToMainThread([scheduler, self] {
+            if (!self)
+                return;
+            scheduler->singleShot(kActivationDelayMs, self, [self] {
+                if (self)
+                    Q_EMIT self->activationRequested();
+            });
+        });
+    });
+}
+
+QCoro::Task<> SpotifyLibraryProvider::togglePlayPause()
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const bool wasPlaying = m_isPlaying;
+    setIsPlaying(!wasPlaying);
+    const QString command = wasPlaying ? QStringLiteral("pause") : QStringLiteral("play");
+    const std::optional<QString> token = co_await ensureValidToken();
+    if (!self)
+        co_return;
+    bool sent = false;
+    if (token) {
+        const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/") + command);
+        const HttpResponse response = co_await SpotifyWebClient::put(url, *token);
+        if (!self)
+            co_return;
+        sent = response.ok();
+    }
+    if (!sent && m_services.host)
+        m_services.host->sendSpotifyCommand(command);
+}
+
+void SpotifyLibraryProvider::seek(double seconds)
+{
+    // 2^63 as a double: milliseconds at or beyond it do not fit a qint64.
+    constexpr double kInt64Limit = 9223372036854775808.0;
+    const double milliseconds = seconds * 1000.0;
+    if (!std::isfinite(seconds) || !(std::abs(milliseconds) < kInt64Limit))
+        return;
+    const qint64 positionMs = qMax<qint64>(0, qint64(std::trunc(milliseconds)));
+    setCurrentTime(qMax(0.0, seconds));
+    sendSeek(positionMs);
+}
+
+QCoro::Task<> SpotifyLibraryProvider::sendSeek(qint64 positionMs)
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const std::optional<QString> token = co_await ensureValidToken();
+    if (!self || !token)
+        co_return;
+    const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/seek?position_ms=") + QString::number(positionMs));
+    co_await SpotifyWebClient::put(url, *token);
+}
+
+// ---------------------------------------------------------------- state poll
+
+void SpotifyLibraryProvider::startStateTimer()
+{
+    if (m_stateTimer.isActive())
+        return;
+    m_stateTimer.startRepeating(kStateTimerIntervalMs, [this] { pollPlayerState(); });
+}
+
+bool SpotifyLibraryProvider::isStateTimerRunning() const
+{
+    return m_stateTimer.isActive();
+}
+
+void SpotifyLibraryProvider::pollPlayerState()
+{
+    if (!m_services.host || !m_services.host->isSpotifyBackendActive())
+        return;
+    if (m_isPlaying)
+        setCurrentTime(m_currentTime + 1);
+    // One request at a time: a slow reply is not joined by more.
+    if (m_pollInFlight)
+        return;
+    refreshPlayerState();
+}
+
+QCoro::Task<> SpotifyLibraryProvider::refreshPlayerState()
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const quint64 session = m_session;
+    m_pollInFlight = true;
+    const std::optional<QString> token = co_await ensureValidToken();
+    if (!self || session != m_session)
+        co_return;
+    if (!token) {
+        m_pollInFlight = false;
+        co_return;
+    }
+    const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player"));
+    const HttpResponse response = co_await SpotifyWebClient::get(url, *token);
+    if (!self || session != m_session)
+        co_return;
+    m_pollInFlight = false;
+    if (response.error != QNetworkReply::NoError || response.status != 200)
+        co_return;
+    if (const std::optional<QJsonObject> state = SpotifyWebClient::jsonObject(response.body))
+        applyPlayerState(*state);
+}
+
+void SpotifyLibraryProvider::applyPlayerState(const QJsonObject& state)
+{
+    const QJsonValue playing = state.value(QLatin1String("is_playing"));
+    if (playing.isBool())
+        setIsPlaying(playing.toBool());
+    const QJsonValue progress = state.value(QLatin1String("progress_ms"));
+    if (progress.isDouble())
+        setCurrentTime(progress.toDouble() / 1000.0);
+    const QJsonValue duration = state.value(QLatin1String("item")).toObject().value(QLatin1String("duration_ms"));
+    if (duration.isDouble())
+        setCurrentDuration(duration.toDouble() / 1000.0);
+}
+
+} // namespace halvane

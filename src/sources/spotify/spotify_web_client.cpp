@@ -1,0 +1,108 @@
+#include "sources/spotify/spotify_web_client.h"
+
+#include "platform/service_endpoints.h"
+
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+namespace halvane {
+
+namespace {
+
+int defaultPort(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+} // namespace
+
+QUrl SpotifyWebClient::accountsUrl(const QString& path)
+{
+    return ServiceEndpoints::url(ServiceEndpoints::Service::SpotifyAccounts, path);
+}
+
+QUrl SpotifyWebClient::apiUrl(const QString& path)
+{
+    return ServiceEndpoints::url(ServiceEndpoints::Service::SpotifyApi, path);
+}
+
+bool SpotifyWebClient::isApiAddress(const QUrl& url)
+{
+    const QUrl base(ServiceEndpoints::base(ServiceEndpoints::Service::SpotifyApi));
+    return url.isValid() && HttpClient::isWebUrl(url)
+        && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
+}
+
+QByteArray SpotifyWebClient::formBody(const FormPairs& pairs)
+{
+    // The query set minus + & = / : what stays unencoded besides the
+    // unreserved characters.
+    static const QByteArray kKeep = QByteArrayLiteral("!$'()*,;:@?");
+    QByteArray body;
+    for (const auto& [key, value] : pairs) {
+        if (!body.isEmpty())
+            body += '&';
+        body += key.toUtf8() + '=' + QUrl::toPercentEncoding(value, kKeep);
+    }
+    return body;
+}
+
+QCoro::Task<HttpResponse> SpotifyWebClient::postTokenForm(FormPairs pairs)
+{
+    QNetworkRequest request(accountsUrl(QStringLiteral("/api/token")));
+    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const QByteArray verb = QByteArrayLiteral("POST");
+    const QByteArray body = formBody(pairs);
+    const HttpResponse response = co_await HttpClient::send(request, verb, body);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> SpotifyWebClient::get(const QUrl& url, const QString& token)
+{
+    return api(QByteArrayLiteral("GET"), url, token, QByteArray(), QByteArray());
+}
+
+QCoro::Task<HttpResponse> SpotifyWebClient::put(const QUrl& url, const QString& token)
+{
+    return api(QByteArrayLiteral("PUT"), url, token, QByteArray(), QByteArray());
+}
+
+QCoro::Task<HttpResponse> SpotifyWebClient::putJson(const QUrl& url, const QString& token, const QByteArray& json)
+{
+    return api(QByteArrayLiteral("PUT"), url, token, json, QByteArrayLiteral("application/json"));
+}
+
+QCoro::Task<HttpResponse> SpotifyWebClient::api(QByteArray verb, QUrl url, QString token, QByteArray body,
+                                                QByteArray contentType)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    const HttpResponse response = co_await HttpClient::send(request, verb, body);
+    co_return response;
+}
+
+std::optional<QJsonObject> SpotifyWebClient::jsonObject(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::optional<QString> SpotifyWebClient::bodyPrefix(const QByteArray& body, int maxChars)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.left(maxChars);
+}
+
+} // namespace halvane

@@ -1,0 +1,195 @@
+#include "spotify_provider_fixture.h"
+
+#include "sources/spotify/spotify_library_parser.h"
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+QJsonObject trackObject(int index)
+{
+    return {{"id", QStringLiteral("t%1").arg(index)},
+            {"name", QStringLiteral("Song %1").arg(index)},
+            {"duration_ms", 200000},
+            {"artists", QJsonArray{QJsonObject{{"name", "A"}}}},
+            {"album", QJsonObject{{"id", "al"}, {"name", "Album"}}}};
+}
+
+} // namespace
+
+class SpotifyLibrarySyncTest : public SpotifyProviderFixture {
+protected:
+    // `total` liked songs served 50 a page, with `next` links on this server.
+    void serveLikedSongs(int total)
+    {
+        server.on(QStringLiteral("/v1/me/tracks"), [this, total](const RecordedRequest& request) {
+            const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+            QJsonArray items;
+            for (int i = offset; i < qMin(total, offset + 50); ++i)
+                items.append(QJsonObject{{"track", trackObject(i)}});
+            QJsonObject page{{"items", items}};
+            if (offset + 50 < total)
+                page.insert("next", server.baseUrl() + QStringLiteral("/v1/me/tracks?limit=50&offset=%1").arg(offset + 50));
+            return FakeResponse::json(json(page));
+        });
+    }
+
+    QList<LibraryTrack> fetch(std::optional<QString> playlistId, QStringList* progress = nullptr)
+    {
+        return QCoro::waitFor(provider->fetchTracks(playlistId, [progress](QString text) {
+            if (progress)
+                progress->append(text);
+        }));
+    }
+};
+
+TEST_F(SpotifyLibrarySyncTest, PlaylistsStartWithLikedSongsAndKeepOnlyOwnOrCollaborativeOnes)
+{
+    makeSignedIn();
+    const QJsonArray items{
+        QJsonObject{{"id", "mine"}, {"name", "Mine"}, {"owner", QJsonObject{{"id", "me"}}},
+                    {"items", QJsonObject{{"total", 12}}}, {"tracks", QJsonObject{{"total", 30}}},
+                    {"images", QJsonArray{QJsonObject{{"url", "http://img/1"}}}}},
+        QJsonObject{{"id", "followed"}, {"name", "Followed"}, {"owner", QJsonObject{{"id", "other"}}}},
+        QJsonObject{{"id", "shared"}, {"name", "Shared"}, {"owner", QJsonObject{{"id", "other"}}},
+                    {"collaborative", true}, {"tracks", QJsonObject{{"total", 7}}}},
+        QJsonObject{{"id", "nameless"}},
+    };
+    server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json({{"items", items}})));
+
+    const QList<NetEasePlaylistSummary> playlists = QCoro::waitFor(provider->fetchPlaylists());
+    ASSERT_EQ(playlists.size(), 3);
+    EXPECT_EQ(playlists[0], SpotifyLibraryParser::likedSongsEntry());
+    EXPECT_EQ(playlists[0].name, QStringLiteral("收藏的歌曲 (Liked Songs)"));
+    EXPECT_EQ(playlists[0].specialType, 5);
+    EXPECT_EQ(playlists[1].id, QStringLiteral("mine"));
+    EXPECT_EQ(playlists[1].trackCount, 12);
+    EXPECT_EQ(playlists[1].coverURL, QStringLiteral("http://img/1"));
+    EXPECT_EQ(playlists[2].id, QStringLiteral("shared"));
+    EXPECT_EQ(playlists[2].trackCount, 7);
+
+    // Without a user id (the profile read failed) nothing is filtered out.
+    const std::optional<QList<NetEasePlaylistSummary>> unfiltered =
+        SpotifyLibraryParser::playlists(QJsonObject{{"items", items}}, QString());
+    ASSERT_TRUE(unfiltered.has_value());
+    EXPECT_EQ(unfiltered->size(), 3);
+
+    // A failing listing still gives the liked songs.
+    server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json("{}", 500));
+    EXPECT_EQ(QCoro::waitFor(provider->fetchPlaylists()), QList<NetEasePlaylistSummary>{SpotifyLibraryParser::likedSongsEntry()});
+}
+
+TEST_F(SpotifyLibrarySyncTest, LikedSongsStopAfterTenPagesOnTheirOwnNextLinks)
+{
+    makeSignedIn();
+    serveLikedSongs(600);
+    QStringList progress;
+    const QList<LibraryTrack> tracks = fetch(std::nullopt, &progress);
+
+    ASSERT_EQ(tracks.size(), 500);
+    EXPECT_EQ(tracks.first().addTime, 0);
+    EXPECT_EQ(tracks.last().addTime, 499);
+    EXPECT_EQ(tracks.last().id, QStringLiteral("t499"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/tracks")).size(), 10);
+    EXPECT_EQ(progress.first(), QStringLiteral("正在同步 Spotify 曲库（第 1 页）..."));
+    EXPECT_EQ(progress.last(), QStringLiteral("正在同步 Spotify 曲库（第 10 页）..."));
+    EXPECT_EQ(provider->lastError(), std::nullopt);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/tracks")).last().headers.value("authorization"), "Bearer access-1");
+}
+
+TEST_F(SpotifyLibrarySyncTest, NextLinksToAnotherOriginAreNotFollowed)
+{
+    makeSignedIn();
+    FakeWebServer foreign;
+    foreign.on(QStringLiteral("/v1/me/tracks"), FakeResponse::json(R"({"items":[]})"));
+    server.on(QStringLiteral("/v1/me/tracks"), [&](const RecordedRequest&) {
+        return FakeResponse::json(json({{"items", QJsonArray{QJsonObject{{"track", trackObject(0)}}}},
+                                        {"next", foreign.baseUrl() + QStringLiteral("/v1/me/tracks?offset=50")}}));
+    });
+    EXPECT_EQ(fetch(std::nullopt).size(), 1);
+    QTest::qWait(20);
+    EXPECT_TRUE(foreign.requests().isEmpty());
+    EXPECT_EQ(provider->lastError(), std::nullopt);
+}
+
+TEST_F(SpotifyLibrarySyncTest, APlaylistFallsBackFromItemsToTracksOnce)
+{
+    makeSignedIn();
+    server.on(QStringLiteral("/v1/playlists/p1/items"), FakeResponse::json("{}", 404));
+    server.on(QStringLiteral("/v1/playlists/p1/tracks"),
+              FakeResponse::json(json({{"items", QJsonArray{QJsonObject{{"item", trackObject(1)}}}}})));
+    QStringList progress;
+    EXPECT_EQ(fetch(QStringLiteral("p1"), &progress).size(), 1);
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("正在同步 Spotify 曲库（第 1 页）..."),
+                                     QStringLiteral("正在同步 Spotify 曲库（第 1 页）...")}));
+    EXPECT_EQ(provider->lastError(), std::nullopt);
+
+    // A second 404 ends with the service's answer.
+    server.on(QStringLiteral("/v1/playlists/p1/tracks"), FakeResponse::json("gone", 404));
+    EXPECT_TRUE(fetch(QStringLiteral("p1")).isEmpty());
+    EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify API 返回 HTTP 404：gone"));
+}
+
+TEST_F(SpotifyLibrarySyncTest, APlaylistIdStaysOneEncodedPathSegment)
+{
+    makeSignedIn();
+    fetch(QStringLiteral("a/b?c#d"));
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().first().rawPath, QStringLiteral("/v1/playlists/a%2Fb%3Fc%23d/items"));
+
+    const int before = server.requests().size();
+    EXPECT_TRUE(fetch(QStringLiteral("..")).isEmpty());
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(SpotifyLibrarySyncTest, AnErrorMidwayKeepsTheTracksReadSoFar)
+{
+    makeSignedIn();
+    int calls = 0;
+    server.on(QStringLiteral("/v1/me/tracks"), [&](const RecordedRequest&) {
+        if (++calls == 3)
+            return FakeResponse::json("slow down", 429);
+        QJsonArray items;
+        for (int i = 0; i < 50; ++i)
+            items.append(QJsonObject{{"track", trackObject(i)}});
+        return FakeResponse::json(json({{"items", items}, {"next", server.baseUrl() + QStringLiteral("/v1/me/tracks?p=2")}}));
+    });
+    EXPECT_EQ(fetch(std::nullopt).size(), 100);
+    EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify API 返回 HTTP 429：slow down"));
+}
+
+TEST_F(SpotifyLibrarySyncTest, WithoutALoginReadsAreEmpty)
+{
+    makeProvider();
+    EXPECT_TRUE(QCoro::waitFor(provider->fetchPlaylists()).isEmpty());
+    EXPECT_TRUE(fetch(std::nullopt).isEmpty());
+    EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify 登录已过期，请重新授权"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(SpotifyLibraryParserTest, TracksFallBackWhereFieldsAreMissing)
+{
+    const QJsonObject bare{{"id", "t"}, {"name", "Title"}, {"artists", QJsonArray{QJsonObject{}, QJsonObject{{"x", 1}}}}};
+    const std::optional<LibraryTrack> track = SpotifyLibraryParser::track(bare, 7);
+    ASSERT_TRUE(track.has_value());
+    EXPECT_EQ(track->artist, QStringLiteral("未知歌手"));
+    EXPECT_EQ(track->albumId, QStringLiteral("t"));
+    EXPECT_EQ(track->albumName, QStringLiteral("Title"));
+    EXPECT_EQ(track->duration, 210);
+    EXPECT_EQ(track->coverURL, std::nullopt);
+    EXPECT_EQ(track->addTime, 7);
+
+    const QJsonObject full{{"id", "t"}, {"name", "Title"}, {"duration_ms", 1500},
+                           {"artists", QJsonArray{QJsonObject{{"name", "A"}}, QJsonObject{{"name", "B"}}}},
+                           {"album", QJsonObject{{"id", "al"}, {"name", "Al"}, {"images", QJsonArray{QJsonObject{{"url", "u"}}}}}}};
+    const std::optional<LibraryTrack> complete = SpotifyLibraryParser::track(full, 0);
+    ASSERT_TRUE(complete.has_value());
+    EXPECT_EQ(complete->artist, QStringLiteral("A / B"));
+    EXPECT_EQ(complete->albumId, QStringLiteral("al"));
+    EXPECT_EQ(complete->duration, 1.5);
+    EXPECT_EQ(complete->coverURL, QStringLiteral("u"));
+
+    EXPECT_FALSE(SpotifyLibraryParser::track(QJsonObject{{"id", "t"}}, 0).has_value());
+    EXPECT_FALSE(SpotifyLibraryParser::track(QJsonObject{{"id", 5}, {"name", "n"}}, 0).has_value());
+}

@@ -1,0 +1,242 @@
+#include "spotify_provider_fixture.h"
+
+#include "sources/spotify/spotify_callback_listener.h"
+#include "sources/spotify/spotify_pkce.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+const QString kTokenPath = QStringLiteral("/api/token");
+
+QString queryValue(const QUrl& url, const char* key)
+{
+    return QUrlQuery(url).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+} // namespace
+
+class SpotifyLoginTest : public SpotifyProviderFixture {
+protected:
+    // Starts a login with a client id; returns the state the browser must send back.
+    QString startLogin(std::function<void()> onConnected = {})
+    {
+        SpotifyLibraryProvider& spotify = provider ? *provider : makeProvider();
+        spotify.setClientId(QStringLiteral(" client-1 "));
+        spotify.authorize(std::move(onConnected));
+        EXPECT_TRUE(spotify.isAuthorizing());
+        EXPECT_FALSE(workspace.opened.isEmpty());
+        return workspace.opened.isEmpty() ? QString() : queryValue(workspace.opened.last(), "state");
+    }
+
+    QByteArray callback(const QString& query) { return browserRequest(port(), getRequest(QStringLiteral("/callback?") + query)); }
+    quint16 port() const { return provider->listeningPort(); }
+
+    void answerTokenAndProfile()
+    {
+        server.on(kTokenPath, FakeResponse::json(R"({"access_token":"at","refresh_token":"rt","expires_in":3600})"));
+        server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"u1","display_name":"Ada"})"));
+    }
+};
+
+TEST_F(SpotifyLoginTest, AFullLoginExchangesThisLoginsVerifierAndReadsTheProfile)
+{
+    answerTokenAndProfile();
+    int connected = 0;
+    const QString state = startLogin([&] { ++connected; });
+    SpotifyLibraryProvider& spotify = *provider;
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_client_id")).toString(), QStringLiteral("client-1"));
+
+    // The authorize address: base, path and the query in its fixed order.
+    const QUrl authorize = workspace.opened.last();
+    EXPECT_EQ(authorize.toString(QUrl::RemoveQuery), server.baseUrl() + QStringLiteral("/authorize"));
+    QStringList keys;
+    for (const auto& item : QUrlQuery(authorize).queryItems())
+        keys.append(item.first);
+    EXPECT_EQ(keys, (QStringList{"client_id", "response_type", "redirect_uri", "code_challenge_method", "code_challenge",
+                                 "scope", "state"}));
+    EXPECT_EQ(queryValue(authorize, "client_id"), QStringLiteral("client-1"));
+    EXPECT_EQ(queryValue(authorize, "redirect_uri"), spotify.redirectUri());
+    EXPECT_EQ(spotify.redirectUri(), QStringLiteral("http://127.0.0.1:%1/callback").arg(port()));
+    EXPECT_TRUE(authorize.toEncoded().contains("scope=user-library-read%20playlist-read-private%20"));
+    EXPECT_EQ(state.size(), 22);
+    const QString challenge = queryValue(authorize, "code_challenge");
+    EXPECT_EQ(challenge.size(), 43);
+
+    const QByteArray answer = callback(QStringLiteral("code=the-code&state=") + state);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(answer.contains("Spotify 授权成功！"));
+    const qsizetype bodyStart = answer.indexOf("\r\n\r\n") + 4;
+    EXPECT_TRUE(answer.contains("Content-Length: " + QByteArray::number(answer.size() - bodyStart) + "\r\n"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected == 1; }, 5000));
+    EXPECT_FALSE(spotify.isAuthorizing());
+    EXPECT_TRUE(spotify.isConnected());
+    EXPECT_EQ(spotify.displayName(), QStringLiteral("Ada"));
+    EXPECT_EQ(spotify.lastError(), std::nullopt);
+    EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("rt"));
+
+    const QUrlQuery form(QString::fromUtf8(server.requestsTo(kTokenPath).first().body));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("grant_type")), QStringLiteral("authorization_code"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("code")), QStringLiteral("the-code"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("redirect_uri")), spotify.redirectUri());
+    const QString verifier = form.queryItemValue(QStringLiteral("code_verifier"));
+    EXPECT_EQ(verifier.size(), 86);
+    EXPECT_EQ(SpotifyPkce::challengeFor(verifier), challenge);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me")).first().headers.value("authorization"), "Bearer at");
+    EXPECT_EQ(port(), 0);   // the listener is gone
+}
+
+TEST(SpotifyPkceTest, ChallengeMatchesTheStandardsExample)
+{
+    EXPECT_EQ(SpotifyPkce::challengeFor(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+              QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+    EXPECT_NE(SpotifyPkce::makeVerifier(), SpotifyPkce::makeVerifier());
+}
+
+// Requests that must not end the wait: each gets its answer and the login
+// stays open, so the real callback afterwards still completes it.
+TEST_F(SpotifyLoginTest, ListenerRefusesWhatIsNotThisLoginsCallback)
+{
+    answerTokenAndProfile();
+    const QString state = startLogin();
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray answerStart;   // empty: the connection is dropped
+    };
+    const Case cases[] = {
+        {"other path", getRequest(QStringLiteral("/favicon.ico")), "HTTP/1.1 404"},
+        {"root with a code", getRequest(QStringLiteral("/?code=c&state=") + state), "HTTP/1.1 404"},
+        {"one field", "GET\r\n\r\n", "HTTP/1.1 404"},
+        {"other method", "POST /callback?code=c&state=" + state.toUtf8() + " HTTP/1.1\r\n\r\n", "HTTP/1.1 404"},
+        {"wrong state", getRequest(QStringLiteral("/callback?code=c&state=forged")), "HTTP/1.1 200"},
+        {"missing state", getRequest(QStringLiteral("/callback?code=c")), "HTTP/1.1 200"},
+        {"no code or error", getRequest(QStringLiteral("/callback?state=") + state), "HTTP/1.1 200"},
+        {"huge request", "GET /callback?state=" + QByteArray(20000, 'x'), ""},
+        {"not UTF-8", "GET /callback?code=\xff\xfe HTTP/1.1\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray answer = browserRequest(port(), c.request);
+        EXPECT_TRUE(c.answerStart.isEmpty() ? answer.isEmpty() : answer.startsWith(c.answerStart)) << answer.left(40).constData();
+        if (c.answerStart == "HTTP/1.1 200")
+            EXPECT_TRUE(answer.contains("授权未完成"));
+        EXPECT_TRUE(provider->isAuthorizing());
+        EXPECT_EQ(provider->lastError(), std::nullopt);
+    }
+    EXPECT_TRUE(server.requestsTo(kTokenPath).isEmpty());
+
+    EXPECT_TRUE(callback(QStringLiteral("code=real&state=") + state).contains("Spotify 授权成功！"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->isConnected(); }, 5000));
+    EXPECT_EQ(server.requestsTo(kTokenPath).size(), 1);
+}
+
+TEST_F(SpotifyLoginTest, TheFirstMatchingCallbackStopsTheListenerBeforeItAnswers)
+{
+    server.on(kTokenPath, FakeResponse::silence());
+    const QString state = startLogin();
+    const quint16 listened = port();
+    // A connection opened during the wait but sent only afterwards.
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, listened);
+    ASSERT_TRUE(late.waitForConnected(3000));
+
+    EXPECT_TRUE(callback(QStringLiteral("code=c&state=") + state).contains("Spotify 授权成功！"));
+    late.write(getRequest(QStringLiteral("/callback?error=access_denied&state=") + state));
+    QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 3000);
+    EXPECT_TRUE(late.readAll().isEmpty());
+    EXPECT_TRUE(browserRequest(listened, getRequest(QStringLiteral("/callback?error=x&state=") + state)).isEmpty());
+    EXPECT_TRUE(provider->isAuthorizing());   // still exchanging the first code
+    EXPECT_EQ(provider->lastError(), std::nullopt);
+}
+
+TEST_F(SpotifyLoginTest, AnErrorCallbackEndsTheLoginWithItsEscapedText)
+{
+    const QString state = startLogin();
+    const QByteArray answer = callback(QStringLiteral("error=%3Cscript%3E&state=") + state);
+    EXPECT_TRUE(answer.contains("错误：&lt;script&gt;"));
+    EXPECT_FALSE(answer.contains("<script>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !provider->isAuthorizing(); }, 3000));
+    EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify 授权已取消（<script>）"));
+    EXPECT_TRUE(server.requestsTo(kTokenPath).isEmpty());
+}
+
+TEST_F(SpotifyLoginTest, ALoginCannotGetStuck)
+{
+    // Five minutes without a callback: ends like a cancelled login.
+    startLogin();
+    const quint16 first = port();
+    scheduler.advance(SpotifyLibraryProvider::kLoginTimeLimitMs);
+    EXPECT_FALSE(provider->isAuthorizing());
+    EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify 授权已取消（timeout）"));
+    EXPECT_TRUE(browserRequest(first, getRequest(QStringLiteral("/callback"))).isEmpty());
+
+    // Disconnecting during the wait ends it too, and a new login can start.
+    startLogin();
+    const quint16 second = port();
+    provider->disconnect();
+    EXPECT_FALSE(provider->isAuthorizing());
+    EXPECT_EQ(port(), 0);
+    EXPECT_TRUE(browserRequest(second, getRequest(QStringLiteral("/callback"))).isEmpty());
+    startLogin();
+    EXPECT_NE(port(), 0);
+
+    // Cancelling drops an exchange under way.
+    server.on(kTokenPath, FakeResponse::silence());
+    const QString state = queryValue(workspace.opened.last(), "state");
+    callback(QStringLiteral("code=c&state=") + state);
+    ASSERT_TRUE(server.waitForRequests(1));
+    provider->cancelAuthorization();
+    EXPECT_FALSE(provider->isAuthorizing());
+    EXPECT_FALSE(provider->isConnected());
+}
+
+TEST_F(SpotifyLoginTest, AQuietConnectionIsDroppedAfterTheReadLimit)
+{
+    startLogin();
+    QTcpSocket quiet;
+    quiet.connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(quiet.waitForConnected(3000));
+    QTest::qWait(50);   // the listener accepts it
+    scheduler.advance(SpotifyCallbackListener::kReadLimitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quiet.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(provider->isAuthorizing());
+}
+
+TEST_F(SpotifyLoginTest, FailuresBeforeAndAfterTheCallbackLeaveAClearMessage)
+{
+    SpotifyLibraryProvider& spotify = makeProvider();
+    spotify.setClientId(QStringLiteral("   "));
+    spotify.authorize();
+    EXPECT_EQ(spotify.lastError(), QStringLiteral("请先粘贴你的 Spotify Client ID"));
+    EXPECT_FALSE(spotify.isAuthorizing());
+    EXPECT_TRUE(workspace.opened.isEmpty());
+
+    // A token endpoint that refuses: the first 120 characters of its answer.
+    server.on(kTokenPath, FakeResponse::json(QByteArray(300, 'e'), 400));
+    QString state = startLogin();
+    callback(QStringLiteral("code=c&state=") + state);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spotify.isAuthorizing(); }, 5000));
+    EXPECT_EQ(spotify.lastError(), QStringLiteral("获取 Spotify Token 失败：") + QString(120, u'e'));
+    EXPECT_FALSE(spotify.isConnected());
+}
+
+TEST_F(SpotifyLoginTest, APortInUseEndsTheLoginButStillOpensThePage)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    provider = std::make_unique<SpotifyLibraryProvider>(SpotifyLibraryProvider::Services{
+        *preferences, secrets, workspace, scheduler, scheduler, scripts, scriptWorker, &host, occupant.serverPort()});
+    provider->setClientId(QStringLiteral("client"));
+    provider->authorize();
+    EXPECT_FALSE(provider->isAuthorizing());
+    ASSERT_TRUE(provider->lastError().has_value());
+    EXPECT_TRUE(provider->lastError()->startsWith(QStringLiteral("无法监听本地 %1 端口：").arg(occupant.serverPort())));
+    EXPECT_EQ(workspace.opened.size(), 1);
+}

@@ -1,0 +1,152 @@
+#include "spotify_provider_fixture.h"
+
+#include "sources/spotify/spotify_web_client.h"
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+const QString kTokenPath = QStringLiteral("/api/token");
+
+} // namespace
+
+class SpotifyProviderTokensTest : public SpotifyProviderFixture {};
+
+TEST_F(SpotifyProviderTokensTest, StartUpConnectionFollowsTheStoredTokens)
+{
+    struct Case {
+        const char* name;
+        QString access;
+        QString refresh;
+        double lifetime;
+        bool connected;
+        bool usable;   // ensureValidToken gives a token without a request
+    };
+    const Case cases[] = {
+        {"refresh token, past expiry", QStringLiteral("a"), QStringLiteral("r"), -10, true, false},
+        {"access valid 60 s, no refresh", QStringLiteral("a"), QString(), 60, true, false},
+        {"access valid 91 s, no refresh", QStringLiteral("a"), QString(), 91, true, true},
+        {"expired access, no refresh", QStringLiteral("a"), QString(), -1, false, false},
+        {"nothing stored", QString(), QString(), 3600, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        secrets.secrets.clear();
+        if (!c.access.isEmpty())
+            secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kAccessTokenKey), c.access);
+        if (!c.refresh.isEmpty())
+            secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey), c.refresh);
+        preferences->setValue(QStringLiteral("hv_spotify_expires_at"), expiryIn(c.lifetime));
+        preferences->setValue(QStringLiteral("hv_spotify_client_id"), QStringLiteral("client"));
+        SpotifyLibraryProvider& spotify = makeProvider();
+        EXPECT_EQ(spotify.isConnected(), c.connected);
+        if (!c.usable)
+            server.on(kTokenPath, FakeResponse::json("{}", 400));
+        EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()).has_value(), c.usable);
+    }
+}
+
+TEST_F(SpotifyProviderTokensTest, RefreshesAtExactlyTheMarginAndKeepsWhatTheReplyLeavesOut)
+{
+    SpotifyLibraryProvider& spotify = makeSignedIn(SpotifyLibraryProvider::kRefreshMarginSeconds);
+    server.on(kTokenPath, FakeResponse::json(R"({"access_token":"access-2"})"));
+
+    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), QStringLiteral("access-2"));
+
+    ASSERT_EQ(server.requestsTo(kTokenPath).size(), 1);
+    const QUrlQuery form(QString::fromUtf8(server.requestsTo(kTokenPath).first().body));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("grant_type")), QStringLiteral("refresh_token"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("refresh_token")), QStringLiteral("refresh-1"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("client_id")), QStringLiteral("client-1"));
+    // No refresh_token in the reply: the old one stays; no expires_in: one hour.
+    EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("refresh-1"));
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_expires_at")).toDouble(), expiryIn(3600));
+
+    // Valid for an hour now: reused without a request.
+    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), QStringLiteral("access-2"));
+    EXPECT_EQ(server.requestsTo(kTokenPath).size(), 1);
+}
+
+TEST_F(SpotifyProviderTokensTest, AFailedRefreshGivesNoneAndKeepsTheTokens)
+{
+    SpotifyLibraryProvider& spotify = makeSignedIn(10);
+    server.on(kTokenPath, FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+
+    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), std::nullopt);
+    EXPECT_TRUE(spotify.isConnected());
+    EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("refresh-1"));
+    EXPECT_EQ(spotify.lastError(), std::nullopt);
+}
+
+TEST_F(SpotifyProviderTokensTest, ConcurrentCallersShareOneRefreshGrant)
+{
+    SpotifyLibraryProvider& spotify = makeSignedIn(10);
+    int grants = 0;
+    server.on(kTokenPath, [&](const RecordedRequest&) {
+        ++grants;
+        // A rotating refresh token: a second grant with the old one fails.
+        return grants == 1 ? FakeResponse::json(R"({"access_token":"access-2","refresh_token":"refresh-2","expires_in":600})")
+                           : FakeResponse::json(R"({"error":"invalid_grant"})", 400);
+    });
+
+    auto first = spotify.ensureValidToken();
+    auto second = spotify.ensureValidToken();
+    auto third = spotify.ensureValidToken();
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), QStringLiteral("access-2"));
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), QStringLiteral("access-2"));
+    EXPECT_EQ(QCoro::waitFor(std::move(third)), QStringLiteral("access-2"));
+    EXPECT_EQ(grants, 1);
+    EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("refresh-2"));
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_expires_at")).toDouble(), expiryIn(600));
+}
+
+TEST_F(SpotifyProviderTokensTest, ClientIdIsStoredTrimmedWhileTheFieldKeepsWhatWasTyped)
+{
+    SpotifyLibraryProvider& spotify = makeProvider();
+    spotify.setClientId(QStringLiteral("  abc\n"));
+    EXPECT_EQ(spotify.clientId(), QStringLiteral("  abc\n"));
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_client_id")).toString(), QStringLiteral("abc"));
+}
+
+TEST_F(SpotifyProviderTokensTest, ProfileFillsTheAccountAndAnErrorBodyChangesNothing)
+{
+    SpotifyLibraryProvider& spotify = makeSignedIn(3600, QString());
+    server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"error":{"status":401}})", 401));
+    QCoro::waitFor(spotify.fetchProfile());
+    EXPECT_TRUE(spotify.userId().isEmpty());
+    EXPECT_TRUE(spotify.displayName().isEmpty());
+
+    server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"u1","display_name":"Ada"})"));
+    QCoro::waitFor(spotify.fetchProfile());
+    EXPECT_EQ(spotify.userId(), QStringLiteral("u1"));
+    EXPECT_EQ(spotify.displayName(), QStringLiteral("Ada"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me")).last().headers.value("authorization"), "Bearer access-1");
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_display_name")).toString(), QStringLiteral("Ada"));
+}
+
+TEST_F(SpotifyProviderTokensTest, DisconnectSignsOutButKeepsTheIdsAndTheLastError)
+{
+    SpotifyLibraryProvider& spotify = makeSignedIn();
+    preferences->setValue(QStringLiteral("hv_spotify_display_name"), QStringLiteral("Ada"));
+    QCoro::waitFor(spotify.fetchTracks(QStringLiteral("p1"), {}));   // fails: leaves an HTTP message
+    ASSERT_TRUE(spotify.lastError().has_value());
+    const std::optional<QString> error = spotify.lastError();
+
+    spotify.disconnect();
+    EXPECT_FALSE(spotify.isConnected());
+    EXPECT_EQ(spotify.lastError(), error);
+    EXPECT_TRUE(secrets.secrets.isEmpty());
+    EXPECT_FALSE(preferences->contains(QStringLiteral("hv_spotify_expires_at")));
+    EXPECT_FALSE(preferences->contains(QStringLiteral("hv_spotify_display_name")));
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_client_id")).toString(), QStringLiteral("client-1"));
+    EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_user_id")).toString(), QStringLiteral("me"));
+    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), std::nullopt);
+}
+
+TEST(SpotifyWebClientTest, FormValuesEncodeTheCharactersThatWouldSplitPairs)
+{
+    const QByteArray body = SpotifyWebClient::formBody(
+        {{QStringLiteral("code"), QStringLiteral("a+b&c=d/e f")}, {QStringLiteral("x"), QStringLiteral("!$'()*,;:@?~")}});
+    EXPECT_EQ(body, QByteArrayLiteral("code=a%2Bb%26c%3Dd%2Fe%20f&x=!$'()*,;:@?~"));
+}
