@@ -1,5 +1,5 @@
 // The record stage and the seasonal backdrop, each beside a floor measured
-// in the same run: a stage frame in the middle of the index spring (11
+// in the same run: stage frames while the index spring runs (11
 // visible records, 1120 × 670, dpr 1) against the same sprites and shadows
 // drawn with plain affine transforms; a full snow frame against the classic
 // frame of the same size.
@@ -17,6 +17,7 @@
 #include "ui_kit/shadow_cache.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -122,8 +123,10 @@ struct StageScene {
         state.applyCenterIndex(20);
         state.stageShown();
         AnimationTicker::setAnimationsEnabled(false);
-        state.flushChanges();
-        QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (!state.entranceSettled() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // Settle at once, then step with the spring running.
         AnimationTicker::setAnimationsEnabled(true);
         selection.setSelectedIndex(21);
@@ -136,12 +139,19 @@ void StageFrameProjective(benchmark::State& bench)
     StageScene scene;
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     int cards = 0;
+    int frameNumber = 0;
     for (auto _ : bench) {
+        // Frames of 1/60 s; a new step every 20 frames keeps the spring running.
+        if (++frameNumber % 20 == 0)
+            scene.selection.setSelectedIndex(scene.selection.selectedIndex() == 21 ? 20 : 21);
+        AnimationTicker::shared().tick(1.0 / 60);
         frame.fill(Qt::transparent);
         QPainter p(&frame);
         scene.stage.paintStage(p);
         cards = int(scene.stage.cardFrames().size());
     }
+    if (!scene.state.entranceSettled())
+        bench.SkipWithError("the stage never settled");
     bench.counters["cards"] = cards;
 }
 

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace halvane {
@@ -35,6 +36,11 @@ constexpr double kBadgePadX = 7.5;
 constexpr double kBadgePadY = 3;
 constexpr double kPlaceholderPadX = 16;
 constexpr int kSpriteCacheCost = 64;   // sprites kept (11 visible plus recent neighbours)
+constexpr int kProjectedCacheCost = 96;  // turned pictures kept
+constexpr double kAngleStep = 0.05;      // turned pictures are made per this many degrees
+// A card in mid-turn is drawn from a sprite of this fraction of the
+// resolution: the projective path is costly per pixel, and the turn is brief.
+constexpr double kTurningSpriteScale = 0.6;
 const QColor kInk(0x0F, 0x17, 0x2A);
 
 QColor withAlpha(QColor c, double a)
@@ -103,6 +109,7 @@ RecordStageView::RecordStageView(ShopViewState& state, ShopViewServices& service
     , m_services(services)
     , m_actions(std::move(actions))
     , m_sprites(kSpriteCacheCost)
+    , m_projected(kProjectedCacheCost)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
@@ -260,6 +267,8 @@ QList<RecordStageView::CardFrame> RecordStageView::cardFrames() const
         f.index = index;
         f.rel = index - m_window.center;
         f.scale = motion->scale.value();
+        f.angle = motion->angle.value();
+        f.turning = motion->angle.isAnimating();
         f.opacity = std::clamp(motion->opacity.value(), 0.0, 1.0);
         f.centre = centre + QPointF(motion->x.value(), motion->y.value());
         f.transform = QTransform::fromScale(f.scale, f.scale)
@@ -344,6 +353,37 @@ QPixmap RecordStageView::shadowSprite(stage::Role role, qreal dpr)
     return pixmap;
 }
 
+QPixmap RecordStageView::projectedCard(int index, stage::Role role, double angle, qreal dpr, QPointF* origin)
+{
+    // The card and its shadow turned by `angle` at scale 1, cached: during
+    // an index spring only the cards that change sides turn, the others
+    // only move and scale, which is drawn affinely from this picture.
+    const QPixmap sprite = cardSprite(index, dpr);
+    const double rounded = std::round(angle / kAngleStep) * kAngleStep;
+    const QString key = QStringLiteral("%1|%2|%3").arg(sprite.cacheKey()).arg(int(role)).arg(rounded);
+    const stage::Look look = stage::cardLook(role);
+    const double margin = ShadowCache::shadowMargin(look.shadowRadius);
+    const QRectF shadowRect = cardRect().adjusted(-margin, -margin, margin, margin).translated(0, look.shadowOffsetY);
+    const QTransform turn = projectiveYRotation(
+        rounded, QPointF(0, 0), perspectiveDistance(QSizeF(stage::kCardSide, stage::kCardSide), stage::kPerspective));
+    const QRectF bounds = turn.map(QPolygonF(shadowRect.united(cardRect()))).boundingRect().toAlignedRect();
+    *origin = bounds.topLeft();
+    if (const QPixmap* cached = m_projected.object(key))
+        return *cached;
+    QPixmap picture((bounds.size() * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(-bounds.topLeft());
+        drawProjected(p, shadowSprite(role, dpr), shadowRect, turn);
+        drawProjected(p, sprite, cardRect(), turn);
+    }
+    m_projected.insert(key, new QPixmap(picture));
+    return picture;
+}
+
 void RecordStageView::paintStage(QPainter& p)
 {
     if (m_items.isEmpty())
@@ -358,19 +398,34 @@ void RecordStageView::paintStage(QPainter& p)
     p.fillRect(floor, line);
 
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF();
+    const std::optional<QString> playingTrack = m_services.playingTrackId();
+    const bool controllerPlaying = m_services.playbackReadings().controllerPlaying;
+    const QTransform base = p.transform();
     for (const CardFrame& f : cardFrames()) {
         if (f.opacity <= 0.001)
             continue;
-        const RecordAlbumItem& record = m_items.at(f.index);
-        const stage::Role role = stage::cardRole(f.rel, isPlaying(record));
-        const stage::Look look = stage::cardLook(role);
+        const bool playing = stage::cardIsPlaying(m_items.at(f.index), playingTrack, controllerPlaying);
+        const stage::Role role = stage::cardRole(f.rel, playing);
+        const QTransform place = QTransform::fromTranslate(f.centre.x(), f.centre.y()) * base;
         p.setOpacity(f.opacity);
+        if (!f.turning) {
+            QPointF origin;
+            const QPixmap picture = projectedCard(f.index, role, f.angle, dpr, &origin);
+            p.setTransform(QTransform::fromScale(f.scale, f.scale) * place);
+            p.drawPixmap(origin, picture);
+            continue;
+        }
+        // A card in mid-turn: its soft shadow squeezed to the turned width,
+        // the card itself projected directly from a lighter sprite.
+        const stage::Look look = stage::cardLook(role);
         const double margin = ShadowCache::shadowMargin(look.shadowRadius);
-        const QRectF shadowRect = cardRect().adjusted(-margin, -margin, margin, margin)
-                                      .translated(0, look.shadowOffsetY);
-        drawProjected(p, shadowSprite(role, dpr), shadowRect, f.transform);
-        drawProjected(p, cardSprite(f.index, dpr), cardRect(), f.transform);
+        const double squeeze = std::max(0.05, std::abs(std::cos(qDegreesToRadians(f.angle))));
+        p.setTransform(QTransform::fromScale(f.scale * squeeze, f.scale) * place);
+        p.drawPixmap(cardRect().topLeft() - QPointF(margin, margin - look.shadowOffsetY), shadowSprite(role, dpr));
+        p.setTransform(base);
+        drawProjected(p, cardSprite(f.index, dpr * kTurningSpriteScale), cardRect(), f.transform);
     }
+    p.setTransform(base);
     p.setOpacity(1);
 }
 

@@ -55,6 +55,8 @@ public:
         QTransform transform;   // card coordinates (centred on 0, side kCardSide) to the widget
         double opacity = 1;
         double scale = 1;
+        double angle = 0;       // degrees about the vertical axis
+        bool turning = false;   // the angle is animating
         QPointF centre;
     };
 
@@ -107,6 +109,7 @@ private:
     void moveCard(Motion& motion, const stage::Pose& target, bool immediately, double delay, bool playingChanged,
                   bool settling);
     QPixmap shadowSprite(stage::Role role, qreal dpr);
+    QPixmap projectedCard(int index, stage::Role role, double angle, qreal dpr, QPointF* origin);
     void paintCardContent(QPainter& painter, const RecordAlbumItem& record, int rel, bool playing);
     bool isPlaying(const RecordAlbumItem& record) const;
     void openNowPlaying();
@@ -123,6 +126,7 @@ private:
     std::optional<int> m_pressedCard;
     QCache<QString, QPixmap> m_sprites;
     QHash<QString, QPixmap> m_shadows;
+    QCache<QString, QPixmap> m_projected;
     StageArrowButton* m_previous = nullptr;
     StageArrowButton* m_next = nullptr;
     AnimatedValue m_arrowOpacity{0.0};
