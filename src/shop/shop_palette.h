@@ -9,7 +9,7 @@ namespace ShopPalette {
 
 inline QColor hex(const char* rgb, double alpha = 1.0)
 {
-    QColor color(QLatin1String(rgb));
+    QColor color = QColor::fromString(QLatin1String(rgb));
     color.setAlphaF(float(alpha));
     return color;
 }
