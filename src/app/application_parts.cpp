@@ -1,6 +1,7 @@
 #include "app/application_parts.h"
 
 #include "app/application_shop_services.h"
+#include "app/application_shop_view_services.h"
 #include "app/application_widget_controls.h"
 #include "app/desktop_window_controller.h"
 #include "app/file_dialog_folder_picker.h"
@@ -13,12 +14,14 @@
 #include "app/update_controller.h"
 #include "library/record_library_store.h"
 #include "library/widget_settings.h"
+#include "media/cover_image_loader.h"
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
 #include "playback/music_controller_application.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "platform/script_runner.h"
+#include "shop/monotonic_clock.h"
 #include "shop/record_shop_view.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_library_provider.h"
@@ -88,23 +91,22 @@ public:
                           std::function<void()> onShowWidget)
         : m_services(RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(), AppleMusicSource::shared(),
                      LocalMusicSource::shared(), SpotifySource::shared())
+        , m_viewServices({RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(),
+                          AppleMusicSource::shared(), LocalMusicSource::shared(), SpotifySource::shared(),
+                          CoverImageLoader::shared(), Telemetry::shared()})
         , m_controller(m_services, settings, m_selection, FlipSoundEngine::shared(), Scheduler::system(),
                        Clock::system(), std::move(onHideWidget), std::move(onShowWidget))
     {
-        const auto refresh = [this] {
-            if (RecordShopView* view = m_controller.view())
-                view->refresh();
-        };
-        refreshOnNowPlaying(music, &m_controller, refresh);
-        RecordLibraryStore& store = RecordLibraryStore::shared();
-        QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &m_controller, refresh);
-        QObject::connect(&store, &RecordLibraryStore::tracksChanged, &m_controller, refresh);
-        QObject::connect(&m_selection, &RecordShopSelectionState::selectedIndexChanged, &m_controller, refresh);
+        m_controller.setViewFactory([this, &settings](RecordShopView::Actions actions) {
+            return new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
+                                      {Scheduler::system(), Clock::system(), MonotonicClock::system()});
+        });
     }
     void show() override { m_controller.show(); }
 
 private:
     ApplicationShopServices m_services;
+    ApplicationShopViewServices m_viewServices;
     RecordShopSelectionState m_selection;
     RecordShopWindowController m_controller;
 };

@@ -62,11 +62,12 @@ void RecordShopWindowController::show()
 void RecordShopWindowController::build()
 {
     m_window = std::make_unique<RecordShopWindow>(m_scheduler, m_clock);
-    m_view = new RecordShopView(m_services, m_settings, m_selection,
-                                {.onCollapseToWidget = [this] { collapseToWidget(); },
-                                 .onStep = [this](int delta, bool fast) { step(delta, fast); },
-                                 .onRapidStop = [this] { handleRapidStop(); }});
-    m_window->setContentView(m_view);
+    if (m_makeView) {
+        m_view = m_makeView({.onCollapseToWidget = [this] { collapseToWidget(); },
+                             .onStep = [this](int delta, bool fast) { step(delta, fast); },
+                             .onRapidStop = [this] { handleRapidStop(); }});
+        m_window->setContentView(m_view);
+    }
     m_window->resize(RecordShopWindow::kWidth, RecordShopWindow::kHeight);
     centerOnVisibleFrame();
 

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/scheduler.h"
+#include "shop/record_shop_view.h"
 
 #include <QObject>
 
@@ -13,7 +14,6 @@ namespace halvane {
 class FlipSounds;
 class RecordShopSelectionState;
 class RecordShopServices;
-class RecordShopView;
 class RecordShopWindow;
 class WidgetSettings;
 
@@ -29,6 +29,11 @@ public:
                                Clock& clock, std::function<void()> onHideWidget,
                                std::function<void()> onShowWidget, QObject* parent = nullptr);
     ~RecordShopWindowController() override;
+
+    // Builds the window's content view from the window's actions; set
+    // before the first show (without it the window stays empty).
+    using ViewFactory = std::function<RecordShopView*(RecordShopView::Actions)>;
+    void setViewFactory(ViewFactory factory) { m_makeView = std::move(factory); }
 
     // Shows the shop window, building it on first use.
     void show();
@@ -58,6 +63,7 @@ private:
     Clock& m_clock;
     std::function<void()> m_onHideWidget;
     std::function<void()> m_onShowWidget;
+    ViewFactory m_makeView;
     std::unique_ptr<RecordShopWindow> m_window;
     RecordShopView* m_view = nullptr;
 };

@@ -1,104 +1,159 @@
 #include "shop/record_shop_view.h"
 
-#include "app/record_shop_selection_state.h"
-#include "app/record_shop_services.h"
+#include "shop/record_stage_view.h"
+#include "shop/seasonal_backdrop_view.h"
+#include "shop/shop_view_services.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QEnterEvent>
 
 namespace halvane {
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
+constexpr int kTopBarSide = 24;
+constexpr int kTopBarTop = 16;
+constexpr int kTopBarBottom = 12;
+constexpr int kCaptionBottom = 2;
+constexpr int kTransportTop = 4;
+constexpr int kTransportBottom = 18;
 
-QPushButton* button(const QString& text, QWidget* parent)
+int heightOf(const QWidget* w)
 {
-    auto* b = new QPushButton(text, parent);
-    // The window's arrow keys and Return stay with the window.
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+    return w ? std::max(w->sizeHint().height(), w->minimumHeight()) : 0;
 }
 
 } // namespace
 
-RecordShopView::RecordShopView(RecordShopServices& library, WidgetSettings& settings,
-                               RecordShopSelectionState& selection, Actions actions, QWidget* parent)
+RecordShopView::RecordShopView(ShopViewServices& services, WidgetSettings& settings,
+                               RecordShopSelectionState& selection, Actions actions, Timing timing, QWidget* parent)
     : QWidget(parent)
-    , m_library(library)
-    , m_settings(settings)
-    , m_selection(selection)
+    , m_services(services)
     , m_actions(std::move(actions))
 {
-    m_nowPlaying = plainLabel(this);
-    m_selectedRecord = plainLabel(this);
-    QFont big = m_selectedRecord->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    m_selectedRecord->setFont(big);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // The shop keeps its light look whatever the system scheme.
+    QPalette light = palette();
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::Text, Qt::black);
+    setPalette(light);
 
-    auto* previous = button(QStringLiteral("‹"), this);
-    auto* next = button(QStringLiteral("›"), this);
-    auto* collapse = button(QStringLiteral("收起为桌面小组件"), this);
-    connect(previous, &QPushButton::clicked, this, [this] {
-        if (m_actions.onStep)
-            m_actions.onStep(-1, false);
-    });
-    connect(next, &QPushButton::clicked, this, [this] {
-        if (m_actions.onStep)
-            m_actions.onStep(1, false);
-    });
-    connect(collapse, &QPushButton::clicked, this, [this] {
-        if (m_actions.onCollapseToWidget)
-            m_actions.onCollapseToWidget();
-    });
-
-    auto* stage = new QHBoxLayout;
-    stage->addWidget(previous);
-    stage->addWidget(m_selectedRecord, 1);
-    stage->addWidget(next);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(collapse, 0, Qt::AlignRight);
-    layout->addStretch(1);
-    layout->addLayout(stage);
-    layout->addStretch(1);
-    layout->addWidget(m_nowPlaying);
-
-    connect(&m_selection, &RecordShopSelectionState::selectedIndexChanged, this, &RecordShopView::refresh);
-    connect(&m_selection, &RecordShopSelectionState::isShowingNowPlayingChanged, this, &RecordShopView::refresh);
-    refresh();
+    m_state = std::make_unique<ShopViewState>(ShopViewState::Dependencies{services, settings, selection,
+                                                                          timing.scheduler, timing.clock,
+                                                                          timing.monotonic},
+                                              this);
+    m_backdrop = new SeasonalBackdropView(timing.scheduler, timing.clock, this);
+    m_stage = new RecordStageView(*m_state, services, timing.scheduler,
+                                  {.onStep = [this](int d, bool rapid) { if (m_actions.onStep) m_actions.onStep(d, rapid); },
+                                   .onRapidStop = [this] { if (m_actions.onRapidStop) m_actions.onRapidStop(); }},
+                                  this);
+    connect(m_state.get(), &ShopViewState::changed, this, &RecordShopView::applyState);
+    applyState();
 }
 
-QString RecordShopView::nowPlayingText() const
+RecordShopView::~RecordShopView() = default;
+
+QWidget*& RecordShopView::slotRef(Slot slot)
 {
-    return m_nowPlaying->text();
+    return m_slots[int(slot)];
 }
 
-QString RecordShopView::selectedRecordText() const
+QWidget* RecordShopView::slotView(Slot slot) const
 {
-    return m_selectedRecord->text();
+    return m_slots[int(slot)];
 }
 
-void RecordShopView::refresh()
+void RecordShopView::setSlotView(Slot slot, QWidget* view)
 {
-    const QString title = m_library.nowPlayingTitle();
-    m_nowPlaying->setText(title.isEmpty() ? QString() : QStringLiteral("正在播放：") + title);
-
-    const QList<RecordAlbumItem> items = m_library.filteredItems();
-    if (items.isEmpty()) {
-        m_selectedRecord->clear();
+    if (slot == Slot::stageEmptyState) {
+        m_stage->setEmptyStateView(view);
+        slotRef(slot) = view;
         return;
     }
-    const RecordAlbumItem& item = items.at(qBound(0, m_selection.selectedIndex(), int(items.size()) - 1));
-    m_selectedRecord->setText(item.subtitle.isEmpty() ? item.title : item.title + QLatin1Char('\n') + item.subtitle);
+    QWidget*& current = slotRef(slot);
+    delete current;
+    current = view;
+    if (view)
+        view->setParent(this);
+    applyState();
+}
+
+void RecordShopView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_state->appear();
+}
+
+void RecordShopView::enterEvent(QEnterEvent* event)
+{
+    m_state->setWindowHovered(true);
+    QWidget::enterEvent(event);
+}
+
+void RecordShopView::leaveEvent(QEvent* event)
+{
+    m_state->setWindowHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void RecordShopView::resizeEvent(QResizeEvent* event)
+{
+    relayout();
+    QWidget::resizeEvent(event);
+}
+
+void RecordShopView::applyState()
+{
+    m_backdrop->setTheme(m_state->backdropTheme(), m_state->backdropAccentHex());
+    const ShopViewState::Page page = m_state->page();
+    const auto show = [](QWidget* w, bool visible) {
+        if (w && w->isVisibleTo(w->parentWidget()) != visible)
+            w->setVisible(visible);
+    };
+    m_stage->setVisible(page == ShopViewState::Page::stage);
+    show(slotView(Slot::topBar), m_state->showsTopBar());
+    show(slotView(Slot::genreGrid), page == ShopViewState::Page::genreGrid);
+    show(slotView(Slot::nowPlayingPage), page == ShopViewState::Page::nowPlaying);
+    show(slotView(Slot::stageCaption), m_state->showsStageCaption());
+    show(slotView(Slot::transportBar), m_state->showsTransportBar());
+    show(slotView(Slot::importOverlay), m_state->showsImportOverlay());
+    relayout();
+}
+
+void RecordShopView::relayout()
+{
+    const QRect all = rect();
+    m_backdrop->setGeometry(all);
+    m_backdrop->lower();
+
+    int top = 0;
+    if (QWidget* bar = slotView(Slot::topBar); bar && m_state->showsTopBar()) {
+        const int h = heightOf(bar);
+        bar->setGeometry(kTopBarSide, kTopBarTop, width() - 2 * kTopBarSide, h);
+        top = kTopBarTop + h + kTopBarBottom;
+    }
+    int bottom = height();
+    if (QWidget* transport = slotView(Slot::transportBar); transport && m_state->showsTransportBar()) {
+        const int h = heightOf(transport);
+        const int w = std::min(width(), std::max(transport->sizeHint().width(), transport->minimumWidth()));
+        bottom -= kTransportBottom + h;
+        transport->setGeometry((width() - w) / 2, bottom, w, h);
+        bottom -= kTransportTop;
+    }
+    if (QWidget* caption = slotView(Slot::stageCaption); caption && m_state->showsStageCaption()) {
+        const int h = heightOf(caption);
+        bottom -= kCaptionBottom + h;
+        caption->setGeometry(0, bottom, width(), h);
+    }
+    const QRect pageArea(0, top, width(), std::max(0, bottom - top));
+    m_stage->setGeometry(pageArea);
+    for (Slot page : {Slot::genreGrid, Slot::nowPlayingPage}) {
+        if (QWidget* view = slotView(page))
+            view->setGeometry(pageArea);
+    }
+    if (QWidget* overlay = slotView(Slot::importOverlay)) {
+        overlay->setGeometry(all);
+        overlay->raise();
+    }
 }
 
 } // namespace halvane

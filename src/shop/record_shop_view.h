@@ -1,44 +1,100 @@
 #pragma once
 
+#include "shop/shop_view_state.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QLabel;
+class QVBoxLayout;
 
 namespace halvane {
 
+class Clock;
+class MonotonicClock;
 class RecordShopSelectionState;
-class RecordShopServices;
+class RecordStageView;
+class Scheduler;
+class SeasonalBackdropView;
+class ShopViewServices;
 class WidgetSettings;
 
-// The record shop window's content: for now a plain view of the playing
-// title and the selected record, with step and collapse buttons.
+// The whole content of the record shop window: the seasonal backdrop, the
+// page column (top bar, one page, caption and transport bar) and the local
+// import overlay, over a ShopViewState that holds the view state and runs
+// the change handlers. It keeps no model: it shows the services' published
+// state and sends every user action to them or to the window's closures.
+//
+// Pages and bars built elsewhere plug into named slots with setSlotView();
+// the shell owns them from then on, shows each only when its page or bar
+// is on screen and lays it out:
+//   topBar          full width at the top, padded 24 left/right, 16 above,
+//                   12 below, at its sizeHint height; only while the shelf
+//                   has tracks.
+//   genreGrid       fills the page area while the genre grid shows (no
+//                   transport bar under it).
+//   nowPlayingPage  fills the page area while the now-playing page is open
+//                   and the shelf has tracks.
+//   stageCaption    full width under the stage, padded 2 below; only on the
+//                   stage page with tracks.
+//   transportBar    centred under the stage page (with tracks) or the
+//                   now-playing page, padded 4 above and 18 below.
+//   importOverlay   covers the whole view, above everything, while a local
+//                   import runs.
+//   stageEmptyState fills the stage while the shelf is empty (onboarding).
+// Slot views read and write the view state through state(): tabs, open
+// detail shelves, popover flags, setShowingNowPlaying(), applyCenterIndex().
 class RecordShopView final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kMinimumWidth = 960;
+    static constexpr int kMinimumHeight = 620;
+
     struct Actions {
         std::function<void()> onCollapseToWidget;
-        std::function<void(int step, bool fast)> onStep;
+        std::function<void(int delta, bool isRapid)> onStep;
         std::function<void()> onRapidStop;
     };
 
-    RecordShopView(RecordShopServices& library, WidgetSettings& settings, RecordShopSelectionState& selection,
-                   Actions actions, QWidget* parent = nullptr);
+    struct Timing {
+        Scheduler& scheduler;
+        Clock& clock;
+        MonotonicClock& monotonic;
+    };
 
-    // Re-reads the playing title and the selected record.
-    void refresh();
+    enum class Slot { topBar, genreGrid, nowPlayingPage, stageCaption, transportBar, importOverlay, stageEmptyState };
 
-    QString nowPlayingText() const;
-    QString selectedRecordText() const;
+    RecordShopView(ShopViewServices& services, WidgetSettings& settings, RecordShopSelectionState& selection,
+                   Actions actions, Timing timing, QWidget* parent = nullptr);
+    ~RecordShopView() override;
+
+    ShopViewState& state() { return *m_state; }
+    const Actions& actions() const { return m_actions; }
+    RecordStageView& stage() const { return *m_stage; }
+    SeasonalBackdropView& backdrop() const { return *m_backdrop; }
+
+    // Puts `view` into `slot` (replacing and deleting what was there).
+    void setSlotView(Slot slot, QWidget* view);
+    QWidget* slotView(Slot slot) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    RecordShopServices& m_library;
-    WidgetSettings& m_settings;
-    RecordShopSelectionState& m_selection;
+    void relayout();
+    void applyState();
+    QWidget*& slotRef(Slot slot);
+
+    ShopViewServices& m_services;
     Actions m_actions;
-    QLabel* m_nowPlaying = nullptr;
-    QLabel* m_selectedRecord = nullptr;
+    std::unique_ptr<ShopViewState> m_state;
+    SeasonalBackdropView* m_backdrop = nullptr;
+    RecordStageView* m_stage = nullptr;
+    QWidget* m_slots[7] = {};
 };
 
 } // namespace halvane

@@ -5,6 +5,7 @@
 #include "library/widget_settings.h"
 #include "platform/preferences.h"
 #include "shop/record_shop_view.h"
+#include "support/fake_shop_view_services.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
@@ -296,16 +297,33 @@ TEST_F(RecordShopWindowControllerTest, PlayingAnywhereFollowsTheBackend)
     EXPECT_FALSE(controller.isPlayingAnywhere());
 }
 
-TEST_F(RecordShopWindowControllerTest, ViewShowsTheSelectedRecordAndTitleAsPlainText)
+TEST(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTheController)
 {
-    services.items[2].title = QStringLiteral("<b>Bold</b> & Co");
-    services.title = QStringLiteral("<i>Song</i>");
+    test::TempHome home;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::RecordingTelemetry telemetry{*preferences};
+    WidgetSettings settings{*preferences, telemetry};
+    RecordShopSelectionState selection;
+    test::FakeShopServices services;
+    services.setShelf(10);
+    test::RecordingFlipSounds sounds;
+    test::ManualScheduler scheduler;
+    test::FakeShopViewServices viewServices;
+    viewServices.setShelf(10);
+    test::FakeMonotonicClock monotonic;
+    RecordShopWindowController controller{services, settings, selection, sounds, scheduler, scheduler, {}, {}};
+    int built = 0;
+    controller.setViewFactory([&](RecordShopView::Actions actions) {
+        ++built;
+        return new RecordShopView(viewServices, settings, selection, std::move(actions),
+                                  {scheduler, scheduler, monotonic});
+    });
+    controller.show();
+    controller.show();
+    ASSERT_NE(controller.view(), nullptr);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(controller.view()->window(), controller.window());
     selection.setSelectedIndex(2);
-    RecordShopView* view = controller.view();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->selectedRecordText(), QStringLiteral("<b>Bold</b> & Co"));
-    EXPECT_EQ(view->nowPlayingText(), QString::fromUtf8("正在播放：<i>Song</i>"));
-    const QList<QLabel*> labels = view->findChildren<QLabel*>();
-    for (const QLabel* label : labels)
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    controller.view()->actions().onStep(1, false);   // the stage's step goes through the controller
+    EXPECT_EQ(selection.selectedIndex(), 3);
 }

@@ -1,0 +1,126 @@
+#include "app/application_shop_view_services.h"
+
+#include "app/services/telemetry.h"
+#include "library/record_library_store.h"
+#include "media/cover_image_loader.h"
+#include "playback/demo_preview_player.h"
+#include "playback/music_controller.h"
+#include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_source.h"
+#include "sources/spotify/spotify_source.h"
+
+#include <QMetaMethod>
+
+namespace halvane {
+
+ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QObject* parent)
+    : ShopViewServices(parent)
+    , m_parts(parts)
+{
+    announceOn(&parts.store, {"backendChanged()", "selectedPlaylistIdChanged()", "tracksChanged()",
+                              "customGenresChanged()", "groupingModeChanged()", "searchQueryChanged()",
+                              "isSyncingChanged()", "playingTrackIdChanged()", "playingAlbumIdChanged()",
+                              "displayItemsChanged()"});
+    announceOn(&parts.music, {"tracksChanged()", "currentIndexChanged()", "isPlayingChanged()"});
+    announceOn(&parts.appleMusic, {"isPlayingChanged()", "nowPlayingChanged()", "currentTimeChanged()"});
+    announceOn(&parts.localMusic, {"isPlayingChanged()"});
+    announceOn(&parts.spotify, {"isPlayingChanged()"});
+    announceOn(&parts.covers, {"revisionChanged(int)"});
+}
+
+void ApplicationShopViewServices::announceOn(QObject* sender, std::initializer_list<const char*> signalNames)
+{
+    const QMetaMethod announce = metaObject()->method(metaObject()->indexOfSignal("changed()"));
+    for (const char* name : signalNames) {
+        const int index = sender->metaObject()->indexOfSignal(name);
+        Q_ASSERT(index >= 0);
+        if (index >= 0)
+            connect(sender, sender->metaObject()->method(index), this, announce);
+    }
+}
+
+LibraryBackend ApplicationShopViewServices::backend() const { return m_parts.store.backend(); }
+QString ApplicationShopViewServices::selectedPlaylistId() const { return m_parts.store.selectedPlaylistId(); }
+int ApplicationShopViewServices::trackCount() const { return int(m_parts.store.tracks().size()); }
+QList<RecordAlbumItem> ApplicationShopViewServices::filteredItems() const { return m_parts.store.filteredItems(); }
+
+QList<FavoriteArtistShelf> ApplicationShopViewServices::topFavoriteArtists() const
+{
+    return m_parts.store.topFavoriteArtists();
+}
+
+std::optional<QString> ApplicationShopViewServices::playingAlbumId() const { return m_parts.store.playingAlbumId(); }
+std::optional<QString> ApplicationShopViewServices::playingTrackId() const { return m_parts.store.playingTrackId(); }
+BrowseGroupingMode ApplicationShopViewServices::groupingMode() const { return m_parts.store.groupingMode(); }
+QString ApplicationShopViewServices::searchQuery() const { return m_parts.store.searchQuery(); }
+bool ApplicationShopViewServices::isSyncing() const { return m_parts.store.isSyncing(); }
+QDateTime ApplicationShopViewServices::lastDispatchedAt() const { return m_parts.store.lastDispatchedAt(); }
+QString ApplicationShopViewServices::lastDispatchedTitle() const { return m_parts.store.lastDispatchedTitle(); }
+double ApplicationShopViewServices::peakPosition() const { return m_parts.store.peakPositionForCurrentTrack(); }
+
+void ApplicationShopViewServices::setPeakPosition(double seconds)
+{
+    m_parts.store.setPeakPositionForCurrentTrack(seconds);
+}
+
+void ApplicationShopViewServices::showAllGenres()
+{
+    // The store re-applies its filters on every assignment of the shelf.
+    m_parts.store.setSelectedGenre(GenreShelf::all);
+}
+
+void ApplicationShopViewServices::setCustomGenre(GenreShelf genre, const QString& albumKey)
+{
+    m_parts.store.setCustomGenre(genre, albumKey);
+}
+
+void ApplicationShopViewServices::playTrack(const RecordAlbumItem& record, int trackIndex)
+{
+    m_parts.store.playTrack(record, trackIndex);
+}
+
+std::optional<int> ApplicationShopViewServices::playNext(const QList<RecordAlbumItem>& items, int currentIndex)
+{
+    return m_parts.store.playNext(items, currentIndex);
+}
+
+void ApplicationShopViewServices::refreshSessionIfNeeded() { m_parts.store.refreshSessionIfNeeded(); }
+void ApplicationShopViewServices::cancelLocalImport() { m_parts.store.cancelLocalImport(); }
+
+PlaybackReadings ApplicationShopViewServices::playbackReadings() const
+{
+    const TrackInfo track = m_parts.music.currentTrack();
+    PlaybackReadings r;
+    r.backend = m_parts.store.backend();
+    r.appleMusic = {m_parts.appleMusic.currentTime(), m_parts.appleMusic.currentDuration(),
+                    m_parts.appleMusic.currentSongTitle(), m_parts.appleMusic.isPlaying()};
+    r.localFiles = {track.position, 0, track.title, m_parts.localMusic.isPlaying()};
+    r.spotify = {track.position, 0, track.title, m_parts.spotify.isPlaying()};
+    r.trackId = track.id;
+    r.trackTitle = track.title;
+    r.trackPosition = track.position;
+    r.trackDuration = track.duration;
+    r.controllerPlaying = m_parts.music.isPlaying();
+    return r;
+}
+
+void ApplicationShopViewServices::stopDemoPreview()
+{
+    m_parts.demo.stop();
+    m_parts.demo.setPlaying(false);
+    m_parts.demo.setCurrentTime(0);
+}
+
+void ApplicationShopViewServices::sendUsageSignal(const QString& type, const QList<QPair<QString, QString>>& pairs)
+{
+    m_parts.telemetry.send(type, pairs);
+}
+
+QImage ApplicationShopViewServices::coverImage(const std::optional<QString>& url, const QString& cacheKey)
+{
+    return m_parts.covers.image(url.value_or(QString()), cacheKey);
+}
+
+int ApplicationShopViewServices::coverRevision() const { return m_parts.covers.revision(); }
+
+} // namespace halvane

@@ -1,0 +1,467 @@
+#include "shop/record_stage_view.h"
+
+#include "shop/shop_playback_readers.h"
+#include "shop/shop_view_services.h"
+#include "shop/shop_view_state.h"
+#include "shop/stage_arrow_button.h"
+#include "ui_kit/continuous_corners.h"
+#include "ui_kit/ease_curve.h"
+#include "ui_kit/menu_text.h"
+#include "ui_kit/perspective.h"
+#include "ui_kit/shadow_cache.h"
+#include "ui_kit/symbols.h"
+#include "ui_kit/text_helpers.h"
+#include "library/color_hex.h"
+
+#include <QContextMenuEvent>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <utility>
+
+namespace halvane {
+
+namespace {
+
+constexpr Spring::Params kIndexSpring{0.34, 0.82};
+constexpr Spring::Params kEntranceSpring{0.56, 0.82};
+constexpr Spring::Params kPlayingSpring{0.40, 0.78};
+constexpr double kArrowFadeSeconds = 0.18;
+constexpr double kBadgeInset = 10;
+constexpr double kBadgePadX = 7.5;
+constexpr double kBadgePadY = 3;
+constexpr double kPlaceholderPadX = 16;
+constexpr int kSpriteCacheCost = 64;   // sprites kept (11 visible plus recent neighbours)
+const QColor kInk(0x0F, 0x17, 0x2A);
+
+QColor withAlpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+QRectF cardRect()
+{
+    const double half = stage::kCardSide / 2;
+    return QRectF(-half, -half, stage::kCardSide, stage::kCardSide);
+}
+
+// The cover scaled to fill `target`, centred; the overflow is clipped by the caller.
+void drawCoverFilling(QPainter& p, const QImage& cover, const QRectF& target)
+{
+    const QSizeF size = QSizeF(cover.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF at(target.center().x() - size.width() / 2, target.center().y() - size.height() / 2, size.width(),
+                    size.height());
+    p.drawImage(at, cover);
+}
+
+void drawPlaceholder(QPainter& p, const RecordAlbumItem& record, const QRectF& r)
+{
+    QLinearGradient fill(r.topLeft(), r.bottomRight());
+    fill.setColorAt(0, withAlpha(colorFromHex(genreAccentHex(record.genre)), 0.22));
+    fill.setColorAt(1, QColor(0xE2, 0xE8, 0xF0));
+    p.fillRect(r, fill);
+    const QFont titleFont = namedFont(QStringLiteral("STHeitiSC-Medium"), 13);
+    const double width = r.width() - 2 * kPlaceholderPadX;
+    const QStringList lines = wrappedLines(record.title, titleFont, width, 2);
+    const double lineHeight = QFontMetricsF(titleFont).height();
+    const double symbolHeight = 36;
+    const double total = symbolHeight + 8 + lineHeight * lines.size();
+    const double top = r.center().y() - total / 2;
+    drawSymbol(p, Symbol::Opticaldisc, QPointF(r.center().x(), top + symbolHeight / 2), 36, QFont::Light,
+               QColor(0x64, 0x74, 0x8B));
+    p.setFont(titleFont);
+    p.setPen(QColor(0x33, 0x41, 0x55));
+    drawWrappedText(p, QRectF(r.left() + kPlaceholderPadX, top + symbolHeight + 8, width, lineHeight * 2),
+                    record.title, 2, Qt::AlignHCenter);
+}
+
+void drawBadge(QPainter& p, const QString& text, const QRectF& card)
+{
+    const QFont font = namedFont(QStringLiteral("STHeitiSC-Medium"), 10);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text) + 2 * kBadgePadX, metrics.height() + 2 * kBadgePadY);
+    const QRectF badge(card.right() - kBadgeInset - size.width(), card.top() + kBadgeInset, size.width(),
+                       size.height());
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Qt::black, 0.55));
+    p.drawPath(capsulePath(badge));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(badge, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+RecordStageView::RecordStageView(ShopViewState& state, ShopViewServices& services, Scheduler& scheduler,
+                                 Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_services(services)
+    , m_actions(std::move(actions))
+    , m_sprites(kSpriteCacheCost)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(false);
+    const StageArrowHold::Actions arrowActions{
+        .onStep = [this](int delta, bool rapid) { if (m_actions.onStep) m_actions.onStep(delta, rapid); },
+        .onRapidStop = [this] { if (m_actions.onRapidStop) m_actions.onRapidStop(); }};
+    m_previous = new StageArrowButton(scheduler, -1, arrowActions, this);
+    m_next = new StageArrowButton(scheduler, +1, arrowActions, this);
+    m_arrowOpacity.setOnChange([this] {
+        m_previous->setRowOpacity(m_arrowOpacity.value());
+        m_next->setRowOpacity(m_arrowOpacity.value());
+    });
+    m_previous->setRowOpacity(0);
+    m_next->setRowOpacity(0);
+    connect(&m_state, &ShopViewState::changed, this, &RecordStageView::sync);
+    connect(&m_state, &ShopViewState::entranceReset, this, [this] { m_resetPending = true; });
+    sync();
+}
+
+RecordStageView::~RecordStageView() = default;
+
+void RecordStageView::setEmptyStateView(QWidget* view)
+{
+    delete m_emptyState;
+    m_emptyState = view;
+    if (view) {
+        view->setParent(this);
+        placeChildren();
+    }
+    sync();
+}
+
+bool RecordStageView::isPlaying(const RecordAlbumItem& record) const
+{
+    return stage::cardIsPlaying(record, m_services.playingTrackId(),
+                                m_services.playbackReadings().controllerPlaying);
+}
+
+// --- following the state
+
+void RecordStageView::sync()
+{
+    m_items = m_services.filteredItems();
+    const int count = int(m_items.size());
+    m_window = stage::visibleWindow(m_state.selectedIndex(), count);
+    const bool settled = m_state.entranceSettled();
+    const bool settling = settled && !m_lastSettled;
+    const bool reset = m_resetPending || (!settled && m_lastSettled);
+    m_resetPending = false;
+
+    for (auto it = m_motions.begin(); it != m_motions.end();) {
+        if (it->first < m_window.lower || it->first > m_window.upper)
+            it = m_motions.erase(it);
+        else
+            ++it;
+    }
+    for (int i = m_window.lower; i <= m_window.upper; ++i) {
+        const int rel = i - m_window.center;
+        const bool playing = isPlaying(m_items.at(i));
+        const stage::Pose settledPose = stage::cardPose(rel, rel == 0 && playing);
+        const stage::Pose target = settled ? settledPose : stage::entrancePose(settledPose);
+        auto& slot = m_motions[i];
+        const bool isNew = !slot;
+        if (isNew) {
+            slot = std::make_unique<Motion>();
+            for (AnimatedValue* v : {&slot->scale, &slot->x, &slot->y, &slot->angle, &slot->opacity})
+                v->setOnChange([this] { update(); });
+            slot->playing = playing;
+        }
+        const bool playingChanged = slot->playing != playing;
+        slot->playing = playing;
+        moveCard(*slot, target, isNew || reset || !settled, stage::entranceDelaySeconds(i - m_window.lower),
+                 playingChanged, settling);
+        if (isNew && settled && !reset) {
+            // A card coming into the window fades in at its place.
+            slot->opacity.setImmediately(0);
+            slot->opacity.animateTo(target.opacity, kIndexSpring);
+        }
+    }
+    m_lastSettled = settled;
+    m_lastCenter = m_window.center;
+
+    syncArrows(m_window);
+    if (m_emptyState)
+        m_emptyState->setVisible(count == 0);
+    if (isVisible())
+        m_state.stageShown();
+    update();
+}
+
+void RecordStageView::moveCard(Motion& m, const stage::Pose& target, bool immediately, double delay,
+                               bool playingChanged, bool settling)
+{
+    const std::pair<AnimatedValue*, double> parts[] = {
+        {&m.scale, target.scale}, {&m.x, target.x}, {&m.y, target.y}, {&m.angle, target.angle},
+        {&m.opacity, target.opacity}};
+    for (const auto& [value, goal] : parts) {
+        if (immediately) {
+            value->setImmediately(goal);
+        } else if (value->target() != goal) {
+            if (settling)
+                value->animateTo(goal, kEntranceSpring, delay);
+            else
+                value->animateTo(goal, playingChanged ? kPlayingSpring : kIndexSpring);
+        }
+    }
+}
+
+void RecordStageView::syncArrows(const stage::Window& window)
+{
+    const int count = int(m_items.size());
+    m_previous->setArrowDisabled(stage::previousArrowDisabled(window));
+    m_next->setArrowDisabled(stage::nextArrowDisabled(window, count));
+    m_previous->setVisible(count > 0);
+    m_next->setVisible(count > 0);
+    const double opacity = m_state.isWindowHovered() ? 1 : 0;
+    if (m_arrowOpacity.target() != opacity)
+        m_arrowOpacity.animateTo(opacity, EaseCurve::easeOut(kArrowFadeSeconds));
+}
+
+void RecordStageView::placeChildren()
+{
+    const int margin = StageArrowButton::kMargin;
+    const QSize arrow = m_previous->sizeHint();
+    const int y = (height() - arrow.height()) / 2;
+    m_previous->move(int(stage::kArrowRowPadding) - margin, y);
+    m_next->move(width() - int(stage::kArrowRowPadding) + margin - arrow.width(), y);
+    m_previous->raise();
+    m_next->raise();
+    if (m_emptyState)
+        m_emptyState->setGeometry(rect());
+}
+
+void RecordStageView::resizeEvent(QResizeEvent* event)
+{
+    placeChildren();
+    QWidget::resizeEvent(event);
+}
+
+void RecordStageView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_state.stageShown();
+}
+
+// --- drawing
+
+QList<RecordStageView::CardFrame> RecordStageView::cardFrames() const
+{
+    QList<CardFrame> frames;
+    const QPointF centre = QRectF(rect()).center();
+    const double distance = perspectiveDistance(QSizeF(stage::kCardSide, stage::kCardSide), stage::kPerspective);
+    for (const auto& [index, motion] : m_motions) {
+        CardFrame f;
+        f.index = index;
+        f.rel = index - m_window.center;
+        f.scale = motion->scale.value();
+        f.opacity = std::clamp(motion->opacity.value(), 0.0, 1.0);
+        f.centre = centre + QPointF(motion->x.value(), motion->y.value());
+        f.transform = QTransform::fromScale(f.scale, f.scale)
+            * projectiveYRotation(motion->angle.value(), QPointF(0, 0), distance)
+            * QTransform::fromTranslate(f.centre.x(), f.centre.y());
+        frames.append(f);
+    }
+    std::stable_sort(frames.begin(), frames.end(), [](const CardFrame& a, const CardFrame& b) {
+        return stage::cardZ(a.rel) < stage::cardZ(b.rel);
+    });
+    return frames;
+}
+
+std::optional<int> RecordStageView::cardAt(QPointF point) const
+{
+    const QList<CardFrame> frames = cardFrames();
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        if (it->opacity > 0.01 && projectedContains(it->transform, cardRect(), point))
+            return it->index;
+    }
+    return std::nullopt;
+}
+
+void RecordStageView::paintCardContent(QPainter& p, const RecordAlbumItem& record, int rel, bool playing)
+{
+    const QRectF r(0, 0, stage::kCardSide, stage::kCardSide);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.save();
+    p.setClipPath(continuousRoundedRect(r, stage::kCardCornerRadius));
+    const QImage cover = m_services.coverImage(record.coverURL, record.id);
+    if (cover.isNull())
+        drawPlaceholder(p, record, r);
+    else
+        drawCoverFilling(p, cover, r);
+    p.restore();
+    const stage::Look look = stage::cardLook(stage::cardRole(rel, playing));
+    strokeInside(p, r, stage::kCardCornerRadius, QPen(look.border, look.borderWidth));
+    if (const std::optional<QString> badge = stage::badgeText(record, rel == 0))
+        drawBadge(p, *badge, r);
+}
+
+QPixmap RecordStageView::cardSprite(int index, qreal dpr)
+{
+    const RecordAlbumItem& record = m_items.at(index);
+    const int rel = index - m_window.center;
+    const bool playing = isPlaying(record);
+    const stage::Role role = stage::cardRole(rel, playing);
+    const bool badge = stage::badgeText(record, rel == 0).has_value();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(record.id, rawValue(record.genre))
+                            .arg(m_services.coverRevision())
+                            .arg(int(role))
+                            .arg(badge)
+                            .arg(dpr)
+                            .arg(record.title);
+    if (const QPixmap* cached = m_sprites.object(key))
+        return *cached;
+    QPixmap sprite(QSize(qCeil(stage::kCardSide * dpr), qCeil(stage::kCardSide * dpr)));
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter p(&sprite);
+        paintCardContent(p, record, rel, playing);
+    }
+    m_sprites.insert(key, new QPixmap(sprite));
+    return sprite;
+}
+
+QPixmap RecordStageView::shadowSprite(stage::Role role, qreal dpr)
+{
+    const QString key = QStringLiteral("%1|%2").arg(int(role)).arg(dpr);
+    const auto found = m_shadows.constFind(key);
+    if (found != m_shadows.cend())
+        return *found;
+    const stage::Look look = stage::cardLook(role);
+    const QImage image = ShadowCache::shared().shadowImage(QSizeF(stage::kCardSide, stage::kCardSide),
+                                                           stage::kCardCornerRadius, look.shadowRadius, dpr,
+                                                           look.shadow);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    m_shadows.insert(key, pixmap);
+    return pixmap;
+}
+
+void RecordStageView::paintStage(QPainter& p)
+{
+    if (m_items.isEmpty())
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF floor = stage::floorLineRect(size());
+    QLinearGradient line(floor.topLeft(), floor.topRight());
+    line.setColorAt(0, Qt::transparent);
+    line.setColorAt(0.5, withAlpha(kInk, 0.08));
+    line.setColorAt(1, Qt::transparent);
+    p.fillRect(floor, line);
+
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF();
+    for (const CardFrame& f : cardFrames()) {
+        if (f.opacity <= 0.001)
+            continue;
+        const RecordAlbumItem& record = m_items.at(f.index);
+        const stage::Role role = stage::cardRole(f.rel, isPlaying(record));
+        const stage::Look look = stage::cardLook(role);
+        p.setOpacity(f.opacity);
+        const double margin = ShadowCache::shadowMargin(look.shadowRadius);
+        const QRectF shadowRect = cardRect().adjusted(-margin, -margin, margin, margin)
+                                      .translated(0, look.shadowOffsetY);
+        drawProjected(p, shadowSprite(role, dpr), shadowRect, f.transform);
+        drawProjected(p, cardSprite(f.index, dpr), cardRect(), f.transform);
+    }
+    p.setOpacity(1);
+}
+
+void RecordStageView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintStage(p);
+}
+
+// --- actions
+
+void RecordStageView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedCard = event->button() == Qt::LeftButton ? cardAt(event->position()) : std::nullopt;
+    QWidget::mousePressEvent(event);
+}
+
+void RecordStageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::optional<int> pressed = std::exchange(m_pressedCard, std::nullopt);
+    if (event->button() == Qt::LeftButton && pressed && cardAt(event->position()) == pressed)
+        handleRecordTap(*pressed);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void RecordStageView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::optional<int> index = cardAt(event->pos());
+    if (!index)
+        return;
+    QMenu* menu = makeContextMenu(*index, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void RecordStageView::openNowPlaying()
+{
+    // The shell animates the page switch.
+    m_state.setShowingNowPlaying(true);
+}
+
+void RecordStageView::handleRecordTap(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    const RecordAlbumItem record = m_items.at(index);
+    const bool counts = stage::recordCountsAsPlaying(record, m_services.playingAlbumId(), m_services.playingTrackId());
+    const stage::TapAction action = stage::tapAction(index, m_window.center, counts,
+                                                     isBackendPlaying(m_services.playbackReadings()));
+    switch (action.kind) {
+    case stage::TapAction::Kind::step:
+        if (m_actions.onStep)
+            m_actions.onStep(action.delta, false);
+        return;
+    case stage::TapAction::Kind::playAndOpen:
+        m_services.playTrack(record, 0);
+        openNowPlaying();
+        return;
+    case stage::TapAction::Kind::openNowPlaying:
+        openNowPlaying();
+        return;
+    }
+}
+
+void RecordStageView::playRecordFromMenu(const RecordAlbumItem& record)
+{
+    m_services.playTrack(record, 0);
+    openNowPlaying();
+}
+
+void RecordStageView::applyGenreOverride(GenreShelf genre, const RecordAlbumItem& record)
+{
+    m_services.setCustomGenre(genre, record.id);
+}
+
+QMenu* RecordStageView::makeContextMenu(int index, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (index < 0 || index >= m_items.size())
+        return menu;
+    const RecordAlbumItem record = m_items.at(index);
+    menu->addAction(QStringLiteral("播放此唱片"), this, [this, record] { playRecordFromMenu(record); });
+    QMenu* genres = menu->addMenu(QStringLiteral("调整音乐风格..."));
+    for (const stage::GenreMenuRow& row : stage::genreMenuRows(record.genre)) {
+        QAction* action = genres->addAction(menuText(row.text));
+        action->setCheckable(row.checked);
+        action->setChecked(row.checked);
+        const GenreShelf genre = row.genre;
+        connect(action, &QAction::triggered, this, [this, genre, record] { applyGenreOverride(genre, record); });
+    }
+    return menu;
+}
+
+} // namespace halvane

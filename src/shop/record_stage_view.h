@@ -1,0 +1,132 @@
+#pragma once
+
+#include "library/genre_shelf.h"
+#include "library/record_album_item.h"
+#include "shop/stage_layout.h"
+#include "ui_kit/animated_value.h"
+
+#include <QCache>
+#include <QPixmap>
+#include <QPointer>
+#include <QTransform>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QMenu;
+
+namespace halvane {
+
+class Scheduler;
+class ShopViewServices;
+class ShopViewState;
+class StageArrowButton;
+
+// The record stage: the records of the current shelf as square covers in a
+// perspective carousel, the selected one large in the centre and up to
+// five neighbours each side turned away. One painted widget: each card is a
+// cached sprite (cover, clip, border, badge) drawn under its projective
+// transform with a cached shadow; the two arrows are child widgets.
+//
+// Cards are keyed by their index on the shelf. A step of the selection
+// moves them with the index spring; a re-centring (ShopViewState::
+// applyCenterIndex) puts them into the entrance pose at once and, when the
+// entrance settles, springs them in from the left one after another. A tap
+// on the centre card plays it (unless it is already playing) and opens the
+// now-playing page; a tap on a side card steps to it through `onStep`. The
+// context menu plays a record or moves it to another genre shelf.
+//
+// With an empty shelf the stage shows the empty-state widget given with
+// setEmptyStateView (the onboarding pages) and nothing else.
+class RecordStageView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(int delta, bool isRapid)> onStep;
+        std::function<void()> onRapidStop;
+    };
+
+    // One visible card as it is drawn now.
+    struct CardFrame {
+        int index = 0;
+        int rel = 0;
+        QTransform transform;   // card coordinates (centred on 0, side kCardSide) to the widget
+        double opacity = 1;
+        double scale = 1;
+        QPointF centre;
+    };
+
+    RecordStageView(ShopViewState& state, ShopViewServices& services, Scheduler& scheduler, Actions actions,
+                    QWidget* parent = nullptr);
+    ~RecordStageView() override;
+
+    // The widget shown instead of the cards while the shelf is empty (owned).
+    void setEmptyStateView(QWidget* view);
+
+    // Cards back to front, as they would be drawn now.
+    QList<CardFrame> cardFrames() const;
+    // The index of the frontmost card under `point`.
+    std::optional<int> cardAt(QPointF point) const;
+    // The card sprite of record `index` at `dpr` (cached).
+    QPixmap cardSprite(int index, qreal dpr);
+    // Draws the floor line and the cards into `painter` (the widget's paint).
+    void paintStage(QPainter& painter);
+
+    void handleRecordTap(int index);
+    // The record's context menu; its actions work without showing it.
+    QMenu* makeContextMenu(int index, QWidget* parent);
+    void playRecordFromMenu(const RecordAlbumItem& record);
+    void applyGenreOverride(GenreShelf genre, const RecordAlbumItem& record);
+
+    StageArrowButton* previousArrow() const { return m_previous; }
+    StageArrowButton* nextArrow() const { return m_next; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct Motion {
+        AnimatedValue scale;
+        AnimatedValue x;
+        AnimatedValue y;
+        AnimatedValue angle;
+        AnimatedValue opacity;
+        bool playing = false;
+    };
+
+    void sync();
+    void syncArrows(const stage::Window& window);
+    void placeChildren();
+    void moveCard(Motion& motion, const stage::Pose& target, bool immediately, double delay, bool playingChanged,
+                  bool settling);
+    QPixmap shadowSprite(stage::Role role, qreal dpr);
+    void paintCardContent(QPainter& painter, const RecordAlbumItem& record, int rel, bool playing);
+    bool isPlaying(const RecordAlbumItem& record) const;
+    void openNowPlaying();
+
+    ShopViewState& m_state;
+    ShopViewServices& m_services;
+    Actions m_actions;
+    QList<RecordAlbumItem> m_items;
+    std::map<int, std::unique_ptr<Motion>> m_motions;
+    stage::Window m_window;
+    bool m_lastSettled = false;
+    bool m_resetPending = true;
+    int m_lastCenter = -1;
+    std::optional<int> m_pressedCard;
+    QCache<QString, QPixmap> m_sprites;
+    QHash<QString, QPixmap> m_shadows;
+    StageArrowButton* m_previous = nullptr;
+    StageArrowButton* m_next = nullptr;
+    AnimatedValue m_arrowOpacity{0.0};
+    QPointer<QWidget> m_emptyState;
+};
+
+} // namespace halvane

@@ -1,0 +1,329 @@
+#include "shop/seasonal_backdrop_view.h"
+
+#include "library/color_hex.h"
+#include "platform/clock.h"
+#include "shop/fairy_lights.h"
+#include "ui_kit/ease_curve.h"
+#include "ui_kit/shadow_cache.h"
+#include "ui_kit/text_helpers.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace halvane {
+
+namespace {
+
+// Seconds between the Unix epoch and 1 January 2001 UTC.
+constexpr double kReferenceDateOffset = 978307200.0;
+constexpr QSize kGlowSize(680, 220);
+constexpr int kGlowDrop = 70;
+constexpr double kGlowBlur = 24;
+constexpr double kGlowDim = 0.3;
+constexpr double kGlowBright = 0.44;
+
+QColor rgba(int rgb, double alpha = 1)
+{
+    QColor c = QColor::fromRgb(QRgb(rgb));
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+void fillSky(QPainter& p, const QSizeF& size, std::initializer_list<int> colours)
+{
+    QLinearGradient sky(0, 0, 0, size.height());
+    const int n = int(colours.size());
+    int i = 0;
+    for (int c : colours)
+        sky.setColorAt(n == 1 ? 0 : double(i++) / (n - 1), rgba(c));
+    p.fillRect(QRectF(QPointF(0, 0), size), sky);
+}
+
+void fillGlow(QPainter& p, const QSizeF& size, QPointF unitCentre, double from, double to, const QColor& colour)
+{
+    const QPointF centre(unitCentre.x() * size.width(), unitCentre.y() * size.height());
+    QRadialGradient glow(centre, to, centre, from);
+    glow.setColorAt(0, colour);
+    glow.setColorAt(1, Qt::transparent);
+    p.fillRect(QRectF(QPointF(0, 0), size), glow);
+}
+
+void paintFairyLights(QPainter& p, double width)
+{
+    p.setPen(QPen(rgba(0xFBBF24, 0.32), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(FairyLights::wirePath(width));
+    p.setPen(Qt::NoPen);
+    for (const QPointF& c : FairyLights::bulbCentres(width)) {
+        QRadialGradient halo(c, FairyLights::kHaloDiameter / 2, c, 1);
+        halo.setColorAt(0, rgba(0xFFFBEB));
+        halo.setColorAt(0.5, rgba(0xFBBF24, 0.75));
+        halo.setColorAt(1, Qt::transparent);
+        p.setBrush(halo);
+        const double h = FairyLights::kHaloDiameter / 2;
+        p.drawEllipse(c, h, h);
+        p.setBrush(rgba(0xFFFBEB));
+        p.drawEllipse(c, FairyLights::kFilamentDiameter / 2, FairyLights::kFilamentDiameter / 2);
+    }
+}
+
+} // namespace
+
+SeasonalBackdropView::SeasonalBackdropView(Scheduler& scheduler, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_scheduler(scheduler)
+    , m_clock(clock)
+    , m_frames(scheduler)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_fade.setOnChange([this] { update(); });
+}
+
+double SeasonalBackdropView::clockSeconds() const
+{
+    return double(m_clock.nowMs()) / 1000.0 - kReferenceDateOffset;
+}
+
+void SeasonalBackdropView::setTheme(ShopTheme theme, const QString& accentHex)
+{
+    if (theme == m_theme && accentHex == m_accentHex)
+        return;
+    if (isVisible() && width() > 0 && height() > 0) {
+        m_fadeFrom = grab();
+        m_fade.setImmediately(1);
+        m_fade.animateTo(0, EaseCurve::easeInOut(kThemeFadeSeconds));
+    }
+    if (theme != m_theme && theme == ShopTheme::cozyFireplace)
+        m_pulseStart = clockSeconds();
+    m_theme = theme;
+    m_accentHex = accentHex;
+    m_flakes = theme == ShopTheme::nordicSnow ? SnowFlakes::make(SnowFlakes::kBackdropFlakeCount) : QList<FlakeSpec>();
+    m_flakeSprites.clear();
+    m_lastSnow = QRegion();
+    updateTimer();
+    update();
+}
+
+void SeasonalBackdropView::updateTimer()
+{
+    const bool animates = isVisible() && m_theme != ShopTheme::classic;
+    if (animates && !m_frames.isActive())
+        m_frames.startRepeating(kFrameIntervalMs, [this] { onFrame(); });
+    else if (!animates)
+        m_frames.stop();
+}
+
+void SeasonalBackdropView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_pulseStart = clockSeconds();
+    updateTimer();
+}
+
+void SeasonalBackdropView::hideEvent(QHideEvent* event)
+{
+    updateTimer();
+    QWidget::hideEvent(event);
+}
+
+void SeasonalBackdropView::resizeEvent(QResizeEvent* event)
+{
+    m_lastSnow = QRegion();
+    QWidget::resizeEvent(event);
+}
+
+void SeasonalBackdropView::onFrame()
+{
+    const double seconds = clockSeconds();
+    if (m_theme == ShopTheme::nordicSnow) {
+        const QRegion now = snowRegion(seconds);
+        update(now.united(m_lastSnow));
+        m_lastSnow = now;
+    } else if (m_theme == ShopTheme::cozyFireplace) {
+        update(glowRect());
+    }
+}
+
+// --- static layers
+
+void SeasonalBackdropView::paintStatic(QPainter& p, const QSizeF& size) const
+{
+    switch (m_theme) {
+    case ShopTheme::classic:
+        fillSky(p, size, {0xF8FAFF, 0xEDF3FC});
+        {
+            QColor accent = colorFromHex(m_accentHex);
+            accent.setAlphaF(0.11f);
+            fillGlow(p, size, {0.5, 0.36}, 20, 480, accent);
+        }
+        return;
+    case ShopTheme::nordicSnow:
+        fillSky(p, size, {0x0B1929, 0x132A3E, 0x0E1F2E});
+        fillGlow(p, size, {0.5, 0.05}, 10, 420, rgba(0x93C5FD, 0.2));
+        return;
+    case ShopTheme::cozyFireplace:
+        fillSky(p, size, {0x1E110C, 0x2C1810, 0x1A0E0A});
+        paintFairyLights(p, size.width());
+        return;
+    }
+}
+
+const QPixmap& SeasonalBackdropView::staticLayer(qreal dpr)
+{
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                            .arg(rawValue(m_theme), m_accentHex)
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr);
+    if (key == m_staticKey)
+        return m_static;
+    m_static = QPixmap(size() * dpr);
+    m_static.setDevicePixelRatio(dpr);
+    m_static.fill(Qt::transparent);
+    QPainter p(&m_static);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintStatic(p, size());
+    m_staticKey = key;
+    return m_static;
+}
+
+// --- snow
+
+const QPixmap& SeasonalBackdropView::flakeSprite(int index, qreal dpr)
+{
+    if (dpr != m_flakeDpr || m_flakeSprites.size() != m_flakes.size()) {
+        m_flakeSprites.clear();
+        m_flakeDpr = dpr;
+        for (const FlakeSpec& f : m_flakes) {
+            const QFont font = uiFont(f.size);
+            const QSizeF box = QFontMetricsF(font).boundingRect(f.glyph).size() + QSizeF(4, 4);
+            QPixmap sprite((box * dpr).toSize());
+            sprite.setDevicePixelRatio(dpr);
+            sprite.fill(Qt::transparent);
+            QPainter p(&sprite);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter, f.glyph);
+            m_flakeSprites.append(sprite);
+        }
+    }
+    return m_flakeSprites.at(index);
+}
+
+QRegion SeasonalBackdropView::snowRegion(double seconds) const
+{
+    QRegion region;
+    for (const FlakeSpec& f : m_flakes) {
+        const FlakeFrame frame = SnowFlakes::at(f, seconds, width(), height());
+        const double half = f.size;   // generous: the glyph box plus antialiasing
+        region += QRectF(frame.centre.x() - half, frame.centre.y() - half, 2 * half, 2 * half).toAlignedRect();
+    }
+    return region;
+}
+
+void SeasonalBackdropView::paintSnow(QPainter& p, const QRect& dirty, double seconds)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    for (int i = 0; i < m_flakes.size(); ++i) {
+        const FlakeFrame frame = SnowFlakes::at(m_flakes.at(i), seconds, width(), height());
+        if (frame.alpha <= 0)
+            continue;
+        const QPixmap& sprite = flakeSprite(i, dpr);
+        const QSizeF box = sprite.deviceIndependentSize();
+        const QRectF at(frame.centre.x() - box.width() / 2, frame.centre.y() - box.height() / 2, box.width(),
+                        box.height());
+        if (!dirty.intersects(at.toAlignedRect()))
+            continue;
+        p.setOpacity(frame.alpha);
+        p.drawPixmap(at.topLeft(), sprite);
+    }
+    p.setOpacity(1);
+}
+
+// --- the hearth
+
+QRect SeasonalBackdropView::glowRect() const
+{
+    const int margin = int(ShadowCache::shadowMargin(kGlowBlur));
+    const QRect ellipse((width() - kGlowSize.width()) / 2, height() - kGlowSize.height() + kGlowDrop,
+                        kGlowSize.width(), kGlowSize.height());
+    return ellipse.adjusted(-margin, -margin, margin, margin);
+}
+
+const QImage& SeasonalBackdropView::glowImage(bool bright, qreal dpr)
+{
+    if (dpr != m_glowDpr) {
+        m_glowDpr = dpr;
+        const int margin = int(ShadowCache::shadowMargin(kGlowBlur));
+        for (int i = 0; i < 2; ++i) {
+            QImage image(((kGlowSize + QSize(2 * margin, 2 * margin)) * dpr), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF ellipse(margin, margin, kGlowSize.width(), kGlowSize.height());
+            QRadialGradient fill(ellipse.center(), 320, ellipse.center(), 10);
+            fill.setColorAt(0, rgba(0xFB923C, i == 1 ? kGlowBright : kGlowDim));
+            fill.setColorAt(0.5, rgba(0xDC2626, 0.14));
+            fill.setColorAt(1, Qt::transparent);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawEllipse(ellipse);
+            p.end();
+            m_glow[i] = ShadowCache::blurred(image, kGlowBlur);
+        }
+    }
+    return m_glow[bright ? 1 : 0];
+}
+
+double SeasonalBackdropView::pulseWeight(double seconds) const
+{
+    // Ease in and out over 3.6 s, then back: a triangle wave through a smooth step.
+    const double phase = std::fmod(std::max(0.0, seconds - m_pulseStart), 2 * kPulseSeconds) / kPulseSeconds;
+    const double t = phase <= 1 ? phase : 2 - phase;
+    return t * t * (3 - 2 * t);
+}
+
+void SeasonalBackdropView::paintGlow(QPainter& p, double seconds)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double w = pulseWeight(seconds);
+    const QPoint at = glowRect().topLeft();
+    p.setOpacity(1 - w);
+    p.drawImage(at, glowImage(false, dpr));
+    p.setOpacity(w);
+    p.drawImage(at, glowImage(true, dpr));
+    p.setOpacity(1);
+}
+
+// --- painting
+
+void SeasonalBackdropView::paintBackdrop(QPainter& p, const QRect& dirty)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawPixmap(dirty, staticLayer(dpr), QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    const double seconds = clockSeconds();
+    if (m_theme == ShopTheme::nordicSnow)
+        paintSnow(p, dirty, seconds);
+    else if (m_theme == ShopTheme::cozyFireplace && dirty.intersects(glowRect()))
+        paintGlow(p, seconds);
+    if (m_fade.value() > 0 && !m_fadeFrom.isNull()) {
+        p.setOpacity(m_fade.value());
+        p.drawPixmap(QPointF(0, 0), m_fadeFrom);
+        p.setOpacity(1);
+    }
+}
+
+void SeasonalBackdropView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    paintBackdrop(p, event->rect());
+}
+
+} // namespace halvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "library/browse_grouping_mode.h"
+#include "library/favorite_artist_shelf.h"
+#include "library/genre_shelf.h"
+#include "library/library_backend.h"
+#include "library/record_album_item.h"
+#include "shop/playback_readings.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace halvane {
+
+// What the record shop view reads and calls of the record store, the
+// now-playing controller, the providers, the demo preview player, the cover
+// loader and the usage signals. The application implements it over its
+// shared objects; tests give a fake. Everything runs on the GUI thread.
+//
+// `changed()` is emitted (any number of times) whenever any value read here
+// may have changed; the view coalesces them into one pass per event-loop
+// turn. Values must be complete (derived lists rebuilt) before it is emitted.
+class ShopViewServices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~ShopViewServices() override = default;
+
+    // --- the record store
+    virtual LibraryBackend backend() const = 0;
+    virtual QString selectedPlaylistId() const = 0;
+    virtual int trackCount() const = 0;
+    virtual QList<RecordAlbumItem> filteredItems() const = 0;
+    virtual QList<FavoriteArtistShelf> topFavoriteArtists() const = 0;
+    virtual std::optional<QString> playingAlbumId() const = 0;
+    virtual std::optional<QString> playingTrackId() const = 0;
+    virtual BrowseGroupingMode groupingMode() const = 0;
+    virtual QString searchQuery() const = 0;
+    virtual bool isSyncing() const = 0;
+    // The last dispatch of a shelf track (invalid before the first one), its
+    // title and the highest position seen of it.
+    virtual QDateTime lastDispatchedAt() const = 0;
+    virtual QString lastDispatchedTitle() const = 0;
+    virtual double peakPosition() const = 0;
+    virtual void setPeakPosition(double seconds) = 0;
+
+    // The `all` shelf, filters re-applied.
+    virtual void showAllGenres() = 0;
+    virtual void setCustomGenre(GenreShelf genre, const QString& albumKey) = 0;
+    virtual void playTrack(const RecordAlbumItem& record, int trackIndex) = 0;
+    // The next record by the playback order, started; its index in `items`.
+    virtual std::optional<int> playNext(const QList<RecordAlbumItem>& items, int currentIndex) = 0;
+    virtual void refreshSessionIfNeeded() = 0;
+    virtual void cancelLocalImport() = 0;
+
+    // --- playback of the active source and the now-playing controller
+    virtual PlaybackReadings playbackReadings() const = 0;
+
+    // --- the demo preview: stopped, not playing, time 0
+    virtual void stopDemoPreview() = 0;
+
+    // --- usage signals, fire and forget
+    virtual void sendUsageSignal(const QString& type, const QList<QPair<QString, QString>>& pairs) = 0;
+
+    // --- covers: the cached cover for the key (a download may start), else null
+    virtual QImage coverImage(const std::optional<QString>& url, const QString& cacheKey) = 0;
+    // Raised whenever a downloaded cover was stored.
+    virtual int coverRevision() const = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace halvane

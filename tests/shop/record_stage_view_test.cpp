@@ -1,0 +1,173 @@
+#include "shop/record_stage_view.h"
+
+#include "shop/stage_arrow_button.h"
+#include "shop_fixture.h"
+#include "support/fake_store_services.h"
+#include "ui_kit/animation_ticker.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+class RecordStageViewTest : public ::testing::Test, public test::ShopFixture {
+protected:
+    RecordStageViewTest() { AnimationTicker::setAnimationsEnabled(false); }
+    ~RecordStageViewTest() override { AnimationTicker::setAnimationsEnabled(true); }
+
+    RecordStageView& stageOver(int count, int tracksPer = 1)
+    {
+        services.setShelf(count, tracksPer);
+        makeState().appear();
+        stage = std::make_unique<RecordStageView>(
+            *state, services, scheduler,
+            RecordStageView::Actions{.onStep = [this](int d, bool rapid) { steps.append({d, rapid}); },
+                                     .onRapidStop = [this] { ++rapidStops; }});
+        stage->resize(1120, 520);
+        scheduler.advance(ShopViewState::kEntranceSettleDelayMs);
+        return *stage;
+    }
+    QPointF centreOf(int index) const
+    {
+        for (const auto& f : stage->cardFrames()) {
+            if (f.index == index)
+                return f.transform.map(QPointF(0, 0));
+        }
+        return {};
+    }
+
+    std::unique_ptr<RecordStageView> stage;
+    QList<std::pair<int, bool>> steps;
+    int rapidStops = 0;
+};
+
+TEST_F(RecordStageViewTest, ShowsAtMostElevenCardsFrontmostInTheMiddle)
+{
+    RecordStageView& s = stageOver(40);
+    const QList<RecordStageView::CardFrame> frames = s.cardFrames();
+    ASSERT_EQ(frames.size(), 9);   // centre 3: records 0 ... 8
+    EXPECT_EQ(frames.last().index, 3);   // drawn last, in front
+    selection.setSelectedIndex(20);
+    EXPECT_EQ(s.cardFrames().size(), 11);
+    EXPECT_EQ(s.cardAt(QPointF(560, 260)), 20);
+    EXPECT_EQ(s.cardAt(QPointF(5, 5)), std::nullopt);
+}
+
+TEST_F(RecordStageViewTest, TapsPlayOpenOrStep)
+{
+    RecordStageView& s = stageOver(10, 3);
+    // A side card three to the left steps by -3 through the window.
+    s.handleRecordTap(0);
+    EXPECT_EQ(steps, (QList<std::pair<int, bool>>{{-3, false}}));
+
+    // The centre record, not playing: played from its first track, page opened.
+    s.handleRecordTap(3);
+    EXPECT_EQ(services.playTrackCalls, (QList<std::pair<QString, int>>{{QStringLiteral("r3"), 0}}));
+    EXPECT_TRUE(selection.isShowingNowPlaying());
+
+    // Playing and the source reports playing: only the page opens.
+    selection.setShowingNowPlaying(false);
+    services.playingAlbum = QStringLiteral("r3");
+    services.readings.appleMusic.isPlaying = true;
+    s.handleRecordTap(3);
+    EXPECT_EQ(services.playTrackCalls.size(), 1);
+    EXPECT_TRUE(selection.isShowingNowPlaying());
+}
+
+TEST_F(RecordStageViewTest, GenreOverrideReachesTheStore)
+{
+    test::FakeStoreServices storeServices;
+    std::unique_ptr<RecordLibraryStore> store = storeServices.makeStore();
+    LibraryTrack track;
+    track.id = QStringLiteral("t1");
+    track.title = QStringLiteral("Song");
+    track.artist = QStringLiteral("Band");
+    track.albumName = QStringLiteral("Album");
+    track.genre = GenreShelf::rock;
+    store->setTracks({track});
+    services.onCustomGenre = [&](GenreShelf genre, const QString& key) { store->setCustomGenre(genre, key); };
+
+    RecordStageView& s = stageOver(0);
+    services.items = store->filteredItems();
+    services.tracks = 1;
+    services.touch();
+    ASSERT_EQ(services.items.size(), 1);
+
+    std::unique_ptr<QMenu> menu(s.makeContextMenu(0, nullptr));
+    const QList<QAction*> top = menu->actions();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(top[0]->text(), QString::fromUtf8("播放此唱片"));
+    QMenu* genres = top[1]->menu();
+    ASSERT_NE(genres, nullptr);
+    EXPECT_EQ(top[1]->text(), QString::fromUtf8("调整音乐风格..."));
+    const QList<QAction*> rows = genres->actions();
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_TRUE(rows[0]->isChecked());                           // rock, the record's own
+    EXPECT_EQ(rows[8]->text(), QString::fromUtf8("嘻哈"));
+    rows[5]->trigger();                                           // jazz
+    ASSERT_EQ(store->filteredItems().size(), 1);
+    EXPECT_EQ(store->filteredItems().first().genre, GenreShelf::jazzSoul);
+    EXPECT_EQ(store->customGenres().value(services.items.first().id), GenreShelf::jazzSoul);
+
+    top[0]->trigger();   // play from the menu: restarts and opens the page
+    EXPECT_EQ(services.playTrackCalls.size(), 1);
+    EXPECT_TRUE(selection.isShowingNowPlaying());
+}
+
+TEST_F(RecordStageViewTest, ArrowsFollowTheEndsAndTheWindowHover)
+{
+    RecordStageView& s = stageOver(1);
+    EXPECT_TRUE(s.previousArrow()->isArrowDisabled());
+    EXPECT_TRUE(s.nextArrow()->isArrowDisabled());
+    services.setShelf(20);
+    services.touch();
+    selection.setSelectedIndex(0);
+    EXPECT_TRUE(s.previousArrow()->isArrowDisabled());
+    EXPECT_FALSE(s.nextArrow()->isArrowDisabled());
+    selection.setSelectedIndex(19);
+    EXPECT_FALSE(s.previousArrow()->isArrowDisabled());
+    EXPECT_TRUE(s.nextArrow()->isArrowDisabled());
+
+    // Outside the window the arrows are hidden and untouchable.
+    EXPECT_TRUE(s.nextArrow()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    state->setWindowHovered(true);
+    EXPECT_FALSE(s.nextArrow()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(RecordStageViewTest, ArrowHiddenMidHoldStopsFlippingAndSendsTheRapidStop)
+{
+    RecordStageView& s = stageOver(30);
+    selection.setSelectedIndex(10);
+    state->setWindowHovered(true);
+    s.show();
+    StageArrowButton* next = s.nextArrow();
+    const QPoint centre = next->rect().center();
+    QTest::mousePress(next, Qt::LeftButton, {}, centre);
+    scheduler.advance(700);
+    ASSERT_TRUE(next->hold().didRapid());
+    s.hide();   // Return opened the now-playing page; the release never comes
+    EXPECT_EQ(rapidStops, 1);
+    const qsizetype stepsBefore = steps.size();
+    scheduler.advance(2000);
+    EXPECT_EQ(steps.size(), stepsBefore);
+    EXPECT_EQ(steps.first(), (std::pair<int, bool>{1, false}));
+}
+
+TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)
+{
+    RecordStageView& s = stageOver(20);
+    state->applyCenterIndex(5);
+    for (const auto& f : s.cardFrames())
+        EXPECT_EQ(f.opacity, 0) << f.index;
+    scheduler.advance(ShopViewState::kEntranceSettleDelayMs);
+    EXPECT_TRUE(state->entranceSettled());
+    for (const auto& f : s.cardFrames())
+        EXPECT_GT(f.opacity, 0.2) << f.index;
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "shop/record_shop_view.h"
+#include "shop/record_stage_view.h"
+#include "shop/seasonal_backdrop_view.h"
+#include "shop_fixture.h"
+#include "ui_kit/animation_ticker.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+// Pictures of the settled stage and the three backdrops, checked with a few
+// pixel probes. With HALVANE_SHOP_PICTURES set to a folder, they are also
+// written there as PNG files to look at.
+namespace {
+
+void keep(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HALVANE_SHOP_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+class ShopPicturesTest : public ::testing::Test, public test::ShopFixture {
+protected:
+    ShopPicturesTest() { AnimationTicker::setAnimationsEnabled(false); }
+    ~ShopPicturesTest() override { AnimationTicker::setAnimationsEnabled(true); }
+
+    QImage backdrop(ShopTheme theme)
+    {
+        SeasonalBackdropView view(scheduler, scheduler);
+        view.resize(1120, 670);
+        view.setTheme(theme, genreAccentHex(GenreShelf::cityPop));
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        view.paintBackdrop(p, view.rect());
+        return image;
+    }
+};
+
+TEST_F(ShopPicturesTest, SettledStageShowsItsCards)
+{
+    services.setShelf(20, 12);
+    RecordShopView view(services, settings, selection, {}, {scheduler, scheduler, monotonic});
+    view.resize(1120, 670);
+    view.show();
+    scheduler.advance(ShopViewState::kEntranceSettleDelayMs);
+    ASSERT_TRUE(view.state().entranceSettled());
+    ASSERT_EQ(selection.selectedIndex(), 3);
+    const QImage shot = view.grab().toImage();
+    keep(shot, QStringLiteral("stage"));
+    // The centre card's placeholder is far from the pale backdrop around it.
+    const QRect stage = view.stage().geometry();
+    const QColor centre = shot.pixelColor(stage.center());
+    const QColor corner = shot.pixelColor(stage.topLeft() + QPoint(4, 4));
+    EXPECT_GT(std::abs(centre.lightness() - corner.lightness()) + std::abs(centre.hue() - corner.hue()), 10);
+}
+
+TEST_F(ShopPicturesTest, BackdropsDrawTheirThemes)
+{
+    const QImage classic = backdrop(ShopTheme::classic);
+    const QImage snow = backdrop(ShopTheme::nordicSnow);
+    const QImage fire = backdrop(ShopTheme::cozyFireplace);
+    keep(classic, QStringLiteral("backdrop-classic"));
+    keep(snow, QStringLiteral("backdrop-snow"));
+    keep(fire, QStringLiteral("backdrop-fireplace"));
+    EXPECT_GT(classic.pixelColor(10, 10).lightness(), 230);
+    EXPECT_LT(snow.pixelColor(10, 660).lightness(), 40);
+    // The hearth glows at the bottom centre, darker at the bottom corner.
+    EXPECT_GT(fire.pixelColor(560, 665).red(), fire.pixelColor(5, 665).red() + 20);
+    // A bulb of the fairy lights: the first one at 10 % of the width, 22 down.
+    EXPECT_GT(fire.pixelColor(112, 22).lightness(), 200);
+    // Some flake is drawn where the frozen clock puts it.
+    int brightPixels = 0;
+    for (int y = 0; y < snow.height(); y += 2) {
+        for (int x = 0; x < snow.width(); x += 2)
+            brightPixels += snow.pixelColor(x, y).lightness() > 120;
+    }
+    EXPECT_GT(brightPixels, 10);
+}
+
+} // namespace
