@@ -81,13 +81,12 @@ void LocalImportOverlay::readProgressNow()
     m_readPending = false;
     ++m_progressReads;
     const double fraction = LocalImportTexts::sanitizedFraction(m_store.syncProgressFraction());
-    if (fraction != m_fill.target()) {
-        // A new import starts its bar from the stub, not from the last one's end.
-        if (fraction < m_fill.value() && !isVisible())
-            m_fill.setImmediately(fraction);
-        else
-            m_fill.animateTo(fraction, EaseCurve::easeOut(kFillSeconds));
-    }
+    const bool wanted = isWanted();
+    if (wanted && !m_wasWanted)
+        m_fill.setImmediately(fraction);   // a new import starts from its own stub
+    else if (fraction != m_fill.target())
+        m_fill.animateTo(fraction, EaseCurve::easeOut(kFillSeconds));   // retargets a running fill
+    m_wasWanted = wanted;
     followStore();
     update();
 }
@@ -96,7 +95,6 @@ void LocalImportOverlay::followStore()
 {
     if (isWanted()) {
         if (!isVisible()) {
-            m_fill.setImmediately(LocalImportTexts::sanitizedFraction(m_store.syncProgressFraction()));
             show();
             raise();
         }

@@ -73,6 +73,7 @@ private:
     AnimatedValue m_fill;
     AnimatedValue m_presence;
     bool m_readPending = false;
+    bool m_wasWanted = false;
     bool m_cancelPressed = false;
     int m_progressReads = 0;
 };

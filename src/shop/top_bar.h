@@ -3,6 +3,7 @@
 #include "shop/shelf_navigation.h"
 #include "shop/top_bar_model.h"
 #include "ui_kit/animated_value.h"
+#include "ui_kit/popover.h"
 
 #include <QImage>
 #include <QPointer>
@@ -15,7 +16,6 @@ class QLineEdit;
 namespace halvane {
 
 class PaintedButton;
-class Popover;
 class RecordLibraryStore;
 class ShopPageState;
 class SourcePopover;
