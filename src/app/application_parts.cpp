@@ -1,5 +1,6 @@
 #include "app/application_parts.h"
 
+#include "app/app_artwork.h"
 #include "app/application_shop_services.h"
 #include "app/application_shop_view_services.h"
 #include "app/application_widget_controls.h"
@@ -23,6 +24,7 @@
 #include "platform/script_runner.h"
 #include "shop/monotonic_clock.h"
 #include "shop/record_shop_view.h"
+#include "shop/shop_bar_pieces.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/apple_music/store_apple_music_access.h"
@@ -100,8 +102,12 @@ public:
                        Clock::system(), std::move(onHideWidget), std::move(onShowWidget))
     {
         m_controller.setViewFactory([this, &settings](RecordShopView::Actions actions) {
-            return new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
-                                      {Scheduler::system(), Clock::system(), MonotonicClock::system()});
+            auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
+                                            {Scheduler::system(), Clock::system(), MonotonicClock::system()});
+            ShopBarPieces::install(*view, {RecordLibraryStore::shared(), settings, LocalMusicSource::shared(),
+                                           CoverImageLoader::shared(), {}, {},
+                                           AppArtwork::appIconImage(AppArtwork::kViewIconSide)});
+            return view;
         });
     }
     void show() override { m_controller.show(); }

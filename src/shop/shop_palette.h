@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+
+namespace halvane {
+
+// The record shop's recurring colours.
+namespace ShopPalette {
+
+inline QColor hex(const char* rgb, double alpha = 1.0)
+{
+    QColor color = QColor::fromString(QLatin1String(rgb));
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+inline QColor ink(double alpha = 1.0) { return hex("#0F172A", alpha); }
+inline QColor secondary(double alpha = 1.0) { return hex("#64748B", alpha); }
+inline QColor muted(double alpha = 1.0) { return hex("#94A3B8", alpha); }
+inline QColor toolbarSymbol(double alpha = 1.0) { return hex("#334155", alpha); }
+inline QColor accent(double alpha = 1.0) { return hex("#FF4B5C", alpha); }
+inline QColor white(double alpha = 1.0) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
+inline QColor black(double alpha = 1.0) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
+
+} // namespace ShopPalette
+
+} // namespace halvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shop/source_popover_actions.h"
+
+#include <QWidget>
+
+class QScrollArea;
+
+namespace halvane {
+
+// The content of the top bar's source, grouping and playlist popover, 240
+// wide: the sources, the two display modes, the playlists of the source
+// (a list of at most 170 high that scrolls), the add-folder button on the
+// local source, then refresh and settings. Rows are painted; playlist
+// names are drawn as plain text. It follows the store while open and
+// emits contentChanged() when its height may have changed.
+class SourcePopover final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 240;
+    static constexpr int kPadding = 14;
+    static constexpr int kSpacing = 10;
+    static constexpr int kPlaylistMaxHeight = 170;
+
+    explicit SourcePopover(SourcePopoverServices services, QWidget* parent = nullptr);
+
+    const SourcePopoverModel::Model& model() const { return m_model; }
+    SourcePopoverActions& actions() { return m_actions; }
+
+    // Re-reads the store, settings and providers.
+    void rebuild();
+
+    // The row under `point` (in this widget), for tests and clicks.
+    std::optional<SourcePopoverModel::Row> rowAt(QPoint point) const;
+    // The on-screen rectangle of the first row whose title is `title`.
+    QRect rowRect(const QString& title) const;
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void contentChanged();
+
+private:
+    class RowList;
+
+    void perform(const SourcePopoverModel::Row& row);
+
+    SourcePopoverActions m_actions;
+    SourcePopoverModel::Model m_model;
+    RowList* m_upper = nullptr;
+    QScrollArea* m_playlistScroll = nullptr;
+    RowList* m_playlists = nullptr;
+    RowList* m_lower = nullptr;
+};
+
+} // namespace halvane

@@ -1,0 +1,107 @@
+#include "shop/shop_bar_pieces.h"
+
+#include "app/record_shop_selection_state.h"
+#include "media/cover_image_loader.h"
+#include "shop/genre_grid.h"
+#include "shop/local_import_overlay.h"
+#include "shop/record_shop_view.h"
+#include "shop/top_bar.h"
+#include "shop/shop_store_fixture.h"
+#include "support/fake_shop_view_services.h"
+#include "ui_kit/animation_ticker.h"
+#include "ui_kit/painted_button.h"
+
+#include <QTest>
+
+namespace halvane::test {
+namespace {
+
+// The shop view with the top bar, genre grid and import card installed:
+// the pieces act on the view's own state and the shell swaps its pages.
+class ShopBarPiecesTest : public ShopStoreFixture {
+protected:
+    ShopBarPiecesTest()
+    {
+        AnimationTicker::setAnimationsEnabled(false);
+        store->setTracks(albums(6, GenreShelf::rock, "r") + albums(2, GenreShelf::folk, "f"));
+        viewServices.tracks = 8;
+        viewServices.items = store->filteredItems();
+        view = std::make_unique<RecordShopView>(viewServices, settings, selection, actions(),
+                                                RecordShopView::Timing{services.scheduler, services.scheduler, monotonic});
+        ShopBarPieces::install(*view, {*store, settings, services.localMusic, covers, {}, {}, QImage()});
+        view->resize(1120, 670);
+        view->show();
+        turn();
+    }
+    ~ShopBarPiecesTest() override { AnimationTicker::setAnimationsEnabled(true); }
+
+    RecordShopView::Actions actions()
+    {
+        RecordShopView::Actions a;
+        a.onCollapseToWidget = [this] { ++collapses; };
+        a.onStep = [](int, bool) {};
+        a.onRapidStop = [] {};
+        return a;
+    }
+    void turn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    TopBar& bar() { return *qobject_cast<TopBar*>(view->slotView(RecordShopView::Slot::topBar)); }
+    GenreGrid& grid() { return *qobject_cast<GenreGrid*>(view->slotView(RecordShopView::Slot::genreGrid)); }
+    void keepPicture(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("HALVANE_SHOP_SHOTS");
+        if (!folder.isEmpty())
+            view->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+
+    FakeShopViewServices viewServices;
+    RecordShopSelectionState selection;
+    FakeMonotonicClock monotonic;
+    CoverImageLoader covers{services.scheduler, home.cacheHome() + QStringLiteral("/covers")};
+    std::unique_ptr<RecordShopView> view;
+    int collapses = 0;
+};
+
+TEST_F(ShopBarPiecesTest, GenresTabShowsTheGridAndACardOpensItsShelf)
+{
+    ASSERT_TRUE(bar().isVisible());
+    EXPECT_EQ(bar().geometry().top(), 16);
+    keepPicture(QStringLiteral("shop_all_tab"));
+    QTest::mouseClick(bar().tabButton(ShopMainTab::genres), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(view->state().activeTab(), ShopMainTab::genres);
+    ASSERT_TRUE(grid().isVisible());
+    EXPECT_TRUE(selection.isShowingGenreGrid());
+    keepPicture(QStringLiteral("shop_genre_grid"));
+
+    const int folk = int(grid().cards().size()) - 1;
+    QTest::mouseClick(grid().widget(), Qt::LeftButton, {}, grid().cardRect(folk).center().toPoint());
+    turn();
+    EXPECT_EQ(view->state().viewingGenreDetail(), GenreShelf::folk);
+    EXPECT_FALSE(grid().isVisible());
+    EXPECT_EQ(bar().headerText(), QStringLiteral("民谣"));
+
+    QTest::mouseClick(bar().backButton(), Qt::LeftButton, {}, bar().backButton()->rect().center());
+    turn();
+    EXPECT_EQ(view->state().viewingGenreDetail(), std::nullopt);
+    EXPECT_TRUE(grid().isVisible());
+}
+
+TEST_F(ShopBarPiecesTest, PopoverFlagAndCollapseGoThroughTheView)
+{
+    QTest::mouseClick(bar().settingsButton(), Qt::LeftButton, {}, bar().settingsButton()->rect().center());
+    turn();
+    EXPECT_TRUE(view->state().showFilterPopover());
+    EXPECT_TRUE(bar().popover()->isVisible());
+    bar().popover()->hide();   // a click outside
+    EXPECT_FALSE(view->state().showFilterPopover());
+
+    QTest::mouseClick(bar().collapseButton(), Qt::LeftButton, {}, bar().collapseButton()->rect().center());
+    EXPECT_EQ(collapses, 1);
+}
+
+} // namespace
+} // namespace halvane::test
