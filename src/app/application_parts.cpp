@@ -1,7 +1,7 @@
 #include "app/application_parts.h"
 
 #include "app/application_shop_services.h"
-#include "app/application_widget_controls.h"
+#include "app/application_widget_services.h"
 #include "app/desktop_window_controller.h"
 #include "app/file_dialog_folder_picker.h"
 #include "app/quit_pause.h"
@@ -13,6 +13,7 @@
 #include "app/update_controller.h"
 #include "library/record_library_store.h"
 #include "library/widget_settings.h"
+#include "media/artwork_store.h"
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
 #include "playback/music_controller_application.h"
@@ -67,18 +68,21 @@ void refreshOnNowPlaying(MusicController& music, Receiver* context, std::functio
 class ApplicationWidgetPanel final : public AppCoordinatorParts::WidgetPanel {
 public:
     ApplicationWidgetPanel(MusicController& music, WidgetSettings& settings)
-        : m_controls(music)
-        , m_controller(m_controls, settings, Scheduler::system(), NotchIslandState::shared())
+        : m_services({.music = music,
+                      .store = RecordLibraryStore::shared(),
+                      .appleMusic = AppleMusicSource::shared(),
+                      .localMusic = LocalMusicLibraryProvider::shared(),
+                      .artwork = ArtworkStore::shared(),
+                      .sounds = FlipSoundEngine::shared()})
+        , m_controller(m_services, settings, Scheduler::system(), NotchIslandState::shared())
     {
-        WidgetRootView* view = &m_controller.rootView();
-        refreshOnNowPlaying(music, view, [view] { view->refresh(); });
     }
     void showAndFocus() override { m_controller.showAndFocus(); }
     void orderOut() override { m_controller.orderOut(); }
     void snapToAnchor(ScreenAnchor anchor) override { m_controller.snapToAnchor(anchor); }
 
 private:
-    ApplicationWidgetControls m_controls;
+    ApplicationWidgetServices m_services;
     DesktopWindowController m_controller;
 };
 

@@ -73,7 +73,7 @@ TEST_F(DesktopWindowControllerTest, BuildsHiddenAndSnapsBottomLeftWithoutAStored
 {
     build();
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(panel().size(), QSize(300, 280));   // the fitting size, at least 280 a side
+    EXPECT_EQ(panel().size(), QSize(280, 356));   // the album card M (270 x 356), at least 280 a side
     const QPoint expected = anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint();
     EXPECT_EQ(panel().pos(), expected);
     EXPECT_EQ(settings.windowX(), expected.x());
@@ -156,7 +156,7 @@ TEST_F(DesktopWindowControllerTest, FKeyAndDoubleClickTurnTheCard)
     EXPECT_EQ(posted.at(0).at(0).toString(), kToggleCardFlip);
     EXPECT_EQ(posted.at(1).at(0).toString(), kToggleCardFlip);
 
-    // The root view observes the notification (queued) and turns the card.
+    // The root view observes the notification and turns the card.
     EXPECT_FALSE(controller->rootView().isCardFlipped());
     settle();
     EXPECT_FALSE(controller->rootView().isCardFlipped());   // turned twice
