@@ -72,6 +72,7 @@ public:
                       .store = RecordLibraryStore::shared(),
                       .appleMusic = AppleMusicSource::shared(),
                       .localMusic = LocalMusicLibraryProvider::shared(),
+                      .spotify = SpotifySource::shared(),
                       .artwork = ArtworkStore::shared(),
                       .sounds = FlipSoundEngine::shared()})
         , m_controller(m_services, settings, Scheduler::system(), NotchIslandState::shared())

@@ -5,6 +5,7 @@
 #include "playback/music_controller.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_library_provider.h"
+#include "sources/spotify/spotify_source.h"
 
 namespace halvane {
 
@@ -39,6 +40,9 @@ ApplicationWidgetServices::ApplicationWidgetServices(Parts parts, QObject* paren
     connect(&m_parts.localMusic, &LocalMusicLibraryProvider::currentTimeChanged, this, &WidgetServices::positionChanged);
     connect(&m_parts.localMusic, &LocalMusicLibraryProvider::currentDurationChanged, this, &WidgetServices::positionChanged);
     connect(&m_parts.artwork, &ArtworkStore::revisionChanged, this, &WidgetServices::artworkRevisionChanged);
+    connect(&m_parts.appleMusic, &AppleMusicSource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
+    connect(&m_parts.localMusic, &LocalMusicSource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
+    connect(&m_parts.spotify, &SpotifySource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
 }
 
 void ApplicationWidgetServices::onTracksMaybeChanged()
@@ -72,7 +76,43 @@ LibraryBackend ApplicationWidgetServices::libraryBackend() const { return m_part
 PlaybackTimes::ProviderClocks ApplicationWidgetServices::providerClocks() const
 {
     return {.appleMusic = {m_parts.appleMusic.currentTime(), m_parts.appleMusic.currentDuration()},
-            .localFiles = {m_parts.localMusic.currentTime(), m_parts.localMusic.currentDuration()}};
+            .localFiles = {m_parts.localMusic.currentTime(), m_parts.localMusic.currentDuration()},
+            // The Spotify provider reports no clock of its own yet: the island
+            // then reads 0 and the track's length.
+            .spotify = {}};
+}
+
+bool ApplicationWidgetServices::sourceIsPlaying(LibraryBackend backend) const
+{
+    switch (backend) {
+    case LibraryBackend::appleMusic:
+        return m_parts.appleMusic.isPlaying();
+    case LibraryBackend::localFiles:
+        return m_parts.localMusic.isPlaying();
+    case LibraryBackend::spotify:
+        return m_parts.spotify.isPlaying();
+    case LibraryBackend::netease:
+        break;
+    }
+    return m_parts.music.isPlaying();
+}
+
+void ApplicationWidgetServices::seek(LibraryBackend backend, double seconds)
+{
+    switch (backend) {
+    case LibraryBackend::appleMusic:
+        m_parts.appleMusic.seek(seconds);
+        return;
+    case LibraryBackend::localFiles:
+        m_parts.localMusic.seek(seconds);
+        return;
+    case LibraryBackend::spotify:
+        m_parts.spotify.seek(seconds);
+        return;
+    case LibraryBackend::netease:
+        break;
+    }
+    m_parts.music.seek(seconds);
 }
 
 QImage ApplicationWidgetServices::coverImage(const TrackInfo& track) { return m_parts.artwork.image(track); }

@@ -11,6 +11,7 @@ class FlipSounds;
 class LocalMusicLibraryProvider;
 class MusicController;
 class RecordLibraryStore;
+class SpotifySource;
 
 // The widget's services over the application's now-playing controller,
 // record store, Apple Music and local providers, cover store and flip
@@ -24,6 +25,7 @@ public:
         RecordLibraryStore& store;
         AppleMusicSource& appleMusic;
         LocalMusicLibraryProvider& localMusic;
+        SpotifySource& spotify;
         ArtworkStore& artwork;
         FlipSounds& sounds;
     };
@@ -47,6 +49,8 @@ public:
     void showHUD(const QString& message) override;
     LibraryBackend libraryBackend() const override;
     PlaybackTimes::ProviderClocks providerClocks() const override;
+    bool sourceIsPlaying(LibraryBackend backend) const override;
+    void seek(LibraryBackend backend, double seconds) override;
     QImage coverImage(const TrackInfo& track) override;
     int artworkRevision() const override;
     FlipSounds& flipSounds() override;

@@ -1,6 +1,8 @@
 #include "widget/card_controls.h"
 
+#include "library/widget_settings.h"
 #include "ui_kit/painted_button.h"
+#include "widget/album_card_model.h"
 #include "ui_kit/symbols.h"
 #include "widget/widget_services.h"
 
@@ -75,30 +77,36 @@ QWidget* makeHoldFlipButton(WidgetServices& music, int direction, double iconSiz
 
 // TODO(equalizer): replace with EqualizerBarsView once it is on main; until
 // then three still bars in the stored style.
-QWidget* makeEqualizer(WidgetServices& music, std::function<EqualizerStyle()> style, std::function<void()> onTap,
-                       double paintScale, QWidget* parent)
+QWidget* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent)
 {
     auto* bars = new PaintedButton(parent);
     bars->setFixedSize(26, 23);
-    QPointer<WidgetServices> services(&music);
-    bars->setPainter([services, style, paintScale](QPainter& painter, const QRectF& bounds, PaintedButton::State) {
+    bars->setPainter([spec](QPainter& painter, const QRectF& bounds, PaintedButton::State) {
         painter.translate(bounds.center());
-        painter.scale(paintScale, paintScale);
+        painter.scale(spec.paintScale, spec.paintScale);
         painter.translate(-bounds.center());
-        const bool playing = services && services->isPlaying();
-        const QColor color = style() == EqualizerStyle::monochrome ? QColor(0x0E, 0xA5, 0xE9) : QColor(0x22, 0xC5, 0x5E);
+        const bool playing = spec.playing && spec.playing();
+        const bool mono = spec.style && spec.style() == EqualizerStyle::monochrome;
         painter.setOpacity(playing ? 1.0 : 0.45);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
+        painter.setBrush(mono ? QColor(0x0E, 0xA5, 0xE9) : QColor(0x22, 0xC5, 0x5E));
         const double heights[] = {playing ? 9.25 : 3.5, playing ? 14.21 : 3.5, playing ? 3.98 : 3.5};
         for (int i = 0; i < 3; ++i)
             painter.drawRoundedRect(QRectF(bounds.left() + 6 + 5.5 * i, bounds.bottom() - 4 - heights[i], 3, heights[i]),
                                     1.5, 1.5);
     });
-    if (onTap)
-        QObject::connect(bars, &PaintedButton::clicked, bars, std::move(onTap));
+    if (spec.onTap)
+        QObject::connect(bars, &PaintedButton::clicked, bars, spec.onTap);
     QObject::connect(&music, &WidgetServices::nowPlayingChanged, bars, qOverload<>(&QWidget::update));
     return bars;
+}
+
+void equalizerTapped(WidgetSettings& settings, WidgetServices& music)
+{
+    const auto next = AlbumCardModel::nextEqStyle(AlbumCardModel::eqStyleFromRaw(settings.eqStyleRaw()));
+    settings.setEqStyleRaw(rawValue(next));
+    Q_EMIT settings.changed();
+    music.showHUD(AlbumCardModel::eqHudText(next));
 }
 
 } // namespace halvane::CardControls

@@ -9,6 +9,7 @@
 namespace halvane {
 
 class WidgetServices;
+class WidgetSettings;
 
 // The small controls the card faces share: the play/pause disc, the
 // previous and next buttons (tap to step, hold to flip fast) and the
@@ -29,10 +30,20 @@ QWidget* makePlayPauseButton(WidgetServices& music, PlayButtonLook look, QWidget
 // Previous (-1) or next (+1): a tap steps one record, holding flips fast.
 QWidget* makeHoldFlipButton(WidgetServices& music, int direction, double iconSize, double hitSize, QWidget* parent);
 
-// The three-bar meter; `onTap` runs on a tap. `paintScale` shrinks the
-// drawing about its centre without changing the 26 x 23 layout size.
-QWidget* makeEqualizer(WidgetServices& music, std::function<EqualizerStyle()> style, std::function<void()> onTap,
-                       double paintScale, QWidget* parent);
+// The three-bar meter, moving while `playing` says so; `onTap` (when set)
+// runs on a tap. `paintScale` shrinks the drawing about its centre without
+// changing the 26 x 23 layout size. It repaints on the music's changes.
+struct EqualizerSpec {
+    std::function<bool()> playing;
+    std::function<EqualizerStyle()> style;
+    std::function<void()> onTap;
+    double paintScale = 1;
+};
+QWidget* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent);
+
+// A tap on a face's equalizer: the other style is stored and announced,
+// then named in the HUD ("波形：…").
+void equalizerTapped(WidgetSettings& settings, WidgetServices& music);
 
 } // namespace CardControls
 

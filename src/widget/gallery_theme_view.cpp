@@ -47,8 +47,12 @@ GalleryThemeView::GalleryThemeView(WidgetServices& music, WidgetSettings& settin
     m_controls->setGraphicsEffect(m_controlsFade);
     m_quickMenu = new WidgetQuickMenuButton(settings, m_onFlipCard, this);
     m_equalizer = CardControls::makeEqualizer(
-        music, [this] { return AlbumCardModel::eqStyleFromRaw(m_settings.eqStyleRaw()); },
-        [this] { equalizerTapped(); }, 1.0, this);
+        music,
+        {.playing = [this] { return m_music.isPlaying(); },
+         .style = [this] { return AlbumCardModel::eqStyleFromRaw(m_settings.eqStyleRaw()); },
+         .onTap = [this] { equalizerTapped(); },
+         .paintScale = 1.0},
+        this);
 
     m_capsuleOpacity.setOnChange([this] { update(expanded(capsuleRect(), 2).toAlignedRect()); });
     m_controlsOpacity.setOnChange([this] { updateOverlays(false); });
@@ -222,10 +226,7 @@ void GalleryThemeView::onPosition()
 
 void GalleryThemeView::equalizerTapped()
 {
-    const auto next = AlbumCardModel::nextEqStyle(AlbumCardModel::eqStyleFromRaw(m_settings.eqStyleRaw()));
-    m_settings.setEqStyleRaw(rawValue(next));
-    Q_EMIT m_settings.changed();
-    m_music.showHUD(AlbumCardModel::eqHudText(next));
+    CardControls::equalizerTapped(m_settings, m_music);
 }
 
 AlbumCardModel::Palette GalleryThemeView::palette() const

@@ -21,10 +21,11 @@ struct Clock {
     bool operator==(const Clock&) const = default;
 };
 
-// The clocks of the two library sources that play inside their provider.
+// The clocks of the library sources that report their own playback.
 struct ProviderClocks {
     Clock appleMusic;
     Clock localFiles;
+    Clock spotify;
 };
 
 // The album card's time and length: Apple Music and local files read their

@@ -162,8 +162,8 @@ void WidgetRootView::layoutFaces()
 {
     // Every face fills the panel and draws its card centred in it, so its
     // shadows and effects have the card's padding to spill into.
-    for (QWidget* face : {m_front.data(), static_cast<QWidget*>(m_back.data()), m_island.data(),
-                          static_cast<QWidget*>(m_hud)}) {
+    const QList<QWidget*> faces{m_front.data(), m_back.data(), m_island.data(), m_hud};
+    for (QWidget* face : faces) {
         if (face)
             face->setGeometry(rect());
     }

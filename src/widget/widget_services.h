@@ -41,6 +41,10 @@ public:
     // --- the record store and the providers
     virtual LibraryBackend libraryBackend() const = 0;
     virtual PlaybackTimes::ProviderClocks providerClocks() const = 0;
+    // Whether a library source's own player plays (NetEase: the controller).
+    virtual bool sourceIsPlaying(LibraryBackend backend) const = 0;
+    // Moves the player of a library source (NetEase: through the controller).
+    virtual void seek(LibraryBackend backend, double seconds) = 0;
 
     // --- covers and sounds
     // Never a null image for a real track: a placeholder at worst.

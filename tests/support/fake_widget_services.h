@@ -3,6 +3,7 @@
 #include "support/recording_flip_sounds.h"
 #include "widget/widget_services.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace halvane::test {
@@ -39,6 +40,14 @@ public:
     }
     LibraryBackend libraryBackend() const override { return backend; }
     PlaybackTimes::ProviderClocks providerClocks() const override { return clocks; }
+    bool sourceIsPlaying(LibraryBackend source) const override
+    {
+        return source == LibraryBackend::netease ? playing : playingSources.contains(source);
+    }
+    void seek(LibraryBackend source, double seconds) override
+    {
+        calls.append(QStringLiteral("seek %1 %2").arg(rawValue(source)).arg(seconds));
+    }
     QImage coverImage(const TrackInfo& track) override
     {
         QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
@@ -74,6 +83,7 @@ public:
     QString hud;
     LibraryBackend backend = LibraryBackend::netease;
     PlaybackTimes::ProviderClocks clocks;
+    QList<LibraryBackend> playingSources;
     QHash<QString, QColor> coverColors;
     int revision = 0;
     RecordingFlipSounds sounds;
