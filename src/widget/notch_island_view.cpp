@@ -59,8 +59,8 @@ NotchIslandView::NotchIslandView(WidgetServices& music, NotchIslandState& state,
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     const auto playing = [this] { return reading().playing; };
-    m_collapsedBars = CardControls::makeEqualizer(music, {.playing = playing, .paintScale = 0.68}, this);
-    m_panelBars = CardControls::makeEqualizer(music, {.playing = playing, .paintScale = 0.72}, this);
+    m_collapsedBars = CardControls::makeEqualizer(music, {.playing = playing, .style = {}, .onTap = {}, .paintScale = 0.68}, this);
+    m_panelBars = CardControls::makeEqualizer(music, {.playing = playing, .style = {}, .onTap = {}, .paintScale = 0.72}, this);
     for (QWidget* bars : {m_collapsedBars, m_panelBars})
         bars->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -19,14 +19,31 @@ const QString kHide = QStringLiteral("收起到顶部菜单栏");
 const QString kSettings = QStringLiteral("系统设置");
 const QString kQuit = QStringLiteral("退出 Halvane");
 
+WidgetMenuEntry entry(Type type, const QString& text, Command command = Command::none)
+{
+    WidgetMenuEntry made;
+    made.type = type;
+    made.text = text;
+    made.command = command;
+    return made;
+}
+
 WidgetMenuEntry button(const QString& text, Command command)
 {
-    return {.type = Type::button, .text = text, .command = command};
+    return entry(Type::button, text, command);
 }
 
 WidgetMenuEntry separator()
 {
-    return {.type = Type::separator};
+    return entry(Type::separator, QString());
+}
+
+WidgetMenuEntry row(const QString& raw, Command command, bool checked)
+{
+    WidgetMenuEntry made = entry(Type::button, raw, command);
+    made.value = raw;
+    made.checked = checked;
+    return made;
 }
 
 WindowLayerMode currentLayer(const QString& layerRaw)
@@ -36,25 +53,19 @@ WindowLayerMode currentLayer(const QString& layerRaw)
 
 WidgetMenuEntry layerSubmenu(const QString& layerRaw)
 {
-    WidgetMenuEntry submenu{.type = Type::submenu, .text = kLayerSubmenu};
+    WidgetMenuEntry submenu = entry(Type::submenu, kLayerSubmenu);
     const WindowLayerMode current = currentLayer(layerRaw);
-    for (const WindowLayerMode mode : {WindowLayerMode::floating, WindowLayerMode::desktop}) {
-        const QString raw = rawValue(mode);
-        submenu.rows.append({.type = Type::button, .text = raw, .command = Command::setWindowLayer,
-                             .value = raw, .checked = mode == current});
-    }
+    for (const WindowLayerMode mode : {WindowLayerMode::floating, WindowLayerMode::desktop})
+        submenu.rows.append(row(rawValue(mode), Command::setWindowLayer, mode == current));
     return submenu;
 }
 
 WidgetMenuEntry styleSubmenu(const QString& themeRaw)
 {
-    WidgetMenuEntry submenu{.type = Type::submenu, .text = kStyleSubmenu};
+    WidgetMenuEntry submenu = entry(Type::submenu, kStyleSubmenu);
     const WidgetTheme current = WidgetMetrics::themeFromRaw(themeRaw);
-    for (const WidgetTheme theme : {WidgetTheme::halvane, WidgetTheme::compact, WidgetTheme::notch}) {
-        const QString raw = rawValue(theme);
-        submenu.rows.append({.type = Type::button, .text = raw, .command = Command::setWidgetTheme,
-                             .value = raw, .checked = theme == current});
-    }
+    for (const WidgetTheme theme : {WidgetTheme::halvane, WidgetTheme::compact, WidgetTheme::notch})
+        submenu.rows.append(row(rawValue(theme), Command::setWidgetTheme, theme == current));
     return submenu;
 }
 

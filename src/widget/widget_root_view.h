@@ -11,7 +11,6 @@
 
 namespace halvane {
 
-class CardBackView;
 class HudCapsuleView;
 class WidgetHoverState;
 class WidgetServices;
@@ -42,7 +41,7 @@ public:
 
     WidgetTheme theme() const { return m_theme; }
     QWidget* frontFace() const { return m_front; }
-    CardBackView* backFace() const { return m_back; }
+    QWidget* backFace() const { return m_back; }
     HudCapsuleView* hud() const { return m_hud; }
 
     // The panel size: both faces plus the card's padding (the island's own
@@ -86,7 +85,7 @@ private:
     bool m_isFlipped = false;
     AnimatedValue m_flip{0.0};
     QPointer<QWidget> m_front;
-    QPointer<CardBackView> m_back;
+    QPointer<QWidget> m_back;
     QPointer<QWidget> m_island;
     HudCapsuleView* m_hud = nullptr;
     QPixmap m_frontShot;

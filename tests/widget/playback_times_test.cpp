@@ -36,8 +36,8 @@ TEST(PlaybackTimesTest, TimeSourcesPerBackend)
     TrackInfo track;
     track.position = 12;
     track.duration = 200;
-    const ProviderClocks clocks{.appleMusic = {30, 180}, .localFiles = {40, 190}};
-    const ProviderClocks unknownLengths{.appleMusic = {31, 0}, .localFiles = {41, 0}};
+    const ProviderClocks clocks{.appleMusic = {30, 180}, .localFiles = {40, 190}, .spotify = {50, 170}};
+    const ProviderClocks unknownLengths{.appleMusic = {31, 0}, .localFiles = {41, 0}, .spotify = {51, 0}};
 
     struct Case {
         LibraryBackend backend;
