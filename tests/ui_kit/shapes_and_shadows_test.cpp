@@ -1,0 +1,112 @@
+#include "ui_kit/continuous_corners.h"
+#include "ui_kit/shadow_cache.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace halvane {
+namespace {
+
+TEST(ContinuousCornersTest, ShapeFillsTheRectWithSmootherCornersThanAnArc)
+{
+    const QRectF rect(10, 20, 200, 120);
+    const QPainterPath path = continuousRoundedRect(rect, 20);
+    EXPECT_NEAR(path.boundingRect().left(), rect.left(), 1e-6);
+    EXPECT_NEAR(path.boundingRect().right(), rect.right(), 1e-6);
+    EXPECT_NEAR(path.boundingRect().top(), rect.top(), 1e-6);
+    EXPECT_NEAR(path.boundingRect().bottom(), rect.bottom(), 1e-6);
+    EXPECT_TRUE(path.contains(rect.center()));
+    // Every corner is cut; the middle of every edge is not.
+    for (const QPointF& corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()})
+        EXPECT_FALSE(path.contains(corner + (rect.center() - corner) * 0.01));
+    EXPECT_TRUE(path.contains(QPointF(rect.center().x(), rect.top() + 0.5)));
+    EXPECT_TRUE(path.contains(QPointF(rect.right() - 0.5, rect.center().y())));
+    // Near where a circular corner meets the edge, the continuous one still curves away.
+    QPainterPath circular;
+    circular.addRoundedRect(rect, 20, 20);
+    const QPointF nearEdge(rect.left() + 21, rect.top() + 0.3);
+    EXPECT_TRUE(circular.contains(nearEdge));
+    EXPECT_FALSE(path.contains(nearEdge));
+    // Its area lies between the circular corner and the square.
+    auto area = [](const QPainterPath& p) {
+        qreal sum = 0;
+        for (const QPolygonF& poly : p.toFillPolygons()) {
+            for (int i = 0; i < poly.size(); ++i) {
+                const QPointF a = poly[i];
+                const QPointF b = poly[(i + 1) % poly.size()];
+                sum += a.x() * b.y() - b.x() * a.y();
+            }
+        }
+        return std::abs(sum) / 2;
+    };
+    EXPECT_LT(area(path), area(circular));
+    EXPECT_GT(area(path), area(circular) - 0.35 * (4 * 20 * 20));
+}
+
+TEST(ContinuousCornersTest, SmallRectsAndCapsulesDegradeGracefully)
+{
+    const QRectF pill(0, 0, 80, 24);
+    for (const QPainterPath& path : {continuousRoundedRect(pill, 100), capsulePath(pill)}) {
+        EXPECT_NEAR(path.boundingRect().width(), 80, 1e-6);
+        EXPECT_NEAR(path.boundingRect().height(), 24, 1e-6);
+        EXPECT_TRUE(path.contains(QPointF(40, 0.5)));
+        EXPECT_FALSE(path.contains(QPointF(1, 1)));
+    }
+    EXPECT_EQ(continuousRoundedRect(pill, 0).boundingRect(), pill);
+    EXPECT_EQ(strokeInsideRect(QRectF(0, 0, 20, 10), 2), QRectF(1, 1, 18, 8));
+}
+
+TEST(ShadowCacheTest, MasksAreCachedPerSizeRadiusDprAndColour)
+{
+    ShadowCache cache;
+    const QColor black(0, 0, 0, 120);
+    const QImage a = cache.shadowImage(QSizeF(100, 60), 12, 10, 1.0, black);
+    const QImage again = cache.shadowImage(QSizeF(100, 60), 12, 10, 1.0, black);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(a.cacheKey(), again.cacheKey());
+    const QImage hiDpi = cache.shadowImage(QSizeF(100, 60), 12, 10, 2.0, black);
+    EXPECT_EQ(cache.count(), 2);
+    const qreal margin = ShadowCache::shadowMargin(10);
+    EXPECT_EQ(a.size(), QSize(int(100 + 2 * margin), int(60 + 2 * margin)));
+    EXPECT_EQ(hiDpi.size(), a.size() * 2);
+    EXPECT_DOUBLE_EQ(hiDpi.devicePixelRatio(), 2.0);
+    cache.shadowImage(QSizeF(100, 60), 12, 10, 1.0, QColor(255, 0, 0, 120));
+    cache.shadowImage(QSizeF(100, 60), 12, 26, 1.0, black);
+    EXPECT_EQ(cache.count(), 4);
+}
+
+TEST(ShadowCacheTest, ShadowIsSoftAndFadesOutInsideItsMargin)
+{
+    ShadowCache cache;
+    const qreal margin = ShadowCache::shadowMargin(10);
+    const QImage image = cache.shadowImage(QSizeF(100, 60), 12, 10, 1.0, QColor(0, 0, 0, 200));
+    const int midY = image.height() / 2;
+    auto alpha = [&](int x) { return qAlpha(image.pixel(x, midY)); };
+    EXPECT_NEAR(alpha(image.width() / 2), 200, 4);     // full inside
+    EXPECT_EQ(alpha(0), 0);                            // clear at the outer edge
+    const int edge = int(margin);
+    EXPECT_GT(alpha(edge), 60);                        // half-tone at the shape's edge
+    EXPECT_LT(alpha(edge), 150);
+    EXPECT_GT(alpha(edge - 5), 0);                     // blurred outwards
+    for (int x = 1; x < image.width() / 2; ++x)
+        EXPECT_GE(alpha(x), alpha(x - 1));             // no rings
+}
+
+TEST(ShadowCacheTest, BlurSpreadsAPointButKeepsItsSize)
+{
+    QImage dot(41, 41, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    {
+        QPainter p(&dot);
+        p.fillRect(QRect(18, 18, 5, 5), Qt::black);
+    }
+    const QImage soft = ShadowCache::blurred(dot, 8);
+    EXPECT_EQ(soft.size(), dot.size());
+    EXPECT_LT(qAlpha(soft.pixel(20, 20)), 255);
+    EXPECT_GT(qAlpha(soft.pixel(20, 27)), 0);
+    EXPECT_EQ(ShadowCache::blurred(dot, 0).pixel(20, 20), dot.pixel(20, 20));
+}
+
+} // namespace
+} // namespace halvane
