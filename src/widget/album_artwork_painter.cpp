@@ -212,8 +212,12 @@ void AlbumArtworkPainter::paint(QPainter& painter, QPointF topLeft)
     const QTransform tilt =
         projectiveYRotation(m_tilt.value(), centre, perspectiveDistance(square.size(), kTiltPerspective));
     painter.setTransform(shrink * tilt * painter.transform());
-    m_slide.paintLeaving(painter);
-    m_slide.paintEntering(painter, square, [&](QPainter& p) { paintMain(p, square, dpr); });
+    if (m_slide.isRunning()) {
+        m_slide.paintLeaving(painter);
+        m_slide.paintEntering(painter, square, [&](QPainter& p) { paintMain(p, square, dpr); });
+    } else {
+        paintMain(painter, square, dpr);
+    }
     painter.restore();
 }
 

@@ -115,12 +115,16 @@ TEST_F(DesktopWindowControllerTest, ResizesToTheViewKeepingTheTopLeftCorner)
     panel().move(200, 150);
     settings.setSizeRaw(QStringLiteral("L"));
     settle();
-    EXPECT_EQ(panel().geometry(), QRect(200, 150, 360, 212));
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 322, 408));   // album card L and its 294-wide back
     settings.setSizeRaw(QStringLiteral("S"));
     settle();
-    EXPECT_EQ(panel().geometry(), QRect(200, 150, 240, 140));
-    // Transparent margins let clicks through: only the card takes them.
-    EXPECT_EQ(panel().mask(), QRegion(QRect(0, 0, 240, 140).adjusted(10, 10, -10, -10)));
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 264, 318));   // the S back (236 x 290) is the larger face
+    // Transparent margins let clicks through: only the padded card (194 x 280
+    // plus 14 a side, round corners) takes them.
+    const QRegion mask = panel().mask();
+    EXPECT_EQ(mask.boundingRect(), QRect(21, 5, 222, 308));
+    EXPECT_TRUE(mask.contains(QPoint(132, 159)));
+    EXPECT_FALSE(mask.contains(QPoint(22, 6)));
 }
 
 TEST_F(DesktopWindowControllerTest, DesktopLayerSitsBelowAndShowingBringsItBackFloating)

@@ -71,7 +71,7 @@ TEST_F(CardFacesTest, AlbumCardGeometryPerSize)
     EXPECT_EQ(card.capsuleRect().width(), 244);
     // The quick menu sits 10 from the cover's top and right edges.
     hover.setHovered(true);
-    EXPECT_EQ(QRectF(card.quickMenuButton()->geometry()).topRight() + QPointF(1, 0),
+    EXPECT_EQ(QRectF(card.quickMenuButton()->geometry()).topRight(),
               card.coverRect().topRight() + QPointF(-10, 10));
 }
 

@@ -60,7 +60,7 @@ TEST(WidgetMenuModelTest, EntriesMarksAndOrderForEachMenu)
     const QString open = QStringLiteral("回到主界面");
     const QString layersFloating = QStringLiteral("窗口位置[*窗口置顶, 窗口置底]");
     const QString layersDesktop = QStringLiteral("窗口位置[窗口置顶, *窗口置底]");
-    const auto styles = [](int marked) {
+    const auto styles = [](int marked) -> QString {
         QStringList rows{QStringLiteral("专辑卡"), QStringLiteral("歌词条"), QStringLiteral("灵动岛")};
         if (marked >= 0)
             rows[marked].prepend(QLatin1Char('*'));

@@ -164,7 +164,7 @@ TEST_F(WidgetRootViewTest, ScreenshotsOfFrontBackAndMidFlip)
     auto root = makeRoot();
     test::saveScreenshot(*root, QStringLiteral("widget_front"));
     root->flipCard();
-    ticker.tick(0.12);
+    ticker.tick(0.07);
     test::saveScreenshot(*root, QStringLiteral("widget_mid_flip"));
     EXPECT_TRUE(root->isTurning());
     for (int i = 0; i < 120 && root->isTurning(); ++i)
