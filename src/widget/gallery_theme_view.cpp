@@ -12,6 +12,7 @@
 #include "widget/widget_quick_menu_button.h"
 #include "widget/widget_services.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -64,6 +65,10 @@ GalleryThemeView::GalleryThemeView(WidgetServices& music, WidgetSettings& settin
     });
 
     connect(&hoverState, &WidgetHoverState::isHoveredChanged, this, [this] { updateOverlays(true); });
+    // The pointer left while the menu held it: no leave event comes.
+    connect(m_quickMenu, &WidgetQuickMenuButton::menuClosed, this, [this] {
+        m_hoverState.setHovered(window()->frameGeometry().contains(QCursor::pos()));
+    });
     connect(&music, &WidgetServices::rapidFlippingChanged, this, [this] {
         m_artwork->sync();
         updateOverlays(true);

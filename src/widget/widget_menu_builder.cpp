@@ -2,7 +2,6 @@
 
 #include "ui_kit/menu_text.h"
 
-#include <QActionGroup>
 #include <QMenu>
 
 namespace halvane {
@@ -16,11 +15,10 @@ void fillWidgetMenu(QMenu& menu, const QList<WidgetMenuEntry>& entries,
             menu.addSeparator();
             break;
         case WidgetMenuEntry::Type::submenu: {
+            // Rows are plain checkable items, so the current one shows a
+            // checkmark (an exclusive group would draw a radio dot).
             QMenu* submenu = menu.addMenu(menuText(entry.text));
-            auto* group = new QActionGroup(submenu);
             fillWidgetMenu(*submenu, entry.rows, choose);
-            for (QAction* row : submenu->actions())
-                group->addAction(row);
             break;
         }
         case WidgetMenuEntry::Type::button: {

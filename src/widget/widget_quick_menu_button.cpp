@@ -56,6 +56,7 @@ void WidgetQuickMenuButton::popMenu()
     QMenu menu(this);
     fillWidgetMenu(menu, menuItems(), [this](const WidgetMenuEntry& entry) { m_commands.run(entry); });
     menu.exec(mapToGlobal(QPoint(0, height())));
+    Q_EMIT menuClosed();
 }
 
 void WidgetQuickMenuButton::paintShadow(QPainter& painter, const QRectF& buttonRect, double opacity)

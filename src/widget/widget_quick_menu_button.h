@@ -32,6 +32,10 @@ public:
     // The button's shadow, for a painter in the parent's coordinates.
     static void paintShadow(QPainter& painter, const QRectF& buttonRect, double opacity);
 
+Q_SIGNALS:
+    // The menu closed (after running the chosen entry, if any).
+    void menuClosed();
+
 protected:
     void paintButton(QPainter& painter, const QRectF& bounds, State state) override;
 

@@ -17,6 +17,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 
@@ -204,6 +205,13 @@ QRegion WidgetRootView::inputRegion() const
     return padded(m_isFlipped);
 }
 
+void WidgetRootView::syncHoverWithPointer()
+{
+    // The pointer left while the menu held it: no leave event comes.
+    if (m_theme != WidgetTheme::notch)
+        m_hoverState.setHovered(inputRegion().contains(mapFromGlobal(QCursor::pos())));
+}
+
 QList<WidgetMenuEntry> WidgetRootView::contextMenuEntries() const
 {
     return buildWidgetMenu(WidgetMenuKind::rightClick, m_settings.themeRaw(), m_settings.layerRaw());
@@ -215,6 +223,7 @@ void WidgetRootView::contextMenuEvent(QContextMenuEvent* event)
     fillWidgetMenu(menu, contextMenuEntries(), [this](const WidgetMenuEntry& entry) { m_commands.run(entry); });
     menu.exec(event->globalPos());
     event->accept();
+    syncHoverWithPointer();
 }
 
 void WidgetRootView::paintEvent(QPaintEvent*)

@@ -76,6 +76,7 @@ private:
     void settle();
     void showFaceAtRest();
     QRectF faceCardRect(bool back) const;
+    void syncHoverWithPointer();
 
     WidgetServices& m_music;
     WidgetSettings& m_settings;
