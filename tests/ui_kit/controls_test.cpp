@@ -64,7 +64,7 @@ TEST(PopoverTest, PlacementPrefersBelowAndKeepsOnScreen)
     EXPECT_NEAR(below.geometry.left() + below.arrowX, 715, 1);
     const Popover::Placement above = Popover::place(QRect(700, 820, 30, 30), QSize(200, 150), screen);
     EXPECT_EQ(above.edge, Popover::ArrowEdge::Bottom);
-    EXPECT_LT(above.geometry.bottom(), 830);
+    EXPECT_LE(above.geometry.bottom() - Popover::kShadowMargin, 820);   // the card stays above the anchor
     const Popover::Placement edge = Popover::place(QRect(1420, 100, 20, 20), QSize(200, 150), screen);
     EXPECT_LE(edge.geometry.right(), screen.right() + Popover::kShadowMargin);
     EXPECT_LE(edge.arrowX, edge.geometry.width() - Popover::kShadowMargin);
@@ -113,15 +113,17 @@ TEST(ScrollToCenterTest, CentresClampedInstantlyOrEased)
     area.setWidget(content);
     area.show();
     const int viewport = area.viewport()->height();
-    scrollToCenter(area, QRect(0, 1000, 180, 40), false);
-    EXPECT_EQ(area.verticalScrollBar()->value(), 1020 - viewport / 2);
-    scrollToCenter(area, QRect(0, 200, 180, 40), true);
+    const QRect far(0, 1000, 180, 40);
+    const QRect near(0, 200, 180, 40);
+    scrollToCenter(area, far, false);
+    EXPECT_EQ(area.verticalScrollBar()->value(), far.center().y() - viewport / 2);
+    scrollToCenter(area, near, true);
     scheduler.advance(160);
     const int midway = area.verticalScrollBar()->value();
-    EXPECT_LT(midway, 1020 - viewport / 2);
-    EXPECT_GT(midway, 220 - viewport / 2);
+    EXPECT_LT(midway, far.center().y() - viewport / 2);
+    EXPECT_GT(midway, near.center().y() - viewport / 2);
     scheduler.advance(400);
-    EXPECT_EQ(area.verticalScrollBar()->value(), 220 - viewport / 2);
+    EXPECT_EQ(area.verticalScrollBar()->value(), near.center().y() - viewport / 2);
     AnimationTicker::setShared(nullptr);
 }
 

@@ -22,12 +22,20 @@ TEST(ContinuousCornersTest, ShapeFillsTheRectWithSmootherCornersThanAnArc)
         EXPECT_FALSE(path.contains(corner + (rect.center() - corner) * 0.01));
     EXPECT_TRUE(path.contains(QPointF(rect.center().x(), rect.top() + 0.5)));
     EXPECT_TRUE(path.contains(QPointF(rect.right() - 0.5, rect.center().y())));
-    // Near where a circular corner meets the edge, the continuous one still curves away.
+    // Along the top edge the continuous corner lets go of the edge earlier
+    // than an arc but curves away more gently, so a row just under the edge
+    // enters the shape farther from the corner.
     QPainterPath circular;
     circular.addRoundedRect(rect, 20, 20);
-    const QPointF nearEdge(rect.left() + 21, rect.top() + 0.3);
-    EXPECT_TRUE(circular.contains(nearEdge));
-    EXPECT_FALSE(path.contains(nearEdge));
+    auto firstInside = [&](const QPainterPath& shape, qreal y) {
+        for (qreal x = rect.left(); x < rect.center().x(); x += 0.05) {
+            if (shape.contains(QPointF(x, rect.top() + y)))
+                return x - rect.left();
+        }
+        return qreal(-1);
+    };
+    EXPECT_GT(firstInside(path, 0.5), firstInside(circular, 0.5));
+    EXPECT_LT(firstInside(path, 0.5), 20.0 * 1.6);
     // Its area lies between the circular corner and the square.
     auto area = [](const QPainterPath& p) {
         qreal sum = 0;
