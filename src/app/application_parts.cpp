@@ -3,7 +3,7 @@
 #include "app/app_artwork.h"
 #include "app/application_shop_services.h"
 #include "app/application_shop_view_services.h"
-#include "app/application_widget_controls.h"
+#include "app/application_widget_services.h"
 #include "app/desktop_window_controller.h"
 #include "app/file_dialog_folder_picker.h"
 #include "app/quit_pause.h"
@@ -15,6 +15,7 @@
 #include "app/update_controller.h"
 #include "library/record_library_store.h"
 #include "library/widget_settings.h"
+#include "media/artwork_store.h"
 #include "media/cover_image_loader.h"
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
@@ -74,18 +75,22 @@ void refreshOnNowPlaying(MusicController& music, Receiver* context, std::functio
 class ApplicationWidgetPanel final : public AppCoordinatorParts::WidgetPanel {
 public:
     ApplicationWidgetPanel(MusicController& music, WidgetSettings& settings)
-        : m_controls(music)
-        , m_controller(m_controls, settings, Scheduler::system(), NotchIslandState::shared())
+        : m_services({.music = music,
+                      .store = RecordLibraryStore::shared(),
+                      .appleMusic = AppleMusicSource::shared(),
+                      .localMusic = LocalMusicLibraryProvider::shared(),
+                      .spotify = SpotifySource::shared(),
+                      .artwork = ArtworkStore::shared(),
+                      .sounds = FlipSoundEngine::shared()})
+        , m_controller(m_services, settings, Scheduler::system(), NotchIslandState::shared())
     {
-        WidgetRootView* view = &m_controller.rootView();
-        refreshOnNowPlaying(music, view, [view] { view->refresh(); });
     }
     void showAndFocus() override { m_controller.showAndFocus(); }
     void orderOut() override { m_controller.orderOut(); }
     void snapToAnchor(ScreenAnchor anchor) override { m_controller.snapToAnchor(anchor); }
 
 private:
-    ApplicationWidgetControls m_controls;
+    ApplicationWidgetServices m_services;
     DesktopWindowController m_controller;
 };
 

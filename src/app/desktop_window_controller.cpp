@@ -8,6 +8,7 @@
 #include "library/widget_settings.h"
 #include "widget/notch_island_state.h"
 #include "widget/widget_root_view.h"
+#include "widget/widget_services.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ QScreen* mainScreen()
 
 } // namespace
 
-DesktopWindowController::DesktopWindowController(WidgetPlaybackControls& music, WidgetSettings& settings,
+DesktopWindowController::DesktopWindowController(WidgetServices& music, WidgetSettings& settings,
                                                  Scheduler& scheduler, NotchIslandState& island, QObject* parent)
     : QObject(parent)
     , m_music(music)
@@ -61,6 +62,7 @@ DesktopWindowController::DesktopWindowController(WidgetPlaybackControls& music, 
         return m_rootView->inputRegion().translated(m_rootView->mapTo(m_window.get(), QPoint(0, 0)));
     };
     m_window->onMoved = [this](const QPoint& origin) { windowDidMove(origin); };
+    connect(m_rootView, &WidgetRootView::inputRegionChanged, m_window.get(), &WidgetWindow::updateInputMask);
 
     applyWindowLayer(m_settings.layerRaw() == desktopLayerText());
     restoreWindowPosition();

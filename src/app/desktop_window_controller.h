@@ -18,8 +18,8 @@ namespace halvane {
 class DraggableHostingView;
 class NotchIslandState;
 class WidgetHoverState;
-class WidgetPlaybackControls;
 class WidgetRootView;
+class WidgetServices;
 class WidgetSettings;
 class WidgetWindow;
 
@@ -34,7 +34,7 @@ public:
     // monitor on X11).
     static constexpr int kPointerPollMs = 50;
 
-    DesktopWindowController(WidgetPlaybackControls& music, WidgetSettings& settings, Scheduler& scheduler,
+    DesktopWindowController(WidgetServices& music, WidgetSettings& settings, Scheduler& scheduler,
                             NotchIslandState& island, QObject* parent = nullptr);
     ~DesktopWindowController() override;
 
@@ -77,7 +77,7 @@ private:
     void stopPointerTracking();
     void onScreensChanged();
 
-    WidgetPlaybackControls& m_music;
+    WidgetServices& m_music;
     WidgetSettings& m_settings;
     NotchIslandState& m_island;
     std::unique_ptr<WidgetHoverState> m_hoverState;

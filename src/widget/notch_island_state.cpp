@@ -2,6 +2,8 @@
 
 #include <QScreen>
 
+#include <cmath>
+
 namespace halvane {
 
 NotchScreenMetrics NotchScreenMetrics::of(const QScreen&)
@@ -9,8 +11,9 @@ NotchScreenMetrics NotchScreenMetrics::of(const QScreen&)
     return {};
 }
 
-NotchIslandState::NotchIslandState(QObject* parent)
+NotchIslandState::NotchIslandState(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
+    , m_sneakPeekEnd(scheduler)
 {
 }
 
@@ -36,6 +39,15 @@ void NotchIslandState::setSneakPeeking(bool sneakPeeking)
     Q_EMIT isSneakPeekingChanged();
 }
 
+void NotchIslandState::triggerSneakPeek()
+{
+    if (m_isExpanded)
+        return;
+    setSneakPeeking(true);
+    // Restarting the timer cancels the end of an earlier peek.
+    m_sneakPeekEnd.startSingleShot(kSneakPeekMs, [this] { setSneakPeeking(false); });
+}
+
 void NotchIslandState::updateGeometry(const std::optional<NotchScreenMetrics>& screen)
 {
     if (!screen)
@@ -47,7 +59,7 @@ void NotchIslandState::updateGeometry(const std::optional<NotchScreenMetrics>& s
         hardware = true;
         const double gap = screen->auxiliaryTopRight->left()
             - (screen->auxiliaryTopLeft->left() + screen->auxiliaryTopLeft->width());
-        width = qBound(kMinHardwareNotchWidth, gap, kMaxHardwareNotchWidth);
+        width = std::isnan(gap) ? kMinHardwareNotchWidth : qBound(kMinHardwareNotchWidth, gap, kMaxHardwareNotchWidth);
         height = qBound(kMinHardwareNotchHeight, screen->topSafeInset, kMaxHardwareNotchHeight);
     }
     if (width == m_notchWidth && height == m_notchHeight && hardware == m_hasHardwareNotch)

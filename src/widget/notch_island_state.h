@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scheduler.h"
+
 #include <QObject>
 #include <QRectF>
 
@@ -20,8 +22,9 @@ struct NotchScreenMetrics {
     static NotchScreenMetrics of(const QScreen& screen);
 };
 
-// The notch island's shared state: whether it is expanded and the size of
-// the notch it hangs from.
+// The notch island's shared state: whether it is expanded, whether a short
+// peek after a track change is showing, and the size of the notch it hangs
+// from.
 class NotchIslandState final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
@@ -39,8 +42,10 @@ public:
     static constexpr double kMaxHardwareNotchHeight = 40;
     static constexpr double kPlainNotchWidth = 132;
     static constexpr double kPlainNotchHeight = 28;
+    // A sneak peek after a track change lasts this long.
+    static constexpr int kSneakPeekMs = 2200;
 
-    explicit NotchIslandState(QObject* parent = nullptr);
+    explicit NotchIslandState(Scheduler& scheduler = Scheduler::system(), QObject* parent = nullptr);
 
     // Made on first use, never released.
     static NotchIslandState& shared();
@@ -58,12 +63,17 @@ public:
     void updateGeometry(const std::optional<NotchScreenMetrics>& screen);
     void updateGeometry(const QScreen* screen);
 
+    // Shows the sneak peek for kSneakPeekMs, counted from the last trigger;
+    // ignored (and a running peek left alone) while expanded.
+    void triggerSneakPeek();
+
 Q_SIGNALS:
     void isExpandedChanged();
     void isSneakPeekingChanged();
     void geometryChanged();
 
 private:
+    TimerHandle m_sneakPeekEnd;
     bool m_isExpanded = false;
     bool m_isSneakPeeking = false;
     double m_notchWidth = kInitialNotchWidth;

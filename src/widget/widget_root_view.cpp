@@ -1,80 +1,248 @@
 #include "widget/widget_root_view.h"
 
 #include "app/widget_hover_state.h"
-#include "app/widget_playback_controls.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
+#include "ui_kit/continuous_corners.h"
+#include "ui_kit/perspective.h"
+#include "widget/card_back_view.h"
+#include "widget/card_flip_model.h"
+#include "widget/flip_sounds.h"
+#include "widget/hud_capsule_view.h"
+#include "widget/widget_face_factory.h"
+#include "widget/widget_menu_builder.h"
+#include "widget/widget_metrics.h"
+#include "widget/widget_notifications.h"
+#include "widget/widget_services.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
+
+#include <cmath>
 
 namespace halvane {
 
 namespace {
 
-const QString kToggleCardFlip = QStringLiteral("Spindara.toggleCardFlip");
-
-constexpr QSize kSmallSize(240, 140);
-constexpr QSize kMediumSize(300, 176);
-constexpr QSize kLargeSize(360, 212);
+QRectF centred(const QRectF& area, const QSizeF& size)
+{
+    return {area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+            size.height()};
+}
 
 } // namespace
 
-WidgetRootView::WidgetRootView(WidgetPlaybackControls& music, WidgetSettings& settings,
-                               WidgetHoverState& hoverState, QWidget* parent)
+WidgetRootView::WidgetRootView(WidgetServices& music, WidgetSettings& settings, WidgetHoverState& hoverState,
+                               QWidget* parent)
     : QWidget(parent)
     , m_music(music)
     , m_settings(settings)
     , m_hoverState(hoverState)
+    , m_commands(settings, [this] { flipCard(); }, [] { QCoreApplication::quit(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    connect(&AppNotifications::shared(), &AppNotifications::posted, this,
-            [this](const QString& name) {
-                if (name != kToggleCardFlip)
-                    return;
-                m_isFlipped = !m_isFlipped;
-                update();
-                Q_EMIT cardFlipped();
-            },
-            Qt::QueuedConnection);
-    connect(&m_settings, &WidgetSettings::sizeRawChanged, this, [this] { updateGeometry(); });
-    connect(&m_hoverState, &WidgetHoverState::isHoveredChanged, this, qOverload<>(&QWidget::update));
-    refresh();
+    m_flip.setOnChange([this] { onFlipMoved(); });
+
+    connect(&AppNotifications::shared(), &AppNotifications::posted, this, [this](const QString& name) {
+        if (name == WidgetNotifications::toggleCardFlip)
+            flipCard();
+    });
+    connect(&m_settings, &WidgetSettings::themeRawChanged, this, &WidgetRootView::onThemeMaybeChanged);
+    connect(&m_settings, &WidgetSettings::sizeRawChanged, this, [this] {
+        updateGeometry();
+        layoutFaces();
+    });
+    connect(&m_music, &WidgetServices::hudMessageChanged, this, [this] {
+        if (m_hud)
+            m_hud->setMessage(m_music.hudMessage());
+    });
+
+    m_theme = WidgetMetrics::themeFromRaw(m_settings.themeRaw());
+    rebuildFaces();
+}
+
+WidgetRootView::~WidgetRootView() = default;
+
+void WidgetRootView::flipCard()
+{
+    m_isFlipped = !m_isFlipped;
+    if (m_front && m_back)
+        startTurn();
+    else
+        m_flip.setImmediately(m_isFlipped ? 1.0 : 0.0);
+    // The card turns whether or not a sound can play; it never waits for one.
+    if (m_settings.enableFlipSound())
+        m_music.flipSounds().playFlip(false, CardFlipModel::flipSoundVolume(m_settings.flipSoundVolume()));
+    Q_EMIT cardFlipped();
+}
+
+void WidgetRootView::startTurn()
+{
+    // Both faces are photographed once per turn, not per frame; a turn
+    // reversed midway keeps its photographs.
+    if (m_frontShot.isNull()) {
+        m_frontShot = m_front->grab();
+        m_backShot = m_back->grab();
+        m_front->hide();
+        m_back->hide();
+        Q_EMIT inputRegionChanged();
+    }
+    m_flip.animateTo(m_isFlipped ? 1.0 : 0.0, Spring::Params{CardFlipModel::kSpringResponse,
+                                                            CardFlipModel::kSpringDamping});
+}
+
+void WidgetRootView::onFlipMoved()
+{
+    update();
+    if (!m_flip.isAnimating())
+        settle();
+}
+
+void WidgetRootView::settle()
+{
+    if (m_frontShot.isNull())
+        return;
+    m_frontShot = QPixmap();
+    m_backShot = QPixmap();
+    showFaceAtRest();
+    Q_EMIT inputRegionChanged();
+}
+
+void WidgetRootView::showFaceAtRest()
+{
+    if (m_front)
+        m_front->setVisible(!m_isFlipped);
+    if (m_back)
+        m_back->setVisible(m_isFlipped);
+    if (m_hud)
+        m_hud->raise();
+}
+
+void WidgetRootView::onThemeMaybeChanged()
+{
+    const WidgetTheme theme = WidgetMetrics::themeFromRaw(m_settings.themeRaw());
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    rebuildFaces();
+    updateGeometry();
+}
+
+void WidgetRootView::rebuildFaces()
+{
+    m_flip.setImmediately(m_isFlipped ? 1.0 : 0.0);
+    m_frontShot = QPixmap();
+    m_backShot = QPixmap();
+    delete m_front;
+    delete m_back;
+    delete m_island;
+    delete m_hud;
+    m_hud = nullptr;
+
+    const auto flip = [this] { flipCard(); };
+    if (m_theme == WidgetTheme::notch) {
+        m_island = makeIslandView(m_music, m_settings, this);
+        m_island->show();
+    } else {
+        m_front = makeFrontFace(m_theme, m_music, m_settings, m_hoverState, flip, this);
+        m_back = new CardBackView(m_music, m_settings, flip, this);
+        m_hud = new HudCapsuleView(this);
+        m_hud->setMessage(m_music.hudMessage());
+        m_hud->show();
+        showFaceAtRest();
+    }
+    layoutFaces();
+    Q_EMIT inputRegionChanged();
+}
+
+void WidgetRootView::layoutFaces()
+{
+    // Every face fills the panel and draws its card centred in it, so its
+    // shadows and effects have the card's padding to spill into.
+    const QList<QWidget*> faces{m_front.data(), m_back.data(), m_island.data(), m_hud};
+    for (QWidget* face : faces) {
+        if (face)
+            face->setGeometry(rect());
+    }
+    Q_EMIT inputRegionChanged();
+}
+
+void WidgetRootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutFaces();
 }
 
 QSize WidgetRootView::sizeHint() const
 {
-    const QString size = m_settings.sizeRaw();
-    if (size == QLatin1String("S"))
-        return kSmallSize;
-    if (size == QLatin1String("L"))
-        return kLargeSize;
-    return kMediumSize;
+    const QSizeF size = WidgetMetrics::panelSize(m_theme, WidgetMetrics::sizeFromRaw(m_settings.sizeRaw()));
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+QRectF WidgetRootView::faceCardRect(bool back) const
+{
+    const auto size = WidgetMetrics::sizeFromRaw(m_settings.sizeRaw());
+    const QSizeF card = back ? WidgetMetrics::cardBackSize(m_theme, size) : WidgetMetrics::frontFaceSize(m_theme, size);
+    return centred(QRectF(rect()), card);
 }
 
 QRegion WidgetRootView::inputRegion() const
 {
-    return QRegion(rect().adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin));
+    if (m_theme == WidgetTheme::notch)
+        return QRegion(rect());
+    const double pad = WidgetMetrics::kCardPadding;
+    const auto padded = [&](bool back) {
+        const QRectF area = faceCardRect(back).adjusted(-pad, -pad, pad, pad);
+        const QPainterPath shape = continuousRoundedRect(area, WidgetMetrics::kHoverShapeRadius);
+        return QRegion(shape.toFillPolygon().toPolygon());
+    };
+    if (isTurning())
+        return padded(false).united(padded(true));
+    return padded(m_isFlipped);
 }
 
-void WidgetRootView::refresh()
+void WidgetRootView::syncHoverWithPointer()
 {
-    m_title = m_music.nowPlayingTitle();
-    update();
+    // The pointer left while the menu held it: no leave event comes.
+    if (m_theme != WidgetTheme::notch)
+        m_hoverState.setHovered(inputRegion().contains(mapFromGlobal(QCursor::pos())));
+}
+
+QList<WidgetMenuEntry> WidgetRootView::contextMenuEntries() const
+{
+    return buildWidgetMenu(WidgetMenuKind::rightClick, m_settings.themeRaw(), m_settings.layerRaw());
+}
+
+void WidgetRootView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    fillWidgetMenu(menu, contextMenuEntries(), [this](const WidgetMenuEntry& entry) { m_commands.run(entry); });
+    menu.exec(event->globalPos());
+    event->accept();
+    syncHoverWithPointer();
 }
 
 void WidgetRootView::paintEvent(QPaintEvent*)
 {
+    if (m_frontShot.isNull())
+        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin);
-    QPainterPath path;
-    path.addRoundedRect(card, kCardRadius, kCardRadius);
-    const QColor face = m_isFlipped ? QColor(28, 28, 34, 235) : QColor(250, 250, 252, 240);
-    painter.fillPath(path, m_hoverState.isHovered() ? face.lighter(104) : face);
-    painter.setPen(m_isFlipped ? Qt::white : QColor(30, 30, 36));
-    painter.drawText(card.adjusted(16, 12, -16, -12), Qt::AlignCenter | Qt::TextWordWrap, m_title);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto poses = CardFlipModel::posesAt(m_flip.value());
+    const QPointF anchor = QRectF(rect()).center();
+    const auto draw = [&](const QPixmap& shot, const CardFlipModel::FacePose& pose, bool back) {
+        if (!pose.visible)
+            return;
+        const double distance = perspectiveDistance(faceCardRect(back).size(), CardFlipModel::kPerspective);
+        painter.setOpacity(pose.opacity);
+        drawProjected(painter, shot, QRectF(rect()), projectiveYRotation(pose.angleDegrees, anchor, distance));
+    };
+    draw(m_frontShot, poses.front, false);
+    draw(m_backShot, poses.back, true);
 }
 
 } // namespace halvane

@@ -73,7 +73,7 @@ TEST_F(DesktopWindowControllerTest, BuildsHiddenAndSnapsBottomLeftWithoutAStored
 {
     build();
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(panel().size(), QSize(300, 280));   // the fitting size, at least 280 a side
+    EXPECT_EQ(panel().size(), QSize(280, 356));   // the album card M (270 x 356), at least 280 a side
     const QPoint expected = anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint();
     EXPECT_EQ(panel().pos(), expected);
     EXPECT_EQ(settings.windowX(), expected.x());
@@ -115,12 +115,16 @@ TEST_F(DesktopWindowControllerTest, ResizesToTheViewKeepingTheTopLeftCorner)
     panel().move(200, 150);
     settings.setSizeRaw(QStringLiteral("L"));
     settle();
-    EXPECT_EQ(panel().geometry(), QRect(200, 150, 360, 212));
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 322, 408));   // album card L and its 294-wide back
     settings.setSizeRaw(QStringLiteral("S"));
     settle();
-    EXPECT_EQ(panel().geometry(), QRect(200, 150, 240, 140));
-    // Transparent margins let clicks through: only the card takes them.
-    EXPECT_EQ(panel().mask(), QRegion(QRect(0, 0, 240, 140).adjusted(10, 10, -10, -10)));
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 264, 318));   // the S back (236 x 290) is the larger face
+    // Transparent margins let clicks through: only the padded card (194 x 280
+    // plus 14 a side, round corners) takes them.
+    const QRegion mask = panel().mask();
+    EXPECT_EQ(mask.boundingRect(), QRect(21, 5, 222, 308));
+    EXPECT_TRUE(mask.contains(QPoint(132, 159)));
+    EXPECT_FALSE(mask.contains(QPoint(22, 6)));
 }
 
 TEST_F(DesktopWindowControllerTest, DesktopLayerSitsBelowAndShowingBringsItBackFloating)
@@ -156,7 +160,7 @@ TEST_F(DesktopWindowControllerTest, FKeyAndDoubleClickTurnTheCard)
     EXPECT_EQ(posted.at(0).at(0).toString(), kToggleCardFlip);
     EXPECT_EQ(posted.at(1).at(0).toString(), kToggleCardFlip);
 
-    // The root view observes the notification (queued) and turns the card.
+    // The root view observes the notification and turns the card.
     EXPECT_FALSE(controller->rootView().isCardFlipped());
     settle();
     EXPECT_FALSE(controller->rootView().isCardFlipped());   // turned twice

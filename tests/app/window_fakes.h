@@ -1,24 +1,12 @@
 #pragma once
 
 #include "app/record_shop_services.h"
-#include "app/widget_playback_controls.h"
-#include "widget/flip_sounds.h"
+#include "support/fake_widget_services.h"
+#include "support/recording_flip_sounds.h"
 
 #include <QStringList>
 
 namespace halvane::test {
-
-// Records the flip and settle sounds asked for.
-class RecordingFlipSounds final : public FlipSounds {
-public:
-    void playFlip(bool rapid, float volume) override
-    {
-        played.append(QStringLiteral("flip%1 %2").arg(rapid ? QStringLiteral(" rapid") : QString()).arg(volume));
-    }
-    void playSettle(float volume) override { played.append(QStringLiteral("settle %1").arg(volume)); }
-
-    QStringList played;
-};
 
 // A shelf, a demo player and players that record what they are asked.
 class FakeShopServices final : public RecordShopServices {
@@ -81,19 +69,6 @@ public:
 };
 
 // The now-playing controller as the widget panel sees it.
-class FakeWidgetControls final : public WidgetPlaybackControls {
-public:
-    void step(int delta, bool rapid, bool playSound) override
-    {
-        calls.append(QStringLiteral("step %1 %2 %3").arg(delta).arg(rapid).arg(playSound));
-    }
-    void beginHoldFlip(int delta) override { calls.append(QStringLiteral("beginHoldFlip %1").arg(delta)); }
-    void endHoldFlip() override { calls.append(QStringLiteral("endHoldFlip")); }
-    void togglePlayPause() override { calls.append(QStringLiteral("togglePlayPause")); }
-    QString nowPlayingTitle() const override { return title; }
-
-    QString title = QStringLiteral("Plastic Love");
-    QStringList calls;
-};
+using FakeWidgetControls = FakeWidgetServices;
 
 } // namespace halvane::test

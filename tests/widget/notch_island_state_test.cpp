@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace halvane;
@@ -60,4 +62,19 @@ TEST(NotchIslandStateTest, LinuxScreensHaveNoNotch)
     EXPECT_DOUBLE_EQ(state.notchWidth(), 132);
     state.updateGeometry(static_cast<const QScreen*>(nullptr));
     EXPECT_DOUBLE_EQ(state.notchWidth(), 132);
+}
+
+TEST(NotchIslandStateTest, NarrowGapsAndNotANumberGiveTheNarrowestNotch)
+{
+    NotchIslandState state;
+    NotchScreenMetrics notched;
+    notched.topSafeInset = 30;
+    notched.auxiliaryTopLeft = QRectF(0, 0, 700, 30);
+    notched.auxiliaryTopRight = QRectF(850, 0, 600, 30);   // a gap of 150
+    state.updateGeometry(notched);
+    EXPECT_DOUBLE_EQ(state.notchWidth(), 160);
+    EXPECT_DOUBLE_EQ(state.notchHeight(), 32);
+    notched.auxiliaryTopRight = QRectF(std::numeric_limits<double>::quiet_NaN(), 0, 600, 30);
+    state.updateGeometry(notched);
+    EXPECT_DOUBLE_EQ(state.notchWidth(), 160);
 }

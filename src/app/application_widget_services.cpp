@@ -1,0 +1,122 @@
+#include "app/application_widget_services.h"
+
+#include "library/record_library_store.h"
+#include "media/artwork_store.h"
+#include "playback/music_controller.h"
+#include "sources/apple_music/apple_music_source.h"
+#include "sources/local/local_music_library_provider.h"
+#include "sources/spotify/spotify_source.h"
+
+namespace halvane {
+
+namespace {
+
+TrackInfo withoutPosition(TrackInfo track)
+{
+    track.position = 0;
+    return track;
+}
+
+} // namespace
+
+ApplicationWidgetServices::ApplicationWidgetServices(Parts parts, QObject* parent)
+    : WidgetServices(parent)
+    , m_parts(parts)
+    , m_shown(withoutPosition(parts.music.currentTrack()))
+{
+    MusicController& music = m_parts.music;
+    connect(&music, &MusicController::tracksChanged, this, &ApplicationWidgetServices::onTracksMaybeChanged);
+    connect(&music, &MusicController::currentIndexChanged, this, &ApplicationWidgetServices::onTracksMaybeChanged);
+    for (const auto signal : {&MusicController::isPlayingChanged, &MusicController::ambientColorChanged,
+                              &MusicController::activeSourceChanged})
+        connect(&music, signal, this, &WidgetServices::nowPlayingChanged);
+    connect(&music, &MusicController::isRapidFlippingChanged, this, &WidgetServices::rapidFlippingChanged);
+    connect(&music, &MusicController::flipTriggerChanged, this, &WidgetServices::flipTriggered);
+    connect(&music, &MusicController::lastFlipDirectionChanged, this, &WidgetServices::flipTriggered);
+    connect(&music, &MusicController::hudMessageChanged, this, &WidgetServices::hudMessageChanged);
+    connect(&m_parts.store, &RecordLibraryStore::backendChanged, this, &WidgetServices::positionChanged);
+    connect(&m_parts.appleMusic, &AppleMusicSource::currentTimeChanged, this, &WidgetServices::positionChanged);
+    connect(&m_parts.appleMusic, &AppleMusicSource::nowPlayingChanged, this, &WidgetServices::positionChanged);
+    connect(&m_parts.localMusic, &LocalMusicLibraryProvider::currentTimeChanged, this, &WidgetServices::positionChanged);
+    connect(&m_parts.localMusic, &LocalMusicLibraryProvider::currentDurationChanged, this, &WidgetServices::positionChanged);
+    connect(&m_parts.artwork, &ArtworkStore::revisionChanged, this, &WidgetServices::artworkRevisionChanged);
+    connect(&m_parts.appleMusic, &AppleMusicSource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
+    connect(&m_parts.localMusic, &LocalMusicSource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
+    connect(&m_parts.spotify, &SpotifySource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
+}
+
+void ApplicationWidgetServices::onTracksMaybeChanged()
+{
+    TrackInfo shown = withoutPosition(m_parts.music.currentTrack());
+    if (shown == m_shown) {
+        Q_EMIT positionChanged();
+        return;
+    }
+    m_shown = std::move(shown);
+    Q_EMIT nowPlayingChanged();
+}
+
+void ApplicationWidgetServices::step(int delta, bool rapid, bool playSound) { m_parts.music.step(delta, rapid, playSound); }
+void ApplicationWidgetServices::beginHoldFlip(int delta) { m_parts.music.beginHoldFlip(delta); }
+void ApplicationWidgetServices::endHoldFlip() { m_parts.music.endHoldFlip(); }
+void ApplicationWidgetServices::togglePlayPause() { m_parts.music.togglePlayPause(); }
+
+TrackInfo ApplicationWidgetServices::currentTrack() const { return m_parts.music.currentTrack(); }
+TrackInfo ApplicationWidgetServices::previousTrack() const { return m_parts.music.previousTrack(); }
+TrackInfo ApplicationWidgetServices::nextTrack() const { return m_parts.music.nextTrack(); }
+bool ApplicationWidgetServices::isPlaying() const { return m_parts.music.isPlaying(); }
+bool ApplicationWidgetServices::isRapidFlipping() const { return m_parts.music.isRapidFlipping(); }
+int ApplicationWidgetServices::lastFlipDirection() const { return m_parts.music.lastFlipDirection(); }
+int ApplicationWidgetServices::flipTrigger() const { return m_parts.music.flipTrigger(); }
+QColor ApplicationWidgetServices::ambientColor() const { return m_parts.music.ambientColor(); }
+QString ApplicationWidgetServices::hudMessage() const { return m_parts.music.hudMessage(); }
+void ApplicationWidgetServices::showHUD(const QString& message) { m_parts.music.showHUD(message); }
+LibraryBackend ApplicationWidgetServices::libraryBackend() const { return m_parts.store.backend(); }
+
+PlaybackTimes::ProviderClocks ApplicationWidgetServices::providerClocks() const
+{
+    return {.appleMusic = {m_parts.appleMusic.currentTime(), m_parts.appleMusic.currentDuration()},
+            .localFiles = {m_parts.localMusic.currentTime(), m_parts.localMusic.currentDuration()},
+            // The Spotify provider reports no clock of its own yet: the island
+            // then reads 0 and the track's length.
+            .spotify = {}};
+}
+
+bool ApplicationWidgetServices::sourceIsPlaying(LibraryBackend backend) const
+{
+    switch (backend) {
+    case LibraryBackend::appleMusic:
+        return m_parts.appleMusic.isPlaying();
+    case LibraryBackend::localFiles:
+        return m_parts.localMusic.isPlaying();
+    case LibraryBackend::spotify:
+        return m_parts.spotify.isPlaying();
+    case LibraryBackend::netease:
+        break;
+    }
+    return m_parts.music.isPlaying();
+}
+
+void ApplicationWidgetServices::seek(LibraryBackend backend, double seconds)
+{
+    switch (backend) {
+    case LibraryBackend::appleMusic:
+        m_parts.appleMusic.seek(seconds);
+        return;
+    case LibraryBackend::localFiles:
+        m_parts.localMusic.seek(seconds);
+        return;
+    case LibraryBackend::spotify:
+        m_parts.spotify.seek(seconds);
+        return;
+    case LibraryBackend::netease:
+        break;
+    }
+    m_parts.music.seek(seconds);
+}
+
+QImage ApplicationWidgetServices::coverImage(const TrackInfo& track) { return m_parts.artwork.image(track); }
+int ApplicationWidgetServices::artworkRevision() const { return m_parts.artwork.revision(); }
+FlipSounds& ApplicationWidgetServices::flipSounds() { return m_parts.sounds; }
+
+} // namespace halvane

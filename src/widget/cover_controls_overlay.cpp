@@ -1,0 +1,128 @@
+#include "widget/cover_controls_overlay.h"
+
+#include "ui_kit/continuous_corners.h"
+#include "ui_kit/painted_button.h"
+#include "ui_kit/text_helpers.h"
+#include "widget/card_controls.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace halvane {
+
+namespace {
+
+constexpr double kHoldIconSize = 11.5;
+constexpr double kHoldHitSize = 24;
+
+// A rect whose top corners are square and bottom corners rounded.
+QPainterPath bottomRoundedRect(const QRectF& rect, double radius)
+{
+    const double r = std::min({radius, rect.width() / 2, rect.height()});
+    QPainterPath rounded = continuousRoundedRect(rect, r);
+    QPainterPath top;
+    top.addRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height() / 2));
+    return rounded.united(top);
+}
+
+void watchPress(QWidget* button, CoverControlsOverlay* overlay)
+{
+    if (auto* painted = qobject_cast<PaintedButton*>(button))
+        QObject::connect(painted, &PaintedButton::pressedChanged, overlay, &CoverControlsOverlay::buttonPressedChanged);
+}
+
+} // namespace
+
+CoverControlsOverlay::CoverControlsOverlay(WidgetServices& music, QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_previous = CardControls::makeHoldFlipButton(music, -1, kHoldIconSize, kHoldHitSize, this);
+    m_playPause = CardControls::makePlayPauseButton(music, {}, this);
+    m_next = CardControls::makeHoldFlipButton(music, +1, kHoldIconSize, kHoldHitSize, this);
+    for (QWidget* button : {m_previous, m_playPause, m_next})
+        watchPress(button, this);
+}
+
+void CoverControlsOverlay::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    update();
+}
+
+void CoverControlsOverlay::setTimes(const PlaybackTimes::Clock& times)
+{
+    if (times == m_times)
+        return;
+    m_times = times;
+    update(timeRowRect().toAlignedRect());
+}
+
+bool CoverControlsOverlay::isButtonPressed() const
+{
+    for (QWidget* button : {m_previous, m_playPause, m_next}) {
+        if (auto* painted = qobject_cast<PaintedButton*>(button); painted && painted->isPressed())
+            return true;
+    }
+    return false;
+}
+
+QRectF CoverControlsOverlay::timeRowRect() const
+{
+    const double top = kPaddingTop + kTransportHeight + kRowSpacing;
+    return {kTimePaddingH, top, width() - 2 * kTimePaddingH, kTimeRowHeight};
+}
+
+void CoverControlsOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutButtons();
+}
+
+void CoverControlsOverlay::layoutButtons()
+{
+    const double rowWidth = m_previous->width() + m_playPause->width() + m_next->width() + 2 * kTransportSpacing;
+    double x = (width() - rowWidth) / 2;
+    const double centreY = kPaddingTop + kTransportHeight / 2;
+    for (QWidget* button : {m_previous, m_playPause, m_next}) {
+        button->move(qRound(x), qRound(centreY - button->height() / 2.0));
+        x += button->width() + kTransportSpacing;
+    }
+}
+
+void CoverControlsOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    QLinearGradient shade(bounds.topLeft(), bounds.bottomLeft());
+    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
+    shade.setColorAt(0.42, QColor::fromRgbF(0, 0, 0, 0.46f));
+    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.72f));
+    painter.fillPath(bottomRoundedRect(bounds, m_cornerRadius), shade);
+
+    const QRectF row = timeRowRect();
+    const QFont font = uiFont(kTimeFontSize, QFont::Medium);
+    painter.setFont(font);
+    const QString elapsed = PlaybackTimes::formatTime(m_times.time);
+    const QString total = PlaybackTimes::formatTime(m_times.duration);
+    const double elapsedWidth = monospacedDigitsWidth(font, elapsed);
+    const double totalWidth = monospacedDigitsWidth(font, total);
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.9f));
+    drawMonospacedDigits(painter, QRectF(row.left(), row.top(), elapsedWidth, row.height()), elapsed);
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.76f));
+    drawMonospacedDigits(painter, QRectF(row.right() - totalWidth, row.top(), totalWidth, row.height()), total);
+
+    const double barLeft = row.left() + elapsedWidth + kTimeSpacing;
+    const double barWidth = std::max(0.0, row.right() - totalWidth - kTimeSpacing - barLeft);
+    const QRectF bar(barLeft, row.center().y() - kBarHeight / 2, barWidth, kBarHeight);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(capsulePath(bar), QColor::fromRgbF(1, 1, 1, 0.28f));
+    const double fill = barWidth * PlaybackTimes::progress(m_times.time, m_times.duration);
+    if (fill > 0)
+        painter.fillPath(capsulePath(QRectF(bar.left(), bar.top(), fill, bar.height())), Qt::white);
+}
+
+} // namespace halvane

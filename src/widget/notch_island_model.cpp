@@ -1,0 +1,82 @@
+#include "widget/notch_island_model.h"
+
+#include "library/track_info.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvane::NotchIslandModel {
+
+namespace {
+
+double lengthOr(double providerDuration, const TrackInfo& track)
+{
+    return providerDuration > 0 ? providerDuration : track.duration;
+}
+
+} // namespace
+
+Reading reading(LibraryBackend backend, const PlaybackTimes::ProviderClocks& clocks, const TrackInfo& track,
+                bool playing)
+{
+    Reading result{track.position, track.duration, playing};
+    switch (backend) {
+    case LibraryBackend::appleMusic:
+        // Falls back to the track's length like the other providers: the
+        // player reports 0 until it knows, which would read "0:01".
+        result = {clocks.appleMusic.time, lengthOr(clocks.appleMusic.duration, track), playing};
+        break;
+    case LibraryBackend::localFiles:
+        result = {clocks.localFiles.time, lengthOr(clocks.localFiles.duration, track), playing};
+        break;
+    case LibraryBackend::spotify:
+        result = {clocks.spotify.time, lengthOr(clocks.spotify.duration, track), playing};
+        break;
+    case LibraryBackend::netease:
+        break;
+    }
+    if (!(result.duration >= 1))
+        result.duration = 1;
+    return result;
+}
+
+double islandWidth(bool expanded, bool hasHardwareNotch, double notchWidth)
+{
+    if (expanded)
+        return kExpandedWidth;
+    return hasHardwareNotch ? notchWidth + kNotchExtraWidth : kPlainPillWidth;
+}
+
+QString currentLyricLine(const TrackInfo& track, double time)
+{
+    const QList<LyricLine>& lines = track.syncedLyrics;
+    if (lines.isEmpty())
+        return {};
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (lines.at(i).time <= time)
+            return lines.at(i).text;
+    }
+    return lines.first().text;
+}
+
+QString collapsedLine(const TrackInfo& track, double time)
+{
+    const QString lyric = currentLyricLine(track, time);
+    if (!lyric.isEmpty())
+        return lyric;
+    return track.title + QStringLiteral(" · ") + track.artist;
+}
+
+bool isIdleHidden(bool playing, bool expanded, bool sneakPeeking, bool hasHardwareNotch)
+{
+    return !playing && !expanded && !sneakPeeking && hasHardwareNotch;
+}
+
+std::optional<double> seekTarget(double x, double width, double duration)
+{
+    if (!(width > 0))
+        return std::nullopt;
+    return std::clamp(x / width, 0.0, 1.0) * duration;
+}
+
+} // namespace halvane::NotchIslandModel

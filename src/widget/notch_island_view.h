@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui_kit/animated_value.h"
+#include "widget/notch_island_model.h"
+
+#include <QWidget>
+
+namespace halvane {
+
+class NotchIslandState;
+class WidgetServices;
+
+// The island style ("灵动岛"): a black island hanging from the top of its
+// 420 x 176 panel. Collapsed it is as tall as the notch (a 236-wide pill on
+// a screen without one) with the cover, the lyric or title line and a small
+// equalizer; expanded (the panel's controller decides when) it grows to
+// 384 x 152 with the cover, the track's texts, a bar that seeks on a tap and
+// ⏮ ⏯ ⏭. A new track gives a short peek; on a notched screen a paused
+// island all but disappears. Time, length and the playing flag come from
+// the active library source.
+class NotchIslandView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kCollapsedEar = 9;
+    static constexpr double kExpandedEar = 14;
+    static constexpr double kCollapsedCorner = 12;
+    static constexpr double kExpandedCorner = 22;
+    static constexpr double kIdleFadeSeconds = 0.3;
+    static constexpr double kContentPaddingH = 26;
+    static inline const QString kOpenShopToolTip = QStringLiteral("回到主界面");
+
+    NotchIslandView(WidgetServices& music, NotchIslandState& state, QWidget* parent = nullptr);
+
+    NotchIslandModel::Reading reading() const;
+    QRectF islandRect() const;
+    double islandOpacity() const { return m_opacity.value(); }
+
+    // Expanded-panel hit areas, in this widget's coordinates.
+    enum class Control { cover, expand, bar, previous, playPause, next };
+    QRectF controlRect(Control control) const;
+    // A tap at `point`: what it hits runs (only while expanded).
+    bool tap(QPointF point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void onStateChanged();
+    void onNowPlaying();
+    void openMainWindow();
+    void paintCollapsed(QPainter& painter, const QRectF& island, double opacity);
+    void paintExpanded(QPainter& painter, const QRectF& island, double opacity);
+    void paintThumb(QPainter& painter, const QRectF& rect, double radius);
+    void layoutBars();
+    QRectF expandedIsland() const;
+    double expandedTop() const;
+
+    WidgetServices& m_music;
+    NotchIslandState& m_state;
+    AnimatedValue m_expansion{0.0};
+    AnimatedValue m_opacity{1.0};
+    QString m_trackId;
+    QWidget* m_collapsedBars = nullptr;
+    QWidget* m_panelBars = nullptr;
+};
+
+} // namespace halvane

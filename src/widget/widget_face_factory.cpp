@@ -1,0 +1,31 @@
+#include "widget/widget_face_factory.h"
+
+#include "widget/compact_theme_view.h"
+#include "widget/gallery_theme_view.h"
+#include "widget/notch_island_state.h"
+#include "widget/notch_island_view.h"
+#include "widget/vinyl_theme_view.h"
+
+namespace halvane {
+
+QWidget* makeFrontFace(WidgetTheme theme, WidgetServices& music, WidgetSettings& settings,
+                       WidgetHoverState& hoverState, std::function<void()> onFlipCard, QWidget* parent)
+{
+    switch (theme) {
+    case WidgetTheme::compact:
+        return new CompactThemeView(music, settings, hoverState, std::move(onFlipCard), parent);
+    case WidgetTheme::vinyl:
+        return new VinylThemeView(music, settings, hoverState, std::move(onFlipCard), Scheduler::system(), parent);
+    case WidgetTheme::halvane:
+    case WidgetTheme::notch:
+        break;
+    }
+    return new GalleryThemeView(music, settings, hoverState, std::move(onFlipCard), parent);
+}
+
+QWidget* makeIslandView(WidgetServices& music, WidgetSettings&, QWidget* parent)
+{
+    return new NotchIslandView(music, NotchIslandState::shared(), parent);
+}
+
+} // namespace halvane

@@ -1,0 +1,169 @@
+#include "app/widget_hover_state.h"
+#include "ui_kit/animation_ticker.h"
+#include "ui_kit/color_scheme.h"
+#include "widget/card_back_view.h"
+#include "widget/cover_controls_overlay.h"
+#include "widget/gallery_theme_view.h"
+#include "widget/lyric_rows_view.h"
+#include "widget/widget_quick_menu_button.h"
+#include "widget_test_fixture.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace halvane;
+
+namespace {
+
+class CardFacesTest : public test::WidgetFixture {
+protected:
+    CardFacesTest()
+    {
+        AnimationTicker::setAnimationsEnabled(false);
+        ColorScheme::setOverride(false);
+    }
+    ~CardFacesTest() override
+    {
+        AnimationTicker::setAnimationsEnabled(true);
+        ColorScheme::setOverride(std::nullopt);
+    }
+
+    WidgetHoverState hover;
+};
+
+} // namespace
+
+TEST_F(CardFacesTest, AlbumCardOverlaysFollowHoverAndRapidFlip)
+{
+    GalleryThemeView card(services, settings, hover, [] {});
+    card.resize(270, 356);
+    card.show();
+    EXPECT_FALSE(card.controls()->isVisible());
+    EXPECT_FALSE(card.quickMenuButton()->isVisible());
+
+    hover.setHovered(true);
+    EXPECT_TRUE(card.controls()->isVisible());
+    EXPECT_TRUE(card.quickMenuButton()->isVisible());
+
+    services.rapid = true;   // a keyboard flip while hovered: no quick menu
+    Q_EMIT services.rapidFlippingChanged();
+    EXPECT_TRUE(card.controls()->isVisible());
+    EXPECT_FALSE(card.quickMenuButton()->isVisible());
+
+    hover.setHovered(false);   // the pointer left, the fast flip goes on
+    EXPECT_TRUE(card.controls()->isVisible());
+    services.rapid = false;
+    Q_EMIT services.rapidFlippingChanged();
+    EXPECT_FALSE(card.controls()->isVisible());
+}
+
+TEST_F(CardFacesTest, AlbumCardGeometryPerSize)
+{
+    GalleryThemeView card(services, settings, hover, [] {});
+    card.resize(270, 356);
+    EXPECT_EQ(card.coverRect().size(), QSizeF(216, 216));
+    EXPECT_EQ(card.capsuleRect().width(), 192);
+    EXPECT_DOUBLE_EQ(card.capsuleRect().bottom(), card.coverRect().bottom() - 10);
+    EXPECT_EQ(card.cardRect().width(), 242);
+    settings.setSizeRaw(QStringLiteral("L"));
+    EXPECT_EQ(card.coverRect().size(), QSizeF(268, 268));
+    EXPECT_EQ(card.capsuleRect().width(), 244);
+    // The quick menu sits 10 from the cover's top and right edges.
+    hover.setHovered(true);
+    EXPECT_EQ(QRectF(card.quickMenuButton()->geometry()).topRight(),
+              card.coverRect().topRight() + QPointF(-10, 10));
+}
+
+TEST_F(CardFacesTest, AlbumCardTimesComeFromTheBackendsSource)
+{
+    services.backend = LibraryBackend::localFiles;
+    services.clocks.localFiles = {75, 0};   // the provider has no length yet
+    GalleryThemeView card(services, settings, hover, [] {});
+    EXPECT_EQ(card.times(), (PlaybackTimes::Clock{75, 240}));
+    EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{75, 240}));
+    services.clocks.localFiles = {80, 200};
+    Q_EMIT services.positionChanged();
+    EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{80, 200}));
+}
+
+TEST_F(CardFacesTest, EqualizerTapStoresTheOtherStyleAndNamesIt)
+{
+    GalleryThemeView card(services, settings, hover, [] {});
+    QSignalSpy announced(&settings, &WidgetSettings::changed);
+    card.equalizerTapped();
+    EXPECT_EQ(settings.eqStyleRaw(), QStringLiteral("极简天蓝波形"));
+    EXPECT_EQ(announced.count(), 1);
+    card.equalizerTapped();
+    EXPECT_EQ(settings.eqStyleRaw(), QStringLiteral("红黄绿 MP3 波形"));
+    EXPECT_EQ(services.calls, (QStringList{QStringLiteral("showHUD 波形：极简天蓝波形"),
+                                           QStringLiteral("showHUD 波形：红黄绿 MP3 波形")}));
+}
+
+TEST_F(CardFacesTest, QuickMenuIsTheQuickVariantAndFlipsThroughItsAction)
+{
+    int flips = 0;
+    WidgetQuickMenuButton button(settings, [&] { ++flips; });
+    settings.setThemeRaw(QStringLiteral("灵动岛"));
+    const auto items = button.menuItems();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items.at(2).text, QStringLiteral("组件样式"));
+    EXPECT_EQ(items.at(3).text, QStringLiteral("窗口位置"));
+    for (const WidgetMenuEntry& entry : items) {
+        if (entry.command == WidgetMenuCommand::flipCard)
+            button.commands().run(entry);
+    }
+    EXPECT_EQ(flips, 1);
+    EXPECT_EQ(button.toolTipText(), QStringLiteral("打开快捷菜单（双击封面可翻转看歌词）"));
+}
+
+TEST_F(CardFacesTest, CardBackSizeRowsAndComment)
+{
+    TrackInfo& track = services.tracks[0];
+    track.syncedLyrics = {{0, 12, QStringLiteral("one")}, {1, 20, QStringLiteral("two")}, {2, 30, QStringLiteral("three")}};
+    track.hotComment = QStringLiteral("  \n ");
+    CardBackView back(services, settings, [] {});
+    back.resize(270, 356);
+    EXPECT_EQ(back.cardRect().size(), QSizeF(242, 312));
+    EXPECT_EQ(back.rows()->rows(), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    EXPECT_EQ(back.rows()->current(), 0);   // before the first line
+    EXPECT_TRUE(back.commentRect().isEmpty());
+
+    track.position = 19.8;   // 0.25 s ahead of the second line
+    Q_EMIT services.positionChanged();
+    EXPECT_EQ(back.rows()->current(), 1);
+
+    track.hotComment = QStringLiteral("好听");
+    Q_EMIT services.nowPlayingChanged();
+    EXPECT_FALSE(back.commentRect().isEmpty());
+    EXPECT_LT(back.lyricsRect().bottom(), back.commentRect().top());
+    EXPECT_EQ(back.flipBackButton()->toolTipText(), QStringLiteral("翻回专辑封面"));
+
+    settings.setThemeRaw(QStringLiteral("歌词条"));
+    EXPECT_EQ(back.cardRect().size(), QSizeF(316, 220));
+}
+
+TEST_F(CardFacesTest, CardBackFollowsTheCurrentLineToTheMiddle)
+{
+    TrackInfo& track = services.tracks[0];
+    for (int i = 0; i < 40; ++i)
+        track.syncedLyrics.append({i, i * 5.0, QStringLiteral("line %1").arg(i)});
+    CardBackView back(services, settings, [] {});
+    back.resize(270, 356);
+    back.show();
+    QScrollBar* bar = back.scroller()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    track.position = 100;
+    Q_EMIT services.positionChanged();
+    const QRect row = back.rows()->rowRect(20);
+    EXPECT_NEAR(bar->value() + back.scroller()->viewport()->height() / 2, row.center().y(), 2);
+}
+
+TEST_F(CardFacesTest, PlainLyricsWithoutDurationAreNeverHighlighted)
+{
+    TrackInfo& track = services.tracks[0];
+    track.lyrics = {QStringLiteral("a"), QStringLiteral("b")};
+    track.duration = 0;
+    CardBackView back(services, settings, [] {});
+    EXPECT_EQ(back.rows()->current(), std::nullopt);
+}
