@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widget_playback_controls.h"
+#include "widget/widget_playback_controls.h"
 #include "playback/music_controller.h"
 
 namespace halvane {

@@ -1,7 +1,7 @@
 #include "shop/record_shop_view.h"
 
-#include "app/record_shop_selection_state.h"
-#include "app/record_shop_services.h"
+#include "shop/record_shop_selection_state.h"
+#include "shop/record_shop_services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "widget/widget_root_view.h"
 
-#include "app/widget_hover_state.h"
-#include "app/widget_playback_controls.h"
+#include "widget/widget_hover_state.h"
+#include "widget/widget_playback_controls.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
 
