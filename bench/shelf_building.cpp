@@ -1,6 +1,6 @@
 // Shelf rebuilds of the record store next to a floor measured in the same run:
 // one pass that groups the same tracks by album key into a hash table.
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 #include "library/shelf_builder.h"
 
 #include <benchmark/benchmark.h>

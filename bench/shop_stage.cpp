@@ -3,7 +3,7 @@
 // visible records, 1120 × 670, dpr 1) against the same sprites and shadows
 // drawn with plain affine transforms; a full snow frame against the classic
 // frame of the same size.
-#include "app/record_shop_selection_state.h"
+#include "shop/record_shop_selection_state.h"
 #include "app/services/telemetry.h"
 #include "library/widget_settings.h"
 #include "platform/clock.h"

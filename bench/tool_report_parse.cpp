@@ -1,6 +1,6 @@
 // Reading the tools' JSON next to a bare QJsonDocument::fromJson of the same
 // bytes (the floor): a 500-track ncm-cli page and one media-control report.
-#include "library/netease_cli_reader.h"
+#include "sources/netease/netease_cli_reader.h"
 #include "playback/system_media_bridge.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/library_backend.h"
-#include "library/widget_settings_enums.h"
+#include "model/library_backend.h"
+#include "model/widget_settings_enums.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_shop_services.h"
+#include "shop/record_shop_services.h"
 
 namespace halvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "widget/widget_services.h"
 
 namespace halvane {

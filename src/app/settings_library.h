@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/library_backend.h"
+#include "model/library_backend.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/version_tap_counter.h"
-#include "library/widget_settings_enums.h"
+#include "model/widget_settings_enums.h"
 
 #include <QUrl>
 #include <QWidget>

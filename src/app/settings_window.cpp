@@ -1,6 +1,6 @@
 #include "app/settings_window.h"
 
-#include "app/window_centering.h"
+#include "ui_kit/window_centering.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "app/startup_file_cleanup.h"
 
-#include "library/library_backend.h"
+#include "model/library_backend.h"
 #include "media/cover_image_loader.h"
 #include "media/lyrics_cache_file.h"
 #include "media/online_cover_lookup.h"

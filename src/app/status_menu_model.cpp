@@ -1,7 +1,7 @@
 #include "app/status_menu_model.h"
 
 #include "library/widget_settings.h"
-#include "library/widget_settings_enums.h"
+#include "model/widget_settings_enums.h"
 #include "platform/app_notifications.h"
 
 namespace halvane {

@@ -1,6 +1,6 @@
 #include "library/genre_lookup.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 #include "platform/http_client.h"
 #include "platform/scheduler.h"
 #include "platform/service_endpoints.h"

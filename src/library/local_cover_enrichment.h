@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/library_track.h"
-#include "library/record_album_item.h"
+#include "model/library_track.h"
+#include "model/record_album_item.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "library/browse_grouping_mode.h"
+#include "model/browse_grouping_mode.h"
 #include "library/genre_lookup.h"
-#include "library/library_backend.h"
-#include "library/library_track.h"
+#include "model/library_backend.h"
+#include "model/library_track.h"
 #include "library/local_cover_enrichment.h"
 #include "library/local_scan_gate.h"
-#include "library/netease_playlist_summary.h"
-#include "library/playback_order_mode.h"
+#include "model/netease_playlist_summary.h"
+#include "model/playback_order_mode.h"
 #include "library/shelf_builder.h"
 #include "platform/scheduler.h"
 #include "platform/workspace.h"

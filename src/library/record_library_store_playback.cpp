@@ -3,7 +3,7 @@
 #include "library/record_library_store.h"
 
 #include "app/services/telemetry.h"
-#include "library/netease_cli_client.h"
+#include "sources/netease/netease_cli_client.h"
 #include "platform/clock.h"
 #include "playback/now_playing_target.h"
 #include "playback/system_now_playing.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "library/browse_grouping_mode.h"
-#include "library/favorite_artist_shelf.h"
-#include "library/genre_shelf.h"
-#include "library/library_track.h"
-#include "library/record_album_item.h"
+#include "model/browse_grouping_mode.h"
+#include "model/favorite_artist_shelf.h"
+#include "model/genre_shelf.h"
+#include "model/library_track.h"
+#include "model/record_album_item.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "app/services/telemetry.h"
 #include "platform/preferences.h"
-#include "shop/shop_theme.h"
+#include "model/shop_theme.h"
 
 #include <QSettings>
 

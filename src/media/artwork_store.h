@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/demo_cover_design.h"
-#include "library/track_info.h"
+#include "model/demo_cover_design.h"
+#include "model/track_info.h"
 #include "media/cover_backoff.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "media/lrc_parser.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 #include "media/lyrics_key.h"
 
 #include <QVarLengthArray>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/library_track.h"
-#include "library/lyric_line.h"
-#include "library/track_info.h"
+#include "model/library_track.h"
+#include "model/lyric_line.h"
+#include "model/track_info.h"
 #include "media/lyrics_cache_file.h"
 #include "media/lyrics_prefetcher.h"
 #include "media/lyrics_web_api.h"

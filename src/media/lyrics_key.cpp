@@ -1,6 +1,6 @@
 #include "media/lyrics_key.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 #include "media/hant_hans.h"
 
 #include <QChar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/library_track.h"
+#include "model/library_track.h"
 
 #include <QList>
 

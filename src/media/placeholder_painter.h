@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/demo_cover_design.h"
+#include "model/demo_cover_design.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "playback/itunes_search.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 #include "platform/http_client.h"
 #include "platform/service_endpoints.h"
 

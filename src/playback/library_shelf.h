@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/library_backend.h"
-#include "library/record_album_item.h"
+#include "model/library_backend.h"
+#include "model/record_album_item.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "playback/music_controller.h"
 
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 #include "library/widget_settings.h"
 #include "widget/flip_sounds.h"
 #include "playback/library_shelf.h"

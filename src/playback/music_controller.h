@@ -1,11 +1,11 @@
 #pragma once
 
-#include "library/library_backend.h"
-#include "library/library_track.h"
-#include "library/track_info.h"
-#include "library/widget_settings_enums.h"
+#include "model/library_backend.h"
+#include "model/library_track.h"
+#include "model/track_info.h"
+#include "model/widget_settings_enums.h"
 #include "playback/live_track.h"
-#include "playback/netease_cli.h"
+#include "sources/netease/netease_cli.h"
 #include "playback/now_playing_target.h"
 #include "platform/scheduler.h"
 

@@ -2,7 +2,7 @@
 // controllers (tests, benchmarks) do not pull in the real providers.
 #include "playback/music_controller_application.h"
 
-#include "library/netease_cli_client.h"
+#include "sources/netease/netease_cli_client.h"
 #include "library/record_library_store.h"
 #include "playback/demo_preview_player.h"
 #include "playback/media_control_now_playing.h"

@@ -1,6 +1,6 @@
 #include "playback/music_controller.h"
 
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 #include "library/widget_settings.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/synced_lyrics_source.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/library_backend.h"
-#include "library/library_track.h"
+#include "model/library_backend.h"
+#include "model/library_track.h"
 
 #include <QString>
 

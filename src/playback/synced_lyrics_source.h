@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/lyric_line.h"
-#include "library/track_info.h"
+#include "model/lyric_line.h"
+#include "model/track_info.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/music_source.h"
+#include "model/music_source.h"
 #include "playback/live_track.h"
 #include "playback/media_control_payload.h"
 

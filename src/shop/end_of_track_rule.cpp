@@ -1,6 +1,6 @@
 #include "shop/end_of_track_rule.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "shop/genre_grid.h"
 
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 #include "library/record_library_store.h"
 #include "shop/shop_palette.h"
 #include "ui_kit/continuous_corners.h"

@@ -1,6 +1,6 @@
 #include "shop/genre_grid_model.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 #include "shop/shop_page_state.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/favorite_artist_shelf.h"
-#include "library/genre_shelf.h"
-#include "library/record_album_item.h"
+#include "model/favorite_artist_shelf.h"
+#include "model/genre_shelf.h"
+#include "model/record_album_item.h"
 
 #include <QHash>
 #include <QList>

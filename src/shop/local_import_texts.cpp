@@ -1,6 +1,6 @@
 #include "shop/local_import_texts.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 
 #include <QFontMetricsF>
 

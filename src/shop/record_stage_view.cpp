@@ -11,7 +11,7 @@
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 
 #include <QContextMenuEvent>
 #include <QLinearGradient>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/genre_shelf.h"
-#include "library/record_album_item.h"
+#include "model/genre_shelf.h"
+#include "model/record_album_item.h"
 #include "shop/stage_layout.h"
 #include "ui_kit/animated_value.h"
 

@@ -1,6 +1,6 @@
 #include "shop/seasonal_backdrop_view.h"
 
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 #include "platform/clock.h"
 #include "shop/fairy_lights.h"
 #include "ui_kit/ease_curve.h"

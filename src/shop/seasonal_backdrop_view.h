@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/scheduler.h"
-#include "shop/shop_theme.h"
+#include "model/shop_theme.h"
 #include "shop/snow_flakes.h"
 #include "ui_kit/animated_value.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/favorite_artist_shelf.h"
-#include "library/genre_shelf.h"
+#include "model/favorite_artist_shelf.h"
+#include "model/genre_shelf.h"
 #include "shop/shop_tabs.h"
 
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/enum_text.h"
+#include "model/enum_text.h"
 
 namespace halvane {
 

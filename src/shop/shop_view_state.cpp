@@ -1,6 +1,6 @@
 #include "shop/shop_view_state.h"
 
-#include "app/record_shop_selection_state.h"
+#include "shop/record_shop_selection_state.h"
 #include "library/widget_settings.h"
 #include "platform/clock.h"
 #include "shop/end_of_track_rule.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "library/favorite_artist_shelf.h"
-#include "library/genre_shelf.h"
-#include "library/library_backend.h"
-#include "library/browse_grouping_mode.h"
+#include "model/favorite_artist_shelf.h"
+#include "model/genre_shelf.h"
+#include "model/library_backend.h"
+#include "model/browse_grouping_mode.h"
 #include "platform/scheduler.h"
 #include "shop/shop_tabs.h"
-#include "shop/shop_theme.h"
+#include "model/shop_theme.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/browse_grouping_mode.h"
-#include "library/library_backend.h"
-#include "library/netease_playlist_summary.h"
+#include "model/browse_grouping_mode.h"
+#include "model/library_backend.h"
+#include "model/netease_playlist_summary.h"
 
 #include <QList>
 #include <QString>

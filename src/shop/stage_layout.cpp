@@ -1,6 +1,6 @@
 #include "shop/stage_layout.h"
 
-#include "library/enum_text.h"
+#include "model/enum_text.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/genre_shelf.h"
+#include "model/genre_shelf.h"
 #include "shop/shop_tabs.h"
-#include "shop/shop_theme.h"
+#include "model/shop_theme.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "widget/album_artwork_painter.h"
 
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "library/widget_settings.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/perspective.h"

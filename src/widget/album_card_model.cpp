@@ -1,7 +1,7 @@
 #include "widget/album_card_model.h"
 
-#include "library/color_hex.h"
-#include "library/track_info.h"
+#include "model/color_hex.h"
+#include "model/track_info.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/widget_settings_enums.h"
+#include "model/widget_settings_enums.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "widget/card_back_model.h"
 
-#include "library/track_info.h"
+#include "model/track_info.h"
 
 namespace halvane::CardBackModel {
 

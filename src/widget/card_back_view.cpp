@@ -1,6 +1,6 @@
 #include "widget/card_back_view.h"
 
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "library/widget_settings.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/painted_button.h"

@@ -1,7 +1,7 @@
 #include "widget/compact_theme_view.h"
 
-#include "app/widget_hover_state.h"
-#include "library/track_info.h"
+#include "widget/widget_hover_state.h"
+#include "model/track_info.h"
 #include "library/widget_settings.h"
 #include "ui_kit/color_scheme.h"
 #include "ui_kit/continuous_corners.h"

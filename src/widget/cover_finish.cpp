@@ -1,6 +1,6 @@
 #include "widget/cover_finish.h"
 
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 #include "ui_kit/shadow_cache.h"
 
 #include <QImage>

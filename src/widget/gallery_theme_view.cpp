@@ -1,6 +1,6 @@
 #include "widget/gallery_theme_view.h"
 
-#include "app/widget_hover_state.h"
+#include "widget/widget_hover_state.h"
 #include "library/widget_settings.h"
 #include "ui_kit/color_scheme.h"
 #include "ui_kit/continuous_corners.h"

@@ -1,7 +1,7 @@
 #include "widget/notch_island_view.h"
 
-#include "library/color_hex.h"
-#include "library/track_info.h"
+#include "model/color_hex.h"
+#include "model/track_info.h"
 #include "platform/app_notifications.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"

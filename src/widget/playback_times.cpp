@@ -1,6 +1,6 @@
 #include "widget/playback_times.h"
 
-#include "library/track_info.h"
+#include "model/track_info.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "widget/vinyl_disc_painter.h"
 
-#include "library/color_hex.h"
+#include "model/color_hex.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
 

@@ -1,6 +1,6 @@
 #include "widget/vinyl_theme_view.h"
 
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "library/widget_settings.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/vinyl_metrics.h"

@@ -1,6 +1,6 @@
 #include "widget/widget_menu_model.h"
 
-#include "library/widget_settings_enums.h"
+#include "model/widget_settings_enums.h"
 #include "widget/widget_metrics.h"
 
 namespace halvane {

@@ -1,6 +1,6 @@
 #include "widget/widget_root_view.h"
 
-#include "app/widget_hover_state.h"
+#include "widget/widget_hover_state.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
 #include "ui_kit/continuous_corners.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/widget_settings_enums.h"
+#include "model/widget_settings_enums.h"
 #include "ui_kit/animated_value.h"
 #include "widget/widget_menu_commands.h"
 #include "widget/widget_menu_model.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/widget_playback_controls.h"
-#include "library/library_backend.h"
-#include "library/track_info.h"
+#include "widget/widget_playback_controls.h"
+#include "model/library_backend.h"
+#include "model/track_info.h"
 #include "widget/playback_times.h"
 
 #include <QColor>

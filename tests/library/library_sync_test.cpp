@@ -1,6 +1,6 @@
 #include "library/library_sync_fixture.h"
 
-#include "library/netease_cli_client.h"
+#include "sources/netease/netease_cli_client.h"
 #include "support/fake_now_playing_target.h"
 #include "support/tool_folder.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/preferences.h"
-#include "shop/shop_theme.h"
+#include "model/shop_theme.h"
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
 

@@ -3,8 +3,8 @@
 // Helpers of the lyrics fetcher tests: LRC texts, service replies, a fake
 // web peer that plays both lyrics services, answer and log recorders.
 
-#include "library/library_track.h"
-#include "library/track_info.h"
+#include "model/library_track.h"
+#include "model/track_info.h"
 #include "media/lyrics_fetcher.h"
 #include "support/fake_web_server.h"
 #include "support/manual_scheduler.h"

@@ -5,7 +5,7 @@
 #include "app/services/telemetry.h"
 #include "library/widget_settings.h"
 #include "playback/music_controller.h"
-#include "playback/netease_cli.h"
+#include "sources/netease/netease_cli.h"
 #include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "platform/preferences.h"

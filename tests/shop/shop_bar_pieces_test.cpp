@@ -1,6 +1,6 @@
 #include "shop/shop_bar_pieces.h"
 
-#include "app/record_shop_selection_state.h"
+#include "shop/record_shop_selection_state.h"
 #include "media/cover_image_loader.h"
 #include "shop/genre_grid.h"
 #include "shop/local_import_overlay.h"

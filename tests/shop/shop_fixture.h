@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_shop_selection_state.h"
+#include "shop/record_shop_selection_state.h"
 #include "support/fake_shop_view_services.h"
 #include "library/widget_settings.h"
 #include "platform/preferences.h"

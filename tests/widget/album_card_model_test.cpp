@@ -1,4 +1,4 @@
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "widget/album_card_model.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/widget_hover_state.h"
+#include "widget/widget_hover_state.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/color_scheme.h"
 #include "widget/card_back_view.h"

@@ -1,4 +1,4 @@
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "widget/card_back_model.h"
 #include "widget/card_flip_model.h"
 

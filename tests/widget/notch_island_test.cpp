@@ -1,4 +1,4 @@
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "support/manual_scheduler.h"
 #include "widget/notch_island_model.h"
 #include "widget/notch_island_shape.h"

@@ -1,4 +1,4 @@
-#include "library/track_info.h"
+#include "model/track_info.h"
 #include "widget/compact_theme_view.h"
 #include "widget/vinyl_metrics.h"
 

@@ -1,4 +1,4 @@
-#include "app/widget_hover_state.h"
+#include "widget/widget_hover_state.h"
 #include "platform/app_notifications.h"
 #include "support/manual_scheduler.h"
 #include "ui_kit/animation_ticker.h"

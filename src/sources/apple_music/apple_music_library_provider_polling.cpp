@@ -2,7 +2,7 @@
 // and feeds play state, position and the engine's own title back.
 #include "sources/apple_music/apple_music_library_provider.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 #include "sources/apple_music/music_app_bridge.h"
 #include "sources/apple_music/music_app_poll_reply.h"
 #include "sources/apple_music/music_app_scripts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/netease_playlist_summary.h"
+#include "model/netease_playlist_summary.h"
 
 #include <QList>
 #include <QString>

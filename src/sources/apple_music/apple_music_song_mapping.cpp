@@ -1,6 +1,6 @@
 #include "sources/apple_music/apple_music_song_mapping.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 
 #include <QSet>
 

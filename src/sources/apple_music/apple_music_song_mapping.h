@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/genre_shelf.h"
-#include "library/library_track.h"
+#include "model/genre_shelf.h"
+#include "model/library_track.h"
 #include "platform/music_library_items.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "sources/local/local_file_name_parser.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 
 #include <QRegularExpression>
 

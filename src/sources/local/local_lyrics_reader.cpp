@@ -1,6 +1,6 @@
 #include "sources/local/local_lyrics_reader.h"
 
-#include "library/text_lines.h"
+#include "model/text_lines.h"
 #include "media/lrc_parser.h"
 #include "platform/bounded_file.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/lyric_line.h"
+#include "model/lyric_line.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/library_track.h"
-#include "library/lyric_line.h"
-#include "library/netease_playlist_summary.h"
+#include "model/library_track.h"
+#include "model/lyric_line.h"
+#include "model/netease_playlist_summary.h"
 #include "platform/media_player.h"
 #include "platform/scheduler.h"
 #include "sources/local/local_folder_scan.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/library_track.h"
-#include "library/lyric_line.h"
-#include "library/record_album_item.h"
+#include "model/library_track.h"
+#include "model/lyric_line.h"
+#include "model/record_album_item.h"
 
 #include <QList>
 #include <QString>

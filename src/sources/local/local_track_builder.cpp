@@ -1,6 +1,6 @@
 #include "sources/local/local_track_builder.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 #include "sources/local/local_audio_extensions.h"
 #include "sources/local/local_cover_writer.h"
 #include "sources/local/local_file_name_parser.h"

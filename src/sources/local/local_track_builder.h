@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/library_track.h"
+#include "model/library_track.h"
 #include "sources/local/local_tag_fields.h"
 
 #include <QString>

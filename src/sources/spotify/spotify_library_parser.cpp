@@ -1,6 +1,6 @@
 #include "sources/spotify/spotify_library_parser.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/library_track.h"
-#include "library/netease_playlist_summary.h"
+#include "model/library_track.h"
+#include "model/netease_playlist_summary.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "apple_music_fixture.h"
 
-#include "library/genre_classifier.h"
+#include "model/genre_classifier.h"
 #include "sources/apple_music/apple_music_song_mapping.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/genre_shelf.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace halvane {
+
+// One track of the shelf, the common currency of all sources.
+struct LibraryTrack {
+    QString id;
+    qint64 originalId = 0;
+    QString title;
+    QString artist;
+    QString albumId;
+    QString albumName;
+    double duration = 0;
+    std::optional<QString> coverURL;
+    std::optional<QString> qualityTag;   // "Hi-Res" or "Lossless"
+    qint64 addTime = 0;                  // ms since 1970-01-01 UTC, 0 when unknown
+    GenreShelf genre = GenreShelf::pop;
+
+    bool operator==(const LibraryTrack&) const = default;
+};
+
+// The text that ties tracks to one album record: the album id when there is
+// one, else album name, "::" and artist.
+inline QString albumKey(const LibraryTrack& track)
+{
+    if (!track.albumId.isEmpty())
+        return track.albumId;
+    return track.albumName + QStringLiteral("::") + track.artist;
+}
+
+} // namespace halvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/library_track.h"
+
+#include <QList>
+
+namespace halvane {
+
+// One record on the shelf: an album, or a single track when browsing by track.
+struct RecordAlbumItem {
+    QString id;                 // album key, or the track id for track records
+    QString title;
+    QString subtitle;
+    std::optional<QString> coverURL;
+    std::optional<QString> qualityTag;
+    GenreShelf genre = GenreShelf::pop;
+    QList<LibraryTrack> tracks;
+    qint64 latestAddTime = 0;
+
+    bool operator==(const RecordAlbumItem&) const = default;
+};
+
+} // namespace halvane

@@ -1,0 +1,116 @@
+#include "widget/widget_window.h"
+
+#include "shop/shop_key_routing.h"
+#include "widget/widget_playback_controls.h"
+#include "widget/x11_window_helper.h"
+#include "platform/app_notifications.h"
+
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace halvane {
+
+WidgetWindow::WidgetWindow(Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , m_hold(scheduler, 0,
+             {.step = [this](int direction) { if (m_music) m_music->step(direction, false, true); },
+              .beginFast = [this](int direction) { if (m_music) m_music->beginHoldFlip(direction); },
+              .fastRepeat = {},
+              .endFast = [this] { if (m_music) m_music->endHoldFlip(); }})
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void WidgetWindow::setIgnoresMouseEvents(bool ignores)
+{
+    m_ignoresMouse = ignores;
+    applyInputTransparency();
+}
+
+void WidgetWindow::applyInputTransparency()
+{
+    // Set on the platform window only: changing the widget's own flags would
+    // hide the panel.
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowTransparentForInput, m_ignoresMouse);
+}
+
+void WidgetWindow::updateInputMask()
+{
+    const QRegion region = inputRegion ? inputRegion() : QRegion();
+    if (region.isEmpty())
+        clearMask();
+    else
+        setMask(region);
+}
+
+void WidgetWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (const int direction = arrowDirection(key)) {
+        m_hold.press(key, direction, event->isAutoRepeat());
+        return;
+    }
+    if (key == Qt::Key_F && !event->isAutoRepeat()) {
+        AppNotifications::shared().post(QStringLiteral("Spindara.toggleCardFlip"));
+        return;
+    }
+    if (key == Qt::Key_Space && !event->isAutoRepeat()) {
+        if (m_music)
+            m_music->togglePlayPause();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WidgetWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_hold.release(event->key(), event->isAutoRepeat()))
+        return;
+    if (event->isAutoRepeat() && arrowDirection(event->key()))
+        return;
+    QWidget::keyReleaseEvent(event);
+}
+
+void WidgetWindow::focusOutEvent(QFocusEvent* event)
+{
+    // The release of a held arrow never comes once focus has gone.
+    m_hold.cancel();
+    QWidget::focusOutEvent(event);
+}
+
+void WidgetWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_hold.cancel();
+    QWidget::changeEvent(event);
+}
+
+void WidgetWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyInputTransparency();
+    makeStickyOnAllDesktops(*this);
+}
+
+void WidgetWindow::hideEvent(QHideEvent* event)
+{
+    m_hold.cancel();
+    QWidget::hideEvent(event);
+}
+
+void WidgetWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (onMoved)
+        onMoved(pos());
+}
+
+void WidgetWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateInputMask();
+}
+
+} // namespace halvane

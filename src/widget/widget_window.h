@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui_kit/arrow_key_hold.h"
+
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+
+namespace halvane {
+
+class WidgetPlaybackControls;
+
+// The desktop widget's frameless, translucent panel and its keys: the arrows
+// flip records (holding one flips fast), F turns the card, space plays or
+// pauses.
+class WidgetWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WidgetWindow(Scheduler& scheduler, QWidget* parent = nullptr);
+
+    void setMusic(WidgetPlaybackControls* music) { m_music = music; }
+
+    // Every move of the panel, by the user or by the program.
+    std::function<void(const QPoint& origin)> onMoved;
+    // The part of the panel that takes clicks; the rest lets them through.
+    std::function<QRegion()> inputRegion;
+
+    // Lets clicks pass through the whole panel (the collapsed island).
+    void setIgnoresMouseEvents(bool ignores);
+    bool ignoresMouseEvents() const { return m_ignoresMouse; }
+
+    // Fits the input mask to `inputRegion`.
+    void updateInputMask();
+
+    const ArrowKeyHold& arrowHold() const { return m_hold; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyInputTransparency();
+
+    WidgetPlaybackControls* m_music = nullptr;
+    ArrowKeyHold m_hold;
+    bool m_ignoresMouse = false;
+};
+
+} // namespace halvane

@@ -1,0 +1,296 @@
+#include "widget/desktop_window_controller.h"
+
+#include "widget/draggable_hosting_view.h"
+#include "widget/notch_island_geometry.h"
+#include "widget/widget_hover_state.h"
+#include "widget/widget_placement.h"
+#include "widget/widget_window.h"
+#include "library/widget_settings.h"
+#include "platform/app_notifications.h"
+#include "platform/preferences.h"
+#include "support/manual_scheduler.h"
+#include "support/recording_telemetry.h"
+#include "support/temp_home.h"
+#include "widget/notch_island_state.h"
+#include "widget/widget_root_view.h"
+#include "support/window_fakes.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+const QString kToggleCardFlip = QStringLiteral("Spindara.toggleCardFlip");
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class DesktopWindowControllerTest : public ::testing::Test {
+protected:
+    DesktopWindowControllerTest() { island.updateGeometry(NotchScreenMetrics{}); }
+
+    DesktopWindowController& build()
+    {
+        controller = std::make_unique<DesktopWindowController>(music, settings, scheduler, island);
+        return *controller;
+    }
+
+    WidgetWindow& panel() { return controller->window(); }
+
+    void sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(&panel(), &event);
+    }
+
+    // Lets the queued settings hand-over run.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    static QRect screenFrame() { return QGuiApplication::primaryScreen()->geometry(); }
+    static QRect visibleFrame() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    test::TempHome home;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::RecordingTelemetry telemetry{*preferences};
+    WidgetSettings settings{*preferences, telemetry};
+    test::FakeWidgetControls music;
+    test::ManualScheduler scheduler;
+    NotchIslandState island;
+    std::unique_ptr<DesktopWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(DesktopWindowControllerTest, BuildsHiddenAndSnapsBottomLeftWithoutAStoredPosition)
+{
+    build();
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(panel().size(), QSize(280, 356));   // the album card M (270 x 356), at least 280 a side
+    const QPoint expected = anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint();
+    EXPECT_EQ(panel().pos(), expected);
+    EXPECT_EQ(settings.windowX(), expected.x());
+    EXPECT_EQ(settings.windowY(), expected.y());
+    EXPECT_EQ(controller->appliedLayer(), WidgetLayer::floating);
+    EXPECT_TRUE(panel().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel().windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST_F(DesktopWindowControllerTest, StoredPositionIsRestoredOnlyOnAScreen)
+{
+    settings.setWindowX(100);
+    settings.setWindowY(120);
+    build();
+    EXPECT_EQ(panel().pos(), QPoint(100, 120));
+
+    settings.setWindowX(screenFrame().right() + 500);
+    build();
+    EXPECT_EQ(panel().pos(), anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint());
+}
+
+TEST_F(DesktopWindowControllerTest, SnapAndMovesStoreTheOrigin)
+{
+    build();
+    controller->snapToAnchor(ScreenAnchor::topRight);
+    const QPoint expected = anchoredOrigin(ScreenAnchor::topRight, visibleFrame(), panel().size()).toPoint();
+    EXPECT_EQ(panel().pos(), expected);
+    EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), expected);
+
+    controller->showAndFocus();
+    panel().move(40, 60);   // a drag ends in a move
+    EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), QPoint(40, 60));
+}
+
+TEST_F(DesktopWindowControllerTest, ResizesToTheViewKeepingTheTopLeftCorner)
+{
+    build();
+    controller->showAndFocus();
+    panel().move(200, 150);
+    settings.setSizeRaw(QStringLiteral("L"));
+    settle();
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 322, 408));   // album card L and its 294-wide back
+    settings.setSizeRaw(QStringLiteral("S"));
+    settle();
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 264, 318));   // the S back (236 x 290) is the larger face
+    // Transparent margins let clicks through: only the padded card (194 x 280
+    // plus 14 a side, round corners) takes them.
+    const QRegion mask = panel().mask();
+    EXPECT_EQ(mask.boundingRect(), QRect(21, 5, 222, 308));
+    EXPECT_TRUE(mask.contains(QPoint(132, 159)));
+    EXPECT_FALSE(mask.contains(QPoint(22, 6)));
+}
+
+TEST_F(DesktopWindowControllerTest, DesktopLayerSitsBelowAndShowingBringsItBackFloating)
+{
+    settings.setLayerRaw(text("窗口置底"));
+    build();
+    EXPECT_EQ(controller->appliedLayer(), WidgetLayer::desktop);
+    EXPECT_TRUE(panel().windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+
+    controller->showAndFocus();
+    EXPECT_EQ(settings.layerRaw(), text("窗口置顶"));
+    EXPECT_EQ(controller->appliedLayer(), WidgetLayer::floating);
+    EXPECT_TRUE(panel().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel().isVisible());
+
+    // A layer change while shown re-applies the flags and keeps the panel up.
+    settings.setLayerRaw(text("窗口置底"));
+    settle();
+    EXPECT_TRUE(panel().windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    EXPECT_TRUE(panel().isVisible());
+}
+
+TEST_F(DesktopWindowControllerTest, FKeyAndDoubleClickTurnTheCard)
+{
+    build();
+    controller->showAndFocus();
+    QSignalSpy posted(&AppNotifications::shared(), &AppNotifications::posted);
+    sendKey(QEvent::KeyPress, Qt::Key_F);
+    auto* hosting = panel().findChild<DraggableHostingView*>();
+    ASSERT_NE(hosting, nullptr);
+    QTest::mouseDClick(hosting, Qt::LeftButton, {}, QPoint(100, 80));
+    ASSERT_EQ(posted.count(), 2);
+    EXPECT_EQ(posted.at(0).at(0).toString(), kToggleCardFlip);
+    EXPECT_EQ(posted.at(1).at(0).toString(), kToggleCardFlip);
+
+    // The root view observes the notification and turns the card.
+    EXPECT_FALSE(controller->rootView().isCardFlipped());
+    settle();
+    EXPECT_FALSE(controller->rootView().isCardFlipped());   // turned twice
+    AppNotifications::shared().post(kToggleCardFlip);
+    settle();
+    EXPECT_TRUE(controller->rootView().isCardFlipped());
+}
+
+TEST_F(DesktopWindowControllerTest, APanelMoveStartsOnlyPastTheDragDistance)
+{
+    build();
+    controller->showAndFocus();
+    auto* hosting = panel().findChild<DraggableHostingView*>();
+    ASSERT_NE(hosting, nullptr);
+    const QPoint start = panel().pos();
+    const QPoint at(100, 80);
+    const auto send = [&](QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, hosting->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(hosting, &event);
+    };
+    QSignalSpy posted(&AppNotifications::shared(), &AppNotifications::posted);
+
+    // A double click with a pixel of tremble between its clicks still turns the card.
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(1, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton);
+    EXPECT_EQ(panel().pos(), start);
+    send(QEvent::MouseButtonDblClick, at + QPoint(1, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton);
+    EXPECT_EQ(panel().pos(), start);
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted.at(0).at(0).toString(), kToggleCardFlip);
+
+    // Past the drag distance the panel follows the pointer.
+    const QPoint far(QApplication::startDragDistance() + 5, 0);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + far, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + far, Qt::NoButton);
+    EXPECT_EQ(panel().pos(), start + far);   // offscreen: no window manager takes the move
+}
+
+TEST_F(DesktopWindowControllerTest, ArrowKeysStepAndHoldIntoFastFlipping)
+{
+    build();
+    controller->showAndFocus();
+    sendKey(QEvent::KeyPress, Qt::Key_Right);
+    scheduler.advance(100);
+    sendKey(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_EQ(music.calls, QStringList{QStringLiteral("step 1 0 1")});
+
+    music.calls.clear();
+    sendKey(QEvent::KeyPress, Qt::Key_Left);
+    sendKey(QEvent::KeyRelease, Qt::Key_Left, true);
+    sendKey(QEvent::KeyPress, Qt::Key_Left, true);
+    scheduler.advance(220);
+    sendKey(QEvent::KeyRelease, Qt::Key_Left);
+    sendKey(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(music.calls, (QStringList{QStringLiteral("step -1 0 1"), QStringLiteral("beginHoldFlip -1"),
+                                        QStringLiteral("endHoldFlip"), QStringLiteral("togglePlayPause")}));
+
+    // A hold whose release never comes ends when the panel goes away.
+    music.calls.clear();
+    sendKey(QEvent::KeyPress, Qt::Key_Right);
+    scheduler.advance(300);
+    controller->orderOut();
+    sendKey(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_EQ(music.calls, (QStringList{QStringLiteral("step 1 0 1"), QStringLiteral("beginHoldFlip 1"),
+                                        QStringLiteral("endHoldFlip")}));
+}
+
+TEST_F(DesktopWindowControllerTest, HostingViewReportsHover)
+{
+    build();
+    controller->showAndFocus();
+    auto* hosting = panel().findChild<DraggableHostingView*>();
+    QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), panel().mapToGlobal(QPointF(50, 50)));
+    QApplication::sendEvent(hosting, &enter);
+    EXPECT_TRUE(controller->hoverState().isHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(hosting, &leave);
+    EXPECT_FALSE(controller->hoverState().isHovered());
+}
+
+TEST_F(DesktopWindowControllerTest, NotchIslandHangsAtTheTopAndExpandsOnHover)
+{
+    settings.setLayerRaw(text("窗口置底"));   // ignored by the island style
+    settings.setThemeRaw(text("灵动岛"));
+    build();
+    controller->resizeToFit();
+    EXPECT_EQ(controller->appliedLayer(), WidgetLayer::notchIsland);
+    const QRect frame = notchPanelFrame(screenFrame());
+    EXPECT_EQ(panel().geometry(), frame);
+    EXPECT_TRUE(controller->isTrackingPointer());
+    EXPECT_TRUE(panel().ignoresMouseEvents());
+    auto* hosting = panel().findChild<DraggableHostingView*>();
+    EXPECT_FALSE(hosting->isMovable());
+
+    // The pointer is followed by polling; hidden, the island does not react.
+    QPointF pointer(frame.center().x(), frame.top());
+    controller->setPointerSource([&pointer] { return pointer; });
+    scheduler.advance(500);
+    EXPECT_FALSE(island.isExpanded());
+
+    panel().show();
+    scheduler.advance(DesktopWindowController::kPointerPollMs + NotchHoverTracker::kExpandDelayMs - 1);
+    EXPECT_FALSE(island.isExpanded());
+    scheduler.advance(1);
+    EXPECT_TRUE(island.isExpanded());
+    EXPECT_FALSE(panel().ignoresMouseEvents());
+
+    pointer = QPointF(frame.center().x(), frame.bottom() + 50);
+    scheduler.advance(DesktopWindowController::kPointerPollMs + NotchHoverTracker::kCollapseDelayMs);
+    EXPECT_FALSE(island.isExpanded());
+    EXPECT_TRUE(panel().ignoresMouseEvents());
+
+    // Leaving the style stops tracking and leaves the island collapsed.
+    controller->expandNotch();
+    settings.setThemeRaw(text("专辑卡"));
+    settle();
+    EXPECT_EQ(controller->appliedLayer(), WidgetLayer::desktop);
+    EXPECT_FALSE(controller->isTrackingPointer());
+    EXPECT_FALSE(island.isExpanded());
+    EXPECT_FALSE(panel().ignoresMouseEvents());
+    EXPECT_TRUE(hosting->isMovable());
+}
+
+TEST_F(DesktopWindowControllerTest, LateExpandAfterLeavingTheIslandStyleDoesNothing)
+{
+    build();
+    controller->expandNotch();
+    EXPECT_FALSE(island.isExpanded());
+}
