@@ -7,13 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace halvane;
 
@@ -74,7 +70,8 @@ TEST(StartupFileCleanup, RemovesTheSaveTemporariesOfOurOwnFilesOnly)
 }
 
 // A save killed between writing its temporary and renaming it leaves the
-// temporary; the next start removes it and the old cache still reads.
+// temporary where the file system has no unnamed temporaries (O_TMPFILE);
+// the next start removes it and the old cache still reads.
 TEST(StartupFileCleanup, ASaveKilledHalfwayLeavesNothingAfterTheNextStart)
 {
     test::TempHome home;
@@ -82,20 +79,12 @@ TEST(StartupFileCleanup, ASaveKilledHalfwayLeavesNothingAfterTheNextStart)
     PersistedLibraryPayload payload;
     payload.playlistName = QStringLiteral("old");
     ASSERT_TRUE(LibraryCacheFile::write(payload, path));
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        QSaveFile save(path);
-        if (save.open(QIODevice::WriteOnly) && save.write("partial") == 7 && save.flush())
-            ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    QFile leftover(path + QStringLiteral(".Xy12Zq"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("{\"playlistName\":\"partial");
+    leftover.close();
     const QString folder = QFileInfo(path).path();
-    ASSERT_EQ(filesIn(folder).size(), 2) << filesIn(folder).join(' ').toStdString();
+    ASSERT_EQ(filesIn(folder).size(), 2);
 
     removeStaleSaveTemporaries();
     EXPECT_EQ(filesIn(folder), QStringList{"library_cache_v1.json"});

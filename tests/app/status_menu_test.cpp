@@ -183,7 +183,11 @@ TEST_F(StatusMenuTest, TheMenuFollowsTheSettingsAndEscapesItsTexts)
 TEST_F(StatusMenuTest, ALeftClickOnTheTrayIconPopsTheMenuOrOpensTheShop)
 {
     QStringList shown;
-    StatusMenu menu(settings, {.showShop = [&shown] { shown.append(QStringLiteral("shop")); }});
+    StatusMenu menu(settings, {.showShop = [&shown] { shown.append(QStringLiteral("shop")); },
+                               .showWidget = {},
+                               .collapseWidget = {},
+                               .openSettings = {},
+                               .quit = {}});
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
     // The host shows the context menu on a right click itself.

@@ -56,7 +56,7 @@ TEST(NetEaseCLISongList, ReadsIdsDurationsArtistsAndCovers)
         {"name":"Five","picUrl":"file:///tmp/fifo","al":{"picUrl":"data:image/png;base64,AAAA"}}
     ])");
     ASSERT_EQ(tracks.size(), 5);
-    EXPECT_FALSE(tracks[4].artworkURL.isValid());   // tool output names web covers only
+    EXPECT_FALSE(tracks[4].artworkURL.has_value());   // tool output names web covers only
 
     EXPECT_EQ(tracks[0].id, QStringLiteral("ncm-1234"));
     EXPECT_EQ(tracks[0].neteaseOriginalId, QStringLiteral("1234"));
