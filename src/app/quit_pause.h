@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library_backend.h"
+#include "sources/apple_music/music_app_scripts.h"
 
 #include <QString>
 
@@ -22,8 +23,7 @@ public:
 
     static inline const QString kSpotifyPauseScript =
         QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause");
-    static inline const QString kMusicPauseScript =
-        QStringLiteral("if application \"Music\" is running then tell application \"Music\" to pause");
+    static inline const QString kMusicPauseScript = MusicAppScripts::pause();
 
     struct Targets {
         LocalMusicSource& localMusic;

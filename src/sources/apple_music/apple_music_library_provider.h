@@ -139,6 +139,8 @@ private:
     void startStateTimer();
 
     // --- library reads
+    // True when the library may be read, asking for access first when not.
+    QCoro::Task<bool> ensureAuthorized();
     QCoro::Task<QList<MusicLibrarySong>> collectPlaylistSongs(QString playlistId);
     QCoro::Task<std::optional<QList<MusicLibrarySong>>> collectLibrarySongs();
     QList<LibraryTrack> makeLibraryTracks(const QList<MusicLibrarySong>& songs);

@@ -53,15 +53,22 @@ bool readsWholeLibrary(const std::optional<QString>& playlistId)
 
 } // namespace
 
+QCoro::Task<bool> AppleMusicLibraryProvider::ensureAuthorized()
+{
+    if (m_isAuthorized)
+        co_return true;
+    const QCoro::Task<bool> authorization = requestAuthorization();
+    const bool granted = co_await authorization;
+    co_return granted;
+}
+
 QCoro::Task<QList<NetEasePlaylistSummary>> AppleMusicLibraryProvider::fetchPlaylists()
 {
     const QPointer<AppleMusicLibraryProvider> self(this);
-    if (!m_isAuthorized) {
-        const QCoro::Task<bool> authorization = requestAuthorization();
-        const bool granted = co_await authorization;
-        if (!self || !granted)
-            co_return {};
-    }
+    const QCoro::Task<bool> access = ensureAuthorized();
+    const bool granted = co_await access;
+    if (!self || !granted)
+        co_return {};
     const auto request = m_library.fetchPlaylists(kPlaylistLimit);
     const MusicLibraryResult<QList<MusicLibraryPlaylist>> response = co_await request;
     if (!self)
@@ -78,12 +85,10 @@ QCoro::Task<QList<NetEasePlaylistSummary>> AppleMusicLibraryProvider::fetchPlayl
 QCoro::Task<QList<LibraryTrack>> AppleMusicLibraryProvider::fetchTracks(std::optional<QString> playlistId)
 {
     const QPointer<AppleMusicLibraryProvider> self(this);
-    if (!m_isAuthorized) {
-        const QCoro::Task<bool> authorization = requestAuthorization();
-        const bool granted = co_await authorization;
-        if (!self || !granted)
-            co_return {};
-    }
+    const QCoro::Task<bool> access = ensureAuthorized();
+    const bool granted = co_await access;
+    if (!self || !granted)
+        co_return {};
     QList<MusicLibrarySong> songs;
     if (readsWholeLibrary(playlistId)) {
         const QCoro::Task<std::optional<QList<MusicLibrarySong>>> collect = collectLibrarySongs();

@@ -9,7 +9,11 @@ namespace halvane {
 
 namespace {
 
-const QString kWhenRunning = QStringLiteral("if application \"Music\" is running then tell application \"Music\" to ");
+// Safe to call during static initialization (no namespace-scope objects).
+QString whenRunning()
+{
+    return QStringLiteral("if application \"Music\" is running then tell application \"Music\" to ");
+}
 
 QString quoted(const QString& escaped)
 {
@@ -79,17 +83,17 @@ std::optional<QString> MusicAppScripts::escape(const QString& text)
 
 QString MusicAppScripts::pause()
 {
-    return kWhenRunning + QStringLiteral("pause");
+    return whenRunning() + QStringLiteral("pause");
 }
 
 QString MusicAppScripts::command(const QString& word)
 {
-    return kWhenRunning + word;
+    return whenRunning() + word;
 }
 
 QString MusicAppScripts::setPosition(double seconds)
 {
-    return kWhenRunning + QStringLiteral("set player position to ") + formatSeconds(seconds);
+    return whenRunning() + QStringLiteral("set player position to ") + formatSeconds(seconds);
 }
 
 QString MusicAppScripts::playerState()

@@ -256,6 +256,15 @@ TEST_F(AppleMusicPlaybackTest, AMusicAppMissReportsItsTextAndStopsPlaying)
         EXPECT_FALSE(provider().isPlaying());
         EXPECT_EQ(provider().activeEngine(), Engine::musicApp);
     }
+
+    // A title that cannot be put into a script is not sent at all.
+    musicApp.answer(kLookup, QStringLiteral("ok"));
+    store.tracks.append(shelfTrack(QStringLiteral("t3"), QStringLiteral("Bad") + QChar(u'\0')));
+    musicApp.scripts.clear();
+    play(QStringLiteral("t3"));
+    EXPECT_EQ(scriptsWith(kLookup), 0);
+    EXPECT_EQ(provider().lastError(), kNoMatch);
+    EXPECT_FALSE(provider().isPlaying());
 }
 
 TEST_F(AppleMusicPlaybackTest, ANewerDispatchDropsTheOlderMusicAppResult)
