@@ -72,7 +72,7 @@ TEST_F(SpotifyLoginTest, AFullLoginExchangesThisLoginsVerifierAndReadsTheProfile
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(answer.contains("Spotify 授权成功！"));
     const qsizetype bodyStart = answer.indexOf("\r\n\r\n") + 4;
-    EXPECT_TRUE(answer.contains("Content-Length: " + QByteArray::number(answer.size() - bodyStart) + "\r\n"));
+    EXPECT_TRUE(answer.contains(QByteArray("Content-Length: " + QByteArray::number(answer.size() - bodyStart) + "\r\n")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return connected == 1; }, 5000));
     EXPECT_FALSE(spotify.isAuthorizing());
@@ -84,7 +84,7 @@ TEST_F(SpotifyLoginTest, AFullLoginExchangesThisLoginsVerifierAndReadsTheProfile
     const QUrlQuery form(QString::fromUtf8(server.requestsTo(kTokenPath).first().body));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("grant_type")), QStringLiteral("authorization_code"));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("code")), QStringLiteral("the-code"));
-    EXPECT_EQ(form.queryItemValue(QStringLiteral("redirect_uri")), spotify.redirectUri());
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), spotify.redirectUri());
     const QString verifier = form.queryItemValue(QStringLiteral("code_verifier"));
     EXPECT_EQ(verifier.size(), 86);
     EXPECT_EQ(SpotifyPkce::challengeFor(verifier), challenge);
@@ -114,11 +114,11 @@ TEST_F(SpotifyLoginTest, ListenerRefusesWhatIsNotThisLoginsCallback)
         {"other path", getRequest(QStringLiteral("/favicon.ico")), "HTTP/1.1 404"},
         {"root with a code", getRequest(QStringLiteral("/?code=c&state=") + state), "HTTP/1.1 404"},
         {"one field", "GET\r\n\r\n", "HTTP/1.1 404"},
-        {"other method", "POST /callback?code=c&state=" + state.toUtf8() + " HTTP/1.1\r\n\r\n", "HTTP/1.1 404"},
+        {"other method", QByteArray("POST /callback?code=c&state=" + state.toUtf8() + " HTTP/1.1\r\n\r\n"), "HTTP/1.1 404"},
         {"wrong state", getRequest(QStringLiteral("/callback?code=c&state=forged")), "HTTP/1.1 200"},
         {"missing state", getRequest(QStringLiteral("/callback?code=c")), "HTTP/1.1 200"},
         {"no code or error", getRequest(QStringLiteral("/callback?state=") + state), "HTTP/1.1 200"},
-        {"huge request", "GET /callback?state=" + QByteArray(20000, 'x'), ""},
+        {"huge request", QByteArray("GET /callback?state=" + QByteArray(20000, 'x')), ""},
         {"not UTF-8", "GET /callback?code=\xff\xfe HTTP/1.1\r\n\r\n", ""},
     };
     for (const Case& c : cases) {
