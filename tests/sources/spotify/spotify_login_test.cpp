@@ -125,8 +125,9 @@ TEST_F(SpotifyLoginTest, ListenerRefusesWhatIsNotThisLoginsCallback)
         SCOPED_TRACE(c.name);
         const QByteArray answer = browserRequest(port(), c.request);
         EXPECT_TRUE(c.answerStart.isEmpty() ? answer.isEmpty() : answer.startsWith(c.answerStart)) << answer.left(40).constData();
-        if (c.answerStart == "HTTP/1.1 200")
+        if (c.answerStart == "HTTP/1.1 200") {
             EXPECT_TRUE(answer.contains("授权未完成"));
+        }
         EXPECT_TRUE(provider->isAuthorizing());
         EXPECT_EQ(provider->lastError(), std::nullopt);
     }
@@ -149,7 +150,7 @@ TEST_F(SpotifyLoginTest, TheFirstMatchingCallbackStopsTheListenerBeforeItAnswers
 
     EXPECT_TRUE(callback(QStringLiteral("code=c&state=") + state).contains("Spotify 授权成功！"));
     late.write(getRequest(QStringLiteral("/callback?error=access_denied&state=") + state));
-    QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_TRUE(late.readAll().isEmpty());
     EXPECT_TRUE(browserRequest(listened, getRequest(QStringLiteral("/callback?error=x&state=") + state)).isEmpty());
     EXPECT_TRUE(provider->isAuthorizing());   // still exchanging the first code

@@ -140,7 +140,7 @@ TEST_F(SpotifyPlaybackTest, APlayerReplyReplacesTheEstimateFieldByField)
     server.on(kPlayer, FakeResponse::json({}, 204));
     const qsizetype before = server.requestsTo(kPlayer).size();
     scheduler.advance(SpotifyLibraryProvider::kStateTimerIntervalMs);
-    QTest::qWaitFor([&] { return server.requestsTo(kPlayer).size() > before; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(kPlayer).size() > before; }, 3000));
     QTest::qWait(20);
     EXPECT_EQ(provider->currentTime(), 50);
     EXPECT_FALSE(provider->isPlaying());

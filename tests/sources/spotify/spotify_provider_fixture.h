@@ -94,7 +94,7 @@ inline QByteArray browserRequest(quint16 port, const QByteArray& request)
         return {};
     socket.write(request);
     QByteArray answer;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         answer += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;
     }, 5000);
