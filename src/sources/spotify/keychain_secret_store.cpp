@@ -4,23 +4,24 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <memory>
 
 namespace halvane {
 
 namespace {
 
-// Runs a configured job to its end; the job is deleted afterwards.
+// Runs a configured job to its end. The job is deleted from the event loop:
+// its `finished` signal is still being delivered when this resumes.
 template <typename Job>
 QCoro::Task<QKeychain::Error> runJob(Job* job, QString key)
 {
-    std::unique_ptr<Job> owned(job);
-    owned->setAutoDelete(false);
-    owned->setInsecureFallback(false);
-    owned->setKey(key);
-    owned->start();
-    co_await qCoro(owned.get(), &QKeychain::Job::finished);
-    co_return owned->error();
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    const QKeychain::Error error = job->error();
+    job->deleteLater();
+    co_return error;
 }
 
 } // namespace
@@ -33,7 +34,7 @@ KeychainSecretStore::KeychainSecretStore(QString service)
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
 {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
-    // The job stays alive until runJob's frame ends; read its text there.
+    // Read the text as the job finishes (it is deleted later).
     QString text;
     QObject::connect(job, &QKeychain::Job::finished, job, [job, &text] { text = job->textData(); });
     const QKeychain::Error error = co_await runJob(job, key);

@@ -171,6 +171,8 @@ private:
     // Stops the listener and the login limit and forgets the pending values;
     // a token exchange under way drops its result.
     void endLogin();
+    // Stops the listener and the login limit.
+    void closeListener();
     void finishAuthorization(std::optional<QString> code, std::optional<QString> error,
                              std::function<void()> onConnected);
     QCoro::Task<> exchangeCode(QString code, std::function<void()> onConnected);

@@ -78,18 +78,12 @@ void SpotifyLibraryProvider::cancelAuthorization()
 void SpotifyLibraryProvider::endLogin()
 {
     ++m_login;
-    if (m_listener) {
-        m_listener->close();
-        m_listener->deleteLater();
-        m_listener = nullptr;
-    }
-    m_loginTimer.stop();
+    closeListener();
     m_pendingVerifier.reset();
     m_pendingState.reset();
 }
 
-void SpotifyLibraryProvider::finishAuthorization(std::optional<QString> code, std::optional<QString> error,
-                                                 std::function<void()> onConnected)
+void SpotifyLibraryProvider::closeListener()
 {
     if (m_listener) {
         m_listener->close();
@@ -97,6 +91,12 @@ void SpotifyLibraryProvider::finishAuthorization(std::optional<QString> code, st
         m_listener = nullptr;
     }
     m_loginTimer.stop();
+}
+
+void SpotifyLibraryProvider::finishAuthorization(std::optional<QString> code, std::optional<QString> error,
+                                                 std::function<void()> onConnected)
+{
+    closeListener();
     m_pendingState.reset();
     if (code) {
         exchangeCode(*code, std::move(onConnected));

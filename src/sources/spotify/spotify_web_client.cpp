@@ -3,8 +3,11 @@
 #include "platform/service_endpoints.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+
+#include <qcoro/qcorosignal.h>
 
 namespace halvane {
 
@@ -56,23 +59,32 @@ QCoro::Task<HttpResponse> SpotifyWebClient::postTokenForm(FormPairs pairs)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     const QByteArray verb = QByteArrayLiteral("POST");
     const QByteArray body = formBody(pairs);
-    const HttpResponse response = co_await HttpClient::send(request, verb, body);
+    const HttpResponse response = co_await send(request, verb, body);
     co_return response;
 }
 
 QCoro::Task<HttpResponse> SpotifyWebClient::get(const QUrl& url, const QString& token)
 {
-    return api(QByteArrayLiteral("GET"), url, token, QByteArray(), QByteArray());
+    const QByteArray verb = QByteArrayLiteral("GET");
+    const QByteArray none;
+    const HttpResponse response = co_await api(verb, url, token, none, none);
+    co_return response;
 }
 
 QCoro::Task<HttpResponse> SpotifyWebClient::put(const QUrl& url, const QString& token)
 {
-    return api(QByteArrayLiteral("PUT"), url, token, QByteArray(), QByteArray());
+    const QByteArray verb = QByteArrayLiteral("PUT");
+    const QByteArray none;
+    const HttpResponse response = co_await api(verb, url, token, none, none);
+    co_return response;
 }
 
 QCoro::Task<HttpResponse> SpotifyWebClient::putJson(const QUrl& url, const QString& token, const QByteArray& json)
 {
-    return api(QByteArrayLiteral("PUT"), url, token, json, QByteArrayLiteral("application/json"));
+    const QByteArray verb = QByteArrayLiteral("PUT");
+    const QByteArray contentType = QByteArrayLiteral("application/json");
+    const HttpResponse response = co_await api(verb, url, token, json, contentType);
+    co_return response;
 }
 
 QCoro::Task<HttpResponse> SpotifyWebClient::api(QByteArray verb, QUrl url, QString token, QByteArray body,
@@ -83,7 +95,28 @@ QCoro::Task<HttpResponse> SpotifyWebClient::api(QByteArray verb, QUrl url, QStri
     request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    const HttpResponse response = co_await HttpClient::send(request, verb, body);
+    const HttpResponse response = co_await send(request, verb, body);
+    co_return response;
+}
+
+// Awaits the reply's own `finished` signal and deletes the reply from the
+// event loop: awaiting HttpClient::send from these nested coroutines never
+// resumed in the tests.
+QCoro::Task<HttpResponse> SpotifyWebClient::send(QNetworkRequest request, QByteArray verb, QByteArray body)
+{
+    HttpResponse response;
+    if (!HttpClient::isWebUrl(request.url())) {
+        response.error = QNetworkReply::ProtocolUnknownError;
+        co_return response;
+    }
+    QNetworkReply* reply = HttpClient::network().sendCustomRequest(request, verb, body);
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    response.error = reply->error();
+    response.errorString = reply->errorString();
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    reply->deleteLater();
     co_return response;
 }
 

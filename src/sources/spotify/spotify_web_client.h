@@ -53,6 +53,8 @@ public:
     static std::optional<QString> bodyPrefix(const QByteArray& body, int maxChars);
 
 private:
+    // Sends one request and awaits its whole answer (http and https only).
+    static QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body);
     static QCoro::Task<HttpResponse> api(QByteArray verb, QUrl url, QString token, QByteArray body,
                                          QByteArray contentType);
 };

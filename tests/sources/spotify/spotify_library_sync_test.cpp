@@ -30,14 +30,14 @@ protected:
                 items.append(QJsonObject{{"track", trackObject(i)}});
             QJsonObject page{{"items", items}};
             if (offset + 50 < total)
-                page.insert("next", server.baseUrl() + QStringLiteral("/v1/me/tracks?limit=50&offset=%1").arg(offset + 50));
+                page.insert("next", QString(server.baseUrl() + QStringLiteral("/v1/me/tracks?limit=50&offset=%1").arg(offset + 50)));
             return FakeResponse::json(json(page));
         });
     }
 
     QList<LibraryTrack> fetch(std::optional<QString> playlistId, QStringList* progress = nullptr)
     {
-        return QCoro::waitFor(provider->fetchTracks(playlistId, [progress](QString text) {
+        return finish(provider->fetchTracks(playlistId, [progress](QString text) {
             if (progress)
                 progress->append(text);
         }));
@@ -58,7 +58,7 @@ TEST_F(SpotifyLibrarySyncTest, PlaylistsStartWithLikedSongsAndKeepOnlyOwnOrColla
     };
     server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json({{"items", items}})));
 
-    const QList<NetEasePlaylistSummary> playlists = QCoro::waitFor(provider->fetchPlaylists());
+    const QList<NetEasePlaylistSummary> playlists = finish(provider->fetchPlaylists());
     ASSERT_EQ(playlists.size(), 3);
     EXPECT_EQ(playlists[0], SpotifyLibraryParser::likedSongsEntry());
     EXPECT_EQ(playlists[0].name, QStringLiteral("收藏的歌曲 (Liked Songs)"));
@@ -77,7 +77,7 @@ TEST_F(SpotifyLibrarySyncTest, PlaylistsStartWithLikedSongsAndKeepOnlyOwnOrColla
 
     // A failing listing still gives the liked songs.
     server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json("{}", 500));
-    EXPECT_EQ(QCoro::waitFor(provider->fetchPlaylists()), QList<NetEasePlaylistSummary>{SpotifyLibraryParser::likedSongsEntry()});
+    EXPECT_EQ(finish(provider->fetchPlaylists()), QList<NetEasePlaylistSummary>{SpotifyLibraryParser::likedSongsEntry()});
 }
 
 TEST_F(SpotifyLibrarySyncTest, LikedSongsStopAfterTenPagesOnTheirOwnNextLinks)
@@ -105,7 +105,7 @@ TEST_F(SpotifyLibrarySyncTest, NextLinksToAnotherOriginAreNotFollowed)
     foreign.on(QStringLiteral("/v1/me/tracks"), FakeResponse::json(R"({"items":[]})"));
     server.on(QStringLiteral("/v1/me/tracks"), [&](const RecordedRequest&) {
         return FakeResponse::json(json({{"items", QJsonArray{QJsonObject{{"track", trackObject(0)}}}},
-                                        {"next", foreign.baseUrl() + QStringLiteral("/v1/me/tracks?offset=50")}}));
+                                        {"next", QString(foreign.baseUrl() + QStringLiteral("/v1/me/tracks?offset=50"))}}));
     });
     EXPECT_EQ(fetch(std::nullopt).size(), 1);
     QTest::qWait(20);
@@ -153,7 +153,7 @@ TEST_F(SpotifyLibrarySyncTest, AnErrorMidwayKeepsTheTracksReadSoFar)
         QJsonArray items;
         for (int i = 0; i < 50; ++i)
             items.append(QJsonObject{{"track", trackObject(i)}});
-        return FakeResponse::json(json({{"items", items}, {"next", server.baseUrl() + QStringLiteral("/v1/me/tracks?p=2")}}));
+        return FakeResponse::json(json({{"items", items}, {"next", QString(server.baseUrl() + QStringLiteral("/v1/me/tracks?p=2"))}}));
     });
     EXPECT_EQ(fetch(std::nullopt).size(), 100);
     EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify API 返回 HTTP 429：slow down"));
@@ -162,7 +162,7 @@ TEST_F(SpotifyLibrarySyncTest, AnErrorMidwayKeepsTheTracksReadSoFar)
 TEST_F(SpotifyLibrarySyncTest, WithoutALoginReadsAreEmpty)
 {
     makeProvider();
-    EXPECT_TRUE(QCoro::waitFor(provider->fetchPlaylists()).isEmpty());
+    EXPECT_TRUE(finish(provider->fetchPlaylists()).isEmpty());
     EXPECT_TRUE(fetch(std::nullopt).isEmpty());
     EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify 登录已过期，请重新授权"));
     EXPECT_TRUE(server.requests().isEmpty());

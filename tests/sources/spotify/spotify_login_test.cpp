@@ -72,7 +72,7 @@ TEST_F(SpotifyLoginTest, AFullLoginExchangesThisLoginsVerifierAndReadsTheProfile
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(answer.contains("Spotify 授权成功！"));
     const qsizetype bodyStart = answer.indexOf("\r\n\r\n") + 4;
-    EXPECT_TRUE(answer.contains("Content-Length: " + QByteArray::number(answer.size() - bodyStart) + "\r\n"));
+    EXPECT_TRUE(answer.contains(QByteArray("Content-Length: " + QByteArray::number(answer.size() - bodyStart) + "\r\n")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return connected == 1; }, 5000));
     EXPECT_FALSE(spotify.isAuthorizing());
@@ -84,7 +84,7 @@ TEST_F(SpotifyLoginTest, AFullLoginExchangesThisLoginsVerifierAndReadsTheProfile
     const QUrlQuery form(QString::fromUtf8(server.requestsTo(kTokenPath).first().body));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("grant_type")), QStringLiteral("authorization_code"));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("code")), QStringLiteral("the-code"));
-    EXPECT_EQ(form.queryItemValue(QStringLiteral("redirect_uri")), spotify.redirectUri());
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), spotify.redirectUri());
     const QString verifier = form.queryItemValue(QStringLiteral("code_verifier"));
     EXPECT_EQ(verifier.size(), 86);
     EXPECT_EQ(SpotifyPkce::challengeFor(verifier), challenge);
@@ -114,19 +114,20 @@ TEST_F(SpotifyLoginTest, ListenerRefusesWhatIsNotThisLoginsCallback)
         {"other path", getRequest(QStringLiteral("/favicon.ico")), "HTTP/1.1 404"},
         {"root with a code", getRequest(QStringLiteral("/?code=c&state=") + state), "HTTP/1.1 404"},
         {"one field", "GET\r\n\r\n", "HTTP/1.1 404"},
-        {"other method", "POST /callback?code=c&state=" + state.toUtf8() + " HTTP/1.1\r\n\r\n", "HTTP/1.1 404"},
+        {"other method", QByteArray("POST /callback?code=c&state=" + state.toUtf8() + " HTTP/1.1\r\n\r\n"), "HTTP/1.1 404"},
         {"wrong state", getRequest(QStringLiteral("/callback?code=c&state=forged")), "HTTP/1.1 200"},
         {"missing state", getRequest(QStringLiteral("/callback?code=c")), "HTTP/1.1 200"},
         {"no code or error", getRequest(QStringLiteral("/callback?state=") + state), "HTTP/1.1 200"},
-        {"huge request", "GET /callback?state=" + QByteArray(20000, 'x'), ""},
+        {"huge request", QByteArray("GET /callback?state=" + QByteArray(20000, 'x')), ""},
         {"not UTF-8", "GET /callback?code=\xff\xfe HTTP/1.1\r\n\r\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray answer = browserRequest(port(), c.request);
         EXPECT_TRUE(c.answerStart.isEmpty() ? answer.isEmpty() : answer.startsWith(c.answerStart)) << answer.left(40).constData();
-        if (c.answerStart == "HTTP/1.1 200")
+        if (c.answerStart == "HTTP/1.1 200") {
             EXPECT_TRUE(answer.contains("授权未完成"));
+        }
         EXPECT_TRUE(provider->isAuthorizing());
         EXPECT_EQ(provider->lastError(), std::nullopt);
     }
@@ -149,7 +150,7 @@ TEST_F(SpotifyLoginTest, TheFirstMatchingCallbackStopsTheListenerBeforeItAnswers
 
     EXPECT_TRUE(callback(QStringLiteral("code=c&state=") + state).contains("Spotify 授权成功！"));
     late.write(getRequest(QStringLiteral("/callback?error=access_denied&state=") + state));
-    QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_TRUE(late.readAll().isEmpty());
     EXPECT_TRUE(browserRequest(listened, getRequest(QStringLiteral("/callback?error=x&state=") + state)).isEmpty());
     EXPECT_TRUE(provider->isAuthorizing());   // still exchanging the first code

@@ -54,7 +54,7 @@ TEST_F(SpotifyPlaybackTest, PlayGoesThroughTheWebApiAndFallsBackToTheApp)
     makeSignedIn();
     QSignalSpy activation(provider.get(), &SpotifyLibraryProvider::activationRequested);
     server.on(kPlay, FakeResponse::json({}, 204));
-    QCoro::waitFor(provider->playTrack(QStringLiteral("abc")));
+    finish(provider->playTrack(QStringLiteral("abc")));
     ASSERT_EQ(server.requestsTo(kPlay).size(), 1);
     EXPECT_EQ(server.requestsTo(kPlay).first().body, R"({"uris":["spotify:track:abc"]})");
     EXPECT_EQ(server.requestsTo(kPlay).first().headers.value("content-type"), "application/json");
@@ -62,7 +62,7 @@ TEST_F(SpotifyPlaybackTest, PlayGoesThroughTheWebApiAndFallsBackToTheApp)
 
     // No active device: the app plays it, and this app comes forward after a pause.
     server.on(kPlay, FakeResponse::json(R"({"error":{"status":404}})", 404));
-    QCoro::waitFor(provider->playTrack(QStringLiteral("x\"y\\z")));
+    finish(provider->playTrack(QStringLiteral("x\"y\\z")));
     EXPECT_TRUE(provider->isPlaying());
     EXPECT_EQ(provider->currentTime(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 1; }, 3000));
@@ -75,20 +75,20 @@ TEST_F(SpotifyPlaybackTest, ToggleFlipsAtOnceAndFallsBackToTheAppCommand)
 {
     makeSignedIn();
     server.on(QStringLiteral("/v1/me/player/play"), FakeResponse::json({}, 204));
-    QCoro::waitFor(provider->togglePlayPause());
+    finish(provider->togglePlayPause());
     EXPECT_TRUE(provider->isPlaying());
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/player/play")).first().method, "PUT");
     EXPECT_TRUE(host.commands.isEmpty());
 
     // The pause endpoint fails: the app gets "pause"; the flip stays.
-    QCoro::waitFor(provider->togglePlayPause());
+    finish(provider->togglePlayPause());
     EXPECT_FALSE(provider->isPlaying());
     EXPECT_EQ(host.commands, QStringList{QStringLiteral("pause")});
 
     // Signed out: no request, straight to the app.
     provider->disconnect();
     const qsizetype before = server.requests().size();
-    QCoro::waitFor(provider->togglePlayPause());
+    finish(provider->togglePlayPause());
     EXPECT_TRUE(provider->isPlaying());
     EXPECT_EQ(host.commands.last(), QStringLiteral("play"));
     EXPECT_EQ(server.requests().size(), before);
@@ -99,8 +99,8 @@ TEST_F(SpotifyPlaybackTest, ThePollAdvancesAppliesRepliesAndNeverStacksRequests)
     makeSignedIn();
     server.on(kPlay, FakeResponse::json({}, 204));
     server.on(kPlayer, FakeResponse::silence());   // a stalled player endpoint
-    QCoro::waitFor(provider->playTrack(QStringLiteral("a")));
-    QCoro::waitFor(provider->playTrack(QStringLiteral("b")));
+    finish(provider->playTrack(QStringLiteral("a")));
+    finish(provider->playTrack(QStringLiteral("b")));
     EXPECT_TRUE(provider->isStateTimerRunning());
 
     for (int tick = 0; tick < 5; ++tick) {
@@ -125,7 +125,7 @@ TEST_F(SpotifyPlaybackTest, APlayerReplyReplacesTheEstimateFieldByField)
     makeSignedIn();
     server.on(kPlay, FakeResponse::json({}, 204));
     server.on(kPlayer, FakeResponse::json(R"({"is_playing":true,"progress_ms":42000,"item":{"duration_ms":180000}})"));
-    QCoro::waitFor(provider->playTrack(QStringLiteral("a")));
+    finish(provider->playTrack(QStringLiteral("a")));
     scheduler.advance(SpotifyLibraryProvider::kStateTimerIntervalMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return provider->currentDuration() == 180; }, 3000));
     EXPECT_EQ(provider->currentTime(), 42);
@@ -140,7 +140,7 @@ TEST_F(SpotifyPlaybackTest, APlayerReplyReplacesTheEstimateFieldByField)
     server.on(kPlayer, FakeResponse::json({}, 204));
     const qsizetype before = server.requestsTo(kPlayer).size();
     scheduler.advance(SpotifyLibraryProvider::kStateTimerIntervalMs);
-    QTest::qWaitFor([&] { return server.requestsTo(kPlayer).size() > before; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(kPlayer).size() > before; }, 3000));
     QTest::qWait(20);
     EXPECT_EQ(provider->currentTime(), 50);
     EXPECT_FALSE(provider->isPlaying());

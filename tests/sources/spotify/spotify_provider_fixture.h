@@ -26,6 +26,16 @@
 
 namespace halvane::test {
 
+// Runs the event loop until `task` is done and gives its result. (Awaiting
+// a web request through QCoro::waitFor's nested loop did not return here.)
+template <typename T>
+T finish(QCoro::Task<T>&& task)
+{
+    const bool done = QTest::qWaitFor([&] { return task.isReady(); }, 10000);
+    EXPECT_TRUE(done);
+    return QCoro::waitFor(std::move(task));
+}
+
 // A provider on fakes: one local server plays both the accounts service and
 // the Web API, secrets live in memory, time is virtual, and the login
 // listener takes any free port.
@@ -42,7 +52,7 @@ protected:
     {
         provider = std::make_unique<SpotifyLibraryProvider>(SpotifyLibraryProvider::Services{
             *preferences, secrets, workspace, scheduler, scheduler, scripts, scriptWorker, &host, 0});
-        QCoro::waitFor(provider->waitUntilReady());
+        finish(provider->waitUntilReady());
         return *provider;
     }
 
@@ -84,7 +94,7 @@ inline QByteArray browserRequest(quint16 port, const QByteArray& request)
         return {};
     socket.write(request);
     QByteArray answer;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         answer += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;
     }, 5000);
@@ -94,7 +104,7 @@ inline QByteArray browserRequest(quint16 port, const QByteArray& request)
 
 inline QByteArray getRequest(const QString& target)
 {
-    return "GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return QByteArray("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 } // namespace halvane::test

@@ -43,7 +43,7 @@ TEST_F(SpotifyProviderTokensTest, StartUpConnectionFollowsTheStoredTokens)
         EXPECT_EQ(spotify.isConnected(), c.connected);
         if (!c.usable)
             server.on(kTokenPath, FakeResponse::json("{}", 400));
-        EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()).has_value(), c.usable);
+        EXPECT_EQ(finish(spotify.ensureValidToken()).has_value(), c.usable);
     }
 }
 
@@ -52,7 +52,7 @@ TEST_F(SpotifyProviderTokensTest, RefreshesAtExactlyTheMarginAndKeepsWhatTheRepl
     SpotifyLibraryProvider& spotify = makeSignedIn(SpotifyLibraryProvider::kRefreshMarginSeconds);
     server.on(kTokenPath, FakeResponse::json(R"({"access_token":"access-2"})"));
 
-    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), QStringLiteral("access-2"));
+    EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-2"));
 
     ASSERT_EQ(server.requestsTo(kTokenPath).size(), 1);
     const QUrlQuery form(QString::fromUtf8(server.requestsTo(kTokenPath).first().body));
@@ -64,7 +64,7 @@ TEST_F(SpotifyProviderTokensTest, RefreshesAtExactlyTheMarginAndKeepsWhatTheRepl
     EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_expires_at")).toDouble(), expiryIn(3600));
 
     // Valid for an hour now: reused without a request.
-    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), QStringLiteral("access-2"));
+    EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-2"));
     EXPECT_EQ(server.requestsTo(kTokenPath).size(), 1);
 }
 
@@ -73,7 +73,7 @@ TEST_F(SpotifyProviderTokensTest, AFailedRefreshGivesNoneAndKeepsTheTokens)
     SpotifyLibraryProvider& spotify = makeSignedIn(10);
     server.on(kTokenPath, FakeResponse::json(R"({"error":"invalid_grant"})", 400));
 
-    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), std::nullopt);
+    EXPECT_EQ(finish(spotify.ensureValidToken()), std::nullopt);
     EXPECT_TRUE(spotify.isConnected());
     EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("refresh-1"));
     EXPECT_EQ(spotify.lastError(), std::nullopt);
@@ -93,9 +93,9 @@ TEST_F(SpotifyProviderTokensTest, ConcurrentCallersShareOneRefreshGrant)
     auto first = spotify.ensureValidToken();
     auto second = spotify.ensureValidToken();
     auto third = spotify.ensureValidToken();
-    EXPECT_EQ(QCoro::waitFor(std::move(first)), QStringLiteral("access-2"));
-    EXPECT_EQ(QCoro::waitFor(std::move(second)), QStringLiteral("access-2"));
-    EXPECT_EQ(QCoro::waitFor(std::move(third)), QStringLiteral("access-2"));
+    EXPECT_EQ(finish(std::move(first)), QStringLiteral("access-2"));
+    EXPECT_EQ(finish(std::move(second)), QStringLiteral("access-2"));
+    EXPECT_EQ(finish(std::move(third)), QStringLiteral("access-2"));
     EXPECT_EQ(grants, 1);
     EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("refresh-2"));
     EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_expires_at")).toDouble(), expiryIn(600));
@@ -113,12 +113,12 @@ TEST_F(SpotifyProviderTokensTest, ProfileFillsTheAccountAndAnErrorBodyChangesNot
 {
     SpotifyLibraryProvider& spotify = makeSignedIn(3600, QString());
     server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"error":{"status":401}})", 401));
-    QCoro::waitFor(spotify.fetchProfile());
+    finish(spotify.fetchProfile());
     EXPECT_TRUE(spotify.userId().isEmpty());
     EXPECT_TRUE(spotify.displayName().isEmpty());
 
     server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"u1","display_name":"Ada"})"));
-    QCoro::waitFor(spotify.fetchProfile());
+    finish(spotify.fetchProfile());
     EXPECT_EQ(spotify.userId(), QStringLiteral("u1"));
     EXPECT_EQ(spotify.displayName(), QStringLiteral("Ada"));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me")).last().headers.value("authorization"), "Bearer access-1");
@@ -129,7 +129,7 @@ TEST_F(SpotifyProviderTokensTest, DisconnectSignsOutButKeepsTheIdsAndTheLastErro
 {
     SpotifyLibraryProvider& spotify = makeSignedIn();
     preferences->setValue(QStringLiteral("hv_spotify_display_name"), QStringLiteral("Ada"));
-    QCoro::waitFor(spotify.fetchTracks(QStringLiteral("p1"), {}));   // fails: leaves an HTTP message
+    finish(spotify.fetchTracks(QStringLiteral("p1"), {}));   // fails: leaves an HTTP message
     ASSERT_TRUE(spotify.lastError().has_value());
     const std::optional<QString> error = spotify.lastError();
 
@@ -141,7 +141,7 @@ TEST_F(SpotifyProviderTokensTest, DisconnectSignsOutButKeepsTheIdsAndTheLastErro
     EXPECT_FALSE(preferences->contains(QStringLiteral("hv_spotify_display_name")));
     EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_client_id")).toString(), QStringLiteral("client-1"));
     EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_user_id")).toString(), QStringLiteral("me"));
-    EXPECT_EQ(QCoro::waitFor(spotify.ensureValidToken()), std::nullopt);
+    EXPECT_EQ(finish(spotify.ensureValidToken()), std::nullopt);
 }
 
 TEST(SpotifyWebClientTest, FormValuesEncodeTheCharactersThatWouldSplitPairs)
