@@ -1,0 +1,97 @@
+#include "shop/record_shop_view.h"
+
+#include "shop/record_stage_view.h"
+#include "shop_fixture.h"
+#include "ui_kit/animation_ticker.h"
+
+#include <QEnterEvent>
+
+#include <gtest/gtest.h>
+
+using namespace halvane;
+
+namespace {
+
+class RecordShopViewTest : public ::testing::Test, public test::ShopFixture {
+protected:
+    RecordShopViewTest() { AnimationTicker::setAnimationsEnabled(false); }
+    ~RecordShopViewTest() override { AnimationTicker::setAnimationsEnabled(true); }
+
+    // A slot view with a fixed height.
+    static QWidget* slotOf(int height)
+    {
+        auto* w = new QWidget;
+        w->setMinimumHeight(height);
+        return w;
+    }
+};
+
+TEST_F(RecordShopViewTest, SlotsShowWithTheirPagesAndLayOutAroundTheStage)
+{
+    services.setShelf(10);
+    RecordShopView view(services, settings, selection, {}, {scheduler, scheduler, monotonic});
+    using Slot = RecordShopView::Slot;
+    QWidget* top = slotOf(40);
+    QWidget* caption = slotOf(74);
+    QWidget* transport = slotOf(60);
+    QWidget* grid = slotOf(10);
+    QWidget* nowPlaying = slotOf(10);
+    QWidget* overlay = slotOf(10);
+    for (const auto& [slot, w] : {std::pair{Slot::topBar, top}, {Slot::stageCaption, caption},
+                                  {Slot::transportBar, transport}, {Slot::genreGrid, grid},
+                                  {Slot::nowPlayingPage, nowPlaying}, {Slot::importOverlay, overlay}})
+        view.setSlotView(slot, w);
+    view.resize(1120, 670);
+    view.show();
+    turn();
+
+    // The stage page: top bar, stage, caption, transport bar, top to bottom.
+    EXPECT_TRUE(top->isVisible() && caption->isVisible() && transport->isVisible());
+    EXPECT_FALSE(grid->isVisible() || nowPlaying->isVisible() || overlay->isVisible());
+    EXPECT_EQ(top->geometry(), QRect(24, 16, 1120 - 48, 40));
+    EXPECT_EQ(view.stage().geometry().top(), 16 + 40 + 12);
+    EXPECT_EQ(transport->geometry().bottom() + 1, 670 - 18);
+    EXPECT_EQ(caption->geometry().bottom() + 1, transport->geometry().top() - 4 - 2);
+    EXPECT_EQ(view.stage().geometry().bottom() + 1, caption->geometry().top());
+
+    // The genre grid: no caption, no transport bar.
+    view.state().setActiveTab(ShopMainTab::genres);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(view.stage().isVisible() || caption->isVisible() || transport->isVisible());
+
+    // The now-playing page keeps the transport bar.
+    view.state().setActiveTab(ShopMainTab::all);
+    view.state().setShowingNowPlaying(true);
+    EXPECT_TRUE(nowPlaying->isVisible() && transport->isVisible());
+    EXPECT_FALSE(caption->isVisible() || view.stage().isVisible());
+
+    // A local import covers everything.
+    services.backendValue = LibraryBackend::localFiles;
+    services.syncing = true;
+    services.touch();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), view.rect());
+
+    // An empty shelf: no top bar, caption or transport bar.
+    services.syncing = false;
+    services.setShelf(0);
+    services.touch();
+    EXPECT_FALSE(top->isVisible() || caption->isVisible() || transport->isVisible());
+    EXPECT_TRUE(view.stage().isVisible());
+}
+
+TEST_F(RecordShopViewTest, PointerInsideTheViewShowsTheStageArrows)
+{
+    services.setShelf(10);
+    RecordShopView view(services, settings, selection, {}, {scheduler, scheduler, monotonic});
+    view.resize(1120, 670);
+    view.show();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(view.state().isWindowHovered());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(view.state().isWindowHovered());
+}
+
+} // namespace
