@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "shop/end_of_track_rule.h"
 #include "shop/monotonic_clock.h"
+#include "shop/shop_page_state.h"
 #include "shop/shop_playback_readers.h"
 #include "shop/shop_view_services.h"
 
@@ -172,8 +173,7 @@ bool ShopViewState::isShowingGenreGridContent() const
 
 int ShopViewState::openingIndex() const
 {
-    const int count = int(m_services.filteredItems().size());
-    return count == 0 ? 0 : std::min(count - 1, kOpeningIndexCap);
+    return openingCenterIndex(m_services.filteredItems().size());
 }
 
 ShopViewState::Page ShopViewState::page() const
