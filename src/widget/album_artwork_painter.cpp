@@ -6,6 +6,7 @@
 #include "ui_kit/perspective.h"
 #include "ui_kit/shadow_cache.h"
 #include "widget/album_card_model.h"
+#include "widget/cover_fill.h"
 #include "widget/cover_finish.h"
 #include "widget/widget_services.h"
 
@@ -21,14 +22,6 @@ constexpr double kLowerShadowOpacity = 0.28;
 constexpr double kLowerShadowRadius = 6;
 constexpr double kLowerShadowOffsetY = 4;
 constexpr double kRimWidth = 1;
-
-QImage filledSquare(const QImage& cover, int pixels)
-{
-    if (cover.isNull())
-        return {};
-    const QImage scaled = cover.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - pixels) / 2, (scaled.height() - pixels) / 2, pixels, pixels);
-}
 
 QImage transparentCanvas(double side, qreal dpr)
 {
@@ -129,7 +122,7 @@ QPixmap AlbumArtworkPainter::composite(const TrackInfo& track, qreal dpr)
         const QRectF square(0, 0, m_side, m_side);
         const double r = radius();
         painter.setClipPath(continuousRoundedRect(square, r));
-        painter.drawImage(square, filledSquare(m_music.coverImage(track), canvas.width()));
+        painter.drawImage(square, coverFilling(m_music.coverImage(track), canvas.size()));
         paintCoverFinish(painter, square, coverFinishFromRaw(m_settings.finishRaw()));
         painter.setClipping(false);
         QLinearGradient rim(square.topLeft(), square.bottomRight());
@@ -154,7 +147,7 @@ QPixmap AlbumArtworkPainter::neighbourComposite(const TrackInfo& track, qreal dp
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setClipPath(continuousRoundedRect(QRectF(0, 0, m_side, m_side), radius()));
-        painter.drawImage(QRectF(0, 0, m_side, m_side), filledSquare(m_music.coverImage(track), canvas.width()));
+        painter.drawImage(QRectF(0, 0, m_side, m_side), coverFilling(m_music.coverImage(track), canvas.size()));
     }
     const QPixmap pixmap = QPixmap::fromImage(ShadowCache::blurred(canvas, kNeighbourBlur));
     m_neighbours.insert(key, pixmap);

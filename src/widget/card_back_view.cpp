@@ -9,6 +9,7 @@
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
 #include "widget/card_back_model.h"
+#include "widget/cover_fill.h"
 #include "widget/lyric_rows_view.h"
 #include "widget/widget_metrics.h"
 #include "widget/widget_services.h"
@@ -23,15 +24,6 @@ namespace {
 
 constexpr int kFlipBackHitSize = 24;
 constexpr double kCommentMinSpacer = 4;
-
-QImage coverFilling(const QImage& cover, QSize pixels)
-{
-    if (cover.isNull() || pixels.isEmpty())
-        return {};
-    const QImage scaled = cover.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2,
-                       pixels.width(), pixels.height());
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
 #include "widget/card_controls.h"
+#include "widget/cover_fill.h"
 #include "widget/notch_island_shape.h"
 #include "widget/notch_island_state.h"
 #include "widget/widget_notifications.h"
@@ -252,14 +253,8 @@ void NotchIslandView::paintThumb(QPainter& painter, const QRectF& rect, double r
     const QImage cover = m_music.coverImage(m_music.currentTrack());
     painter.save();
     painter.setClipPath(continuousRoundedRect(rect, radius));
-    if (!cover.isNull()) {
-        const QImage filled = cover.scaled((rect.size() * devicePixelRatioF()).toSize(),
-                                           Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QSizeF shown = rect.size() * devicePixelRatioF();
-        painter.drawImage(rect, filled,
-                          QRectF((filled.width() - shown.width()) / 2, (filled.height() - shown.height()) / 2,
-                                 shown.width(), shown.height()));
-    }
+    if (!cover.isNull())
+        painter.drawImage(rect, coverFilling(cover, (rect.size() * devicePixelRatioF()).toSize()));
     painter.restore();
 }
 

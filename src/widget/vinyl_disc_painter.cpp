@@ -3,6 +3,7 @@
 #include "model/color_hex.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
+#include "widget/cover_fill.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -153,12 +154,8 @@ void VinylDiscPainter::paintLabel(QPainter& painter, const QImage& label) const
     circle.addEllipse(square);
     painter.setClipPath(circle);
     if (!label.isNull()) {
-        const qreal dpr = painter.device()->devicePixelRatioF();
-        const QSize pixels = (square.size() * dpr).toSize();
-        const QImage filled = label.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect source((filled.width() - pixels.width()) / 2, (filled.height() - pixels.height()) / 2,
-                           pixels.width(), pixels.height());
-        painter.drawImage(square, filled, source);
+        const QSize pixels = (square.size() * painter.device()->devicePixelRatioF()).toSize();
+        painter.drawImage(square, coverFilling(label, pixels));
     }
     painter.restore();
     strokeCircleInside(painter, square, kLabelRingWidth, QColor::fromRgbF(0, 0, 0, 0.45f));
