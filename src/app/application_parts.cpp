@@ -30,6 +30,7 @@
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/apple_music/store_apple_music_access.h"
 #include "sources/local/local_music_library_provider.h"
+#include "sources/spotify/spotify_library_provider.h"
 #include "sources/spotify/spotify_source.h"
 #include "widget/flip_sound_engine.h"
 #include "widget/notch_island_state.h"
@@ -110,7 +111,8 @@ public:
             auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
             ShopBarPieces::install(*view, {RecordLibraryStore::shared(), settings, LocalMusicSource::shared(),
-                                           CoverImageLoader::shared(), {}, {},
+                                           CoverImageLoader::shared(),
+                                           [] { return SpotifyLibraryProvider::shared().isConnected(); }, {},
                                            AppArtwork::appIconImage(AppArtwork::kViewIconSide)});
             return view;
         });
