@@ -46,7 +46,9 @@ public:
             }
             auto held = std::make_shared<Held>();
             held->script = script;
-            const std::optional<QString> output = co_await HeldAwaiter{this, held};
+            // A named awaiter: g++ 12 destroys a temporary one twice across the suspension.
+            HeldAwaiter awaiter{this, held};
+            const std::optional<QString> output = co_await awaiter;
             co_return output;
         }
         co_return std::nullopt;
