@@ -65,12 +65,4 @@ QCoro::Task<QList<LibraryTrack>> NetEaseCliClient::fetchTracksPage(QString playl
     co_return NetEaseCliReader::parseTrackPage(*output);
 }
 
-QCoro::Task<bool> NetEaseCliClient::play(LibraryTrack track)
-{
-    const auto command = NcmCliCommands::playLibraryTrack(track.id, track.originalId);
-    if (!command)
-        co_return false;
-    co_return (co_await run(*command, m_playTimeLimitMs)).has_value();
-}
-
 } // namespace halvane

@@ -43,11 +43,6 @@ public:
     // One page of "playlist tracks"; empty on any problem.
     virtual QCoro::Task<QList<LibraryTrack>> fetchTracksPage(QString playlistId, int limit, int offset);
 
-    // Starts a shelf track in the NetEase player and waits for the tool to
-    // end. False when nothing ran to its end (no tool, an id the tool could
-    // read as an option, a failed launch, the time limit).
-    QCoro::Task<bool> play(LibraryTrack track);
-
     int fetchTimeLimitMs() const { return m_fetchTimeLimitMs; }
 
 private:
