@@ -4,6 +4,7 @@
 #include "library/record_library_store.h"
 
 #include "library/library_sync_texts.h"
+#include "library/ncm_cli_commands.h"
 #include "library/netease_cli_client.h"
 #include "library/netease_library_sync.h"
 #include "platform/clock.h"
@@ -91,7 +92,7 @@ void RecordLibraryStore::pauseSourceBeingLeft()
         break;
     case LibraryBackend::netease:
         if (controller && controller->isPlaying())
-            NetEaseCLI::shared().runDetached({QStringLiteral("pause")});
+            NetEaseCLI::shared().runDetached(NcmCliCommands::pause());
         break;
     case LibraryBackend::spotify:
         if (m_spotify.isPlaying()) {
