@@ -375,6 +375,24 @@ TEST_F(LibrarySyncTest, ALateResultNeverEndsTheNewerSync)
     EXPECT_EQ(store->tracks().size(), 30);
 }
 
+TEST_F(LibrarySyncTest, CancellingAnImportLeavesAnotherSourcesSyncRunning)
+{
+    makeStore(LibraryBackend::appleMusic);
+    services.appleMusic.fetchGate = hold();
+    services.appleMusic.libraryTracks = albumTracks(3, 1, QStringLiteral("a"));
+    store->syncLibrary();
+    ASSERT_TRUE(store->isSyncing());
+    const QString text = store->syncProgressText();
+
+    store->cancelLocalImport();
+    EXPECT_TRUE(store->isSyncing());
+    EXPECT_EQ(store->syncProgressText(), text);
+    services.scheduler.advance(kHoldMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->isSyncing());
+    EXPECT_EQ(store->tracks().size(), 3);
+}
+
 TEST_F(LibrarySyncTest, SpotifyLikedSongsFallBackToTheFirstPlaylistWithTracks)
 {
     makeStore(LibraryBackend::spotify);
