@@ -194,7 +194,7 @@ esac)");
     const auto playlists = QCoro::waitFor(client.fetchPlaylists());
     ASSERT_EQ(playlists.size(), 2);
     EXPECT_EQ(playlists[0].id, QStringLiteral("p2"));
-    const auto page = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p2"), 500, 1500));
+    const auto page = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p2"), 500, 1500)).tracks;
     ASSERT_EQ(page.size(), 1);
     EXPECT_EQ(page[0].id, QStringLiteral("s1"));
 
@@ -210,6 +210,6 @@ TEST_F(NetEaseCliClientTest, MissingHungOrUnsafeRunsGiveEmptyResults)
     tools.addScript(QStringLiteral("ncm-cli"),
                     R"(echo '{"data":{"records":[{"id":"p1","name":"One"}]}}'; exec sleep 30)");
     EXPECT_TRUE(QCoro::waitFor(client.fetchPlaylists()).isEmpty()) << "a timed-out run counts as failed";
-    EXPECT_TRUE(QCoro::waitFor(client.fetchTracksPage(QStringLiteral("-p"), 500, 0)).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(client.fetchTracksPage(QStringLiteral("-p"), 500, 0)).tracks.isEmpty());
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).size(), 1) << "option-like ids never reach the tool";
 }
