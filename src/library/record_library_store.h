@@ -255,9 +255,11 @@ public:
     // Hides the NetEase application when it is in front and brings back the
     // remembered one.
     static void restoreFrontApp(Workspace& workspace, const RunningApplication& remembered);
-    // The `play` process for a shelf track, configured but not started.
-    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QString& toolPath, const QString& trackId,
-                                                         const QString& originalIdText);
+    // The `play` process for a shelf track, configured but not started: the
+    // tool's path, then its arguments.
+    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand);
+    // A replaced play run is asked to end, then killed after this grace.
+    static constexpr int kReplacedRunGraceMs = 1000;
     bool isPendingNetEaseTrack(const QString& trackId) const;
     void markNetEasePlaying(const QString& trackId);
 
@@ -402,6 +404,7 @@ private:
                                          quint64 generation, QStringList playCommand);
     QCoro::Task<bool> isNetEasePlayingNow();
     QProcess* startPlayProcess(const QStringList& playCommand);
+    void endReplacedPlayProcess();
 
     PlaybackServices m_playback;
     QPointer<QProcess> m_activeNetEasePlayProcess;

@@ -115,6 +115,9 @@ void RecordLibraryStore::applyLocalScan(const LocalLibraryScan& scan, const std:
 
 void RecordLibraryStore::cancelLocalImport()
 {
+    // Only a local import can be cancelled: another source's sync runs on.
+    if (m_backend != LibraryBackend::localFiles)
+        return;
     abandonRunningSync();
     setIsSyncing(false);
     setSyncProgressFraction(0);

@@ -3,6 +3,7 @@
 #include "library/record_library_store.h"
 
 #include "app/services/telemetry.h"
+#include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli_client.h"
 #include "platform/clock.h"
 #include "playback/now_playing_target.h"
@@ -13,6 +14,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -146,13 +148,11 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
 
 // ---------------------------------------------------------------- NetEase
 
-std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QString& toolPath, const QString& trackId,
-                                                                 const QString& originalIdText)
+std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QStringList& playCommand)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProgram(toolPath);
-    process->setArguments({QStringLiteral("play"), QStringLiteral("--song"), QStringLiteral("--encrypted-id"), trackId,
-                           QStringLiteral("--original-id"), originalIdText});
+    process->setProgram(playCommand.value(0));
+    process->setArguments(playCommand.mid(1));
     process->setProcessEnvironment(NetEaseCliClient::environment());
     // The output is never used: discarding it keeps a chatty tool from stalling.
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -162,27 +162,44 @@ std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QString& 
 
 QProcess* RecordLibraryStore::startPlayProcess(const QStringList& playCommand)
 {
-    QProcess* process = makeNcmPlayProcess(playCommand[0], playCommand[1], playCommand[2]).release();
+    QProcess* process = makeNcmPlayProcess(playCommand).release();
     process->setParent(this);
+    // Each run is freed once it has ended, or failed to start.
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
     m_activeNetEasePlayProcess = process;
     process->start();   // a failure to start counts as a run that ended
     return process;
 }
 
+void RecordLibraryStore::endReplacedPlayProcess()
+{
+    QProcess* process = m_activeNetEasePlayProcess.data();
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    QTimer::singleShot(kReplacedRunGraceMs, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
+}
+
 void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching)
 {
-    const QString originalIdText = QString::number(track.originalId);
     const quint64 generation = startNetEaseFocusGuard(playbackWorkspace().frontmostApplication());
-    if (m_activeNetEasePlayProcess && m_activeNetEasePlayProcess->state() != QProcess::NotRunning)
-        m_activeNetEasePlayProcess->kill();
+    endReplacedPlayProcess();
     const QString toolPath = m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString();
-    if (toolPath.isEmpty())
+    const std::optional<QStringList> arguments = NcmCliCommands::playLibraryTrack(track.id, track.originalId);
+    if (toolPath.isEmpty() || !arguments)
         return;
     if (launching) {
         if (NowPlayingTarget* target = NowPlayingTarget::current())
             target->showHUD(QString::fromUtf8("正在启动网易云并定位曲目..."));
     }
-    const QStringList playCommand{toolPath, track.id, originalIdText};
+    const QStringList playCommand = QStringList{toolPath} + *arguments;
     confirmNetEasePlayback(startPlayProcess(playCommand), launching, track.id, generation, playCommand);
 }
 

@@ -4,6 +4,7 @@
 #include "library/record_library_store.h"
 
 #include "library/library_sync_texts.h"
+#include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_sync.h"
 #include "platform/clock.h"
@@ -91,7 +92,7 @@ void RecordLibraryStore::pauseSourceBeingLeft()
         break;
     case LibraryBackend::netease:
         if (controller && controller->isPlaying())
-            NetEaseCLI::shared().runDetached({QStringLiteral("pause")});
+            NetEaseCLI::shared().runDetached(NcmCliCommands::pause());
         break;
     case LibraryBackend::spotify:
         if (m_spotify.isPlaying()) {
@@ -388,19 +389,24 @@ QCoro::Task<> RecordLibraryStore::syncNetEaseLibrary(SyncTicket ticket, std::opt
         if (isCurrent())
             self->setSyncProgressText(text);
     };
-    NetEaseLibrarySync sync(m_netEaseClient ? *m_netEaseClient : standardNetEaseClient(), progress, isCurrent);
+    // The list and the choice are the store's as soon as they are known.
+    NetEaseLibrarySync::Listeners listeners{
+        [self, isCurrent](const QList<NetEasePlaylistSummary>& playlists) {
+            if (isCurrent())
+                self->setPlaylists(playlists);
+        },
+        [self, isCurrent](const NetEasePlaylistSummary& chosen) {
+            if (isCurrent())
+                self->setSelectedPlaylistId(chosen.id);
+        }};
+    NetEaseLibrarySync sync(m_netEaseClient ? *m_netEaseClient : standardNetEaseClient(), progress, isCurrent,
+                            listeners);
     const QCoro::Task<NetEaseSyncResult> run = sync.run(requestedPlaylistId, m_playlists, m_selectedPlaylistId);
     const NetEaseSyncResult result = co_await run;
     if (!self)
         co_return;
-    if (isCurrentSync(ticket) && result.outcome != NetEaseSyncResult::Outcome::abandoned) {
-        if (!result.playlists.isEmpty())
-            setPlaylists(result.playlists);
-        if (result.chosen)
-            setSelectedPlaylistId(result.chosen->id);
-        if (result.outcome == NetEaseSyncResult::Outcome::shelved)
-            shelveTracks(result.tracks, &NetEaseLibrarySync::shelvedText);
-    }
+    if (isCurrentSync(ticket) && result.outcome == NetEaseSyncResult::Outcome::shelved)
+        shelveTracks(result.tracks, &NetEaseLibrarySync::shelvedText);
     finishSync(ticket);
 }
 

@@ -1,5 +1,7 @@
 #include "playback/music_controller.h"
 
+#include "sources/netease/ncm_cli_commands.h"
+
 #include "model/color_hex.h"
 #include "library/widget_settings.h"
 #include "widget/flip_sounds.h"
@@ -219,7 +221,7 @@ void MusicController::sendStepCommand(int delta)
     case MusicSource::localFiles:
         break;
     case MusicSource::netease:
-        m_services.netease->runDetached({back ? QStringLiteral("prev") : QStringLiteral("next")});
+        m_services.netease->runDetached(back ? NcmCliCommands::previous() : NcmCliCommands::next());
         break;
     case MusicSource::appleMusic:
         m_services.scriptedPlayers->sendMusicAppCommand(back ? QStringLiteral("previous track")
@@ -362,7 +364,7 @@ void MusicController::sendNetEaseToggle()
         } else if (m_services.systemMedia->isAvailable()) {
             m_services.systemMedia->send({m_isPlaying ? QStringLiteral("play") : QStringLiteral("pause")});
         } else {
-            m_services.netease->runDetached({m_isPlaying ? QStringLiteral("resume") : QStringLiteral("pause")});
+            m_services.netease->runDetached(m_isPlaying ? NcmCliCommands::resume() : NcmCliCommands::pause());
         }
         break;
     }

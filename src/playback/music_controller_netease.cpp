@@ -1,5 +1,6 @@
 #include "playback/music_controller.h"
 
+#include "sources/netease/ncm_cli_commands.h"
 #include "platform/executor.h"
 
 namespace halvane {
@@ -28,7 +29,7 @@ QList<TrackInfo> MusicController::loadNetEaseTracks()
 {
     QList<TrackInfo> tracks;
     if (const std::optional<QString> path = NetEaseCLI::executablePath()) {
-        const std::optional<QByteArray> output = NetEaseCLI::run(*path, {QStringLiteral("queue")});
+        const std::optional<QByteArray> output = NetEaseCLI::run(*path, NcmCliCommands::queue());
         if (output && !output->isEmpty())
             tracks = NetEaseCLI::parseSongs(*output);
     }

@@ -32,13 +32,20 @@ void MusicController::pollNowPlaying()
     QPointer<MusicController> self(this);
     ScriptedPlayerPolls* apps = m_services.playerPolls;
     SystemNowPlaying* system = m_services.systemMedia;
-    m_services.background->post([self, apps, system, preference] {
+    m_services.background->post([self, apps, system, preference, backend] {
         // Off the GUI thread: only the player bridges, which outlive the
         // controller, are touched here.
         const std::optional<LiveTrack> live = pollSelectedSource(*apps, *system, preference);
-        postToMainThread([self, live, preference] {
-            if (self)
-                self->applyPollResult(live, preference);
+        postToMainThread([self, live, preference, backend] {
+            if (!self)
+                return;
+            // A switch while the poll ran (to local files, another source or
+            // preference) makes its answer stale: it never replaces the shown track.
+            if (self->m_services.shelf->backend() != backend || self->storedSourcePreference() != preference) {
+                self->m_isPolling = false;
+                return;
+            }
+            self->applyPollResult(live, preference);
         });
     });
 }

@@ -23,9 +23,13 @@ public:
     QList<LibraryTrack> tracks;
 
     QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override { co_return std::as_const(playlists); }
-    QCoro::Task<QList<LibraryTrack>> fetchTracksPage(QString, int limit, int offset) override
+    std::function<void()> beforePage;
+
+    QCoro::Task<NetEaseTrackPage> fetchTracksPage(QString, int limit, int offset) override
     {
-        co_return tracks.mid(offset, limit);
+        if (beforePage)
+            beforePage();
+        co_return NetEaseTrackPage{tracks.mid(offset, limit)};
     }
 };
 
@@ -375,6 +379,24 @@ TEST_F(LibrarySyncTest, ALateResultNeverEndsTheNewerSync)
     EXPECT_EQ(store->tracks().size(), 30);
 }
 
+TEST_F(LibrarySyncTest, CancellingAnImportLeavesAnotherSourcesSyncRunning)
+{
+    makeStore(LibraryBackend::appleMusic);
+    services.appleMusic.fetchGate = hold();
+    services.appleMusic.libraryTracks = albumTracks(3, 1, QStringLiteral("a"));
+    store->syncLibrary();
+    ASSERT_TRUE(store->isSyncing());
+    const QString text = store->syncProgressText();
+
+    store->cancelLocalImport();
+    EXPECT_TRUE(store->isSyncing());
+    EXPECT_EQ(store->syncProgressText(), text);
+    services.scheduler.advance(kHoldMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->isSyncing());
+    EXPECT_EQ(store->tracks().size(), 3);
+}
+
 TEST_F(LibrarySyncTest, SpotifyLikedSongsFallBackToTheFirstPlaylistWithTracks)
 {
     makeStore(LibraryBackend::spotify);
@@ -421,8 +443,13 @@ TEST_F(LibrarySyncTest, NetEaseSyncThroughTheCommandLineClient)
     QStringList texts;
     QObject::connect(store.get(), &RecordLibraryStore::syncProgressTextChanged, store.get(),
                      [&] { texts.append(store->syncProgressText()); });
+    // The list and the choice are the store's before the first page is read.
+    QList<std::pair<qsizetype, QString>> seenAtPages;
+    client.beforePage = [&] { seenAtPages.append({store->playlists().size(), store->selectedPlaylistId()}); };
     store->syncLibrary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isSyncing(); }, 5000));
+    ASSERT_FALSE(seenAtPages.isEmpty());
+    EXPECT_EQ(seenAtPages.first(), std::make_pair(qsizetype(2), QStringLiteral("liked")));
 
     EXPECT_EQ(store->selectedPlaylistId(), QStringLiteral("liked"));
     EXPECT_EQ(store->tracks().size(), 700);

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QTest>
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace halvane;
@@ -232,6 +234,38 @@ TEST_F(ShelfPlaybackTest, LaterNetEaseDispatchSupersedesTheFirst)
     EXPECT_TRUE(store->isPendingNetEaseTrack(QStringLiteral("SECOND")));
     store->markNetEasePlaying(QStringLiteral("FIRST"));
     EXPECT_FALSE(target.playing);
+}
+
+TEST_F(ShelfPlaybackTest, OptionLikeNetEaseIdsNeverReachTheTool)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    store->setBackend(LibraryBackend::netease);
+    workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
+    store->dispatchPlayback(track(QStringLiteral("--help")));
+    store->dispatchPlayback(track(QStringLiteral("ENC"), -1));
+    store->dispatchPlayback(track(QStringLiteral("SAFE"), 5));
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli"))[0],
+              (QStringList{"play", "--song", "--encrypted-id", "SAFE", "--original-id", "5"}));
+}
+
+TEST_F(ShelfPlaybackTest, NetEaseRunsAreFreedAndAReplacedRunIsStopped)
+{
+    tools.addScript(QStringLiteral("ncm-cli"), "trap '' TERM; while :; do sleep 0.1; done");
+    store->setBackend(LibraryBackend::netease);
+    workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
+    const auto runs = [this] { return store->findChildren<QProcess*>().size(); };
+    store->dispatchPlayback(track(QStringLiteral("FIRST")));
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    store->dispatchPlayback(track(QStringLiteral("SECOND")));
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 2);
+    // The first run ignores the request to end, so the grace runs out and it is killed.
+    QTRY_COMPARE_WITH_TIMEOUT(runs(), 1, 5000);
+
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    store->dispatchPlayback(track(QStringLiteral("THIRD")));
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(runs(), 0, 5000);
 }
 
 TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)

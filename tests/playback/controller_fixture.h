@@ -18,6 +18,8 @@
 #include "support/tool_folder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ protected:
     InlineExecutor commands;
     FakeScriptRunner runner;
     FakeWorkspace workspace;
-    NetEaseCLI netease{commands};
+    NetEaseCLI netease;
     ScriptedPlayerService players{runner, workspace, commands};
     ScriptedPlayerPolls polls{runner, workspace};
     FakeShelf shelf;
@@ -74,6 +76,17 @@ protected:
         }
         return runs;
     }
+
+    // Detached ncm-cli runs land a little later: waits (up to a few seconds)
+    // until `command` has run `count` times, and gives its runs.
+    QList<QStringList> awaitNcmRuns(const QString& command, qsizetype count) const
+    {
+        QDeadlineTimer deadline(kDetachedRunWaitMs);
+        while (ncmRuns(command).size() < count && !deadline.hasExpired())
+            QThread::msleep(10);
+        return ncmRuns(command);
+    }
+    static constexpr int kDetachedRunWaitMs = 5000;
 
     // Lets queued hand-overs to the GUI thread run.
     static void settle()

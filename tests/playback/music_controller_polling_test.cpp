@@ -67,6 +67,32 @@ TEST_F(MusicControllerPollingTest, AutoPrefersAPlayingAppThenTheSystemThenAPause
     EXPECT_EQ(music.activeSource(), MusicSource::qqMusic);
 }
 
+TEST_F(MusicControllerPollingTest, APollAnsweredAfterASwitchIsDropped)
+{
+    runningApps(false, true);
+    runner.answer(QStringLiteral("artwork url"), spotifyReply("PLAYING"));
+    shelf.currentBackend = LibraryBackend::spotify;
+    MusicController& music = make();
+    ASSERT_EQ(music.currentTrack().id, QStringLiteral("sp-sp1"));
+
+    runner.answer(QStringLiteral("artwork url"), spotifyReply("PLAYING").replace(QStringLiteral("sp1"), QStringLiteral("sp2")));
+    music.pollNowPlaying();   // answered on the worker, handed over later
+    shelf.currentBackend = LibraryBackend::localFiles;
+    LibraryTrack local;
+    local.id = QStringLiteral("local");
+    local.title = QStringLiteral("Local song");
+    local.duration = 200;
+    music.showLibraryTrack(local, LibraryBackend::localFiles, true);
+    const QString shown = music.currentTrack().id;
+    settle();
+    EXPECT_EQ(music.currentTrack().id, shown);
+    EXPECT_EQ(music.activeSource(), MusicSource::localFiles);
+
+    shelf.currentBackend = LibraryBackend::spotify;   // polls go on once the source is back
+    poll();
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("sp-sp2"));
+}
+
 TEST_F(MusicControllerPollingTest, PreferenceChoosesThePlayer)
 {
     runningApps(true, true);

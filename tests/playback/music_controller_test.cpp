@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,7 +134,7 @@ TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
     EXPECT_TRUE(ncmRuns(QStringLiteral("play")).isEmpty());
     music.endHoldFlip();
 
-    const auto runs = ncmRuns(QStringLiteral("play"));
+    const auto runs = awaitNcmRuns(QStringLiteral("play"), 1);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0], (QStringList{"play", "--song", "--encrypted-id", "enc4"}));
     EXPECT_EQ(music.lastDispatchedNetEaseId(), QStringLiteral("ncm-4"));
@@ -198,7 +199,8 @@ TEST_F(MusicControllerTest, PlayerStepCommandsByActiveSource)
         music.step(c.delta);
         const QStringList scripts = runner.scripts();
         EXPECT_EQ(scripts.isEmpty() ? QString() : scripts.first(), c.script) << int(c.source);
-        const auto runs = ncmRuns(QStringLiteral("prev"));
+        const auto runs = c.ncm.isEmpty() ? ncmRuns(QStringLiteral("prev"))
+                                          : awaitNcmRuns(QStringLiteral("prev"), stepRuns + 1);
         EXPECT_EQ(runs.size() > stepRuns ? runs.last() : QStringList(), c.ncm) << int(c.source);
         EXPECT_EQ(systemMedia.sent.isEmpty() ? QStringList() : systemMedia.sent.first(), c.media);
         ASSERT_EQ(flipSounds.flips.size(), flips + 1);
@@ -264,7 +266,7 @@ TEST_F(MusicControllerTest, ToggleUnderNetEaseStartsThenPausesThenResumes)
     music.togglePlayPause();   // play: the record has not been started yet
     EXPECT_TRUE(music.isPlaying());
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("继续播放"));
-    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(),
+    EXPECT_EQ(awaitNcmRuns(QStringLiteral("play"), 1).value(0),
               (QStringList{"play", "--song", "--encrypted-id", "enc7", "--original-id", "7"}));
 
     music.togglePlayPause();   // pause through media-control when it is installed
@@ -274,9 +276,47 @@ TEST_F(MusicControllerTest, ToggleUnderNetEaseStartsThenPausesThenResumes)
 
     systemMedia.available = false;
     music.togglePlayPause();   // resume through ncm-cli without it
-    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"resume"});
+    EXPECT_EQ(awaitNcmRuns(QStringLiteral("resume"), 1), QList<QStringList>{{"resume"}});
     music.togglePlayPause();
-    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"pause"});
+    EXPECT_EQ(awaitNcmRuns(QStringLiteral("pause"), 1), QList<QStringList>{{"pause"}});
+}
+
+TEST_F(MusicControllerTest, NetEaseCommandsRunDetachedWithoutWaitingForTheTool)
+{
+    // Every player command takes a while and leaves a mark when it ends.
+    const QString ended = home.path() + QStringLiteral("/ended");
+    tools.addScript(QStringLiteral("ncm-cli"),
+                    QStringLiteral("case \"$1\" in play|pause|resume) sleep 2; touch '%1' ;; esac").arg(ended).toUtf8());
+    systemMedia.available = false;
+    shelf.currentBackend = LibraryBackend::netease;
+    MusicController& music = make();
+    music.applyNetEaseTracks({neteaseRecord(QStringLiteral("ncm-1"), QStringLiteral("enc1"))});
+
+    music.togglePlayPause();   // play
+    music.togglePlayPause();   // pause
+    music.togglePlayPause();   // resume
+    EXPECT_FALSE(QFileInfo::exists(ended)) << "the controller waited for a run to end";
+    EXPECT_EQ(awaitNcmRuns(QStringLiteral("resume"), 1).size(), 1);
+    EXPECT_EQ(ncmRuns(QStringLiteral("play")).size(), 1);
+    EXPECT_EQ(ncmRuns(QStringLiteral("pause")).size(), 1);
+}
+
+TEST_F(MusicControllerTest, OptionLikeNetEaseIdsNeverReachTheTool)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    shelf.currentBackend = LibraryBackend::netease;
+    MusicController& music = make();
+    TrackInfo unsafe = neteaseRecord(QStringLiteral("ncm-1"), QStringLiteral("--help"));
+    TrackInfo unsafeOriginal = neteaseRecord(QStringLiteral("ncm-2"), QStringLiteral("enc2"));
+    unsafeOriginal.neteaseOriginalId = QStringLiteral("-1");
+    music.applyNetEaseTracks({unsafe});
+    music.togglePlayPause();   // the record's id reads as an option: nothing plays
+    music.togglePlayPause();
+    music.applyNetEaseTracks({unsafeOriginal});
+    music.togglePlayPause();   // the option-like original id is left out
+    const auto runs = awaitNcmRuns(QStringLiteral("play"), 1);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0], (QStringList{"play", "--song", "--encrypted-id", "enc2"}));
 }
 
 TEST_F(MusicControllerTest, SeekClampsThePositionAndRoutesByLibrarySource)

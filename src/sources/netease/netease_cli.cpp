@@ -1,10 +1,10 @@
 #include "sources/netease/netease_cli.h"
 
+#include "sources/netease/ncm_cli_commands.h"
+#include "sources/netease/netease_cli_client.h"
 #include "playback/itunes_search.h"
-#include "playback/scripted_player_service.h"
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
-#include "platform/executor.h"
 #include "platform/http_client.h"
 
 #include <QDir>
@@ -112,14 +112,9 @@ TrackInfo songTrack(const QJsonObject& song, qsizetype position)
 
 } // namespace
 
-NetEaseCLI::NetEaseCLI(Executor& commands)
-    : m_commands(commands)
-{
-}
-
 NetEaseCLI& NetEaseCLI::shared()
 {
-    static NetEaseCLI cli(ScriptedPlayerService::playerCommandQueue());
+    static NetEaseCLI cli;
     return cli;
 }
 
@@ -139,12 +134,7 @@ std::optional<QString> NetEaseCLI::executablePath()
 
 std::optional<QByteArray> NetEaseCLI::run(const QString& path, const QStringList& arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString inherited = environment.contains(QStringLiteral("PATH")) ? environment.value(QStringLiteral("PATH"))
-                                                                          : QStringLiteral("/usr/bin:/bin");
-    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/opt/homebrew/bin:") + QDir::homePath()
-                                                   + QStringLiteral("/.local/bin:") + inherited);
-    const ToolRun run = ToolRunner::runBlocking(path, arguments, kRunTimeLimitMs, environment);
+    const ToolRun run = ToolRunner::runBlocking(path, arguments, kRunTimeLimitMs, NetEaseCliClient::environment());
     if (!run.succeeded())
         return std::nullopt;
     return run.output;
@@ -155,25 +145,15 @@ void NetEaseCLI::runDetached(const QStringList& arguments)
     const std::optional<QString> path = executablePath();
     if (!path)
         return;
-    m_commands.post([path = *path, arguments] { run(path, arguments); });
-}
-
-QStringList NetEaseCLI::playArguments(const TrackInfo& track)
-{
-    if (!track.neteaseEncryptedId || track.neteaseEncryptedId->isEmpty())
-        return {};
-    QStringList arguments{QStringLiteral("play"), QStringLiteral("--song"), QStringLiteral("--encrypted-id"),
-                          *track.neteaseEncryptedId};
-    if (track.neteaseOriginalId && !track.neteaseOriginalId->isEmpty())
-        arguments << QStringLiteral("--original-id") << *track.neteaseOriginalId;
-    return arguments;
+    ToolRunner::startDetached(*path, arguments, kRunTimeLimitMs, NetEaseCliClient::environment());
 }
 
 void NetEaseCLI::play(const TrackInfo& track)
 {
-    const QStringList arguments = playArguments(track);
-    if (!arguments.isEmpty())
-        runDetached(arguments);
+    if (!track.neteaseEncryptedId)
+        return;
+    if (const auto arguments = NcmCliCommands::playSong(*track.neteaseEncryptedId, track.neteaseOriginalId))
+        runDetached(*arguments);
 }
 
 QList<TrackInfo> NetEaseCLI::dailyRecommendations(int limit)
@@ -182,7 +162,7 @@ QList<TrackInfo> NetEaseCLI::dailyRecommendations(int limit)
     if (!path)
         return {};
     const std::optional<QByteArray> output =
-        run(*path, {QStringLiteral("recommend"), QStringLiteral("daily"), QStringLiteral("--limit"), QString::number(limit)});
+        run(*path, NcmCliCommands::recommendDaily(limit));
     if (!output || output->isEmpty())
         return {};
     return parseSongs(*output);
@@ -225,12 +205,15 @@ QJsonArray NetEaseCLI::findSongArray(const QJsonValue& value)
         if (member.isArray() && !member.toArray().isEmpty())
             return member.toArray();
     }
-    if (object.contains(QLatin1String("data"))) {
-        const QJsonArray found = findSongArray(object.value(QLatin1String("data")));
+    const QLatin1String data("data");
+    if (object.contains(data)) {
+        const QJsonArray found = findSongArray(object.value(data));
         if (!found.isEmpty())
             return found;
     }
     for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == data)
+            continue;   // searched above: a second look doubles the time with every level
         const QJsonValue member = it.value();
         if (isArrayOfObjects(member) && !member.toArray().isEmpty()) {
             const QJsonObject first = member.toArray().first().toObject();
@@ -293,9 +276,10 @@ std::optional<NetEaseCoverMatch> NetEaseCLI::searchSongs(const QString& path, co
                                                          const QString& title, const QString& artist,
                                                          const QString& album)
 {
-    const std::optional<QByteArray> output =
-        run(path, {QStringLiteral("search"), QStringLiteral("song"), QStringLiteral("--keyword"), keyword,
-                   QStringLiteral("--limit"), QString::number(kSearchLimit)});
+    const auto command = NcmCliCommands::searchSong(keyword, kSearchLimit);
+    if (!command)
+        return std::nullopt;
+    const std::optional<QByteArray> output = run(path, *command);
     if (!output || output->isEmpty())
         return std::nullopt;
     const QList<TrackInfo> songs = parseSongs(*output);

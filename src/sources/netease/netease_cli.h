@@ -11,8 +11,6 @@
 
 namespace halvane {
 
-class Executor;
-
 // A cover address and a NetEase song id found for a live track; either may
 // be missing.
 struct NetEaseCoverMatch {
@@ -38,8 +36,6 @@ public:
     static constexpr const char* kCoverSizeQuery = "?param=800y800";
     static constexpr double kDefaultDurationMs = 210000;
 
-    // Detached commands run on `commands`, in order.
-    explicit NetEaseCLI(Executor& commands);
     static NetEaseCLI& shared();
 
     static QStringList candidateFolders();
@@ -47,12 +43,13 @@ public:
     // Standard output of one run; nothing when the run failed. Blocks.
     static std::optional<QByteArray> run(const QString& path, const QStringList& arguments);
 
-    // Runs the tool later with `arguments` and drops its output.
+    // Starts the tool detached with `arguments` and its time limit, and
+    // drops its output; nothing waits for it.
     void runDetached(const QStringList& arguments);
-    // Starts the NetEase player on the track when it carries an encrypted id.
+    // Starts the NetEase player on the track when it carries an encrypted id
+    // that cannot be read as an option.
     void play(const TrackInfo& track);
 
-    static QStringList playArguments(const TrackInfo& track);
     static QList<TrackInfo> dailyRecommendations(int limit);
     static QList<TrackInfo> parseSongs(const QByteArray& json);
     static QJsonArray findSongArray(const QJsonValue& value);
@@ -64,9 +61,6 @@ public:
                                                         const QString& album);
     // Up to three keyword searches; blocks, so it runs off the GUI thread.
     static NetEaseCoverMatch searchCover(const QString& title, const QString& artist, const QString& album);
-
-private:
-    Executor& m_commands;
 };
 
 } // namespace halvane

@@ -35,11 +35,17 @@ QProcessEnvironment NetEaseCliClient::environment(const QProcessEnvironment& inh
     return result;
 }
 
-QCoro::Task<std::optional<QByteArray>> NetEaseCliClient::run(QStringList arguments, int timeLimitMs) const
+QCoro::Task<ToolRun> NetEaseCliClient::runTool(QStringList arguments, int timeLimitMs) const
 {
     const QString tool = locate();
     const QProcessEnvironment toolEnvironment = environment();
     const ToolRun result = co_await ToolRunner::run(tool, arguments, timeLimitMs, toolEnvironment);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QByteArray>> NetEaseCliClient::run(QStringList arguments, int timeLimitMs) const
+{
+    const ToolRun result = co_await runTool(std::move(arguments), timeLimitMs);
     // A crash counts like any other exit status: what was written is kept.
     if (result.outcome != ToolRun::Outcome::exited && result.outcome != ToolRun::Outcome::crashed)
         co_return std::nullopt;
@@ -54,23 +60,17 @@ QCoro::Task<QList<NetEasePlaylistSummary>> NetEaseCliClient::fetchPlaylists()
     co_return NetEaseCliReader::ordered(NetEaseCliReader::parsePlaylists(*output));
 }
 
-QCoro::Task<QList<LibraryTrack>> NetEaseCliClient::fetchTracksPage(QString playlistId, int limit, int offset)
+QCoro::Task<NetEaseTrackPage> NetEaseCliClient::fetchTracksPage(QString playlistId, int limit, int offset)
 {
     const auto command = NcmCliCommands::playlistTracks(playlistId, limit, offset);
     if (!command)
-        co_return {};
-    const auto output = co_await run(*command, m_fetchTimeLimitMs);
-    if (!output)
-        co_return {};
-    co_return NetEaseCliReader::parseTrackPage(*output);
-}
-
-QCoro::Task<bool> NetEaseCliClient::play(LibraryTrack track)
-{
-    const auto command = NcmCliCommands::playLibraryTrack(track.id, track.originalId);
-    if (!command)
-        co_return false;
-    co_return (co_await run(*command, m_playTimeLimitMs)).has_value();
+        co_return NetEaseTrackPage{};
+    const ToolRun result = co_await runTool(*command, m_fetchTimeLimitMs);
+    if (result.outcome == ToolRun::Outcome::timedOut)
+        co_return NetEaseTrackPage{{}, true};
+    if (result.outcome != ToolRun::Outcome::exited && result.outcome != ToolRun::Outcome::crashed)
+        co_return NetEaseTrackPage{};
+    co_return NetEaseTrackPage{NetEaseCliReader::parseTrackPage(result.output)};
 }
 
 } // namespace halvane

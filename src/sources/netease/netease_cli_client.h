@@ -2,6 +2,7 @@
 
 #include "model/library_track.h"
 #include "model/netease_playlist_summary.h"
+#include "platform/tool_runner.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -17,6 +18,13 @@ namespace halvane {
 // its runs, and the playlist and track reads of the library sync. A run's exit
 // status does not matter here: whatever the tool wrote is read. A missing
 // tool, a failed launch and a run stopped at its time limit give nothing.
+// One page of a playlist's tracks; `timedOut` when the tool hung and was
+// stopped at its time limit (the page is then empty).
+struct NetEaseTrackPage {
+    QList<LibraryTrack> tracks;
+    bool timedOut = false;
+};
+
 class NetEaseCliClient {
 public:
     static constexpr int kFetchTimeLimitMs = 20'000;   // one playlist list or track page
@@ -36,17 +44,14 @@ public:
 
     // Runs the tool once; its standard output, or nothing.
     QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, int timeLimitMs) const;
+    // The same, telling a run stopped at its time limit apart.
+    QCoro::Task<ToolRun> runTool(QStringList arguments, int timeLimitMs) const;
 
     // "playlist created", read and ordered; empty on any problem.
     virtual QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists();
 
     // One page of "playlist tracks"; empty on any problem.
-    virtual QCoro::Task<QList<LibraryTrack>> fetchTracksPage(QString playlistId, int limit, int offset);
-
-    // Starts a shelf track in the NetEase player and waits for the tool to
-    // end. False when nothing ran to its end (no tool, an id the tool could
-    // read as an option, a failed launch, the time limit).
-    QCoro::Task<bool> play(LibraryTrack track);
+    virtual QCoro::Task<NetEaseTrackPage> fetchTracksPage(QString playlistId, int limit, int offset);
 
     int fetchTimeLimitMs() const { return m_fetchTimeLimitMs; }
 

@@ -5,8 +5,10 @@
 
 namespace halvane {
 
-NetEaseLibrarySync::NetEaseLibrarySync(NetEaseCliClient& client, ProgressCallback progress, CurrentCheck isCurrent)
-    : m_client(client), m_progress(std::move(progress)), m_isCurrent(std::move(isCurrent))
+NetEaseLibrarySync::NetEaseLibrarySync(NetEaseCliClient& client, ProgressCallback progress, CurrentCheck isCurrent,
+                                       Listeners listeners)
+    : m_client(client), m_progress(std::move(progress)), m_isCurrent(std::move(isCurrent)),
+      m_listeners(std::move(listeners))
 {
 }
 
@@ -18,6 +20,8 @@ QCoro::Task<NetEaseSyncResult> NetEaseLibrarySync::run(std::optional<QString> re
     result.playlists = co_await m_client.fetchPlaylists();
     if (!m_isCurrent())
         co_return NetEaseSyncResult{};
+    if (!result.playlists.isEmpty() && m_listeners.playlistsFetched)
+        m_listeners.playlistsFetched(result.playlists);
     const QList<NetEasePlaylistSummary>& candidates = result.playlists.isEmpty() ? knownPlaylists : result.playlists;
     result.chosen = pickPlaylist(candidates, requestedPlaylistId, selectedPlaylistId);
     if (!result.chosen) {
@@ -27,15 +31,22 @@ QCoro::Task<NetEaseSyncResult> NetEaseLibrarySync::run(std::optional<QString> re
     }
 
     const NetEasePlaylistSummary chosen = *result.chosen;
+    if (m_listeners.playlistChosen)
+        m_listeners.playlistChosen(chosen);
     m_progress(QStringLiteral("正在搬运《%1》（共 %2 首）...").arg(chosen.name, QString::number(chosen.trackCount)));
     const int total = qMax(chosen.trackCount, 1);
     for (int offset = 0;; offset += kPageSize) {
         m_progress(QStringLiteral("正在上架唱片 %1 / %2...").arg(QString::number(qMin(total, offset + kPageSize)), QString::number(total)));
-        const QList<LibraryTrack> page = co_await m_client.fetchTracksPage(chosen.id, kPageSize, offset);
+        const NetEaseTrackPage page = co_await m_client.fetchTracksPage(chosen.id, kPageSize, offset);
         if (!m_isCurrent())
             co_return NetEaseSyncResult{};
-        result.tracks += page;
-        if (page.size() < kPageSize || offset + kPageSize >= total || offset >= kLastPageOffset)
+        if (page.timedOut) {
+            // A hung tool is a failure, not the end of the list.
+            result.tracks.clear();
+            break;
+        }
+        result.tracks += page.tracks;
+        if (page.tracks.size() < kPageSize || offset + kPageSize >= total || offset >= kLastPageOffset)
             break;
     }
 

@@ -37,15 +37,23 @@ struct NetEaseSyncResult {
 // (the liked songs by preference), and reads its tracks in pages of 500, at
 // most five pages. Progress texts go to `progress` as the sync moves on;
 // after every fetch `isCurrent` tells whether the result is still wanted.
+// A fresh non-empty list goes to `playlistsFetched` as soon as it is read,
+// and the chosen playlist to `playlistChosen` before its pages are read. A
+// page whose run hit its time limit ends the sync as failed.
 class NetEaseLibrarySync final {
 public:
     using ProgressCallback = std::function<void(const QString& text)>;
     using CurrentCheck = std::function<bool()>;
+    struct Listeners {
+        std::function<void(const QList<NetEasePlaylistSummary>&)> playlistsFetched;
+        std::function<void(const NetEasePlaylistSummary&)> playlistChosen;
+    };
 
     static constexpr int kPageSize = 500;
     static constexpr int kLastPageOffset = 2000;
 
-    NetEaseLibrarySync(NetEaseCliClient& client, ProgressCallback progress, CurrentCheck isCurrent);
+    NetEaseLibrarySync(NetEaseCliClient& client, ProgressCallback progress, CurrentCheck isCurrent,
+                       Listeners listeners = {});
 
     // `knownPlaylists` and `selectedPlaylistId` are the store's (for example
     // from its cache file); they are used when the fresh fetch gives nothing.
@@ -66,6 +74,7 @@ private:
     NetEaseCliClient& m_client;
     ProgressCallback m_progress;
     CurrentCheck m_isCurrent;
+    Listeners m_listeners;
 };
 
 } // namespace halvane

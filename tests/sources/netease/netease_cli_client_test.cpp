@@ -15,14 +15,6 @@ using namespace halvane;
 
 namespace {
 
-LibraryTrack shelfTrack(const char* id, qint64 originalId = 0)
-{
-    LibraryTrack track;
-    track.id = QString::fromLatin1(id);
-    track.originalId = originalId;
-    return track;
-}
-
 QStringList words(const char* text)
 {
     return QString::fromUtf8(text).split(u' ');
@@ -202,26 +194,22 @@ esac)");
     const auto playlists = QCoro::waitFor(client.fetchPlaylists());
     ASSERT_EQ(playlists.size(), 2);
     EXPECT_EQ(playlists[0].id, QStringLiteral("p2"));
-    const auto page = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p2"), 500, 1500));
+    const auto page = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p2"), 500, 1500)).tracks;
     ASSERT_EQ(page.size(), 1);
     EXPECT_EQ(page[0].id, QStringLiteral("s1"));
-    EXPECT_TRUE(QCoro::waitFor(client.play(shelfTrack("s1", 77))));
 
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")),
               (QList<QStringList>{words("playlist created"),
-                                  words("playlist tracks --playlistId p2 --limit 500 --offset 1500"),
-                                  words("play --song --encrypted-id s1 --original-id 77")}));
+                                  words("playlist tracks --playlistId p2 --limit 500 --offset 1500")}));
 }
 
 TEST_F(NetEaseCliClientTest, MissingHungOrUnsafeRunsGiveEmptyResults)
 {
     EXPECT_TRUE(QCoro::waitFor(client.fetchPlaylists()).isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(client.play(shelfTrack("s1"))));
 
     tools.addScript(QStringLiteral("ncm-cli"),
                     R"(echo '{"data":{"records":[{"id":"p1","name":"One"}]}}'; exec sleep 30)");
     EXPECT_TRUE(QCoro::waitFor(client.fetchPlaylists()).isEmpty()) << "a timed-out run counts as failed";
-    EXPECT_TRUE(QCoro::waitFor(client.fetchTracksPage(QStringLiteral("-p"), 500, 0)).isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(client.play(shelfTrack("--all"))));
+    EXPECT_TRUE(QCoro::waitFor(client.fetchTracksPage(QStringLiteral("-p"), 500, 0)).tracks.isEmpty());
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).size(), 1) << "option-like ids never reach the tool";
 }

@@ -1,10 +1,10 @@
 #include "sources/netease/netease_cli.h"
 
-#include "support/inline_executor.h"
 #include "support/temp_home.h"
 #include "support/tool_folder.h"
 
 #include <QJsonDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,23 @@ TEST(NetEaseCLISongList, FindsTheSongArrayInEveryShape)
             titles.append(track.title);
         EXPECT_EQ(titles, c.titles) << c.json;
     }
+}
+
+TEST(NetEaseCLISongList, DeeplyNestedDataIsSearchedOnce)
+{
+    // Looked at twice per level, 40 levels would take 2^40 steps.
+    constexpr int kLevels = 40;
+    QByteArray json = R"([{"name":"Deep"}])";
+    for (int i = 0; i < kLevels; ++i)
+        json = R"({"data":)" + json + "}";
+    const QList<TrackInfo> tracks = NetEaseCLI::parseSongs(json);
+    ASSERT_EQ(tracks.size(), 1);
+    EXPECT_EQ(tracks[0].title, QStringLiteral("Deep"));
+
+    QByteArray empty = "{}";
+    for (int i = 0; i < kLevels; ++i)
+        empty = R"({"data":)" + empty + "}";
+    EXPECT_TRUE(NetEaseCLI::parseSongs(empty).isEmpty());
 }
 
 TEST(NetEaseCLISongList, ReadsIdsDurationsArtistsAndCovers)
@@ -86,26 +103,12 @@ TEST(NetEaseCLISongList, ReadsIdsDurationsArtistsAndCovers)
     EXPECT_EQ(tracks[4].duration, 210);
 }
 
-TEST(NetEaseCLICommands, PlayArgumentsCarryTheOriginalIdOnlyWhenKnown)
-{
-    TrackInfo track;
-    EXPECT_TRUE(NetEaseCLI::playArguments(track).isEmpty());
-    track.neteaseEncryptedId = QStringLiteral("E");
-    EXPECT_EQ(NetEaseCLI::playArguments(track), (QStringList{"play", "--song", "--encrypted-id", "E"}));
-    track.neteaseOriginalId = QStringLiteral("");
-    EXPECT_EQ(NetEaseCLI::playArguments(track).size(), 4);
-    track.neteaseOriginalId = QStringLiteral("9");
-    EXPECT_EQ(NetEaseCLI::playArguments(track), (QStringList{"play", "--song", "--encrypted-id", "E", "--original-id", "9"}));
-}
-
 TEST(NetEaseCLICommands, FailedRunGivesNothingAndDetachedRunsNeedTheTool)
 {
     TempHome home;
     ToolFolder tools(home);
-    InlineExecutor commands;
-    NetEaseCLI cli(commands);
-    cli.runDetached({QStringLiteral("pause")});
-    EXPECT_EQ(commands.posted, 0);
+    NetEaseCLI cli;
+    cli.runDetached({QStringLiteral("pause")});   // no tool: nothing to start
 
     tools.addTool(QStringLiteral("ncm-cli"), R"([{"name":"X"}])", 1);
     const auto path = NetEaseCLI::executablePath();
@@ -114,7 +117,7 @@ TEST(NetEaseCLICommands, FailedRunGivesNothingAndDetachedRunsNeedTheTool)
     EXPECT_TRUE(NetEaseCLI::dailyRecommendations(20).isEmpty());
 
     cli.runDetached({QStringLiteral("pause")});
-    EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"pause"});
+    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"pause"});
 }
 
 TEST(NetEaseCLISearch, KeywordsAndMatchingRules)

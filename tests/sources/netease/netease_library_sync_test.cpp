@@ -202,3 +202,26 @@ TEST_F(NetEaseLibrarySyncTest, AHungToolEndsTheSyncAtItsTimeLimit)
     EXPECT_EQ(result.outcome, NetEaseSyncResult::Outcome::fetchFailed);
     EXPECT_EQ(texts.last(), NetEaseLibrarySync::fetchFailedText());
 }
+
+TEST_F(NetEaseLibrarySyncTest, AListIsHandedOverAtOnceAndAHungPageFailsTheWholeSync)
+{
+    tools.addScript(QStringLiteral("ncm-cli"), "DIR='" + tools.path().toUtf8() + R"('
+if [ "$1 $2" = "playlist created" ]; then cat "$DIR/playlists.json"
+elif [ "$8" = 500 ]; then exec sleep 30
+else cat "$DIR/page-$8.json"
+fi)");
+    givePlaylists({playlist("a", 1000)});
+    givePage(0, 500);
+    NetEaseCliClient impatient(1000, 1000);
+    QStringList events;
+    NetEaseLibrarySync::Listeners listeners{
+        [&](const QList<NetEasePlaylistSummary>& list) { events << QStringLiteral("list %1").arg(list.size()); },
+        [&](const NetEasePlaylistSummary& chosen) { events << QStringLiteral("chosen ") + chosen.id; }};
+    NetEaseLibrarySync body(impatient, [&](const QString& text) { texts << text; events << QStringLiteral("text"); },
+                            [] { return true; }, listeners);
+    const NetEaseSyncResult result = QCoro::waitFor(body.run(std::nullopt, {}, {}));
+    EXPECT_EQ(result.outcome, NetEaseSyncResult::Outcome::fetchFailed);
+    EXPECT_TRUE(result.tracks.isEmpty()) << "no partial shelf after a hung page";
+    EXPECT_EQ(texts.last(), NetEaseLibrarySync::fetchFailedText());
+    EXPECT_EQ(events.mid(0, 3), (QStringList{"list 1", "chosen a", "text"}));
+}
