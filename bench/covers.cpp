@@ -2,6 +2,7 @@
 // floor measured in the same run: a plain QImage load of the same file, a
 // plain smooth scale of the same image to 64 × 64, a plain JPEG save of the
 // same generated picture.
+#include "bench_support.h"
 #include "media/artwork_store.h"
 #include "media/cover_image_loader.h"
 #include "media/generated_cover_painter.h"
@@ -25,12 +26,8 @@ const QString kKey = QStringLiteral("album-42");
 // A 600 × 600 cover with some detail, as JPEG bytes.
 QByteArray sampleCover()
 {
-    QImage image(600, 600, QImage::Format_RGB32);
+    QImage image = halvane::bench::gradientImage(600);
     QPainter p(&image);
-    QLinearGradient gradient(0, 0, 600, 600);
-    gradient.setColorAt(0, QColor(230, 90, 80));
-    gradient.setColorAt(1, QColor(30, 40, 90));
-    p.fillRect(image.rect(), gradient);
     for (int r = 40; r < 300; r += 9)
         p.drawEllipse(QPoint(300, 300), r, r);
     p.end();
@@ -142,11 +139,5 @@ BENCHMARK(GeneratedCoverDrawAndEncode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithGuiApplication(argc, argv);
 }

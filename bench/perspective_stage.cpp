@@ -4,6 +4,7 @@
 // a plain affine transform of the same footprint. The "Ratio" run times
 // both in one process (thread CPU time) and reports projective ÷ affine
 // (goal ≤ 2.5).
+#include "bench_support.h"
 #include "ui_kit/perspective.h"
 #include "ui_kit/shadow_cache.h"
 
@@ -143,11 +144,5 @@ BENCHMARK(Ratio)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithGuiApplication(argc, argv);
 }

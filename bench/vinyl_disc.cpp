@@ -1,6 +1,7 @@
 // One frame of the vinyl style's turning record (its shadow from the cache,
 // the composed record drawn turned) beside its floor measured in the same
 // run: drawing one cached pixmap of the record's size turned the same way.
+#include "bench_support.h"
 #include "widget/vinyl_disc_painter.h"
 
 #include <QGuiApplication>
@@ -21,13 +22,7 @@ constexpr double kStep = 1.2;
 
 QImage sampleLabel()
 {
-    QImage image(600, 600, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 600, 600);
-    gradient.setColorAt(0, QColor(230, 90, 80));
-    gradient.setColorAt(1, QColor(30, 40, 90));
-    painter.fillRect(image.rect(), gradient);
-    return image;
+    return halvane::bench::gradientImage(600);
 }
 
 QImage frame()
@@ -74,10 +69,5 @@ BENCHMARK(VinylDiscFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithGuiApplication(argc, argv);
 }
