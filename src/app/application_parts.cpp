@@ -26,6 +26,7 @@
 #include "shop/monotonic_clock.h"
 #include "shop/record_shop_view.h"
 #include "shop/shop_bar_pieces.h"
+#include "shop/shop_stage_pieces.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/apple_music/store_apple_music_access.h"
@@ -107,13 +108,16 @@ public:
         , m_controller(m_services, settings, m_selection, FlipSoundEngine::shared(), Scheduler::system(),
                        Clock::system(), std::move(onHideWidget), std::move(onShowWidget))
     {
-        m_controller.setViewFactory([this, &settings](RecordShopView::Actions actions) {
+        m_controller.setViewFactory([this, &settings, &music](RecordShopView::Actions actions) {
             auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
             ShopBarPieces::install(*view, {RecordLibraryStore::shared(), settings, LocalMusicSource::shared(),
                                            CoverImageLoader::shared(),
                                            [] { return SpotifyLibraryProvider::shared().isConnected(); }, {},
                                            AppArtwork::appIconImage(AppArtwork::kViewIconSide)});
+            ShopStagePieces::install(*view, {RecordLibraryStore::shared(), music, AppleMusicSource::shared(),
+                                             LocalMusicSource::shared(), SpotifySource::shared(), m_viewServices,
+                                             m_selection, settings, Scheduler::system(), Clock::system()});
             return view;
         });
     }

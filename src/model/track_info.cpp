@@ -1,5 +1,7 @@
 #include "model/track_info.h"
 
+#include "model/lyric_timing.h"
+
 #include <algorithm>
 
 namespace halvane {
@@ -14,16 +16,8 @@ constexpr double kPlainLyricMaxRatio = 0.999;
 
 std::optional<int> TrackInfo::currentLyricIndex() const
 {
-    if (!syncedLyrics.isEmpty()) {
-        const double t = position + kSyncedLyricLead;
-        if (t < syncedLyrics.first().time)
-            return 0;
-        for (qsizetype i = 1; i < syncedLyrics.size(); ++i) {
-            if (syncedLyrics.at(i).time > t)
-                return int(i - 1);
-        }
-        return int(syncedLyrics.size() - 1);
-    }
+    if (!syncedLyrics.isEmpty())
+        return halvane::currentLyricIndex(syncedLyrics, position, kSyncedLyricLead);
     if (!lyrics.isEmpty() && duration > 0) {
         const double ratio = std::clamp(position / duration, 0.0, kPlainLyricMaxRatio);
         const int index = int(double(lyrics.size()) * ratio);

@@ -27,11 +27,11 @@ public:
         });
     }
 
-    void scrollTo(int target)
+    void scrollTo(int target, double seconds)
     {
         if (!m_value.isAnimating())
             m_value.setImmediately(m_bar->value());
-        m_value.animateTo(target, EaseCurve::easeInOut(kScrollSeconds));
+        m_value.animateTo(target, EaseCurve::easeInOut(seconds));
     }
 
 private:
@@ -46,7 +46,8 @@ int centeredScrollValue(int viewportExtent, int itemCenter, int minimum, int max
     return qBound(minimum, itemCenter - viewportExtent / 2, qMax(minimum, maximum));
 }
 
-void scrollToCenter(QScrollArea& area, const QRect& itemRect, bool animated, Qt::Orientation orientation)
+void scrollToCenter(QScrollArea& area, const QRect& itemRect, bool animated, Qt::Orientation orientation,
+                    double seconds)
 {
     const bool vertical = orientation == Qt::Vertical;
     QScrollBar* bar = vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
@@ -63,7 +64,7 @@ void scrollToCenter(QScrollArea& area, const QRect& itemRect, bool animated, Qt:
     }
     if (!animator)
         animator = new ScrollAnimator(bar);
-    animator->scrollTo(target);
+    animator->scrollTo(target, seconds);
 }
 
 } // namespace halvane

@@ -18,6 +18,8 @@ inline constexpr double kScrollSeconds = 0.35;
 // The scroll value that centres an item whose centre is `itemCenter`.
 int centeredScrollValue(int viewportExtent, int itemCenter, int minimum, int maximum);
 
-void scrollToCenter(QScrollArea& area, const QRect& itemRect, bool animated, Qt::Orientation orientation = Qt::Vertical);
+// `seconds` is the length of an animated scroll.
+void scrollToCenter(QScrollArea& area, const QRect& itemRect, bool animated, Qt::Orientation orientation = Qt::Vertical,
+                    double seconds = kScrollSeconds);
 
 } // namespace halvane

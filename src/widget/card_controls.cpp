@@ -4,7 +4,7 @@
 #include "ui_kit/painted_button.h"
 #include "platform/scheduler.h"
 #include "widget/album_card_model.h"
-#include "widget/equalizer_bars_view.h"
+#include "ui_kit/equalizer_bars_view.h"
 #include "widget/holdable_flip_button.h"
 #include "ui_kit/symbols.h"
 #include "widget/widget_services.h"

@@ -1,5 +1,6 @@
 #include "widget/cover_controls_overlay.h"
 
+#include "model/time_text.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/text_helpers.h"
@@ -106,8 +107,8 @@ void CoverControlsOverlay::paintEvent(QPaintEvent*)
     const QRectF row = timeRowRect();
     const QFont font = uiFont(kTimeFontSize, QFont::Medium);
     painter.setFont(font);
-    const QString elapsed = PlaybackTimes::formatTime(m_times.time);
-    const QString total = PlaybackTimes::formatTime(m_times.duration);
+    const QString elapsed = formatTime(m_times.time);
+    const QString total = formatTime(m_times.duration);
     const double elapsedWidth = monospacedDigitsWidth(font, elapsed);
     const double totalWidth = monospacedDigitsWidth(font, total);
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.9f));
@@ -120,7 +121,7 @@ void CoverControlsOverlay::paintEvent(QPaintEvent*)
     const QRectF bar(barLeft, row.center().y() - kBarHeight / 2, barWidth, kBarHeight);
     painter.setPen(Qt::NoPen);
     painter.fillPath(capsulePath(bar), QColor::fromRgbF(1, 1, 1, 0.28f));
-    const double fill = barWidth * PlaybackTimes::progress(m_times.time, m_times.duration);
+    const double fill = barWidth * playbackProgress(m_times.time, m_times.duration);
     if (fill > 0)
         painter.fillPath(capsulePath(QRectF(bar.left(), bar.top(), fill, bar.height())), Qt::white);
 }

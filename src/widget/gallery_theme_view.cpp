@@ -1,5 +1,6 @@
 #include "widget/gallery_theme_view.h"
 
+#include "model/time_text.h"
 #include "widget/widget_hover_state.h"
 #include "library/widget_settings.h"
 #include "ui_kit/color_scheme.h"
@@ -277,7 +278,7 @@ void GalleryThemeView::paintCapsule(QPainter& painter)
     const QRectF capsule = capsuleRect();
     painter.fillPath(capsulePath(capsule), QColor::fromRgbF(1, 1, 1, 0.28f));
     const PlaybackTimes::Clock clock = times();
-    const double fill = capsule.width() * PlaybackTimes::progress(clock.time, clock.duration);
+    const double fill = capsule.width() * playbackProgress(clock.time, clock.duration);
     if (fill > 0)
         painter.fillPath(capsulePath(QRectF(capsule.left(), capsule.top(), fill, capsule.height())), Qt::white);
     painter.restore();

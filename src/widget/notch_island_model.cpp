@@ -1,5 +1,6 @@
 #include "widget/notch_island_model.h"
 
+#include "model/lyric_timing.h"
 #include "model/track_info.h"
 
 #include <algorithm>
@@ -49,14 +50,8 @@ double islandWidth(bool expanded, bool hasHardwareNotch, double notchWidth)
 
 QString currentLyricLine(const TrackInfo& track, double time)
 {
-    const QList<LyricLine>& lines = track.syncedLyrics;
-    if (lines.isEmpty())
-        return {};
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (lines.at(i).time <= time)
-            return lines.at(i).text;
-    }
-    return lines.first().text;
+    const auto index = currentLyricIndex(track.syncedLyrics, time);
+    return index ? track.syncedLyrics.at(*index).text : QString();
 }
 
 QString collapsedLine(const TrackInfo& track, double time)

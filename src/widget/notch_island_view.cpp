@@ -1,5 +1,6 @@
 #include "widget/notch_island_view.h"
 
+#include "model/time_text.h"
 #include "model/color_hex.h"
 #include "model/track_info.h"
 #include "platform/app_notifications.h"
@@ -325,12 +326,12 @@ void NotchIslandView::paintExpanded(QPainter& painter, const QRectF& island, dou
     painter.setFont(uiFont(9.5, QFont::Medium));
     painter.setPen(whiteAt(0.55));
     drawMonospacedDigits(painter, QRectF(bar.left() - 8 - kTimeWidth, bar.top(), kTimeWidth, bar.height()),
-                         PlaybackTimes::formatTime(now.time), Qt::AlignRight | Qt::AlignVCenter);
+                         formatTime(now.time), Qt::AlignRight | Qt::AlignVCenter);
     drawMonospacedDigits(painter, QRectF(bar.right() + 8, bar.top(), kTimeWidth, bar.height()),
-                         PlaybackTimes::formatTime(now.duration), Qt::AlignLeft | Qt::AlignVCenter);
+                         formatTime(now.duration), Qt::AlignLeft | Qt::AlignVCenter);
     const QRectF track3(bar.left(), bar.center().y() - kBarHeight / 2, bar.width(), kBarHeight);
     painter.fillPath(capsulePath(track3), whiteAt(0.18));
-    const double fill = track3.width() * PlaybackTimes::progress(now.time, now.duration);
+    const double fill = track3.width() * playbackProgress(now.time, now.duration);
     if (fill > 0) {
         QLinearGradient warm(track3.topLeft(), QPointF(track3.left() + fill, track3.top()));
         warm.setColorAt(0, colorFromHex(QStringLiteral("#FF8C42")));

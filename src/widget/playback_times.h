@@ -10,7 +10,8 @@ namespace halvane {
 
 struct TrackInfo;
 
-// Playback time and length as the widget shows them, and their texts.
+// Playback time and length as the widget shows them (their texts: formatTime
+// in model/time_text.h).
 namespace PlaybackTimes {
 
 // A player's own clock, in seconds; a duration of 0 means not yet known.
@@ -33,12 +34,6 @@ struct ProviderClocks {
 // NetEase and Spotify read the now-playing track.
 Clock widgetTimes(LibraryBackend backend, const ProviderClocks& providers, const TrackInfo& track);
 
-// time / duration within 0 ... 1; 0 without a duration.
-double progress(double time, double duration);
-
-// "m:ss" of the whole seconds; negative, infinite or not-a-number values,
-// and values too large to count, give "0:00".
-QString formatTime(double seconds);
 
 } // namespace PlaybackTimes
 

@@ -4,7 +4,7 @@
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
-#include "widget/equalizer_bars_view.h"
+#include "ui_kit/equalizer_bars_view.h"
 #include "widget/holdable_flip_button.h"
 
 #include "support/manual_scheduler.h"

@@ -1,4 +1,4 @@
-#include "widget/equalizer_bars_view.h"
+#include "ui_kit/equalizer_bars_view.h"
 
 #include "ui_kit/animation_ticker.h"
 

@@ -1,4 +1,4 @@
-#include "widget/equalizer_bars_view.h"
+#include "ui_kit/equalizer_bars_view.h"
 
 #include "ui_kit/continuous_corners.h"
 

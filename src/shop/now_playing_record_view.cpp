@@ -1,0 +1,231 @@
+#include "shop/now_playing_record_view.h"
+
+#include "model/color_hex.h"
+#include "model/genre_shelf.h"
+#include "platform/clock.h"
+#include "shop/now_playing_rules.h"
+#include "shop/shop_palette.h"
+#include "shop/shop_playback_readers.h"
+#include "shop/shop_transport_services.h"
+#include "shop/shop_view_services.h"
+#include "shop/shop_view_state.h"
+#include "shop/transport_rules.h"
+#include "library/widget_settings.h"
+#include "ui_kit/continuous_corners.h"
+#include "ui_kit/equalizer_bars_view.h"
+#include "ui_kit/shadow_cache.h"
+#include "ui_kit/symbols.h"
+#include "ui_kit/text_helpers.h"
+
+#include <QDateTime>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTimeZone>
+
+namespace halvane {
+
+namespace {
+
+constexpr double kPillPaddingX = 8;
+constexpr double kPillPaddingY = 3;
+constexpr double kInfoSpacing = 8;
+constexpr double kTitleSpacing = 10;
+
+QFont titleFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 23); }
+QFont subtitleFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 14); }
+QFont genrePillFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 11.5); }
+QFont positionPillFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 11.5); }
+
+// Seconds since 1 January 2001, 00:00 UTC.
+double secondsSince2001(const QDateTime& now)
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    return double(reference.msecsTo(now)) / 1000.0;
+}
+
+} // namespace
+
+NowPlayingRecordView::NowPlayingRecordView(const ShopStageContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_equalizer(new EqualizerBarsView(true, EqualizerStyle::classicMP3, {}, context.scheduler, this))
+    , m_turn(context.scheduler)
+{
+    m_equalizer->setPaintScale(kEqualizerScale);
+    m_equalizer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_equalizer->hide();
+    m_discOffset.setOnChange([this] { update(); });
+    refresh();
+}
+
+QSize NowPlayingRecordView::sizeHint() const
+{
+    const qreal text = QFontMetricsF(titleFont()).height() + kTextSpacing + QFontMetricsF(subtitleFont()).height();
+    return {kLeadingPadding + kStackWidth, kStackHeight + kColumnSpacing + int(std::ceil(text))};
+}
+
+QString NowPlayingRecordView::positionPill() const
+{
+    return NowPlayingRules::positionPillText(m_position, m_count);
+}
+
+double NowPlayingRecordView::discAngle() const
+{
+    return NowPlayingRules::discAngle(secondsSince2001(m_context.clock.now()), m_playing);
+}
+
+void NowPlayingRecordView::refresh()
+{
+    const QList<RecordAlbumItem> items = m_context.view.filteredItems();
+    m_item = NowPlayingRules::nowPlayingItem(items, m_context.view.playingAlbumId(), m_context.view.playingTrackId(),
+                                             m_context.state.currentItem());
+    const TrackInfo track = m_context.transport.currentTrack();
+    const MusicSource source = m_context.transport.activeSource();
+    m_title = NowPlayingRules::title(track, source, m_item);
+    m_subtitle = NowPlayingRules::subtitle(track, source, m_item);
+    m_position = NowPlayingRules::position(items, m_item, m_context.state.selectedIndex());
+    m_count = int(items.size());
+    m_seasonal = m_context.state.isSeasonalTheme();
+    const bool playing = isBackendPlaying(m_context.view.playbackReadings());
+    if (playing != m_playing) {
+        m_playing = playing;
+        m_discOffset.animateTo(playing ? kDiscOffsetPlaying : kDiscOffsetPaused, Spring::Params{0.55, 0.8});
+    }
+    m_equalizer->setStyle(TransportRules::equalizerStyle(m_context.settings.eqStyleRaw()));
+    m_equalizer->setVisible(m_playing);
+    const std::optional<QString> id = m_item ? std::optional(m_item->id) : std::nullopt;
+    if (isVisible() && (!m_prefetched || id != m_prefetchedFor))
+        prefetchNeighbours();
+    updateTurning();
+    update();
+}
+
+void NowPlayingRecordView::prefetchNeighbours()
+{
+    m_prefetched = true;
+    m_prefetchedFor = m_item ? std::optional(m_item->id) : std::nullopt;
+    const QList<RecordAlbumItem> items = m_context.view.filteredItems();
+    for (const int i : NowPlayingRules::neighbourIndices(m_position, int(items.size())))
+        m_context.view.coverImage(items.at(i).coverURL, items.at(i).id);
+}
+
+void NowPlayingRecordView::updateTurning()
+{
+    const bool turn = m_playing && isVisible();
+    if (turn && !m_turn.isActive())
+        m_turn.startRepeating(kDiscFrameMs, [this] { update(); });
+    else if (!turn)
+        m_turn.stop();
+}
+
+void NowPlayingRecordView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void NowPlayingRecordView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_turn.stop();
+    m_prefetched = false;
+}
+
+QPixmap NowPlayingRecordView::coverPixmap(const QSize& size, qreal dpr)
+{
+    if (!m_item)
+        return {};
+    const QString key = QStringLiteral("%1|%2|%3").arg(m_item->id).arg(m_context.view.coverRevision()).arg(dpr);
+    if (key == m_coverKey)
+        return m_cover;
+    const QImage image = m_context.view.coverImage(m_item->coverURL, m_item->id);
+    m_coverKey = key;
+    m_cover = {};
+    if (!image.isNull()) {
+        // Scaled to fill the square, the overflow trimmed.
+        const QSize pixels = size * dpr;
+        const QImage scaled = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_cover = QPixmap::fromImage(scaled.copy((scaled.width() - pixels.width()) / 2,
+                                                 (scaled.height() - pixels.height()) / 2, pixels.width(), pixels.height()));
+        m_cover.setDevicePixelRatio(dpr);
+    }
+    return m_cover;
+}
+
+void NowPlayingRecordView::paintCover(QPainter& p, const QRectF& rect)
+{
+    const QPainterPath shape = continuousRoundedRect(rect, kCoverRadius);
+    ShadowCache::shared().drawShadow(p, rect, kCoverRadius, ShopPalette::ink(m_seasonal ? 0.48 : 0.24), 28, {0, 16});
+    const QPixmap cover = coverPixmap(rect.size().toSize(), devicePixelRatioF());
+    p.save();
+    p.setClipPath(shape);
+    if (!cover.isNull()) {
+        p.drawPixmap(rect.topLeft(), cover);
+    } else {
+        const QString accent = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
+        QColor start = colorFromHex(accent);
+        start.setAlphaF(0.28f);
+        QLinearGradient fill(rect.topLeft(), rect.bottomRight());
+        fill.setColorAt(0, start);
+        fill.setColorAt(1, ShopPalette::hex("#1E293B"));
+        p.fillRect(rect, fill);
+        drawSymbol(p, QStringLiteral("opticaldisc"), rect.center(), 46, QFont::Light, ShopPalette::white(0.7));
+    }
+    p.restore();
+    strokeInside(p, rect, kCoverRadius, QPen(ShopPalette::white(m_seasonal ? 0.2 : 0.72), 1.2));
+}
+
+void NowPlayingRecordView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double stackTop = 0;
+    const double discTop = stackTop + (kStackHeight - ShopVinylDisc::kDiameter) / 2;
+    const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
+    m_disc.paint(p, QPointF(kLeadingPadding + m_discOffset.value(), discTop), discAngle(), label, m_seasonal);
+    paintCover(p, QRectF(kLeadingPadding, stackTop + (kStackHeight - kCoverSide) / 2.0, kCoverSide, kCoverSide));
+    paintTexts(p);
+}
+
+void NowPlayingRecordView::paintTexts(QPainter& p)
+{
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFontMetricsF title(titleFont());
+    const qreal top = kStackHeight + kColumnSpacing;
+    const qreal eqWidth = m_playing ? m_equalizer->sizeHint().width() + kTitleSpacing : 0;
+    const qreal titleWidth = qMin<qreal>(kStackWidth - eqWidth, title.horizontalAdvance(m_title) + 1);
+    p.setFont(titleFont());
+    p.setPen(m_seasonal ? ShopPalette::white() : ShopPalette::ink());
+    drawElidedText(p, QRectF(kLeadingPadding, top, titleWidth, title.height()), m_title, Qt::ElideRight);
+    const QSize eq = m_equalizer->sizeHint();
+    m_equalizer->setGeometry(int(kLeadingPadding + titleWidth + kTitleSpacing), int(top + (title.height() - eq.height()) / 2),
+                             eq.width(), eq.height());
+
+    const QColor textColor = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();
+    const QColor pillFill = m_seasonal ? ShopPalette::white(0.1) : ShopPalette::ink(0.055);
+    const qreal rowTop = top + title.height() + kTextSpacing;
+    const qreal rowHeight = QFontMetricsF(subtitleFont()).height();
+    qreal x = kLeadingPadding;
+    const auto pill = [&](const QString& text, const QFont& font) {
+        const QFontMetricsF m(font);
+        const QRectF r(x, rowTop + (rowHeight - m.height() - 2 * kPillPaddingY) / 2,
+                       m.horizontalAdvance(text) + 2 * kPillPaddingX + 1, m.height() + 2 * kPillPaddingY);
+        p.fillPath(capsulePath(r), pillFill);
+        p.setFont(font);
+        p.drawText(r, Qt::AlignCenter, text);
+        x = r.right() + kInfoSpacing;
+    };
+    p.setFont(subtitleFont());
+    p.setPen(textColor);
+    const QString pillsText = positionPill();
+    const qreal subtitleWidth = qMin<qreal>(QFontMetricsF(subtitleFont()).horizontalAdvance(m_subtitle) + 1, kStackWidth / 2.0);
+    if (!m_subtitle.isEmpty()) {
+        drawElidedText(p, QRectF(x, rowTop, subtitleWidth, rowHeight), m_subtitle, Qt::ElideRight);
+        x += subtitleWidth + kInfoSpacing;
+    }
+    if (m_item && m_item->genre != GenreShelf::all)
+        pill(genreShortName(m_item->genre), genrePillFont());
+    pill(pillsText, positionPillFont());
+}
+
+} // namespace halvane

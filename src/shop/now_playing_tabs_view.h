@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/record_album_item.h"
+#include "shop/shop_stage_context.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+
+namespace halvane {
+
+class AlbumTrackRowsView;
+class LyricListView;
+
+// The now-playing page's right column: a tab bar over "同步歌词" and
+// "专辑曲目 (N)", then the chosen tab: the synced lyrics following the
+// active source's time (a click on a line seeks there; without synced lines
+// a placeholder), or the record's tracks (a click plays that track; without
+// tracks "当前专辑暂无更多曲目"). Call refresh() whenever the shop's state
+// changes.
+class NowPlayingTabsView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTabSpacing = 3;
+    static constexpr int kTabBarPadding = 3;
+    static constexpr double kTabBarRadius = 10;
+    static constexpr double kTabRadius = 8;
+    static constexpr double kTabPaddingX = 14;
+    static constexpr double kTabPaddingY = 6.5;
+    static constexpr int kColumnSpacing = 18;
+    static constexpr int kMaxHeight = 420;
+
+    enum class Content { lyrics, noLyrics, tracks, noTracks };
+
+    explicit NowPlayingTabsView(const ShopStageContext& context, QWidget* parent = nullptr);
+
+    void refresh();
+
+    Content content() const { return m_content; }
+    QString tabTitle(int tab) const;
+    QRectF tabRect(int tab) const;
+    LyricListView& lyrics() const { return *m_lyrics; }
+    AlbumTrackRowsView& tracks() const { return *m_rows; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeChildren();
+    qreal tabBarHeight() const;
+    void paintTabBar(QPainter& p);
+    void paintPlaceholder(QPainter& p);
+
+    ShopStageContext m_context;
+    LyricListView* m_lyrics;
+    QScrollArea* m_trackScroller;
+    AlbumTrackRowsView* m_rows;
+    std::optional<RecordAlbumItem> m_item;
+    Content m_content = Content::noLyrics;
+    bool m_seasonal = false;
+};
+
+} // namespace halvane

@@ -1,0 +1,52 @@
+#pragma once
+
+namespace halvane {
+
+class AppleMusicSource;
+class Clock;
+class LocalMusicSource;
+class MusicController;
+class RecordLibraryStore;
+class RecordShopSelectionState;
+class RecordShopView;
+class Scheduler;
+class ShopTransportServices;
+class ShopViewServices;
+class SpotifySource;
+class WidgetSettings;
+
+// Puts the stage caption, the transport bar (with the album tracks
+// popover) and the now-playing page into the shop view's slots, and keeps
+// them redrawn with the view's state and the transport services.
+namespace ShopStagePieces {
+
+struct Services {
+    RecordLibraryStore& store;
+    MusicController& music;
+    AppleMusicSource& appleMusic;
+    LocalMusicSource& localMusic;
+    SpotifySource& spotify;
+    ShopViewServices& view;             // the services the shop view was made with
+    RecordShopSelectionState& selection;
+    WidgetSettings& settings;
+    Scheduler& scheduler;
+    Clock& clock;
+};
+
+void install(RecordShopView& view, const Services& services);
+
+// The same over given transport services, which must outlive the view.
+struct Parts {
+    ShopViewServices& view;
+    ShopTransportServices& transport;
+    RecordShopSelectionState& selection;
+    WidgetSettings& settings;
+    Scheduler& scheduler;
+    Clock& clock;
+};
+
+void install(RecordShopView& view, const Parts& parts);
+
+} // namespace ShopStagePieces
+
+} // namespace halvane

@@ -1,0 +1,242 @@
+#include "shop/shop_stage_pieces.h"
+
+#include "fake_transport_services.h"
+#include "shop/album_track_rows_view.h"
+#include "shop/album_tracks_list_view.h"
+#include "shop/lyric_list_view.h"
+#include "shop/now_playing_page_view.h"
+#include "shop/now_playing_record_view.h"
+#include "shop/now_playing_tabs_view.h"
+#include "shop/progress_row_view.h"
+#include "shop/record_shop_view.h"
+#include "shop/stage_caption_view.h"
+#include "shop/transport_bar_view.h"
+#include "shop_fixture.h"
+#include "ui_kit/animation_ticker.h"
+#include "ui_kit/painted_button.h"
+#include "ui_kit/popover.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace halvane::test {
+namespace {
+
+// The shop view with the caption, the transport bar and the now-playing
+// page installed over fake services: six records of twelve tracks.
+class ShopStagePiecesTest : public ::testing::Test, public ShopFixture {
+protected:
+    ShopStagePiecesTest()
+    {
+        AnimationTicker::setAnimationsEnabled(false);
+        services.setShelf(6, 12);
+        services.backendValue = LibraryBackend::localFiles;
+        services.readings.localFiles = {65, 210, QStringLiteral("Song 3.2"), false};
+        view = std::make_unique<RecordShopView>(services, settings, selection, RecordShopView::Actions{},
+                                                RecordShopView::Timing{scheduler, scheduler, monotonic});
+        ShopStagePieces::install(*view, {services, transport, selection, settings, scheduler, scheduler});
+        view->resize(1120, 670);
+        view->show();
+        scheduler.advance(ShopViewState::kEntranceSettleDelayMs);
+        turn();
+    }
+    ~ShopStagePiecesTest() override { AnimationTicker::setAnimationsEnabled(true); }
+
+    StageCaptionView& caption() { return *qobject_cast<StageCaptionView*>(view->slotView(RecordShopView::Slot::stageCaption)); }
+    TransportBarView& bar() { return *qobject_cast<TransportBarView*>(view->slotView(RecordShopView::Slot::transportBar)); }
+    NowPlayingPageView& page() { return *qobject_cast<NowPlayingPageView*>(view->slotView(RecordShopView::Slot::nowPlayingPage)); }
+
+    // Record 3 (the centred one) plays its third track.
+    void playRecord3(bool playing, QList<LyricLine> lyrics = {})
+    {
+        services.playingAlbum = QStringLiteral("r3");
+        services.playingTrack = QStringLiteral("r3-t2");
+        transport.indexInAlbum = 2;
+        transport.track.id = QStringLiteral("r3-t2");
+        transport.track.title = QStringLiteral("Song 3.2");
+        transport.track.artist = QStringLiteral("Singer");
+        transport.track.position = 12;
+        transport.track.syncedLyrics = lyrics;
+        services.readings.controllerPlaying = playing;
+        services.readings.localFiles.isPlaying = playing;
+        services.touch();
+        transport.touch();
+        turn();
+    }
+    void turn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static void click(QWidget& widget, QPoint at = {})
+    {
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, at.isNull() ? widget.rect().center() : at);
+    }
+    void keepPicture(const QString& name, QWidget* widget = nullptr)
+    {
+        const QString folder = qEnvironmentVariable("HALVANE_SHOP_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        (widget ? widget : view.get())->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+
+    FakeTransportServices transport;
+    std::unique_ptr<RecordShopView> view;
+};
+
+TEST_F(ShopStagePiecesTest, CaptionShowsTheCentredRecordThenTheLyricStrip)
+{
+    ASSERT_EQ(selection.selectedIndex(), 3);
+    ASSERT_TRUE(caption().isVisible());
+    EXPECT_EQ(caption().form(), TransportRules::CaptionForm::record);
+    EXPECT_EQ(caption().titleText(), QStringLiteral("Record 3"));
+    EXPECT_EQ(caption().detailText(), QStringLiteral("Artist 3 · 第 4 / 6 张"));
+    EXPECT_FALSE(caption().showsEqualizer());
+    keepPicture(QStringLiteral("transport_stage"));
+
+    playRecord3(true);
+    EXPECT_EQ(caption().detailText(), QStringLiteral("Artist 3 · 第 4 / 6 张 · 曲目 3/12"));
+    EXPECT_TRUE(caption().showsEqualizer());
+
+    playRecord3(true, lyricLines({0, 10, 20, 30}));
+    EXPECT_EQ(caption().form(), TransportRules::CaptionForm::lyricStrip);
+    EXPECT_TRUE(caption().strip().isVisible());
+    EXPECT_EQ(caption().strip().current(), 1);   // position 12
+    EXPECT_EQ(caption().strip().lines().size(), 4);
+    keepPicture(QStringLiteral("transport_lyric_strip"));
+
+    playRecord3(false, lyricLines({0, 10, 20, 30}));   // paused: the record caption again
+    EXPECT_EQ(caption().form(), TransportRules::CaptionForm::record);
+    EXPECT_FALSE(caption().strip().isVisible());
+
+    // No centred record (the filters leave none) while lyrics play: the strip stays, the controls go.
+    services.items.clear();
+    playRecord3(true, lyricLines({0, 10}));
+    EXPECT_EQ(caption().form(), TransportRules::CaptionForm::lyricStrip);
+    EXPECT_FALSE(bar().showsControls());
+    EXPECT_FALSE(bar().button(TransportBarView::Button::playPause).isVisible());
+    EXPECT_TRUE(bar().progressRow().isVisible());
+}
+
+TEST_F(ShopStagePiecesTest, ProgressRowShowsTimesAndSeeksWhereClicked)
+{
+    ProgressRowView& row = bar().progressRow();
+    EXPECT_EQ(row.elapsedText(), QStringLiteral("1:05"));
+    EXPECT_EQ(row.totalText(), QStringLiteral("3:30"));
+    const QRectF track = row.trackRect();
+    click(row, QPoint(int(track.left()), row.height() / 2));
+    click(row, QPoint(int(track.right()), row.height() / 2));
+    ASSERT_EQ(transport.calls.size(), 2);
+    EXPECT_EQ(transport.calls.at(0), QStringLiteral("seek provider 本地音乐 0"));
+    EXPECT_EQ(transport.calls.at(1), QStringLiteral("seek provider 本地音乐 210"));
+}
+
+TEST_F(ShopStagePiecesTest, ButtonsToggleOrderPlayAndStep)
+{
+    PaintedButton& repeat = bar().button(TransportBarView::Button::repeatOne);
+    EXPECT_EQ(repeat.toolTipText(), QStringLiteral("当前：按唱片架顺序连播（点击切换单曲循环）"));
+    click(repeat);
+    turn();
+    EXPECT_EQ(transport.order, PlaybackOrderMode::repeatOne);
+    transport.touch();
+    EXPECT_EQ(repeat.toolTipText(), QStringLiteral("当前：单曲循环（点击切回顺序连播）"));
+    click(bar().button(TransportBarView::Button::shuffle));
+    EXPECT_EQ(transport.order, PlaybackOrderMode::shuffle);
+
+    // Nothing plays: the centred record starts from its first track.
+    click(bar().button(TransportBarView::Button::playPause));
+    ASSERT_EQ(services.playTrackCalls.size(), 1);
+    EXPECT_EQ(services.playTrackCalls.first(), std::pair(QStringLiteral("r3"), 0));
+
+    services.playNextResult = 4;
+    click(bar().button(TransportBarView::Button::next));
+    EXPECT_EQ(services.playNextIndices, QList<int>{3});
+    EXPECT_EQ(selection.selectedIndex(), 4);
+}
+
+TEST_F(ShopStagePiecesTest, InfoBlockOpensTheNowPlayingPageWhereTheHintShows)
+{
+    EXPECT_FALSE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().rightLayer(), TransportRules::RightLayer::albumTracksButton);
+    playRecord3(true, lyricLines({0, 10, 20}));
+    ASSERT_TRUE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().infoBlock().toolTipText(), QStringLiteral("进入独立播放页"));
+    click(bar().infoBlock());
+    turn();
+    EXPECT_TRUE(selection.isShowingNowPlaying());
+    EXPECT_TRUE(page().isVisible());
+    EXPECT_FALSE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().rightLayer(), TransportRules::RightLayer::backHint);
+    EXPECT_FALSE(bar().albumTracksButton().isVisible());
+}
+
+TEST_F(ShopStagePiecesTest, PopoverListsTheTracksAndPlaysOne)
+{
+    ASSERT_TRUE(bar().albumTracksButton().isVisible());
+    click(bar().albumTracksButton());
+    turn();
+    ASSERT_TRUE(view->state().showTracklistPopover());
+    ASSERT_NE(bar().popover(), nullptr);
+    ASSERT_TRUE(bar().popover()->isVisible());
+    AlbumTracksListView& list = *bar().popoverList();
+    EXPECT_EQ(list.item().id, QStringLiteral("r3"));
+    EXPECT_EQ(list.rowCount(), 12);
+    EXPECT_EQ(list.list().height(), AlbumTracksListView::kListMaxHeight);   // twelve rows scroll
+    keepPicture(QStringLiteral("transport_popover"), bar().popover());
+
+    click(*list.row(1));
+    turn();
+    EXPECT_EQ(transport.calls, (QStringList{QStringLiteral("album r3"), QStringLiteral("index 1"),
+                                            QStringLiteral("dispatch r3-t1")}));
+    EXPECT_FALSE(view->state().showTracklistPopover());
+    EXPECT_FALSE(bar().popover()->isVisible());
+}
+
+TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
+{
+    services.readings.localFiles.time = 21;
+    playRecord3(true, lyricLines({0, 10, 20, 30}));
+    selection.setShowingNowPlaying(true);
+    turn();
+    ASSERT_TRUE(page().isVisible());
+    NowPlayingRecordView& record = page().recordSide();
+    EXPECT_EQ(record.item()->id, QStringLiteral("r3"));
+    EXPECT_EQ(record.title(), QStringLiteral("Song 3.2"));
+    EXPECT_EQ(record.positionPill(), QStringLiteral("第 4 / 6 张"));
+    EXPECT_TRUE(record.isDiscTurning());
+
+    NowPlayingTabsView& tabs = page().tabs();
+    EXPECT_EQ(tabs.tabTitle(1), QStringLiteral("专辑曲目 (12)"));
+    ASSERT_EQ(tabs.content(), NowPlayingTabsView::Content::lyrics);
+    EXPECT_EQ(tabs.lyrics().current(), 2);   // the source's own time, 21 s, without a lead
+    keepPicture(QStringLiteral("transport_now_playing"));
+    QWidget* lines = tabs.lyrics().widget();
+    click(*lines, tabs.lyrics().lineRect(3).center());
+    EXPECT_EQ(transport.calls.last(), QStringLiteral("seek provider 本地音乐 30"));
+
+    click(tabs, tabs.tabRect(1).center().toPoint());
+    turn();
+    ASSERT_EQ(tabs.content(), NowPlayingTabsView::Content::tracks);
+    EXPECT_EQ(tabs.tracks().playingRow(), 2);
+    EXPECT_TRUE(tabs.tracks().showsEqualizer());
+    keepPicture(QStringLiteral("transport_now_playing_tracks"));
+    click(tabs.tracks(), tabs.tracks().rowRect(5).center());
+    EXPECT_EQ(transport.calls.mid(transport.calls.size() - 3),
+              (QStringList{QStringLiteral("album r3"), QStringLiteral("index 5"), QStringLiteral("dispatch r3-t5")}));
+
+    // Paused: the disc stops and the playing row shows its number again.
+    playRecord3(false, {});
+    EXPECT_FALSE(record.isDiscTurning());
+    EXPECT_FALSE(tabs.tracks().showsEqualizer());
+    tabs.lyrics();   // still there, hidden
+    click(tabs, tabs.tabRect(0).center().toPoint());
+    turn();
+    EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::noLyrics);
+    keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
+}
+
+} // namespace
+} // namespace halvane::test
