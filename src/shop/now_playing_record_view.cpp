@@ -20,7 +20,8 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTimeZone>
+
+#include <cmath>
 
 namespace halvane {
 
@@ -39,7 +40,7 @@ QFont positionPillFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 1
 // Seconds since 1 January 2001, 00:00 UTC.
 double secondsSince2001(const QDateTime& now)
 {
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return double(reference.msecsTo(now)) / 1000.0;
 }
 

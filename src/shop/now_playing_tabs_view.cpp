@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <cmath>
+
 namespace halvane {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "shop/shop_transport_services.h"
 
+#include <QStringList>
+
 namespace halvane::test {
 
 // The transport services as plain fields; every call is recorded in

@@ -36,7 +36,7 @@ protected:
         services.readings.localFiles = {65, 210, QStringLiteral("Song 3.2"), false};
         view = std::make_unique<RecordShopView>(services, settings, selection, RecordShopView::Actions{},
                                                 RecordShopView::Timing{scheduler, scheduler, monotonic});
-        ShopStagePieces::install(*view, {services, transport, selection, settings, scheduler, scheduler});
+        ShopStagePieces::install(*view, ShopStagePieces::Parts{services, transport, selection, settings, scheduler, scheduler});
         view->resize(1120, 670);
         view->show();
         scheduler.advance(ShopViewState::kEntranceSettleDelayMs);
@@ -231,7 +231,6 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     playRecord3(false, {});
     EXPECT_FALSE(record.isDiscTurning());
     EXPECT_FALSE(tabs.tracks().showsEqualizer());
-    tabs.lyrics();   // still there, hidden
     click(tabs, tabs.tabRect(0).center().toPoint());
     turn();
     EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::noLyrics);

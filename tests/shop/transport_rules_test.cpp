@@ -58,7 +58,7 @@ TEST(TransportRules, CaptionLineUsesThePositionWithoutLead)
 {
     TrackInfo track;
     track.syncedLyrics = test::lyricLines({5, 10, 20});
-    for (const auto& [position, line] : {std::pair{0.0, 0}, {9.9, 0}, {10.0, 1}, {kNan, 0}, {25.0, 2}}) {
+    for (const auto& [position, line] : QList<std::pair<double, int>>{{0.0, 0}, {9.9, 0}, {10.0, 1}, {kNan, 0}, {25.0, 2}}) {
         track.position = position;
         EXPECT_EQ(captionLyricIndex(track), line) << position;
     }
