@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -100,10 +101,14 @@ void AlbumTracksListView::rebuild()
     qDeleteAll(m_rows->findChildren<PaintedButton*>(Qt::FindDirectChildrenOnly));
     const int innerWidth = kWidth - 2 * kPadding;
     const int h = rowHeight();
+    const int fullHeight = int(m_item.tracks.size()) * (h + kRowSpacing) - kRowSpacing;
+    // A scrolling list leaves room for its scroll bar.
+    const int rowWidth = fullHeight > kListMaxHeight ? innerWidth - m_list->verticalScrollBar()->sizeHint().width()
+                                                     : innerWidth;
     int y = 0;
     for (qsizetype i = 0; i < m_item.tracks.size(); ++i) {
         PaintedButton* row = makeRow(TransportRules::popoverRowNumber(int(i)), m_item.tracks.at(i).title, m_rows);
-        row->setGeometry(0, y, innerWidth, h);
+        row->setGeometry(0, y, rowWidth, h);
         connect(row, &PaintedButton::clicked, this, [this, index = int(i)] {
             if (m_onRow)
                 m_onRow(index);
@@ -111,7 +116,7 @@ void AlbumTracksListView::rebuild()
         y += h + kRowSpacing;
     }
     const int listHeight = m_item.tracks.isEmpty() ? 0 : y - kRowSpacing;
-    m_rows->resize(innerWidth, listHeight);
+    m_rows->resize(rowWidth, listHeight);
     const int shown = qMin(listHeight, kListMaxHeight);
     m_list->setVerticalScrollBarPolicy(listHeight > kListMaxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_list->setGeometry(kPadding, kPadding + int(std::ceil(headerHeight())), innerWidth, shown);

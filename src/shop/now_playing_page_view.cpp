@@ -35,11 +35,13 @@ void NowPlayingPageView::resizeEvent(QResizeEvent* event)
 
 void NowPlayingPageView::placeChildren()
 {
-    const QSize left = m_record->sizeHint();
+    const int margin = NowPlayingRecordView::kShadowMargin;
+    const QSize left = m_record->sizeHint() - QSize(2 * margin, 2 * margin);
     const int rightWidth = qMax(0, width() - 2 * kSidePadding - left.width() - kColumnSpacing);
     const int rightHeight = qMin(NowPlayingTabsView::kMaxHeight, height());
     const int top = qMax(0, (height() - left.height()) / 2);
-    m_record->setGeometry(kSidePadding, top, left.width(), left.height());
+    m_record->setGeometry(kSidePadding - margin, top - margin, left.width() + 2 * margin, left.height() + 2 * margin);
+    m_record->lower();
     // The right column hangs from its top, centred on the record side.
     const int rightTop = qMax(0, (height() - rightHeight) / 2);
     m_tabs->setGeometry(kSidePadding + left.width() + kColumnSpacing, rightTop, rightWidth, rightHeight);

@@ -62,7 +62,8 @@ NowPlayingRecordView::NowPlayingRecordView(const ShopStageContext& context, QWid
 QSize NowPlayingRecordView::sizeHint() const
 {
     const qreal text = QFontMetricsF(titleFont()).height() + kTextSpacing + QFontMetricsF(subtitleFont()).height();
-    return {kLeadingPadding + kStackWidth, kStackHeight + kColumnSpacing + int(std::ceil(text))};
+    return {kLeadingPadding + kStackWidth + 2 * kShadowMargin,
+            kStackHeight + kColumnSpacing + int(std::ceil(text)) + 2 * kShadowMargin};
 }
 
 QString NowPlayingRecordView::positionPill() const
@@ -180,6 +181,7 @@ void NowPlayingRecordView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(kShadowMargin, kShadowMargin);
     const double stackTop = 0;
     const double discTop = stackTop + (kStackHeight - ShopVinylDisc::kDiameter) / 2;
     const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
@@ -199,7 +201,8 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
     p.setPen(m_seasonal ? ShopPalette::white() : ShopPalette::ink());
     drawElidedText(p, QRectF(kLeadingPadding, top, titleWidth, title.height()), m_title, Qt::ElideRight);
     const QSize eq = m_equalizer->sizeHint();
-    m_equalizer->setGeometry(int(kLeadingPadding + titleWidth + kTitleSpacing), int(top + (title.height() - eq.height()) / 2),
+    m_equalizer->setGeometry(int(kShadowMargin + kLeadingPadding + titleWidth + kTitleSpacing),
+                             int(kShadowMargin + top + (title.height() - eq.height()) / 2),
                              eq.width(), eq.height());
 
     const QColor textColor = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();

@@ -20,11 +20,14 @@ class EqualizerBarsView;
 // source plays and slides further out of the sleeve; under it the title
 // (with the equalizer while playing), the artist and two pills: the genre
 // and the record's place on the shelf. A new record asks the cover loader
-// for the covers around it. Call refresh() whenever the shop's state
-// changes.
+// for the covers around it. The widget reaches kShadowMargin beyond the
+// column on every side so the shadows are not cut. Call refresh() whenever
+// the shop's state changes.
 class NowPlayingRecordView final : public QWidget {
     Q_OBJECT
 public:
+    // Room around the column for the shadows of the disc and the cover.
+    static constexpr int kShadowMargin = 48;
     static constexpr int kLeadingPadding = 8;
     static constexpr int kStackWidth = 410;
     static constexpr int kStackHeight = 292;
