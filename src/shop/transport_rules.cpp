@@ -13,17 +13,6 @@ bool isPlayingWithLyrics(bool controllerPlaying, const TrackInfo& track)
     return controllerPlaying && !track.syncedLyrics.isEmpty();
 }
 
-bool isCurrentRecord(const RecordAlbumItem& item, const std::optional<QString>& playingAlbumId,
-                     const std::optional<QString>& playingTrackId)
-{
-    if (playingAlbumId && *playingAlbumId == item.id)
-        return true;
-    if (!playingTrackId)
-        return false;
-    return std::any_of(item.tracks.cbegin(), item.tracks.cend(),
-                       [&](const LibraryTrack& track) { return track.id == *playingTrackId; });
-}
-
 QString shelfPositionText(int selectedIndex, int count)
 {
     const qint64 position = std::min<qint64>(count, qint64(selectedIndex) + 1);

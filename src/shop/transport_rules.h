@@ -22,11 +22,6 @@ namespace TransportRules {
 // flag, not the active source's).
 bool isPlayingWithLyrics(bool controllerPlaying, const TrackInfo& track);
 
-// The record is the playing one: its id is the playing album's, or it holds
-// the playing track.
-bool isCurrentRecord(const RecordAlbumItem& item, const std::optional<QString>& playingAlbumId,
-                     const std::optional<QString>& playingTrackId);
-
 // " · 第 i / n 张" with i = min(n, selectedIndex + 1) of n records.
 QString shelfPositionText(int selectedIndex, int count);
 

@@ -6,6 +6,7 @@
 #include "shop/shop_transport_services.h"
 #include "shop/shop_view_services.h"
 #include "shop/shop_view_state.h"
+#include "shop/stage_layout.h"
 #include "shop/transport_rules.h"
 
 namespace halvane {
@@ -15,8 +16,8 @@ TransportSnapshot TransportSnapshot::read(const ShopStageContext& context)
     TransportSnapshot s;
     const PlaybackReadings readings = context.view.playbackReadings();
     s.item = context.state.currentItem();
-    s.isCurrent = s.item && TransportRules::isCurrentRecord(*s.item, context.view.playingAlbumId(),
-                                                            context.view.playingTrackId());
+    s.isCurrent = s.item && stage::recordCountsAsPlaying(*s.item, context.view.playingAlbumId(),
+                                                         context.view.playingTrackId());
     s.selectedIndex = context.state.selectedIndex();
     s.recordCount = int(context.view.filteredItems().size());
     s.playingTrackIndexInAlbum = context.transport.playingTrackIndexInAlbum();

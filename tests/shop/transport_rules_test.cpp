@@ -30,15 +30,6 @@ TEST(TransportRules, CaptionFormFollowsTheControllersLyrics)
     EXPECT_EQ(captionForm(false, false), CaptionForm::empty);
 }
 
-TEST(TransportRules, CurrentRecordByAlbumOrByTrack)
-{
-    const RecordAlbumItem item = test::makeRecords(1, 3).first();   // "r0" with "r0-t0" ... "r0-t2"
-    EXPECT_TRUE(isCurrentRecord(item, QStringLiteral("r0"), std::nullopt));
-    EXPECT_TRUE(isCurrentRecord(item, QStringLiteral("other"), QStringLiteral("r0-t2")));
-    EXPECT_FALSE(isCurrentRecord(item, QStringLiteral("other"), QStringLiteral("r9-t0")));
-    EXPECT_FALSE(isCurrentRecord(item, std::nullopt, std::nullopt));
-}
-
 TEST(TransportRules, ShelfAndTrackPositionTexts)
 {
     EXPECT_EQ(shelfPositionText(3, 40), QStringLiteral(" · 第 4 / 40 张"));
