@@ -3,6 +3,7 @@
 #include "library/widget_settings.h"
 #include "model/lyric_timing.h"
 #include "shop/album_track_rows_view.h"
+#include "shop/cross_fade.h"
 #include "shop/lyric_list_view.h"
 #include "shop/now_playing_rules.h"
 #include "shop/shop_palette.h"
@@ -45,6 +46,7 @@ NowPlayingTabsView::NowPlayingTabsView(const ShopStageContext& context, QWidget*
         if (m_item)
             m_context.actions.playAlbumTrack(*m_item, index);
     }))
+    , m_tabFade(new CrossFade(this))
 {
     connect(m_lyrics, &LyricListView::lineClicked, this, [this](int index) {
         const QList<LyricLine>& lines = m_lyrics->lines();
@@ -96,7 +98,11 @@ void NowPlayingTabsView::refresh()
                                              m_context.state.currentItem());
     m_seasonal = m_context.state.isSeasonalTheme();
     const PlaybackReadings readings = m_context.view.playbackReadings();
-    const bool lyricsTab = m_context.state.nowPlayingTab() == NowPlayingRightTab::lyrics;
+    const NowPlayingRightTab tab = m_context.state.nowPlayingTab();
+    if (m_shownTab && *m_shownTab != tab)
+        m_tabFade->begin(EaseCurve::easeInOut(kTabFadeSeconds));
+    m_shownTab = tab;
+    const bool lyricsTab = tab == NowPlayingRightTab::lyrics;
     if (lyricsTab) {
         const QList<LyricLine> lines = m_context.transport.currentTrack().syncedLyrics;
         m_content = lines.isEmpty() ? Content::noLyrics : Content::lyrics;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/record_album_item.h"
+#include "shop/shop_tabs.h"
 #include "shop/shop_stage_context.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@ class QScrollArea;
 namespace halvane {
 
 class AlbumTrackRowsView;
+class CrossFade;
 class LyricListView;
 
 // The now-playing page's right column: a tab bar over "同步歌词" and
@@ -19,7 +21,7 @@ class LyricListView;
 // active source's time (a click on a line seeks there; without synced lines
 // a placeholder), or the record's tracks (a click plays that track; without
 // tracks "当前专辑暂无更多曲目"). Call refresh() whenever the shop's state
-// changes.
+// changes. Switching tabs cross-fades the column (0.2 s ease-in-out).
 class NowPlayingTabsView final : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
     static constexpr double kTabPaddingY = 6.5;
     static constexpr int kColumnSpacing = 18;
     static constexpr int kMaxHeight = 420;
+    static constexpr double kTabFadeSeconds = 0.2;
 
     enum class Content { lyrics, noLyrics, tracks, noTracks };
 
@@ -43,6 +46,7 @@ public:
     QRectF tabRect(int tab) const;
     LyricListView& lyrics() const { return *m_lyrics; }
     AlbumTrackRowsView& tracks() const { return *m_rows; }
+    const CrossFade& tabFade() const { return *m_tabFade; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +63,8 @@ private:
     LyricListView* m_lyrics;
     QScrollArea* m_trackScroller;
     AlbumTrackRowsView* m_rows;
+    CrossFade* m_tabFade;
+    std::optional<NowPlayingRightTab> m_shownTab;
     std::optional<RecordAlbumItem> m_item;
     Content m_content = Content::noLyrics;
     bool m_seasonal = false;

@@ -1,5 +1,6 @@
 #include "shop/record_shop_view.h"
 
+#include "shop/cross_fade.h"
 #include "shop/record_stage_view.h"
 #include "shop/seasonal_backdrop_view.h"
 #include "shop/shop_view_services.h"
@@ -16,6 +17,8 @@ constexpr int kTopBarBottom = 12;
 constexpr int kCaptionBottom = 2;
 constexpr int kTransportTop = 4;
 constexpr int kTransportBottom = 18;
+// The now-playing page comes in over the stage on this spring.
+constexpr Spring::Params kOpenPageSpring{0.36, 0.86};
 
 int heightOf(const QWidget* w)
 {
@@ -105,6 +108,10 @@ void RecordShopView::applyState()
 {
     m_backdrop->setTheme(m_state->backdropTheme(), m_state->backdropAccentHex());
     const ShopViewState::Page page = m_state->page();
+    QWidget* nowPlaying = slotView(Slot::nowPlayingPage);
+    if (nowPlaying && page == ShopViewState::Page::nowPlaying && m_shownPage == ShopViewState::Page::stage)
+        fadeInNowPlaying(nowPlaying);
+    m_shownPage = page;
     const auto show = [](QWidget* w, bool visible) {
         if (w && w->isVisibleTo(w->parentWidget()) != visible)
             w->setVisible(visible);
@@ -117,6 +124,13 @@ void RecordShopView::applyState()
     show(slotView(Slot::transportBar), m_state->showsTransportBar());
     show(slotView(Slot::importOverlay), m_state->showsImportOverlay());
     relayout();
+}
+
+void RecordShopView::fadeInNowPlaying(QWidget* page)
+{
+    if (!m_openFade || m_openFade->parent() != page)
+        m_openFade = new CrossFade(page);
+    m_openFade->begin(kOpenPageSpring, m_stage);
 }
 
 void RecordShopView::relayout()

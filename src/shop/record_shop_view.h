@@ -2,10 +2,12 @@
 
 #include "shop/shop_view_state.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -17,6 +19,7 @@ class RecordShopSelectionState;
 class RecordStageView;
 class Scheduler;
 class SeasonalBackdropView;
+class CrossFade;
 class ShopViewServices;
 class WidgetSettings;
 
@@ -35,7 +38,8 @@ class WidgetSettings;
 //   genreGrid       fills the page area while the genre grid shows (no
 //                   transport bar under it).
 //   nowPlayingPage  fills the page area while the now-playing page is open
-//                   and the shelf has tracks.
+//                   and the shelf has tracks; opened from the stage it
+//                   cross-fades in on a spring.
 //   stageCaption    full width under the stage, padded 2 below; only on the
 //                   stage page with tracks.
 //   transportBar    centred under the stage page (with tracks) or the
@@ -88,6 +92,7 @@ private:
     void relayout();
     void applyState();
     QWidget*& slotRef(Slot slot);
+    void fadeInNowPlaying(QWidget* page);
 
     ShopViewServices& m_services;
     Actions m_actions;
@@ -95,6 +100,8 @@ private:
     SeasonalBackdropView* m_backdrop = nullptr;
     RecordStageView* m_stage = nullptr;
     QWidget* m_slots[7] = {};
+    QPointer<CrossFade> m_openFade;
+    std::optional<ShopViewState::Page> m_shownPage;
 };
 
 } // namespace halvane

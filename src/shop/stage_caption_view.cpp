@@ -1,5 +1,6 @@
 #include "shop/stage_caption_view.h"
 
+#include "shop/cross_fade.h"
 #include "shop/lyric_list_view.h"
 #include "shop/shop_palette.h"
 #include "shop/transport_snapshot.h"
@@ -15,6 +16,7 @@ StageCaptionView::StageCaptionView(const ShopStageContext& context, QWidget* par
     , m_context(context)
     , m_strip(new LyricListView(LyricListView::kStripStyle, this))
     , m_equalizer(new EqualizerBarsView(true, EqualizerStyle::classicMP3, {}, context.scheduler, this))
+    , m_fade(new CrossFade(this))
 {
     m_equalizer->setPaintScale(kEqualizerScale);
     m_equalizer->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -35,7 +37,10 @@ bool StageCaptionView::showsEqualizer() const { return !m_equalizer->isHidden();
 void StageCaptionView::refresh()
 {
     const TransportSnapshot s = TransportSnapshot::read(m_context);
-    m_form = TransportRules::captionForm(s.playingWithLyrics(), s.item.has_value());
+    const auto form = TransportRules::captionForm(s.playingWithLyrics(), s.item.has_value());
+    if (form != m_form)
+        m_fade->begin(EaseCurve::easeInOut(kFormFadeSeconds));
+    m_form = form;
     m_seasonal = s.seasonal;
     const bool strip = m_form == TransportRules::CaptionForm::lyricStrip;
     if (strip) {

@@ -7,6 +7,7 @@
 
 namespace halvane {
 
+class CrossFade;
 class EqualizerBarsView;
 class LyricListView;
 
@@ -15,7 +16,8 @@ class LyricListView;
 // the current line; otherwise the centred record's title (with an
 // equalizer when it is the playing record) over "subtitle · 第 i / n 张"
 // and, for the playing record, the track's place in it; with no centred
-// record, nothing. Call refresh() whenever the shop's state changes.
+// record, nothing. A change of form cross-fades (0.25 s ease-in-out). Call
+// refresh() whenever the shop's state changes.
 class StageCaptionView final : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
     static constexpr int kRowSpacing = 5;
     static constexpr int kTitleSpacing = 8;
     static constexpr double kEqualizerScale = 0.8;
+    static constexpr double kFormFadeSeconds = 0.25;
 
     explicit StageCaptionView(const ShopStageContext& context, QWidget* parent = nullptr);
 
@@ -35,6 +38,7 @@ public:
     QString detailText() const { return m_detail; }
     bool showsEqualizer() const;
     LyricListView& strip() const { return *m_strip; }
+    const CrossFade& formFade() const { return *m_fade; }
 
     QSize sizeHint() const override;
 
@@ -50,6 +54,7 @@ private:
     ShopStageContext m_context;
     LyricListView* m_strip;
     EqualizerBarsView* m_equalizer;
+    CrossFade* m_fade;
     TransportRules::CaptionForm m_form = TransportRules::CaptionForm::empty;
     QString m_title;
     QString m_detail;

@@ -1,6 +1,7 @@
 #include "shop/transport_bar_view.h"
 
 #include "shop/album_tracks_list_view.h"
+#include "shop/cross_fade.h"
 #include "shop/progress_row_view.h"
 #include "shop/shop_palette.h"
 #include "shop/shop_view_state.h"
@@ -33,6 +34,10 @@ constexpr int kInfoRowSpacing = 3;
 constexpr int kAlbumButtonPaddingX = 12;
 constexpr double kAlbumButtonPaddingY = 7.5;
 constexpr int kAlbumButtonIconSpacing = 5;
+// The track info block comes and goes with the lyric state in this ease, and
+// leaves in the page's opening spring when it opened the now-playing page.
+constexpr double kInfoFadeSeconds = 0.25;
+constexpr Spring::Params kOpenPageSpring{0.36, 0.86};
 
 QFont infoTitleFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 15.5); }
 QFont infoDetailFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 12); }
@@ -128,6 +133,7 @@ void TransportBarView::makeButtons()
                        m_snapshot.detailLine(m_snapshot.track.artist), Qt::ElideRight, Qt::AlignLeft | Qt::AlignTop);
     });
     connect(m_info, &PaintedButton::clicked, this, [this] { m_context.state.setShowingNowPlaying(true); });
+    m_infoFade = new CrossFade(m_info);
     m_infoEqualizer = new EqualizerBarsView(true, EqualizerStyle::classicMP3, {}, m_context.scheduler, m_info);
     m_infoEqualizer->setPaintScale(kInfoEqualizerScale);
     m_infoEqualizer->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -164,7 +170,14 @@ void TransportBarView::refresh()
         b->setVisible(controls);
     button(Button::repeatOne).setToolTipText(TransportRules::repeatButtonLook(s.order).toolTip);
     button(Button::shuffle).setToolTipText(TransportRules::shuffleButtonLook(s.order).toolTip);
-    m_info->setVisible(controls && !s.showingNowPlaying && s.playingWithLyrics());
+    const bool info = controls && !s.showingNowPlaying && s.playingWithLyrics();
+    if (info != m_info->isVisibleTo(this)) {
+        if (s.showingNowPlaying)
+            m_infoFade->begin(kOpenPageSpring);
+        else
+            m_infoFade->begin(EaseCurve::easeInOut(kInfoFadeSeconds));
+    }
+    m_info->setVisible(info);
     m_infoEqualizer->setStyle(s.eqStyle);
     m_right = controls ? TransportRules::rightLayer(s.showingNowPlaying, int(s.item->tracks.size()))
                        : TransportRules::RightLayer::nothing;

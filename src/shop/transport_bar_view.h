@@ -9,6 +9,7 @@
 namespace halvane {
 
 class AlbumTracksListView;
+class CrossFade;
 class EqualizerBarsView;
 class PaintedButton;
 class Popover;
@@ -45,6 +46,7 @@ public:
     PaintedButton& button(Button which) const;
     // The track info block on the left (hidden unless lyrics play).
     PaintedButton& infoBlock() const { return *m_info; }
+    const CrossFade& infoFade() const { return *m_infoFade; }
     PaintedButton& albumTracksButton() const { return *m_albumTracks; }
     TransportRules::RightLayer rightLayer() const { return m_right; }
     bool showsControls() const { return m_snapshot.item.has_value(); }
@@ -69,6 +71,7 @@ private:
     ProgressRowView* m_progress;
     PaintedButton* m_buttons[5] = {};
     PaintedButton* m_info = nullptr;
+    CrossFade* m_infoFade = nullptr;
     EqualizerBarsView* m_infoEqualizer = nullptr;
     PaintedButton* m_albumTracks = nullptr;
     Popover* m_popover = nullptr;

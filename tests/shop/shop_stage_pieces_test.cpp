@@ -3,6 +3,7 @@
 #include "fake_transport_services.h"
 #include "shop/album_track_rows_view.h"
 #include "shop/album_tracks_list_view.h"
+#include "shop/cross_fade.h"
 #include "shop/lyric_list_view.h"
 #include "shop/now_playing_page_view.h"
 #include "shop/now_playing_record_view.h"
@@ -17,6 +18,7 @@
 #include "ui_kit/popover.h"
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,11 +28,16 @@ namespace {
 
 // The shop view with the caption, the transport bar and the now-playing
 // page installed over fake services: six records of twelve tracks.
+// Animated, the views run on a ticker in the fixture's virtual time.
 class ShopStagePiecesTest : public ::testing::Test, public ShopFixture {
 protected:
-    ShopStagePiecesTest()
+    explicit ShopStagePiecesTest(bool animated = false)
     {
-        AnimationTicker::setAnimationsEnabled(false);
+        if (animated) {
+            ticker = std::make_unique<AnimationTicker>(scheduler, &scheduler);
+            AnimationTicker::setShared(ticker.get());
+        }
+        AnimationTicker::setAnimationsEnabled(animated);
         services.setShelf(6, 12);
         services.backendValue = LibraryBackend::localFiles;
         services.readings.localFiles = {65, 210, QStringLiteral("Song 3.2"), false};
@@ -42,7 +49,12 @@ protected:
         scheduler.advance(ShopViewState::kEntranceSettleDelayMs);
         turn();
     }
-    ~ShopStagePiecesTest() override { AnimationTicker::setAnimationsEnabled(true); }
+    ~ShopStagePiecesTest() override
+    {
+        view.reset();
+        AnimationTicker::setShared(nullptr);
+        AnimationTicker::setAnimationsEnabled(true);
+    }
 
     StageCaptionView& caption() { return *qobject_cast<StageCaptionView*>(view->slotView(RecordShopView::Slot::stageCaption)); }
     TransportBarView& bar() { return *qobject_cast<TransportBarView*>(view->slotView(RecordShopView::Slot::transportBar)); }
@@ -84,7 +96,20 @@ protected:
     }
 
     FakeTransportServices transport;
+    std::unique_ptr<AnimationTicker> ticker;
     std::unique_ptr<RecordShopView> view;
+};
+
+class ShopStageAnimationTest : public ShopStagePiecesTest {
+protected:
+    ShopStageAnimationTest() : ShopStagePiecesTest(true) {}
+
+    // Runs `fade` `ms` into its motion and says where it stands.
+    double progressAfter(const CrossFade& fade, int ms)
+    {
+        scheduler.advance(ms);
+        return fade.progress();
+    }
 };
 
 TEST_F(ShopStagePiecesTest, CaptionShowsTheCentredRecordThenTheLyricStrip)
@@ -235,6 +260,64 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     turn();
     EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::noLyrics);
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
+}
+
+// The caption's two forms cross-fade in 0.25 s; the track info block fades
+// in with them and fades out when it opens the now-playing page.
+TEST_F(ShopStageAnimationTest, CaptionAndInfoBlockFadeBetweenForms)
+{
+    EXPECT_FALSE(caption().formFade().isRunning());
+    playRecord3(true, lyricLines({0, 10, 20}));
+    ASSERT_EQ(caption().form(), TransportRules::CaptionForm::lyricStrip);
+    const CrossFade& form = caption().formFade();
+    const CrossFade& info = bar().infoFade();
+    ASSERT_TRUE(form.isRunning());
+    ASSERT_TRUE(info.isRunning());
+    ASSERT_NE(caption().graphicsEffect(), nullptr);
+    EXPECT_TRUE(caption().graphicsEffect()->isEnabled());
+    const double midway = progressAfter(form, 120);
+    EXPECT_GT(midway, 0.2);
+    EXPECT_LT(midway, 0.8);
+    EXPECT_NEAR(info.progress(), midway, 1e-9);
+    EXPECT_DOUBLE_EQ(progressAfter(form, 150), 1.0);
+    EXPECT_FALSE(form.isRunning());
+    EXPECT_FALSE(info.isRunning());
+    EXPECT_FALSE(caption().graphicsEffect()->isEnabled());   // no offscreen pass once settled
+
+    // Refreshes that keep the form start nothing.
+    playRecord3(true, lyricLines({0, 10, 20, 30}));
+    EXPECT_FALSE(form.isRunning());
+
+    click(bar().infoBlock());
+    turn();
+    ASSERT_TRUE(page().isVisible());
+    EXPECT_TRUE(info.isRunning());
+    ASSERT_NE(page().graphicsEffect(), nullptr);
+    EXPECT_TRUE(page().graphicsEffect()->isEnabled());
+    scheduler.advance(100);
+    EXPECT_TRUE(page().graphicsEffect()->isEnabled());
+    scheduler.advance(1500);
+    EXPECT_FALSE(info.isRunning());
+    EXPECT_FALSE(page().graphicsEffect()->isEnabled());
+}
+
+TEST_F(ShopStageAnimationTest, NowPlayingTabsCrossFadeInAFifthOfASecond)
+{
+    playRecord3(true, lyricLines({0, 10, 20}));
+    selection.setShowingNowPlaying(true);
+    turn();
+    scheduler.advance(2000);
+    NowPlayingTabsView& tabs = page().tabs();
+    ASSERT_FALSE(tabs.tabFade().isRunning());
+    click(tabs, tabs.tabRect(1).center().toPoint());
+    turn();
+    ASSERT_EQ(tabs.content(), NowPlayingTabsView::Content::tracks);
+    ASSERT_TRUE(tabs.tabFade().isRunning());
+    const double midway = progressAfter(tabs.tabFade(), 96);
+    EXPECT_GT(midway, 0.2);
+    EXPECT_LT(midway, 0.8);
+    EXPECT_DOUBLE_EQ(progressAfter(tabs.tabFade(), 120), 1.0);
+    EXPECT_FALSE(tabs.tabFade().isRunning());
 }
 
 } // namespace
