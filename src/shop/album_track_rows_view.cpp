@@ -130,15 +130,16 @@ void AlbumTrackRowsView::paintRow(QPainter& p, int index)
     if (!(playingRow && m_playing)) {
         p.setFont(uiFont(12.5, playingRow ? QFont::Bold : QFont::Medium));
         p.setPen(playingRow ? ShopPalette::accent() : secondary);
-        p.drawText(QRectF(inner.left(), r.top(), kNumberWidth, r.height()), Qt::AlignCenter, QString::number(index + 1));
+        drawMonospacedDigits(p, QRectF(inner.left(), r.top(), kNumberWidth, r.height()), QString::number(index + 1),
+                             Qt::AlignCenter);
     }
     const QString duration = formatTime(track.duration);
     const QFont durationFont = uiFont(12, QFont::Medium);
-    const qreal durationWidth = QFontMetricsF(durationFont).horizontalAdvance(duration) + 1;
+    const qreal durationWidth = monospacedDigitsWidth(durationFont, duration) + 1;
     p.setFont(durationFont);
     p.setPen(secondary);
-    p.drawText(QRectF(inner.right() - durationWidth, r.top(), durationWidth, r.height()),
-               Qt::AlignRight | Qt::AlignVCenter, duration);
+    drawMonospacedDigits(p, QRectF(inner.right() - durationWidth, r.top(), durationWidth, r.height()), duration,
+                         Qt::AlignRight | Qt::AlignVCenter);
     const qreal textLeft = inner.left() + kNumberWidth + kCellSpacing;
     const qreal textWidth = inner.right() - durationWidth - kCellSpacing - textLeft;
     const QFontMetricsF title(titleFont(playingRow));

@@ -43,8 +43,8 @@ PaintedButton* makeRow(const QString& number, const QString& title, QWidget* par
         const QRectF inner = r.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
         p.setFont(numberFont());
         p.setPen(ShopPalette::secondary());
-        p.drawText(QRectF(inner.left(), inner.top(), kNumberWidth, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   number);
+        drawMonospacedDigits(p, QRectF(inner.left(), inner.top(), kNumberWidth, inner.height()), number,
+                             Qt::AlignLeft | Qt::AlignVCenter);
         const qreal titleLeft = inner.left() + kNumberWidth + kRowInnerSpacing;
         const qreal titleRight = inner.right() - kIconSize - kRowInnerSpacing;
         p.setFont(titleFont());

@@ -59,8 +59,10 @@ void ProgressRowView::paintEvent(QPaintEvent*)
     p.setFont(uiFont(10.5, QFont::Medium));
     p.setPen(textColor);
     const QRectF track = trackRect();
-    p.drawText(QRectF(kSideInset, 0, kTimeWidth, height()), Qt::AlignRight | Qt::AlignVCenter, m_elapsed);
-    p.drawText(QRectF(track.right() + kSpacing, 0, kTimeWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, m_total);
+    // Equal-width digits keep the times from jittering as they count.
+    drawMonospacedDigits(p, QRectF(kSideInset, 0, kTimeWidth, height()), m_elapsed, Qt::AlignRight | Qt::AlignVCenter);
+    drawMonospacedDigits(p, QRectF(track.right() + kSpacing, 0, kTimeWidth, height()), m_total,
+                         Qt::AlignLeft | Qt::AlignVCenter);
     p.fillPath(capsulePath(track), m_seasonal ? ShopPalette::white(0.22) : ShopPalette::ink(0.09));
     const double fill = track.width() * m_fraction;
     if (fill > 0) {
