@@ -30,6 +30,22 @@ protected:
     }
 };
 
+namespace {
+
+// The widget and its children as they look over whatever lies behind them
+// (QWidget::grab would fill the background in).
+QPixmap transparentGrab(QWidget& widget)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    QPixmap picture(widget.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+} // namespace
+
 CrossFade::CrossFade(QWidget* widget) : QObject(widget), m_widget(widget)
 {
     m_progress.setOnChange([this] { apply(); });
@@ -68,7 +84,7 @@ bool CrossFade::start(QWidget* leaving)
     m_progress.setImmediately(0.0);
     if (!m_overlay)
         m_overlay = new Overlay(parent);
-    m_overlay->picture = old->isVisible() ? old->grab() : QPixmap();
+    m_overlay->picture = old->isVisible() ? transparentGrab(*old) : QPixmap();
     m_overlay->setGeometry(old->geometry());
     if (!m_effect) {
         m_effect = new QGraphicsOpacityEffect(m_widget);

@@ -279,6 +279,7 @@ TEST_F(ShopStageAnimationTest, CaptionAndInfoBlockFadeBetweenForms)
     EXPECT_GT(midway, 0.2);
     EXPECT_LT(midway, 0.8);
     EXPECT_NEAR(info.progress(), midway, 1e-9);
+    keepPicture(QStringLiteral("transport_caption_cross_fade"));
     EXPECT_DOUBLE_EQ(progressAfter(form, 150), 1.0);
     EXPECT_FALSE(form.isRunning());
     EXPECT_FALSE(info.isRunning());
@@ -296,6 +297,7 @@ TEST_F(ShopStageAnimationTest, CaptionAndInfoBlockFadeBetweenForms)
     EXPECT_TRUE(page().graphicsEffect()->isEnabled());
     scheduler.advance(100);
     EXPECT_TRUE(page().graphicsEffect()->isEnabled());
+    keepPicture(QStringLiteral("transport_page_opening"));
     scheduler.advance(1500);
     EXPECT_FALSE(info.isRunning());
     EXPECT_FALSE(page().graphicsEffect()->isEnabled());
