@@ -97,12 +97,12 @@ TEST_F(OnboardingActionsTest, EveryConnectActionSyncsExactlyOnce)
         const char* name;
         LibraryBackend from;
         QHash<LibraryBackend, int> cache;
-        std::function<void(OnboardingFixture&)> act;
+        std::function<void()> act;
         LibraryBackend to;
     };
-    auto apple = [](OnboardingFixture& f) { OnboardingActions::connectSource(f.library, LibraryBackend::appleMusic); };
-    auto spotify = [](OnboardingFixture& f) { OnboardingActions::connectSpotify(f.host); };
-    auto netease = [](OnboardingFixture& f) { OnboardingActions::connectNetEase(f.host); };
+    auto apple = [this] { OnboardingActions::connectSource(library, LibraryBackend::appleMusic); };
+    auto spotify = [this] { OnboardingActions::connectSpotify(host); };
+    auto netease = [this] { OnboardingActions::connectNetEase(host); };
     const Case cases[] = {
         {"apple from local, no cache", LibraryBackend::localFiles, {}, apple, LibraryBackend::appleMusic},
         {"apple from local, cached shelf", LibraryBackend::localFiles, {{LibraryBackend::appleMusic, 12}}, apple,
@@ -121,7 +121,7 @@ TEST_F(OnboardingActionsTest, EveryConnectActionSyncsExactlyOnce)
         spotifyConnected = true;
         ncmCli = QStringLiteral("/usr/bin/ncm-cli");
 
-        c.act(*this);
+        c.act();
 
         EXPECT_EQ(library.backend(), c.to) << c.name;
         ASSERT_EQ(library.syncs.size(), 1) << c.name;
