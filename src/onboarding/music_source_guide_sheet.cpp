@@ -213,7 +213,7 @@ QWidget* MusicSourceGuideSheet::buildMigrationCard()
     QVBoxLayout* column = card->makeColumn(16, 8);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(glyph(QStringLiteral("arrow.left.arrow.right.circle.fill"), 16, QFont::Normal, color("#0284C7"), 18));
+    title->addWidget(glyph(QStringLiteral("repeat"), 14, QFont::DemiBold, color("#0284C7"), 18));
     title->addWidget(OnboardingStyle::label(QStringLiteral("从网易云音乐 / Spotify 迁移歌单到 Apple Music"), medium(13.5),
                                             color("#0F172A")));
     title->addStretch();

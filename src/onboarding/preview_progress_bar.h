@@ -15,6 +15,7 @@ public:
     static constexpr double kBarHeight = 4;
 
     explicit PreviewProgressBar(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {kMaxWidth, 18}; }
 
     void setTimes(double currentTime, double duration);
     void setSeasonal(bool seasonal);

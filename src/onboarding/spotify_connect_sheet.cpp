@@ -75,7 +75,6 @@ SpotifyConnectSheet::SpotifyConnectSheet(SpotifyAccount& account, Scheduler& sch
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(kSpacing);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(buildHeader());
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -266,6 +265,11 @@ void SpotifyConnectSheet::refresh()
     m_connect->setFixedWidth(width);
     m_spinner->move(12, (kConnectHeight - m_spinner->height()) / 2);
     m_connect->update();
+    // Rows come and go (error banner, connected row): the sheet keeps its width.
+    if (layout()) {
+        layout()->activate();
+        setFixedHeight(layout()->totalHeightForWidth(kWidth));
+    }
 }
 
 QString SpotifyConnectSheet::copyButtonText() const
