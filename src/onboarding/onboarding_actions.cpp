@@ -71,8 +71,13 @@ void seekPreview(OnboardingHost& host, double x, double barWidth)
 
 void connectSource(OnboardingLibrary& library, LibraryBackend backend)
 {
+    // The switch syncs an empty shelf itself; that sync may already have
+    // ended when a source answers at once, so a second request would run a
+    // second sync. Only a shelf the switch did not sync is synced here.
+    const quint64 before = library.syncsStarted();
     library.switchBackend(backend);
-    library.syncLibrary(std::nullopt);
+    if (library.syncsStarted() == before)
+        library.syncLibrary(std::nullopt);
 }
 
 void chooseLocalFolder(OnboardingLibrary& library) { library.chooseLocalFolderAndSync(); }

@@ -13,8 +13,7 @@ class OnboardingLibrary;
 // Every connect action goes through the store's switch, so the source
 // being left is paused and its shelf state cleared, and causes exactly one
 // sync: the switch's own when the new source's cache leaves the shelf
-// empty (the action's request is then dropped), else the action's request,
-// which refreshes the cached shelf.
+// empty, else the action's request, which refreshes the cached shelf.
 namespace OnboardingActions {
 
 inline constexpr const char* kConnectClickedSignal = "connectClicked";

@@ -24,6 +24,9 @@ public:
     // The sync's current step or its closing message (stays after the sync).
     virtual QString syncProgressText() const = 0;
     virtual int trackCount() const = 0;
+    // How many syncs have started so far (a sync that started and already
+    // ended counts too).
+    virtual quint64 syncsStarted() const = 0;
 
     // Makes `backend` the active source with all of the switch's effects
     // (pause, empty shelf, cache load, a sync when the shelf stays empty).

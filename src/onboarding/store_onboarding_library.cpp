@@ -12,6 +12,10 @@ StoreOnboardingLibrary::StoreOnboardingLibrary(RecordLibraryStore& store, QObjec
                               &RecordLibraryStore::syncProgressTextChanged, &RecordLibraryStore::tracksChanged}) {
         connect(&store, signal, this, &OnboardingLibrary::changed);
     }
+    connect(&store, &RecordLibraryStore::isSyncingChanged, this, [this] {
+        if (m_store.isSyncing())
+            ++m_syncsStarted;
+    });
 }
 
 LibraryBackend StoreOnboardingLibrary::backend() const { return m_store.backend(); }

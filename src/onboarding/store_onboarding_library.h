@@ -16,12 +16,14 @@ public:
     bool isSyncing() const override;
     QString syncProgressText() const override;
     int trackCount() const override;
+    quint64 syncsStarted() const override { return m_syncsStarted; }
     void switchBackend(LibraryBackend backend) override;
     void syncLibrary(const std::optional<QString>& playlistId) override;
     void chooseLocalFolderAndSync() override;
 
 private:
     RecordLibraryStore& m_store;
+    quint64 m_syncsStarted = 0;
 };
 
 } // namespace halvane

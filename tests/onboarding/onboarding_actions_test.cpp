@@ -113,7 +113,9 @@ TEST_F(OnboardingActionsTest, EveryConnectActionSyncsExactlyOnce)
          LibraryBackend::spotify},
         {"netease installed", LibraryBackend::appleMusic, {}, netease, LibraryBackend::netease},
     };
+    for (const bool atOnce : {false, true})
     for (const Case& c : cases) {
+        library.syncsEndAtOnce = atOnce;
         library.syncs.clear();
         library.set(false, 0);
         library.setBackend(c.from);
@@ -124,7 +126,7 @@ TEST_F(OnboardingActionsTest, EveryConnectActionSyncsExactlyOnce)
         c.act();
 
         EXPECT_EQ(library.backend(), c.to) << c.name;
-        ASSERT_EQ(library.syncs.size(), 1) << c.name;
+        ASSERT_EQ(library.syncs.size(), 1) << c.name << (atOnce ? " (answered at once)" : "");
         EXPECT_EQ(library.syncs[0].backend, c.to) << c.name;
         EXPECT_FALSE(library.syncs[0].playlistId.has_value()) << c.name;
     }

@@ -29,6 +29,7 @@ public:
     bool isSyncing() const override { return m_syncing; }
     QString syncProgressText() const override { return m_progress; }
     int trackCount() const override { return m_tracks; }
+    quint64 syncsStarted() const override { return quint64(syncs.size()); }
 
     void switchBackend(LibraryBackend backend) override
     {
@@ -81,6 +82,8 @@ public:
     QList<LibraryBackend> switches;
     QHash<LibraryBackend, int> cachedTracks;
     bool folderChosen = true;
+    // Sources that answer at once: a sync has ended before its request returns.
+    bool syncsEndAtOnce = false;
     int folderChoices = 0;
 
 private:
