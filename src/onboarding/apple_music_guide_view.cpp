@@ -86,26 +86,9 @@ AppleMusicGuideView::AppleMusicGuideView(OnboardingHost& host, const QImage& app
 QWidget* AppleMusicGuideView::buildContent(const QImage& appIcon)
 {
     auto* content = new QWidget;
-    auto* outer = new QHBoxLayout(content);
-    outer->setContentsMargins(kSideInset, 8, kSideInset, 24);
-    auto* inner = new QWidget;
-    inner->setMaximumWidth(kMaxWidth);
-    outer->addWidget(inner);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    OnboardingStyle::ButtonLook back;
-    back.text = QStringLiteral("返回");
-    back.font = uiFont(12.5, QFont::DemiBold);
-    back.textColor = color("#475569");
-    back.fill = QColor(255, 255, 255, 224);
-    back.border = color("#0F172A", 0.08);
-    back.borderWidth = 0.8;
-    back.symbol = QStringLiteral("chevron.left");
-    back.paddingX = 12;
-    back.height = 28;
-    m_back = OnboardingStyle::button(back);
+    QVBoxLayout* column = OnboardingStyle::centredColumn(content, kMaxWidth, {kSideInset, 8, kSideInset, 24});
+    m_back = OnboardingStyle::button(
+        OnboardingStyle::backButtonLook(QStringLiteral("返回"), QColor(255, 255, 255, 224), color("#0F172A", 0.08)));
     connect(m_back, &PaintedButton::clicked, this, [this] { OnboardingActions::backToPreview(m_host); });
     column->addWidget(m_back, 0, Qt::AlignLeft);
     column->addSpacing(6);

@@ -35,27 +35,6 @@ QWidget* badge(const QColor& fill)
     return pill;
 }
 
-QLabel* glyph(const QString& name, qreal size, QFont::Weight weight, const QColor& ink, int side,
-              const std::optional<QColor>& plate = std::nullopt, bool gradientPlate = false)
-{
-    auto* label = new QLabel;
-    QImage image(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF rect(0, 0, side, side);
-    if (gradientPlate)
-        p.fillPath(continuousRoundedRect(rect, 8), OnboardingStyle::diagonalGradient(rect, color("#FF7244"), color("#FF3D63")));
-    else if (plate)
-        p.fillPath(continuousRoundedRect(rect, 8), *plate);
-    drawSymbol(p, name, rect.center(), size, weight, ink);
-    p.end();
-    label->setPixmap(QPixmap::fromImage(image));
-    label->setFixedSize(side, side);
-    return label;
-}
-
 CardFrame::Look cardLook(double fillAlpha, const QColor& border, double width)
 {
     CardFrame::Look look;
@@ -135,7 +114,8 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     m_appleCard = new CardFrame(cardLook(0.92, color("#0F172A", 0.06), 1.2));
     QVBoxLayout* column = m_appleCard->makeColumn(16, 10);
     auto* top = new QHBoxLayout;
-    top->addWidget(glyph(QStringLiteral("music.note"), 15, QFont::Bold, Qt::white, 30, std::nullopt, true), 0, Qt::AlignTop);
+    top->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("music.note"), 15, QFont::Bold, Qt::white, 30,
+                                                {color("#FF7244"), color("#FF3D63")}), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
@@ -181,7 +161,7 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     auto* authorizedRow = new QHBoxLayout(m_authorized);
     authorizedRow->setContentsMargins(0, 0, 0, 0);
     authorizedRow->setSpacing(4);
-    authorizedRow->addWidget(glyph(QStringLiteral("checkmark"), 11, QFont::Bold, color("#16A34A"), 14));
+    authorizedRow->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 11, QFont::Bold, color("#16A34A"), 14));
     authorizedRow->addWidget(OnboardingStyle::label(QStringLiteral("已获系统授权"), light(11.5), color("#16A34A")));
     actions->addWidget(m_authorized);
     actions->addStretch();
@@ -213,7 +193,7 @@ QWidget* MusicSourceGuideSheet::buildMigrationCard()
     QVBoxLayout* column = card->makeColumn(16, 8);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(glyph(QStringLiteral("repeat"), 14, QFont::DemiBold, color("#0284C7"), 18));
+    title->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("repeat"), 14, QFont::DemiBold, color("#0284C7"), 18));
     title->addWidget(OnboardingStyle::label(QStringLiteral("从网易云音乐 / Spotify 迁移歌单到 Apple Music"), medium(13.5),
                                             color("#0F172A")));
     title->addStretch();
@@ -240,7 +220,8 @@ QWidget* MusicSourceGuideSheet::buildNetEaseCard()
     m_netEaseCard = new CardFrame(cardLook(0.84, color("#0F172A", 0.06), 1));
     QVBoxLayout* column = m_netEaseCard->makeColumn(16, 8);
     auto* top = new QHBoxLayout;
-    top->addWidget(glyph(QStringLiteral("waveform.and.mic"), 13, QFont::Normal, color("#475569"), 28, color("#F1F5F9")),
+    top->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("waveform.and.mic"), 13, QFont::Normal, color("#475569"), 28,
+                                                {color("#F1F5F9")}),
                    0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -75,6 +76,55 @@ void setLabelColor(QLabel* l, const QColor& c)
     palette.setColor(QPalette::WindowText, c);
     palette.setColor(QPalette::Text, c);
     l->setPalette(palette);
+}
+
+QVBoxLayout* centredColumn(QWidget* host, int maxWidth, const QMargins& margins)
+{
+    auto* outer = new QHBoxLayout(host);
+    outer->setContentsMargins(margins);
+    auto* inner = new QWidget;
+    inner->setMaximumWidth(maxWidth);
+    outer->addWidget(inner);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+QLabel* symbolLabel(const QString& name, qreal size, QFont::Weight weight, const QColor& ink, int side,
+                    const QList<QColor>& plate)
+{
+    auto* label = new QLabel;
+    QImage image(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect(0, 0, side, side);
+    if (plate.size() >= 2)
+        p.fillPath(continuousRoundedRect(rect, 8), diagonalGradient(rect, plate[0], plate[1]));
+    else if (plate.size() == 1)
+        p.fillPath(continuousRoundedRect(rect, 8), plate[0]);
+    drawSymbol(p, name, rect.center(), size, weight, ink);
+    p.end();
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setFixedSize(side, side);
+    return label;
+}
+
+ButtonLook backButtonLook(const QString& text, const QColor& fill, const std::optional<QColor>& border)
+{
+    ButtonLook look;
+    look.text = text;
+    look.font = uiFont(12.5, QFont::DemiBold);
+    look.textColor = color("#475569");
+    look.fill = fill;
+    look.border = border;
+    look.borderWidth = 0.8;
+    look.symbol = QStringLiteral("chevron.left");
+    look.paddingX = 12;
+    look.height = 28;
+    return look;
 }
 
 qreal naturalWidth(const ButtonLook& look)

@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QRectF>
+#include <QList>
+#include <QMargins>
 #include <QString>
 
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace halvane {
@@ -38,6 +41,15 @@ bool isSeasonalTheme(const QString& themeRaw);
 // A row of small grey texts, `spacing` apart (the pages' footers).
 QWidget* footerRow(const QStringList& texts, int spacing);
 
+// A column at most `maxWidth` wide, centred in `host` with `margins`
+// around it; no spacing of its own.
+QVBoxLayout* centredColumn(QWidget* host, int maxWidth, const QMargins& margins);
+
+// A symbol (by name) drawn into a `side`-square label, optionally on a
+// rounded plate of radius 8 (a colour, or a diagonal gradient of two).
+QLabel* symbolLabel(const QString& name, qreal size, QFont::Weight weight, const QColor& ink, int side,
+                    const QList<QColor>& plate = {});
+
 // A painted button with a text (and an optional leading symbol) on a
 // filled shape.
 struct ButtonLook {
@@ -62,6 +74,8 @@ struct ButtonLook {
     qreal shadowY = 3;
 };
 PaintedButton* button(const ButtonLook& look, QWidget* parent = nullptr);
+// The pages' back button: a chevron and `text` on a white capsule.
+ButtonLook backButtonLook(const QString& text, const QColor& fill, const std::optional<QColor>& border = {});
 // The button's text width plus padding (and symbol).
 qreal naturalWidth(const ButtonLook& look);
 

@@ -58,24 +58,8 @@ QWidget* requirementNote(bool met, const QString& text)
 
 PlatformChooserView::PlatformChooserView(OnboardingHost& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(kSideInset, 8, kSideInset, 16);
-    auto* inner = new QWidget;
-    inner->setMaximumWidth(kMaxWidth);
-    outer->addWidget(inner);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    OnboardingStyle::ButtonLook back;
-    back.text = kBackText;
-    back.font = uiFont(12.5, QFont::DemiBold);
-    back.textColor = color("#475569");
-    back.fill = QColor(255, 255, 255, 230);
-    back.symbol = QStringLiteral("chevron.left");
-    back.paddingX = 12;
-    back.height = 28;
-    m_back = OnboardingStyle::button(back);
+    QVBoxLayout* column = OnboardingStyle::centredColumn(this, kMaxWidth, {kSideInset, 8, kSideInset, 16});
+    m_back = OnboardingStyle::button(OnboardingStyle::backButtonLook(kBackText, QColor(255, 255, 255, 230)));
     connect(m_back, &PaintedButton::clicked, this, [this] { OnboardingActions::backToPreview(m_host); });
     column->addWidget(m_back, 0, Qt::AlignLeft);
     column->addSpacing(8);

@@ -39,22 +39,6 @@ QFont monospace(qreal size)
     return font;
 }
 
-QWidget* symbolIcon(Symbol symbol, qreal size, const QColor& c)
-{
-    auto* icon = new QLabel;
-    const int side = int(std::ceil(size + 4));
-    QImage image(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawSymbol(p, symbol, QPointF(side / 2.0, side / 2.0), size, QFont::Normal, c);
-    p.end();
-    icon->setPixmap(QPixmap::fromImage(image));
-    icon->setFixedSize(side, side);
-    return icon;
-}
-
 } // namespace
 
 SpotifyConnectSheet::SpotifyConnectSheet(SpotifyAccount& account, Scheduler& scheduler,
@@ -173,7 +157,7 @@ QWidget* SpotifyConnectSheet::buildConnectedRow()
     auto* row = new QHBoxLayout(m_connected);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    row->addWidget(symbolIcon(Symbol::Checkmark, 13, color("#1DB954")), 0, Qt::AlignVCenter);
+    row->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 13, QFont::Normal, color("#1DB954"), 17), 0, Qt::AlignVCenter);
     m_connectedText = OnboardingStyle::label({}, uiFont(13, QFont::Medium), color("#0F172A"));
     row->addWidget(m_connectedText, 1);
     m_disconnect = new QPushButton(QStringLiteral("断开连接"));
