@@ -25,8 +25,12 @@
 #include "platform/script_runner.h"
 #include "shop/monotonic_clock.h"
 #include "shop/record_shop_view.h"
+#include "shop/labs_page.h"
 #include "shop/shop_bar_pieces.h"
 #include "shop/shop_stage_pieces.h"
+#include "onboarding/onboarding_pieces.h"
+#include "sources/netease/netease_cli.h"
+#include "platform/workspace.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/apple_music/store_apple_music_access.h"
@@ -96,6 +100,22 @@ private:
     DesktopWindowController m_controller;
 };
 
+// The empty stage's services on the application's shared objects.
+OnboardingPieces::Services onboardingServices(WidgetSettings& settings)
+{
+    return {RecordLibraryStore::shared(),
+            DemoPreviewPlayer::shared(),
+            settings,
+            Telemetry::shared(),
+            SpotifyLibraryProvider::shared(),
+            Scheduler::system(),
+            &NetEaseCLI::executablePath,
+            [] { LabsPage::open(Workspace::shared()); },
+            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [](bool rapid, float volume) { FlipSoundEngine::shared().playFlip(rapid, volume); },
+            AppArtwork::appIconImage(AppArtwork::kViewIconSide)};
+}
+
 class ApplicationShopWindow final : public AppCoordinatorParts::ShopWindow {
 public:
     ApplicationShopWindow(MusicController& music, WidgetSettings& settings, std::function<void()> onHideWidget,
@@ -118,6 +138,7 @@ public:
             ShopStagePieces::install(*view, {RecordLibraryStore::shared(), music, AppleMusicSource::shared(),
                                              LocalMusicSource::shared(), SpotifySource::shared(), m_viewServices,
                                              m_selection, settings, Scheduler::system(), Clock::system()});
+            OnboardingPieces::install(*view, onboardingServices(settings));
             return view;
         });
     }
@@ -180,7 +201,18 @@ AppCoordinatorParts makeApplicationParts()
         return std::make_unique<SettingsWindow>(SettingsView::Dependencies{
             settings, library, LocalMusicSource::shared(), SpotifySource::shared(), UpdateController::shared(),
             Telemetry::shared(), Scheduler::system(), Clock::system(),
-            [](const QUrl& url) { return QDesktopServices::openUrl(url); }, {}, std::move(onSnap)});
+            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+            [](QWidget* parent, std::function<void()> onConnected) {
+                return OnboardingPieces::makeSpotifySheet(SpotifyLibraryProvider::shared(), Scheduler::system(), parent,
+                                                          std::move(onConnected));
+            },
+            std::move(onSnap),
+            [](QWidget* parent) {
+                return OnboardingPieces::makeSourceGuideSheet(
+                    {applicationStore(), AppleMusicSource::shared(), &NetEaseCLI::executablePath,
+                     [](const QUrl& url) { QDesktopServices::openUrl(url); }},
+                    parent);
+            }});
     };
     parts.startUpdater = [] { UpdateController::shared(); };
     parts.pauseAtQuit = &pauseAtQuit;

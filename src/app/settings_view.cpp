@@ -249,6 +249,15 @@ QGroupBox* SettingsView::buildLocalGroup()
                     secondaryLabel(QStringLiteral("支持 MP3 / FLAC / M4A / WAV / AIFF，无需导入「音乐」App"), kNoteSize)),
             choose));
 
+    if (m_deps.makeSourceGuide) {
+        QPushButton* guide = smallButton(QStringLiteral("数据源指南"));
+        connect(guide, &QPushButton::clicked, this, &SettingsView::showSourceGuide);
+        layout->addWidget(divider());
+        layout->addLayout(row(stacked(plainLabel(QStringLiteral("音乐数据源"), kRowTextSize, QFont::Medium),
+                                      secondaryLabel(QStringLiteral("连接 Apple Music、迁移歌单或切换网易云"), kNoteSize)),
+                              guide));
+    }
+
     m_folderSection = new QWidget;
     auto* section = new QVBoxLayout(m_folderSection);
     section->setContentsMargins(0, 0, 0, 0);
@@ -507,6 +516,17 @@ void SettingsView::showSpotifySheet()
         m_spotifySheet->setWindowModality(Qt::WindowModal);
         m_spotifySheet->show();
     }
+}
+
+void SettingsView::showSourceGuide()
+{
+    if (!m_sourceGuide && m_deps.makeSourceGuide)
+        m_sourceGuide = m_deps.makeSourceGuide(this);
+    if (!m_sourceGuide)
+        return;
+    m_sourceGuide->setWindowModality(Qt::WindowModal);
+    m_sourceGuide->show();
+    m_sourceGuide->raise();
 }
 
 void SettingsView::onSpotifyConnected()

@@ -63,6 +63,8 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         SpotifySheetFactory makeSpotifySheet;   // empty: a note that login is not available
         std::function<void(ScreenAnchor)> onSnap;
+        // Builds the music source guide sheet; empty: no entry for it.
+        std::function<QDialog*(QWidget* parent)> makeSourceGuide = {};
     };
 
     explicit SettingsView(Dependencies dependencies, QWidget* parent = nullptr);
@@ -78,6 +80,7 @@ public:
     void setLabsEnabled(bool enabled);
     void handleVersionTap();
     void showSpotifySheet();
+    void showSourceGuide();
     void onSpotifyConnected();
     void openLabsGuide(const QString& topic);
     void openHelp();
@@ -89,6 +92,7 @@ public:
     QStringList shownFolderNames() const;
     QString subtitleText() const;
     QDialog* spotifySheet() const { return m_spotifySheet; }
+    QDialog* sourceGuide() const { return m_sourceGuide; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,6 +127,7 @@ private:
     QLabel* m_toast = nullptr;
     QLabel* m_version = nullptr;
     QDialog* m_spotifySheet = nullptr;
+    QDialog* m_sourceGuide = nullptr;
 };
 
 } // namespace halvane

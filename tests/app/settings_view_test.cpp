@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,31 @@ TEST_F(SettingsViewTest, ButtonsReachTheStoreTheUpdaterAndTheWebPages)
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     EXPECT_EQ(SettingsView::versionString(), QStringLiteral("Halvane v2.3"));
     QCoreApplication::setApplicationVersion(QString());
+}
+
+TEST_F(SettingsViewTest, SourceGuideOpensFromTheSourceSectionOnce)
+{
+    int made = 0;
+    SettingsView::Dependencies dependencies = deps.dependencies(settings);
+    dependencies.makeSourceGuide = [&made](QWidget* parent) {
+        ++made;
+        return new QDialog(parent);
+    };
+    view = std::make_unique<SettingsView>(dependencies);
+    QPushButton* entry = nullptr;
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("数据源指南"))
+            entry = button;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->click();
+    entry->click();
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(view->sourceGuide(), nullptr);
+    EXPECT_TRUE(view->sourceGuide()->isVisible());
+
+    // Without a sheet to make, there is no entry.
+    build();
+    for (QPushButton* button : view->findChildren<QPushButton*>())
+        EXPECT_NE(button->text(), QStringLiteral("数据源指南"));
 }

@@ -1,0 +1,127 @@
+#include "onboarding/empty_stage_view.h"
+
+#include "library/widget_settings.h"
+#include "onboarding/apple_music_guide_view.h"
+#include "onboarding/onboarding_host.h"
+#include "onboarding/onboarding_library.h"
+#include "onboarding/platform_chooser_view.h"
+#include "onboarding/preview_mode_view.h"
+#include "onboarding/status_pages.h"
+
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace halvane {
+
+EmptyStageView::EmptyStageView(OnboardingHost& host, const QImage& appIcon, const QUrl& privacySettingsUrl,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_host(host)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QWidget(this);
+    layout->addWidget(m_pages);
+    m_stack = new QStackedLayout(m_pages);
+    m_syncing = new SyncingPage;
+    m_noMatch = new NoMatchPage;
+    m_preview = new PreviewModeView(host, appIcon);
+    m_guide = new AppleMusicGuideView(host, appIcon, privacySettingsUrl);
+    m_chooser = new PlatformChooserView(host);
+    for (QWidget* page : {static_cast<QWidget*>(m_syncing), static_cast<QWidget*>(m_noMatch),
+                          static_cast<QWidget*>(m_preview), static_cast<QWidget*>(m_guide),
+                          static_cast<QWidget*>(m_chooser)})
+        m_stack->addWidget(page);
+    m_transition.setOnChange([this] {
+        update();
+        if (!m_transition.isRunning()) {
+            m_entering = {};
+            m_pages->show();
+        }
+    });
+    connect(&host.library, &OnboardingLibrary::changed, this, &EmptyStageView::refresh);
+    connect(&host.settings, &WidgetSettings::enableLabsMultiPlatformChanged, this, &EmptyStageView::refresh);
+    m_page = EmptyStagePage::syncing;   // differs from any first choice but the spinner
+    refresh();
+}
+
+EmptyStageView::~EmptyStageView() = default;
+
+QWidget* EmptyStageView::pageWidget(EmptyStagePage page) const
+{
+    switch (page) {
+    case EmptyStagePage::syncing:
+        return m_syncing;
+    case EmptyStagePage::noMatch:
+        return m_noMatch;
+    case EmptyStagePage::preview:
+        return m_preview;
+    case EmptyStagePage::appleMusicGuide:
+        return m_guide;
+    case EmptyStagePage::platformChooser:
+        return m_chooser;
+    }
+    return m_preview;
+}
+
+bool EmptyStageView::isOnboardingPage(EmptyStagePage page)
+{
+    return page == EmptyStagePage::preview || page == EmptyStagePage::appleMusicGuide
+        || page == EmptyStagePage::platformChooser;
+}
+
+void EmptyStageView::refresh()
+{
+    const OnboardingLibrary& library = m_host.library;
+    const int step = m_host.onboardingStep ? m_host.onboardingStep() : 1;
+    const EmptyStagePage page = chooseEmptyStagePage(library.isSyncing(), library.trackCount() > 0, step,
+                                                     m_host.settings.enableLabsMultiPlatform());
+    m_syncing->setText(library.syncProgressText());
+    m_preview->refresh();
+    const EmptyStagePage old = m_page;
+    m_page = page;
+    QWidget* from = pageWidget(old);
+    QWidget* to = pageWidget(page);
+    if (from == to) {
+        m_stack->setCurrentWidget(to);
+        return;
+    }
+    // Only a change of step slides; a labs switch on step 2 swaps at once.
+    const bool stepChange = isOnboardingPage(old) && isOnboardingPage(page)
+        && ((old == EmptyStagePage::preview) != (page == EmptyStagePage::preview));
+    if (stepChange && isVisible())
+        slide(from, to, page != EmptyStagePage::preview);
+    else
+        m_stack->setCurrentWidget(to);
+}
+
+void EmptyStageView::slide(QWidget* from, QWidget* to, bool forward)
+{
+    const QPixmap leaving = from->grab();
+    m_stack->setCurrentWidget(to);
+    to->resize(m_pages->size());
+    m_entering = to->grab();
+    const double distance = width() * 0.35;
+    m_pages->hide();
+    m_transition.begin(leaving, QRectF(m_pages->geometry()), SnapshotTransition::Kind::SlideFade,
+                       EaseCurve::easeInOut(kStepAnimationSeconds), QPointF(forward ? -distance : distance, 0));
+    if (!m_transition.isRunning()) {
+        m_entering = {};
+        m_pages->show();
+    }
+    update();
+}
+
+void EmptyStageView::paintEvent(QPaintEvent*)
+{
+    if (!m_transition.isRunning())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_transition.paintLeaving(p);
+    const QRectF rect(m_pages->geometry());
+    m_transition.paintEntering(p, rect, [this, rect](QPainter& painter) { painter.drawPixmap(rect.topLeft(), m_entering); });
+}
+
+} // namespace halvane

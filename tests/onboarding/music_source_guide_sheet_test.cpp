@@ -1,0 +1,93 @@
+#include "onboarding/music_source_guide_sheet.h"
+#include "onboarding_fixture.h"
+#include "support/fake_apple_music_source.h"
+#include "ui_kit/painted_button.h"
+
+#include <QTest>
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+class MusicSourceGuideSheetTest : public OnboardingFixture {
+protected:
+    std::unique_ptr<MusicSourceGuideSheet> open(QString soundiiz = QStringLiteral("https://soundiiz.com/"),
+                                                QString tuneMyMusic = QStringLiteral("https://www.tunemymusic.com/zh-CN/transfer"))
+    {
+        auto sheet = std::make_unique<MusicSourceGuideSheet>(MusicSourceGuideSheet::Services{
+            library, apple, [this] { return ncmCli; }, [this](const QUrl& url) { openedUrls.append(url); }, soundiiz,
+            tuneMyMusic});
+        sheet->show();
+        QCoreApplication::processEvents();
+        return sheet;
+    }
+
+    FakeAppleMusicSource apple;
+};
+
+TEST_F(MusicSourceGuideSheetTest, ActiveCardsFollowTheBackend)
+{
+    apple.authorized = true;
+    auto sheet = open();
+    EXPECT_TRUE(sheet->isAppleMusicActive());
+    EXPECT_EQ(sheet->shownAppleMusicButtonText(), QStringLiteral("重新同步 Apple Music 资料库"));
+    EXPECT_EQ(sheet->shownNetEaseButtonText(), QStringLiteral("切换到网易云 (ncm-cli)"));
+    EXPECT_TRUE(sheet->isAuthorizedLabelShown());
+    savePicture(*sheet, QStringLiteral("source_guide"));
+
+    for (LibraryBackend backend : {LibraryBackend::localFiles, LibraryBackend::spotify}) {
+        library.setBackend(backend);
+        EXPECT_FALSE(sheet->isAppleMusicActive());
+        EXPECT_FALSE(sheet->isNetEaseActive());
+        EXPECT_EQ(sheet->shownAppleMusicButtonText(), QStringLiteral("一键连接 Apple Music"));
+    }
+    library.setBackend(LibraryBackend::netease);
+    EXPECT_EQ(sheet->shownNetEaseButtonText(), QStringLiteral("当前已连接网易云"));
+}
+
+TEST_F(MusicSourceGuideSheetTest, AppleMusicButtonResyncsTheActiveSourceOnce)
+{
+    auto sheet = open();
+    QTest::mouseClick(sheet->appleMusicButton(), Qt::LeftButton);
+    EXPECT_EQ(library.syncs.size(), 1);
+    EXPECT_EQ(library.backend(), LibraryBackend::appleMusic);
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(MusicSourceGuideSheetTest, ErrorLineAndMissingTool)
+{
+    apple.authorized = false;
+    apple.error = QStringLiteral("请在「系统设置 → 隐私与安全性 → 媒体与 Apple Music」中允许访问");
+    ncmCli.reset();
+    library.setBackend(LibraryBackend::localFiles);
+    auto sheet = open();
+    EXPECT_TRUE(sheet->isAppleMusicErrorShown());
+    EXPECT_FALSE(sheet->isAuthorizedLabelShown());
+    EXPECT_EQ(sheet->netEaseStatusText(), QStringLiteral("未安装 ncm-cli"));
+    savePicture(*sheet, QStringLiteral("source_guide_error"));
+
+    // The switch works without the tool, and the sheet stays open.
+    QTest::mouseClick(sheet->netEaseButton(), Qt::LeftButton);
+    EXPECT_EQ(library.backend(), LibraryBackend::netease);
+    EXPECT_EQ(library.syncs.size(), 1);
+    EXPECT_TRUE(sheet->isVisible());
+
+    ncmCli = QStringLiteral("/usr/local/bin/ncm-cli");
+    sheet->refresh();
+    EXPECT_EQ(sheet->netEaseStatusText(), QStringLiteral("已检测到 ncm-cli"));
+}
+
+TEST_F(MusicSourceGuideSheetTest, LinksNeedAWebAddress)
+{
+    EXPECT_TRUE(MusicSourceGuideSheet::linkUrl(QStringLiteral("https://soundiiz.com/")).has_value());
+    EXPECT_FALSE(MusicSourceGuideSheet::linkUrl(QStringLiteral("file:///etc/passwd")).has_value());
+    EXPECT_FALSE(MusicSourceGuideSheet::linkUrl(QStringLiteral("not a url")).has_value());
+    EXPECT_FALSE(MusicSourceGuideSheet::linkUrl(QString()).has_value());
+    auto both = open();
+    EXPECT_EQ(both->linkCount(), 2);
+    auto one = open(QStringLiteral("javascript:alert(1)"));
+    EXPECT_EQ(one->linkCount(), 1);
+}
+
+} // namespace
