@@ -26,6 +26,8 @@
 #include "shop/monotonic_clock.h"
 #include "shop/record_shop_view.h"
 #include "shop/shop_bar_pieces.h"
+#include "library/library_sources.h"
+#include "sources/application_sources.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/apple_music/store_apple_music_access.h"
@@ -78,6 +80,7 @@ public:
     ApplicationWidgetPanel(MusicController& music, WidgetSettings& settings)
         : m_services({.music = music,
                       .store = RecordLibraryStore::shared(),
+                      .sources = applicationLibrarySources(),
                       .appleMusic = AppleMusicSource::shared(),
                       .localMusic = LocalMusicLibraryProvider::shared(),
                       .spotify = SpotifySource::shared(),
@@ -99,8 +102,7 @@ class ApplicationShopWindow final : public AppCoordinatorParts::ShopWindow {
 public:
     ApplicationShopWindow(MusicController& music, WidgetSettings& settings, std::function<void()> onHideWidget,
                           std::function<void()> onShowWidget)
-        : m_services(RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(), AppleMusicSource::shared(),
-                     LocalMusicSource::shared(), SpotifySource::shared())
+        : m_services(RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(), applicationLibrarySources())
         , m_viewServices({RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(),
                           AppleMusicSource::shared(), LocalMusicSource::shared(), SpotifySource::shared(),
                           CoverImageLoader::shared(), Telemetry::shared()})
@@ -145,12 +147,11 @@ RecordLibraryStore& applicationStore()
 void pauseAtQuit(LibraryBackend backend, AppCoordinatorParts::Music& music)
 {
     ProcessScriptRunner scripts(QuitPause::kScriptTimeLimitMs);
-    QuitPause::run(backend, {.localMusic = LocalMusicSource::shared(),
-                             .appleMusic = AppleMusicSource::shared(),
-                             .musicIsPlaying = [&music] { return music.isPlaying(); },
-                             .toggleMusic = [&music] { music.togglePlayPause(); },
-                             .runScript = [&scripts](const QString& script) { scripts.run(script); },
-                             .sleep = [](int ms) { QThread::msleep(ulong(ms)); }});
+    QuitPause::run(applicationLibrarySources().of(backend),
+                   {.musicIsPlaying = [&music] { return music.isPlaying(); },
+                    .toggleMusic = [&music] { music.togglePlayPause(); },
+                    .runScript = [&scripts](const QString& script) { scripts.run(script); },
+                    .sleep = [](int ms) { QThread::msleep(ulong(ms)); }});
 }
 
 } // namespace

@@ -3,14 +3,12 @@
 #include "library/record_library_store.h"
 
 #include "app/services/telemetry.h"
+#include "library/library_source.h"
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli_client.h"
 #include "platform/clock.h"
 #include "playback/now_playing_target.h"
 #include "playback/system_now_playing.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -117,8 +115,8 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
         && m_lastDispatchedAt.msecsTo(now) < kDispatchDebounceMs)
         return;
 
-    const bool launching =
-        m_backend == LibraryBackend::netease && !playbackWorkspace().isRunning(QString::fromLatin1(kNetEaseBundleId));
+    LibrarySource& source = this->source();
+    const bool launching = source.needsLaunch(playbackWorkspace());
     if (m_playback.stopDemoPreview)
         m_playback.stopDemoPreview();
 
@@ -130,20 +128,7 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
     if (NowPlayingTarget* target = NowPlayingTarget::current())
         target->showLibraryTrack(track, m_backend, !launching);
 
-    switch (m_backend) {
-    case LibraryBackend::localFiles:
-        m_localMusic.play(track);
-        break;
-    case LibraryBackend::appleMusic:
-        m_appleMusic.playTrack(track.id);   // runs on by itself; each start supersedes the last
-        break;
-    case LibraryBackend::spotify:
-        m_spotify.playTrack(track.id);
-        break;
-    case LibraryBackend::netease:
-        startNetEase(track, launching);
-        break;
-    }
+    source.play(*this, track, launching);
 }
 
 // ---------------------------------------------------------------- NetEase

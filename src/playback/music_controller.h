@@ -23,6 +23,8 @@ class AppleMusicSource;
 class FlipSounds;
 class Executor;
 class LibraryShelf;
+class LibrarySource;
+class LibrarySources;
 class LiveCoverSearch;
 class LocalMusicSource;
 class NowPlayingArtwork;
@@ -50,6 +52,7 @@ struct MusicControllerServices {
     ScriptedPlayerPolls* playerPolls = nullptr;
     FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
     Executor* background = nullptr;   // polls, list loads and cover searches
+    LibrarySources* sources = nullptr;  // the library sources, the shelf's active one looked up
 };
 
 // The one now-playing state every view shows: the records the widget flips
@@ -190,8 +193,10 @@ private:
     void sendStepCommand(int delta);
     void sendNetEaseToggle();
     void startNetEaseTrack(const TrackInfo& track);
-    QCoro::Task<> toggleSpotify();
-    QCoro::Task<> toggleAppleMusic();
+    // The shelf's active library source.
+    LibrarySource& activeLibrarySource() const;
+    // Toggles a source's own player and follows its new state.
+    QCoro::Task<> toggleSourcePlayer(LibrarySource& source);
     std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey);
 
     void mirrorAppleMusicEngine();

@@ -27,7 +27,7 @@ MusicControllerServices withProductionServices(MusicControllerServices services)
 {
     // The shelf and the providers have no stand-ins: the caller names them
     // (makeApplicationMusicController does for the application).
-    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify);
+    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.sources);
     if (!services.artwork) {
         static MediaNowPlayingArtwork* artwork =
             new MediaNowPlayingArtwork(ArtworkStore::shared(), CoverImageLoader::shared());
