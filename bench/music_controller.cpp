@@ -13,7 +13,7 @@
 #include "sources/spotify/spotify_library_source.h"
 #include "platform/clock.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 #include "library/widget_settings.h"
 #include "playback/library_shelf.h"

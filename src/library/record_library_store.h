@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -259,14 +261,23 @@ public:
     static void restoreFrontApp(Workspace& workspace, const RunningApplication& remembered);
     // The `play` process for a shelf track, configured but not started: the
     // tool's path, then its arguments.
-    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand);
+    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand,
+                                                        const QProcessEnvironment& environment);
     // A replaced play run is asked to end, then killed after this grace.
     static constexpr int kReplacedRunGraceMs = 1000;
     bool isPendingNetEaseTrack(const QString& trackId) const;
     void markNetEasePlaying(const QString& trackId);
+    // How the NetEase tool plays one shelf track: its arguments after the
+    // tool's path (none: the track cannot be played), the environment it runs
+    // in and the time limit of one run. The NetEase source makes it.
+    struct NetEasePlayCommand {
+        std::optional<QStringList> arguments;
+        QProcessEnvironment environment;
+        int timeLimitMs = 0;
+    };
     // Starts a shelf track in the NetEase application (the NetEase source's
     // playback), keeping the user's application in front meanwhile.
-    void startNetEase(const LibraryTrack& track, bool launching);
+    void startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command);
 
 Q_SIGNALS:
     void backendChanged();
@@ -400,9 +411,9 @@ private:
     // shelf playback
     Workspace& playbackWorkspace() const;
     QCoro::Task<> confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
-                                         quint64 generation, QStringList playCommand);
+                                         quint64 generation, QStringList playCommand, NetEasePlayCommand command);
     QCoro::Task<bool> isNetEasePlayingNow();
-    QProcess* startPlayProcess(const QStringList& playCommand);
+    QProcess* startPlayProcess(const QStringList& playCommand, const QProcessEnvironment& environment);
     void endReplacedPlayProcess();
 
     PlaybackServices m_playback;

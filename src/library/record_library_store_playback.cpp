@@ -4,11 +4,9 @@
 
 #include "app/services/telemetry.h"
 #include "library/library_source.h"
-#include "sources/netease/ncm_cli_commands.h"
-#include "sources/netease/netease_cli_client.h"
 #include "platform/clock.h"
-#include "playback/now_playing_target.h"
-#include "playback/system_now_playing.h"
+#include "library/now_playing_target.h"
+#include "library/system_now_playing.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -133,21 +131,22 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
 
 // ---------------------------------------------------------------- NetEase
 
-std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QStringList& playCommand)
+std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QStringList& playCommand,
+                                                                 const QProcessEnvironment& environment)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(playCommand.value(0));
     process->setArguments(playCommand.mid(1));
-    process->setProcessEnvironment(NetEaseCliClient::environment());
+    process->setProcessEnvironment(environment);
     // The output is never used: discarding it keeps a chatty tool from stalling.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     return process;
 }
 
-QProcess* RecordLibraryStore::startPlayProcess(const QStringList& playCommand)
+QProcess* RecordLibraryStore::startPlayProcess(const QStringList& playCommand, const QProcessEnvironment& environment)
 {
-    QProcess* process = makeNcmPlayProcess(playCommand).release();
+    QProcess* process = makeNcmPlayProcess(playCommand, environment).release();
     process->setParent(this);
     // Each run is freed once it has ended, or failed to start.
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
@@ -172,12 +171,12 @@ void RecordLibraryStore::endReplacedPlayProcess()
     });
 }
 
-void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching)
+void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command)
 {
     const quint64 generation = startNetEaseFocusGuard(playbackWorkspace().frontmostApplication());
     endReplacedPlayProcess();
     const QString toolPath = m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString();
-    const std::optional<QStringList> arguments = NcmCliCommands::playLibraryTrack(track.id, track.originalId);
+    const std::optional<QStringList>& arguments = command.arguments;
     if (toolPath.isEmpty() || !arguments)
         return;
     if (launching) {
@@ -185,7 +184,8 @@ void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching)
             target->showHUD(QString::fromUtf8("正在启动网易云并定位曲目..."));
     }
     const QStringList playCommand = QStringList{toolPath} + *arguments;
-    confirmNetEasePlayback(startPlayProcess(playCommand), launching, track.id, generation, playCommand);
+    confirmNetEasePlayback(startPlayProcess(playCommand, command.environment), launching, track.id, generation,
+                           playCommand, command);
 }
 
 QCoro::Task<bool> RecordLibraryStore::isNetEasePlayingNow()
@@ -212,11 +212,12 @@ QCoro::Task<> waitForRun(QPointer<QProcess> process, int timeLimitMs)
 } // namespace
 
 QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
-                                                         quint64 generation, QStringList playCommand)
+                                                         quint64 generation, QStringList playCommand,
+                                                         NetEasePlayCommand command)
 {
     QPointer<RecordLibraryStore> self(this);
     Scheduler& scheduler = m_scheduler;
-    co_await waitForRun(process, NetEaseCliClient::kPlayTimeLimitMs);
+    co_await waitForRun(process, command.timeLimitMs);
     if (!self)
         co_return;
 
@@ -229,7 +230,8 @@ QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> proc
             if (!self)
                 co_return;
             if (!playing) {
-                co_await waitForRun(startPlayProcess(playCommand), NetEaseCliClient::kPlayTimeLimitMs);
+                const QPointer<QProcess> again = startPlayProcess(playCommand, command.environment);
+                co_await waitForRun(again, command.timeLimitMs);
                 if (!self)
                     co_return;
             }

@@ -8,8 +8,8 @@
 #include "library/library_sync_texts.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
-#include "playback/now_playing_target.h"
-#include "sources/local/local_music_source.h"
+#include "library/now_playing_target.h"
+#include "library/local_music_source.h"
 
 #include <QFile>
 #include <QPointer>

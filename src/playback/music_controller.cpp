@@ -5,12 +5,12 @@
 #include "model/color_hex.h"
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/scripted_player_service.h"
-#include "playback/system_now_playing.h"
-#include "sources/local/local_music_source.h"
+#include "library/system_now_playing.h"
+#include "library/local_music_source.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "model/library_track.h"
 #include "model/track_info.h"
 #include "model/widget_settings_enums.h"
-#include "playback/live_track.h"
+#include "model/live_track.h"
 #include "sources/netease/netease_cli.h"
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 #include "platform/scheduler.h"
 
 #include <QColor>

@@ -13,8 +13,8 @@
 #include "sources/application_sources.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_library_provider.h"
-#include "sources/local/local_music_source.h"
-#include "sources/local/store_local_playback_host.h"
+#include "library/local_music_source.h"
+#include "playback/store_local_playback_host.h"
 #include "sources/spotify/spotify_source.h"
 
 namespace halvane {

@@ -13,12 +13,12 @@
 #include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "playback/synced_lyrics_source.h"
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 #include "platform/executor.h"
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 
 namespace halvane {

@@ -7,7 +7,7 @@
 #include "library/widget_settings.h"
 #include "model/library_backend_traits.h"
 #include "shop/record_shop_view.h"
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -13,7 +13,7 @@
 #include "sources/apple_music/apple_music_library_source.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_files_library_source.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "sources/spotify/spotify_source.h"

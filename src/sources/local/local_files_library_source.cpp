@@ -1,7 +1,7 @@
 #include "sources/local/local_files_library_source.h"
 
 #include "library/record_library_store.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 
 namespace halvane {
 

@@ -4,7 +4,7 @@
 #include "library/library_sync_texts.h"
 #include "library/record_library_store.h"
 #include "platform/workspace.h"
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
@@ -65,7 +65,9 @@ bool NetEaseLibrarySource::needsLaunch(Workspace& workspace) const
 
 void NetEaseLibrarySource::play(RecordLibraryStore& store, const LibraryTrack& track, bool launching)
 {
-    store.startNetEase(track, launching);
+    store.startNetEase(track, launching,
+                       {NcmCliCommands::playLibraryTrack(track.id, track.originalId), NetEaseCliClient::environment(),
+                        NetEaseCliClient::kPlayTimeLimitMs});
 }
 
 void NetEaseLibrarySource::pauseWhenLeft()

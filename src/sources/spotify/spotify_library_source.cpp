@@ -3,7 +3,7 @@
 #include "library/library_sync_run.h"
 #include "library/library_sync_texts.h"
 #include "library/record_library_store.h"
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <algorithm>
