@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library_backend.h"
+#include "model/library_backend_traits.h"
 #include "model/library_track.h"
 #include "model/netease_playlist_summary.h"
 
@@ -62,7 +63,7 @@ public:
 
     // --- the source's own player (see hasOwnPlayer)
     // False where the now-playing controller drives the source's application.
-    virtual bool hasOwnPlayer() const { return true; }
+    bool hasOwnPlayer() const { return traitsOf(backend()).hasOwnPlayer; }
     virtual bool isPlaying() const = 0;
     // Pauses or resumes; `isPlaying` reads the new state once this ends.
     virtual QCoro::Task<> togglePlayPause() = 0;

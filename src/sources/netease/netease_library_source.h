@@ -26,7 +26,6 @@ public:
     void play(RecordLibraryStore& store, const LibraryTrack& track, bool launching) override;
     void pauseWhenLeft() override;
     void stopWhenDisconnected() override;
-    bool hasOwnPlayer() const override { return false; }
     bool isPlaying() const override { return false; }
     QCoro::Task<> togglePlayPause() override;
     void seek(double) override {}
