@@ -232,7 +232,7 @@ public:
     static constexpr int kConfirmPolls = 15;
     static constexpr int kFocusGuardLateStopMs = 2200;
 
-    // What shelf playback needs beyond the providers.
+    // What shelf playback needs beyond the sources.
     struct PlaybackServices {
         Workspace* workspace = nullptr;             // none: Workspace::shared()
         SystemNowPlaying* nowPlaying = nullptr;     // confirms NetEase starts; none: never confirmed
