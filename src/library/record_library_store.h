@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/browse_grouping_mode.h"
+#include "library/app_focus_guard.h"
 #include "library/genre_lookup.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
@@ -225,8 +226,8 @@ public:
     // --- shelf playback (record_library_store_playback.cpp)
     static constexpr int kDispatchDebounceMs = 450;
     static constexpr const char* kNetEaseBundleId = "com.netease.163music";
-    static constexpr int kFocusGuardPeriodMs = 300;
-    static constexpr int kFocusGuardChecks = 50;
+    static constexpr int kFocusGuardPeriodMs = AppFocusGuard::kPeriodMs;
+    static constexpr int kFocusGuardChecks = AppFocusGuard::kChecks;
     static constexpr int kNetEaseLaunchWaitMs = 2400;
     static constexpr int kConfirmPollPeriodMs = 300;
     static constexpr int kConfirmPolls = 15;
@@ -254,11 +255,8 @@ public:
     // new guard generation.
     quint64 startNetEaseFocusGuard(const std::optional<RunningApplication>& front);
     void stopNetEaseFocusGuard();
-    quint64 netEaseFocusGuardGeneration() const { return m_focusGuardGeneration; }
-    bool isNetEaseFocusGuardActive() const { return m_focusGuardTimer != 0; }
-    // Hides the NetEase application when it is in front and brings back the
-    // remembered one.
-    static void restoreFrontApp(Workspace& workspace, const RunningApplication& remembered);
+    quint64 netEaseFocusGuardGeneration() const { return m_focusGuard.generation(); }
+    bool isNetEaseFocusGuardActive() const { return m_focusGuard.isActive(); }
     // The `play` process for a shelf track, configured but not started: the
     // tool's path, then its arguments.
     static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand,
@@ -418,9 +416,7 @@ private:
 
     PlaybackServices m_playback;
     QPointer<QProcess> m_activeNetEasePlayProcess;
-    QMetaObject::Connection m_focusGuardObserver;
-    Scheduler::TimerId m_focusGuardTimer = 0;
-    quint64 m_focusGuardGeneration = 0;
+    AppFocusGuard m_focusGuard{m_scheduler, QString::fromLatin1(kNetEaseBundleId)};
 
     quint64 m_session = 0;
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step

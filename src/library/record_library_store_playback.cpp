@@ -251,7 +251,7 @@ QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> proc
     }
 
     co_await scheduler.sleep(kFocusGuardLateStopMs);
-    if (self && self->m_focusGuardGeneration == generation)
+    if (self && self->m_focusGuard.generation() == generation)
         self->stopNetEaseFocusGuard();
 }
 
@@ -272,53 +272,12 @@ void RecordLibraryStore::markNetEasePlaying(const QString& trackId)
 
 quint64 RecordLibraryStore::startNetEaseFocusGuard(const std::optional<RunningApplication>& front)
 {
-    stopNetEaseFocusGuard();
-    const quint64 generation = ++m_focusGuardGeneration;
-    if (!front || front->bundleIdentifier == QLatin1String(kNetEaseBundleId))
-        return generation;
-    const RunningApplication remembered = *front;
-    Workspace& workspace = playbackWorkspace();
-    QPointer<RecordLibraryStore> self(this);
-
-    m_focusGuardObserver = connect(
-        &workspace, &Workspace::applicationActivated, this,
-        [self, generation, remembered, &workspace](const RunningApplication& activated) {
-            if (activated.bundleIdentifier != QLatin1String(kNetEaseBundleId))
-                return;
-            if (self && self->m_focusGuardGeneration == generation)
-                restoreFrontApp(workspace, remembered);
-        },
-        Qt::QueuedConnection);
-
-    auto checks = std::make_shared<int>(0);
-    m_focusGuardTimer = m_scheduler.repeating(kFocusGuardPeriodMs, this, [self, generation, remembered, &workspace, checks] {
-        if (!self || self->m_focusGuardGeneration != generation)
-            return;
-        restoreFrontApp(workspace, remembered);
-        if (++*checks >= kFocusGuardChecks)
-            self->stopNetEaseFocusGuard();
-    });
-    return generation;
+    return m_focusGuard.start(playbackWorkspace(), front);
 }
 
 void RecordLibraryStore::stopNetEaseFocusGuard()
 {
-    disconnect(m_focusGuardObserver);
-    m_focusGuardObserver = {};
-    if (m_focusGuardTimer) {
-        m_scheduler.cancel(m_focusGuardTimer);
-        m_focusGuardTimer = 0;
-    }
-}
-
-void RecordLibraryStore::restoreFrontApp(Workspace& workspace, const RunningApplication& remembered)
-{
-    const std::optional<RunningApplication> front = workspace.frontmostApplication();
-    if (!front || front->bundleIdentifier != QLatin1String(kNetEaseBundleId))
-        return;
-    workspace.hide(*front);
-    if (!workspace.isTerminated(remembered))
-        workspace.activate(remembered);
+    m_focusGuard.stop();
 }
 
 } // namespace halvane
