@@ -6,9 +6,14 @@
 #include "library/record_library_store.h"
 #include "media/lyrics_prefetcher.h"
 #include "playback/store_library_shelf.h"
+#include "library/library_sources.h"
+#include "sources/apple_music/apple_music_library_source.h"
+#include "sources/local/local_files_library_source.h"
+#include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_library_source.h"
 #include "platform/clock.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 #include "library/widget_settings.h"
 #include "playback/library_shelf.h"
@@ -154,8 +159,13 @@ struct FilledShelf {
     SilentLocalMusic localMusic;
     SilentSpotify spotify;
     NoPrefetch prefetch;
-    RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), appleMusic, localMusic, spotify,
-                              prefetch, env.telemetry}};
+    AppleMusicLibrarySource appleMusicSource{appleMusic};
+    LocalFilesLibrarySource localFilesSource{localMusic};
+    NetEaseLibrarySource netEaseSource;
+    SpotifyLibrarySource spotifySource{spotify};
+    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
+    RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localMusic, prefetch,
+                              env.telemetry}};
     StoreLibraryShelf shelf{store};
     std::unique_ptr<MusicController> controller;
 
@@ -172,6 +182,7 @@ struct FilledShelf {
         services.localMusic = &localMusic;
         services.spotify = &spotify;
         services.artwork = &env.artwork;
+        services.sources = &sources;
         controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);
     }
 };

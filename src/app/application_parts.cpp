@@ -31,6 +31,8 @@
 #include "onboarding/onboarding_pieces.h"
 #include "sources/netease/netease_cli.h"
 #include "platform/workspace.h"
+#include "library/library_sources.h"
+#include "sources/application_sources.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/apple_music/store_apple_music_access.h"
@@ -83,6 +85,7 @@ public:
     ApplicationWidgetPanel(MusicController& music, WidgetSettings& settings)
         : m_services({.music = music,
                       .store = RecordLibraryStore::shared(),
+                      .sources = applicationLibrarySources(),
                       .appleMusic = AppleMusicSource::shared(),
                       .localMusic = LocalMusicLibraryProvider::shared(),
                       .spotify = SpotifySource::shared(),
@@ -120,8 +123,7 @@ class ApplicationShopWindow final : public AppCoordinatorParts::ShopWindow {
 public:
     ApplicationShopWindow(MusicController& music, WidgetSettings& settings, std::function<void()> onHideWidget,
                           std::function<void()> onShowWidget)
-        : m_services(RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(), AppleMusicSource::shared(),
-                     LocalMusicSource::shared(), SpotifySource::shared())
+        : m_services(RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(), applicationLibrarySources())
         , m_viewServices({RecordLibraryStore::shared(), music, DemoPreviewPlayer::shared(),
                           AppleMusicSource::shared(), LocalMusicSource::shared(), SpotifySource::shared(),
                           CoverImageLoader::shared(), Telemetry::shared()})
@@ -135,8 +137,7 @@ public:
                                            CoverImageLoader::shared(),
                                            [] { return SpotifyLibraryProvider::shared().isConnected(); }, {},
                                            AppArtwork::appIconImage(AppArtwork::kViewIconSide)});
-            ShopStagePieces::install(*view, {RecordLibraryStore::shared(), music, AppleMusicSource::shared(),
-                                             LocalMusicSource::shared(), SpotifySource::shared(), m_viewServices,
+            ShopStagePieces::install(*view, {RecordLibraryStore::shared(), music, applicationLibrarySources(), m_viewServices,
                                              m_selection, settings, Scheduler::system(), Clock::system()});
             OnboardingPieces::install(*view, onboardingServices(settings));
             return view;
@@ -170,12 +171,11 @@ RecordLibraryStore& applicationStore()
 void pauseAtQuit(LibraryBackend backend, AppCoordinatorParts::Music& music)
 {
     ProcessScriptRunner scripts(QuitPause::kScriptTimeLimitMs);
-    QuitPause::run(backend, {.localMusic = LocalMusicSource::shared(),
-                             .appleMusic = AppleMusicSource::shared(),
-                             .musicIsPlaying = [&music] { return music.isPlaying(); },
-                             .toggleMusic = [&music] { music.togglePlayPause(); },
-                             .runScript = [&scripts](const QString& script) { scripts.run(script); },
-                             .sleep = [](int ms) { QThread::msleep(ulong(ms)); }});
+    QuitPause::run(applicationLibrarySources().of(backend),
+                   {.musicIsPlaying = [&music] { return music.isPlaying(); },
+                    .toggleMusic = [&music] { music.togglePlayPause(); },
+                    .runScript = [&scripts](const QString& script) { scripts.run(script); },
+                    .sleep = [](int ms) { QThread::msleep(ulong(ms)); }});
 }
 
 } // namespace

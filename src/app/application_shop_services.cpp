@@ -1,23 +1,18 @@
 #include "app/application_shop_services.h"
 
+#include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
 
 namespace halvane {
 
 ApplicationShopServices::ApplicationShopServices(RecordLibraryStore& store, MusicController& music,
-                                                 DemoPreviewPlayer& demo, AppleMusicSource& appleMusic,
-                                                 LocalMusicSource& localMusic, SpotifySource& spotify)
+                                                 DemoPreviewPlayer& demo, LibrarySources& sources)
     : m_store(store)
     , m_music(music)
     , m_demo(demo)
-    , m_appleMusic(appleMusic)
-    , m_localMusic(localMusic)
-    , m_spotify(spotify)
+    , m_sources(sources)
 {
 }
 
@@ -88,35 +83,17 @@ void ApplicationShopServices::toggleNowPlaying()
 
 bool ApplicationShopServices::providerIsPlaying(LibraryBackend backend) const
 {
-    switch (backend) {
-    case LibraryBackend::localFiles:
-        return m_localMusic.isPlaying();
-    case LibraryBackend::appleMusic:
-        return m_appleMusic.isPlaying();
-    case LibraryBackend::spotify:
-        return m_spotify.isPlaying();
-    case LibraryBackend::netease:
-        return m_music.isPlaying();
-    }
-    return false;
+    const LibrarySource& source = m_sources.of(backend);
+    return source.hasOwnPlayer() ? source.isPlaying() : m_music.isPlaying();
 }
 
 void ApplicationShopServices::toggleProvider(LibraryBackend backend)
 {
-    switch (backend) {
-    case LibraryBackend::localFiles:
-        m_localMusic.togglePlayPause();
-        break;
-    case LibraryBackend::appleMusic:
-        m_appleMusic.togglePlayPause();   // runs on by itself
-        break;
-    case LibraryBackend::spotify:
-        m_spotify.togglePlayPause();
-        break;
-    case LibraryBackend::netease:
+    LibrarySource& source = m_sources.of(backend);
+    if (source.hasOwnPlayer())
+        source.togglePlayPause();   // runs on by itself
+    else
         m_music.togglePlayPause();
-        break;
-    }
 }
 
 } // namespace halvane

@@ -4,19 +4,17 @@
 
 namespace halvane {
 
-class AppleMusicSource;
 class DemoPreviewPlayer;
-class LocalMusicSource;
+class LibrarySources;
 class MusicController;
 class RecordLibraryStore;
-class SpotifySource;
 
 // The record shop's services over the application's store, now-playing
-// controller, demo preview player and providers.
+// controller, demo preview player and library sources.
 class ApplicationShopServices final : public RecordShopServices {
 public:
     ApplicationShopServices(RecordLibraryStore& store, MusicController& music, DemoPreviewPlayer& demo,
-                            AppleMusicSource& appleMusic, LocalMusicSource& localMusic, SpotifySource& spotify);
+                            LibrarySources& sources);
 
     bool libraryHasTracks() const override;
     QList<RecordAlbumItem> filteredItems() const override;
@@ -38,9 +36,7 @@ private:
     RecordLibraryStore& m_store;
     MusicController& m_music;
     DemoPreviewPlayer& m_demo;
-    AppleMusicSource& m_appleMusic;
-    LocalMusicSource& m_localMusic;
-    SpotifySource& m_spotify;
+    LibrarySources& m_sources;
 };
 
 } // namespace halvane

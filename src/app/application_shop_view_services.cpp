@@ -6,7 +6,7 @@
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <QMetaMethod>

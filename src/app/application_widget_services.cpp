@@ -1,5 +1,6 @@
 #include "app/application_widget_services.h"
 
+#include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "media/artwork_store.h"
 #include "playback/music_controller.h"
@@ -84,35 +85,17 @@ PlaybackTimes::ProviderClocks ApplicationWidgetServices::providerClocks() const
 
 bool ApplicationWidgetServices::sourceIsPlaying(LibraryBackend backend) const
 {
-    switch (backend) {
-    case LibraryBackend::appleMusic:
-        return m_parts.appleMusic.isPlaying();
-    case LibraryBackend::localFiles:
-        return m_parts.localMusic.isPlaying();
-    case LibraryBackend::spotify:
-        return m_parts.spotify.isPlaying();
-    case LibraryBackend::netease:
-        break;
-    }
-    return m_parts.music.isPlaying();
+    const LibrarySource& source = m_parts.sources.of(backend);
+    return source.hasOwnPlayer() ? source.isPlaying() : m_parts.music.isPlaying();
 }
 
 void ApplicationWidgetServices::seek(LibraryBackend backend, double seconds)
 {
-    switch (backend) {
-    case LibraryBackend::appleMusic:
-        m_parts.appleMusic.seek(seconds);
-        return;
-    case LibraryBackend::localFiles:
-        m_parts.localMusic.seek(seconds);
-        return;
-    case LibraryBackend::spotify:
-        m_parts.spotify.seek(seconds);
-        return;
-    case LibraryBackend::netease:
-        break;
-    }
-    m_parts.music.seek(seconds);
+    LibrarySource& source = m_parts.sources.of(backend);
+    if (source.hasOwnPlayer())
+        source.seek(seconds);
+    else
+        m_parts.music.seek(seconds);
 }
 
 QImage ApplicationWidgetServices::coverImage(const TrackInfo& track) { return m_parts.artwork.image(track); }

@@ -8,14 +8,15 @@ namespace halvane {
 class AppleMusicSource;
 class ArtworkStore;
 class FlipSounds;
+class LibrarySources;
 class LocalMusicLibraryProvider;
 class MusicController;
 class RecordLibraryStore;
 class SpotifySource;
 
 // The widget's services over the application's now-playing controller,
-// record store, Apple Music and local providers, cover store and flip
-// sounds. A new position of the same track is announced as a position
+// record store, library sources, Apple Music and local providers (for their
+// clocks), cover store and flip sounds. A new position of the same track is announced as a position
 // change only, so the views repaint their time rows and nothing else.
 class ApplicationWidgetServices final : public WidgetServices {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     struct Parts {
         MusicController& music;
         RecordLibraryStore& store;
+        LibrarySources& sources;
         AppleMusicSource& appleMusic;
         LocalMusicLibraryProvider& localMusic;
         SpotifySource& spotify;

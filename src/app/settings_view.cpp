@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "platform/service_endpoints.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
 

@@ -1,6 +1,7 @@
 #include "library/record_library_store.h"
 
 #include "library/library_cache_file.h"
+#include "library/library_sources.h"
 #include "media/lyrics_prefetcher.h"
 #include "platform/clock.h"
 #include "platform/logging.h"
@@ -38,9 +39,8 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
     , m_preferences(dependencies.preferences)
     , m_scheduler(dependencies.scheduler)
     , m_clock(dependencies.clock)
-    , m_appleMusic(dependencies.appleMusic)
+    , m_sources(dependencies.sources)
     , m_localMusic(dependencies.localMusic)
-    , m_spotify(dependencies.spotify)
     , m_lyrics(dependencies.lyrics)
     , m_telemetry(dependencies.telemetry)
 {
@@ -51,6 +51,11 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
 }
 
 RecordLibraryStore::~RecordLibraryStore() = default;
+
+LibrarySource& RecordLibraryStore::source() const
+{
+    return m_sources.of(m_backend);
+}
 
 void RecordLibraryStore::setBackend(LibraryBackend backend)
 {

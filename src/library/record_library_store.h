@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/browse_grouping_mode.h"
+#include "library/app_focus_guard.h"
 #include "library/genre_lookup.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
@@ -15,6 +16,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,14 +29,13 @@ class QSettings;
 
 namespace halvane {
 
-class AppleMusicSource;
 class Clock;
+class LibrarySource;
+class LibrarySources;
 class LocalMusicSource;
 class LyricsPrefetcher;
-class NetEaseCliClient;
 struct LocalScanProgress;
 struct LocalLibraryScan;
-class SpotifySource;
 class SystemNowPlaying;
 class Telemetry;
 
@@ -81,9 +83,10 @@ public:
         QSettings& preferences;
         Scheduler& scheduler;
         Clock& clock;
-        AppleMusicSource& appleMusic;
+        // Every source, the active one looked up by the backend.
+        LibrarySources& sources;
+        // The local importer's folders and scans.
         LocalMusicSource& localMusic;
-        SpotifySource& spotify;
         LyricsPrefetcher& lyrics;
         Telemetry& telemetry;
     };
@@ -98,6 +101,8 @@ public:
 
     // --- the shelf and the user's choices
     LibraryBackend backend() const { return m_backend; }
+    // The active source.
+    LibrarySource& source() const;
     // Sets the backend alone (the connection guide's one-step connect);
     // switching sources with all its effects is the sync's job.
     void setBackend(LibraryBackend backend);
@@ -197,12 +202,12 @@ public:
     void startAppleCloudRetry(int baselineCount, const QString& playlistId);
     bool isAppleCloudRetryRunning() const { return m_appleRetryRunning; }
     bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
-    // The `ncm-cli` front-end of the NetEase sync (the standard one unless set).
-    void setNetEaseClient(NetEaseCliClient& client) { m_netEaseClient = &client; }
 
     // --- local folder import (record_library_store_local_import.cpp)
     // Lets the user choose folders, switches to the local source and imports.
     void chooseLocalFolderAndSync(bool replace);
+    // Starts the import of the chosen folders (the local source's sync).
+    void startLocalImport(const std::optional<QString>& requestedPlaylistId);
     // Stops the running import; the shelf stays as it was.
     void cancelLocalImport();
     // Finds covers for the local albums without one, in the background.
@@ -221,14 +226,14 @@ public:
     // --- shelf playback (record_library_store_playback.cpp)
     static constexpr int kDispatchDebounceMs = 450;
     static constexpr const char* kNetEaseBundleId = "com.netease.163music";
-    static constexpr int kFocusGuardPeriodMs = 300;
-    static constexpr int kFocusGuardChecks = 50;
+    static constexpr int kFocusGuardPeriodMs = AppFocusGuard::kPeriodMs;
+    static constexpr int kFocusGuardChecks = AppFocusGuard::kChecks;
     static constexpr int kNetEaseLaunchWaitMs = 2400;
     static constexpr int kConfirmPollPeriodMs = 300;
     static constexpr int kConfirmPolls = 15;
     static constexpr int kFocusGuardLateStopMs = 2200;
 
-    // What shelf playback needs beyond the providers.
+    // What shelf playback needs beyond the sources.
     struct PlaybackServices {
         Workspace* workspace = nullptr;             // none: Workspace::shared()
         SystemNowPlaying* nowPlaying = nullptr;     // confirms NetEase starts; none: never confirmed
@@ -250,18 +255,27 @@ public:
     // new guard generation.
     quint64 startNetEaseFocusGuard(const std::optional<RunningApplication>& front);
     void stopNetEaseFocusGuard();
-    quint64 netEaseFocusGuardGeneration() const { return m_focusGuardGeneration; }
-    bool isNetEaseFocusGuardActive() const { return m_focusGuardTimer != 0; }
-    // Hides the NetEase application when it is in front and brings back the
-    // remembered one.
-    static void restoreFrontApp(Workspace& workspace, const RunningApplication& remembered);
+    quint64 netEaseFocusGuardGeneration() const { return m_focusGuard.generation(); }
+    bool isNetEaseFocusGuardActive() const { return m_focusGuard.isActive(); }
     // The `play` process for a shelf track, configured but not started: the
     // tool's path, then its arguments.
-    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand);
+    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand,
+                                                        const QProcessEnvironment& environment);
     // A replaced play run is asked to end, then killed after this grace.
     static constexpr int kReplacedRunGraceMs = 1000;
     bool isPendingNetEaseTrack(const QString& trackId) const;
     void markNetEasePlaying(const QString& trackId);
+    // How the NetEase tool plays one shelf track: its arguments after the
+    // tool's path (none: the track cannot be played), the environment it runs
+    // in and the time limit of one run. The NetEase source makes it.
+    struct NetEasePlayCommand {
+        std::optional<QStringList> arguments;
+        QProcessEnvironment environment;
+        int timeLimitMs = 0;
+    };
+    // Starts a shelf track in the NetEase application (the NetEase source's
+    // playback), keeping the user's application in front meanwhile.
+    void startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command);
 
 Q_SIGNALS:
     void backendChanged();
@@ -290,6 +304,8 @@ Q_SIGNALS:
     void displayItemsChanged();
 
 private:
+    friend class LibrarySyncRun;
+
     void startNewSession() { ++m_session; }
     void setIsSyncing(bool syncing);
     void setSyncProgressText(const QString& text);
@@ -331,16 +347,11 @@ private:
     // Ends the running sync now; its late result is dropped.
     void abandonRunningSync();
     void cancelAppleCloudRetry();
-    void pauseSourceBeingLeft();
     // Tracks on the shelf, sync time, cache file, closing text, genre lookup.
     void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text);
-    // The sync bodies. Calls that may suspend are made first and awaited
-    // apart: g++ 12 destroys the argument temporaries of an awaited call
-    // twice when the call suspends.
-    QCoro::Task<> syncAppleMusicLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId);
-    QCoro::Task<> syncSpotifyLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId);
-    QCoro::Task<QList<LibraryTrack>> fetchSpotifyTracks(SyncTicket ticket, const QString& playlistId);
-    QCoro::Task<> syncNetEaseLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId);
+    // Calls that may suspend are made first and awaited apart: g++ 12
+    // destroys the argument temporaries of an awaited call twice when the
+    // call suspends.
     QCoro::Task<> runAppleCloudRetry(quint64 retry, int baselineCount, QString playlistId);
     // One attempt; true when the retry is over. `playlistId` lives in the
     // awaiting retry's frame.
@@ -349,7 +360,6 @@ private:
     bool isCurrentAppleRetry(quint64 retry, quint64 session, const QString& playlistId) const;
 
     // --- local folder import
-    void startLocalImport(const std::optional<QString>& requestedPlaylistId);
     QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
                                    std::optional<QString> requestedPlaylistId);
     // Waits for a previous scan to end, then scans once; none when the
@@ -361,9 +371,8 @@ private:
     QSettings& m_preferences;
     Scheduler& m_scheduler;
     Clock& m_clock;
-    AppleMusicSource& m_appleMusic;
+    LibrarySources& m_sources;
     LocalMusicSource& m_localMusic;
-    SpotifySource& m_spotify;
     LyricsPrefetcher& m_lyrics;
     Telemetry& m_telemetry;
 
@@ -399,18 +408,15 @@ private:
 
     // shelf playback
     Workspace& playbackWorkspace() const;
-    void startNetEase(const LibraryTrack& track, bool launching);
     QCoro::Task<> confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
-                                         quint64 generation, QStringList playCommand);
+                                         quint64 generation, QStringList playCommand, NetEasePlayCommand command);
     QCoro::Task<bool> isNetEasePlayingNow();
-    QProcess* startPlayProcess(const QStringList& playCommand);
+    QProcess* startPlayProcess(const QStringList& playCommand, const QProcessEnvironment& environment);
     void endReplacedPlayProcess();
 
     PlaybackServices m_playback;
     QPointer<QProcess> m_activeNetEasePlayProcess;
-    QMetaObject::Connection m_focusGuardObserver;
-    Scheduler::TimerId m_focusGuardTimer = 0;
-    quint64 m_focusGuardGeneration = 0;
+    AppFocusGuard m_focusGuard{m_scheduler, QString::fromLatin1(kNetEaseBundleId)};
 
     quint64 m_session = 0;
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step
@@ -420,7 +426,6 @@ private:
     bool m_hasRefreshedAppleSession = false;
     quint64 m_appleRetryRun = 0;    // the current cloud retry; older ones stop at their next step
     bool m_appleRetryRunning = false;
-    NetEaseCliClient* m_netEaseClient = nullptr;
     LocalScanGate m_localScans;
     LocalCoverEnrichment::Lookups m_localCoverLookups = LocalCoverEnrichment::Lookups::standard();
     LocalCoverEnrichment m_localCovers{m_scheduler};

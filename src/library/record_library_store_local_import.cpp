@@ -4,7 +4,7 @@
 #include "library/record_library_store.h"
 
 #include "library/library_sync_texts.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 
 #include <QPointer>
 

@@ -3,14 +3,10 @@
 #include "library/record_library_store.h"
 
 #include "app/services/telemetry.h"
-#include "sources/netease/ncm_cli_commands.h"
-#include "sources/netease/netease_cli_client.h"
+#include "library/library_source.h"
 #include "platform/clock.h"
-#include "playback/now_playing_target.h"
-#include "playback/system_now_playing.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
+#include "library/now_playing_target.h"
+#include "library/system_now_playing.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -117,8 +113,8 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
         && m_lastDispatchedAt.msecsTo(now) < kDispatchDebounceMs)
         return;
 
-    const bool launching =
-        m_backend == LibraryBackend::netease && !playbackWorkspace().isRunning(QString::fromLatin1(kNetEaseBundleId));
+    LibrarySource& source = this->source();
+    const bool launching = source.needsLaunch(playbackWorkspace());
     if (m_playback.stopDemoPreview)
         m_playback.stopDemoPreview();
 
@@ -130,39 +126,27 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
     if (NowPlayingTarget* target = NowPlayingTarget::current())
         target->showLibraryTrack(track, m_backend, !launching);
 
-    switch (m_backend) {
-    case LibraryBackend::localFiles:
-        m_localMusic.play(track);
-        break;
-    case LibraryBackend::appleMusic:
-        m_appleMusic.playTrack(track.id);   // runs on by itself; each start supersedes the last
-        break;
-    case LibraryBackend::spotify:
-        m_spotify.playTrack(track.id);
-        break;
-    case LibraryBackend::netease:
-        startNetEase(track, launching);
-        break;
-    }
+    source.play(*this, track, launching);
 }
 
 // ---------------------------------------------------------------- NetEase
 
-std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QStringList& playCommand)
+std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QStringList& playCommand,
+                                                                 const QProcessEnvironment& environment)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(playCommand.value(0));
     process->setArguments(playCommand.mid(1));
-    process->setProcessEnvironment(NetEaseCliClient::environment());
+    process->setProcessEnvironment(environment);
     // The output is never used: discarding it keeps a chatty tool from stalling.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     return process;
 }
 
-QProcess* RecordLibraryStore::startPlayProcess(const QStringList& playCommand)
+QProcess* RecordLibraryStore::startPlayProcess(const QStringList& playCommand, const QProcessEnvironment& environment)
 {
-    QProcess* process = makeNcmPlayProcess(playCommand).release();
+    QProcess* process = makeNcmPlayProcess(playCommand, environment).release();
     process->setParent(this);
     // Each run is freed once it has ended, or failed to start.
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
@@ -187,12 +171,12 @@ void RecordLibraryStore::endReplacedPlayProcess()
     });
 }
 
-void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching)
+void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command)
 {
     const quint64 generation = startNetEaseFocusGuard(playbackWorkspace().frontmostApplication());
     endReplacedPlayProcess();
     const QString toolPath = m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString();
-    const std::optional<QStringList> arguments = NcmCliCommands::playLibraryTrack(track.id, track.originalId);
+    const std::optional<QStringList>& arguments = command.arguments;
     if (toolPath.isEmpty() || !arguments)
         return;
     if (launching) {
@@ -200,7 +184,8 @@ void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching)
             target->showHUD(QString::fromUtf8("正在启动网易云并定位曲目..."));
     }
     const QStringList playCommand = QStringList{toolPath} + *arguments;
-    confirmNetEasePlayback(startPlayProcess(playCommand), launching, track.id, generation, playCommand);
+    confirmNetEasePlayback(startPlayProcess(playCommand, command.environment), launching, track.id, generation,
+                           playCommand, command);
 }
 
 QCoro::Task<bool> RecordLibraryStore::isNetEasePlayingNow()
@@ -227,11 +212,12 @@ QCoro::Task<> waitForRun(QPointer<QProcess> process, int timeLimitMs)
 } // namespace
 
 QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
-                                                         quint64 generation, QStringList playCommand)
+                                                         quint64 generation, QStringList playCommand,
+                                                         NetEasePlayCommand command)
 {
     QPointer<RecordLibraryStore> self(this);
     Scheduler& scheduler = m_scheduler;
-    co_await waitForRun(process, NetEaseCliClient::kPlayTimeLimitMs);
+    co_await waitForRun(process, command.timeLimitMs);
     if (!self)
         co_return;
 
@@ -244,7 +230,8 @@ QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> proc
             if (!self)
                 co_return;
             if (!playing) {
-                co_await waitForRun(startPlayProcess(playCommand), NetEaseCliClient::kPlayTimeLimitMs);
+                const QPointer<QProcess> again = startPlayProcess(playCommand, command.environment);
+                co_await waitForRun(again, command.timeLimitMs);
                 if (!self)
                     co_return;
             }
@@ -264,7 +251,7 @@ QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> proc
     }
 
     co_await scheduler.sleep(kFocusGuardLateStopMs);
-    if (self && self->m_focusGuardGeneration == generation)
+    if (self && self->m_focusGuard.generation() == generation)
         self->stopNetEaseFocusGuard();
 }
 
@@ -285,53 +272,12 @@ void RecordLibraryStore::markNetEasePlaying(const QString& trackId)
 
 quint64 RecordLibraryStore::startNetEaseFocusGuard(const std::optional<RunningApplication>& front)
 {
-    stopNetEaseFocusGuard();
-    const quint64 generation = ++m_focusGuardGeneration;
-    if (!front || front->bundleIdentifier == QLatin1String(kNetEaseBundleId))
-        return generation;
-    const RunningApplication remembered = *front;
-    Workspace& workspace = playbackWorkspace();
-    QPointer<RecordLibraryStore> self(this);
-
-    m_focusGuardObserver = connect(
-        &workspace, &Workspace::applicationActivated, this,
-        [self, generation, remembered, &workspace](const RunningApplication& activated) {
-            if (activated.bundleIdentifier != QLatin1String(kNetEaseBundleId))
-                return;
-            if (self && self->m_focusGuardGeneration == generation)
-                restoreFrontApp(workspace, remembered);
-        },
-        Qt::QueuedConnection);
-
-    auto checks = std::make_shared<int>(0);
-    m_focusGuardTimer = m_scheduler.repeating(kFocusGuardPeriodMs, this, [self, generation, remembered, &workspace, checks] {
-        if (!self || self->m_focusGuardGeneration != generation)
-            return;
-        restoreFrontApp(workspace, remembered);
-        if (++*checks >= kFocusGuardChecks)
-            self->stopNetEaseFocusGuard();
-    });
-    return generation;
+    return m_focusGuard.start(playbackWorkspace(), front);
 }
 
 void RecordLibraryStore::stopNetEaseFocusGuard()
 {
-    disconnect(m_focusGuardObserver);
-    m_focusGuardObserver = {};
-    if (m_focusGuardTimer) {
-        m_scheduler.cancel(m_focusGuardTimer);
-        m_focusGuardTimer = 0;
-    }
-}
-
-void RecordLibraryStore::restoreFrontApp(Workspace& workspace, const RunningApplication& remembered)
-{
-    const std::optional<RunningApplication> front = workspace.frontmostApplication();
-    if (!front || front->bundleIdentifier != QLatin1String(kNetEaseBundleId))
-        return;
-    workspace.hide(*front);
-    if (!workspace.isTerminated(remembered))
-        workspace.activate(remembered);
+    m_focusGuard.stop();
 }
 
 } // namespace halvane

@@ -1,19 +1,15 @@
 // The library sync of the record store: when the shelf is refreshed, the
-// switch and disconnect of sources, and the Apple Music, Spotify and NetEase
-// sync bodies with the Apple Music cloud-library retry.
+// switch and disconnect of sources, one sync at a time, and the Apple Music
+// cloud-library retry.
 #include "library/record_library_store.h"
 
+#include "library/library_source.h"
+#include "library/library_sources.h"
 #include "library/library_sync_texts.h"
-#include "sources/netease/ncm_cli_commands.h"
-#include "sources/netease/netease_cli_client.h"
-#include "sources/netease/netease_library_sync.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
-#include "sources/netease/netease_cli.h"
-#include "playback/now_playing_target.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
+#include "library/now_playing_target.h"
+#include "library/local_music_source.h"
 
 #include <QFile>
 #include <QPointer>
@@ -22,12 +18,6 @@
 namespace halvane {
 
 namespace {
-
-NetEaseCliClient& standardNetEaseClient()
-{
-    static NetEaseCliClient client;
-    return client;
-}
 
 std::function<QString(qsizetype, qsizetype)> shelvedWith(const QString& prefix)
 {
@@ -57,7 +47,7 @@ void RecordLibraryStore::refreshSessionIfNeeded()
 void RecordLibraryStore::switchBackend(LibraryBackend backend)
 {
     if (backend != m_backend) {
-        pauseSourceBeingLeft();
+        source().pauseWhenLeft();
         if (NowPlayingTarget* controller = NowPlayingTarget::current())
             controller->setIsPlaying(false);
         // Work of the source being left ends here; what it still delivers is dropped.
@@ -82,32 +72,6 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
         syncLibrary();
 }
 
-void RecordLibraryStore::pauseSourceBeingLeft()
-{
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    switch (m_backend) {
-    case LibraryBackend::localFiles:
-        if (m_localMusic.isPlaying())
-            m_localMusic.pause();
-        break;
-    case LibraryBackend::netease:
-        if (controller && controller->isPlaying())
-            NetEaseCLI::shared().runDetached(NcmCliCommands::pause());
-        break;
-    case LibraryBackend::spotify:
-        if (m_spotify.isPlaying()) {
-            if (controller)
-                controller->sendSpotifyCommand(QStringLiteral("pause"));
-            m_spotify.setIsPlaying(false);
-        }
-        break;
-    case LibraryBackend::appleMusic:
-        if (m_appleMusic.isPlaying())
-            m_appleMusic.pause();
-        break;
-    }
-}
-
 void RecordLibraryStore::disconnectCurrentBackend()
 {
     cancelAppleCloudRetry();
@@ -116,25 +80,8 @@ void RecordLibraryStore::disconnectCurrentBackend()
     startNewSession();
     abandonRunningSync();
 
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    switch (m_backend) {
-    case LibraryBackend::localFiles:
-        m_localMusic.resetLibrary();
-        break;
-    case LibraryBackend::netease:
-    case LibraryBackend::spotify:
-        if (controller && controller->isPlaying())
-            controller->togglePlayPause();
-        if (m_backend == LibraryBackend::spotify)
-            m_spotify.disconnect();
-        break;
-    case LibraryBackend::appleMusic:
-        if (m_appleMusic.isPlaying()) {
-            [](AppleMusicSource& source) -> QCoro::Task<> { co_await source.togglePlayPause(); }(m_appleMusic);
-        }
-        break;
-    }
-    if (controller)
+    source().stopWhenDisconnected();
+    if (NowPlayingTarget* controller = NowPlayingTarget::current())
         controller->setIsPlaying(false);
 
     QFile::remove(cacheFileURL());
@@ -226,29 +173,7 @@ void RecordLibraryStore::syncLibrary(const std::optional<QString>& playlistId)
 {
     if (m_isSyncing)
         return;
-    switch (m_backend) {
-    case LibraryBackend::localFiles:
-        startLocalImport(playlistId);
-        return;
-    case LibraryBackend::spotify: {
-        const SyncTicket ticket = beginSync();
-        setSyncProgressText(LibrarySyncTexts::spotifyConnecting);
-        syncSpotifyLibrary(ticket, playlistId);
-        return;
-    }
-    case LibraryBackend::netease: {
-        const SyncTicket ticket = beginSync();
-        setSyncProgressText(LibrarySyncTexts::netEaseConnecting);
-        syncNetEaseLibrary(ticket, playlistId);
-        return;
-    }
-    case LibraryBackend::appleMusic: {
-        const SyncTicket ticket = beginSync();
-        setSyncProgressText(LibrarySyncTexts::appleConnecting);
-        syncAppleMusicLibrary(ticket, playlistId);
-        return;
-    }
-    }
+    source().startSync(*this, playlistId);
 }
 
 void RecordLibraryStore::shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text)
@@ -260,29 +185,7 @@ void RecordLibraryStore::shelveTracks(const QList<LibraryTrack>& tracks, const S
     startGenreEnrichment();
 }
 
-// --- Apple Music
-
-QCoro::Task<> RecordLibraryStore::syncAppleMusicLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId)
-{
-    const QPointer<RecordLibraryStore> self(this);
-    const QList<NetEasePlaylistSummary> playlists = co_await m_appleMusic.fetchPlaylists();
-    if (!goesOn(self, ticket))
-        co_return;
-    const QString chosen = adoptPlaylists(playlists, requestedPlaylistId, AppleMusicSource::kAllLibraryPlaylistId);
-
-    const QCoro::Task<QList<LibraryTrack>> fetch = m_appleMusic.fetchTracks(chosen);
-    const QList<LibraryTrack> tracks = co_await fetch;
-    if (!goesOn(self, ticket))
-        co_return;
-    if (!tracks.isEmpty())
-        shelveTracks(tracks, shelvedWith(LibrarySyncTexts::appleShelvedPrefix));
-    else
-        setSyncProgressText(m_appleMusic.lastError().value_or(LibrarySyncTexts::appleWaitingForCloud));
-    finishSync(ticket);
-
-    if (tracks.size() <= kAppleCloudRetryMaxTracks && m_appleMusic.isAuthorized())
-        startAppleCloudRetry(int(tracks.size()), chosen);
-}
+// --- Apple Music cloud-library retry
 
 void RecordLibraryStore::startAppleCloudRetry(int baselineCount, const QString& playlistId)
 {
@@ -321,10 +224,11 @@ QCoro::Task<bool> RecordLibraryStore::appleCloudRetryAttempt(quint64 retry, quin
     co_await m_scheduler.sleep(kAppleCloudRetryIntervalMs);
     if (!self || !isCurrentAppleRetry(retry, session, playlistId))
         co_return true;
-    const QList<NetEasePlaylistSummary> playlists = co_await m_appleMusic.fetchPlaylists();
+    LibrarySource& appleMusic = m_sources.of(LibraryBackend::appleMusic);
+    const QList<NetEasePlaylistSummary> playlists = co_await appleMusic.fetchPlaylists();
     if (!self || !isCurrentAppleRetry(retry, session, playlistId))
         co_return true;
-    const QCoro::Task<QList<LibraryTrack>> fetch = m_appleMusic.fetchTracks(playlistId);
+    const QCoro::Task<QList<LibraryTrack>> fetch = appleMusic.fetchTracks(playlistId);
     const QList<LibraryTrack> tracks = co_await fetch;
     if (!self || !isCurrentAppleRetry(retry, session, playlistId))
         co_return true;
@@ -334,80 +238,6 @@ QCoro::Task<bool> RecordLibraryStore::appleCloudRetryAttempt(quint64 retry, quin
         setPlaylists(playlists);
     shelveTracks(tracks, shelvedWith(LibrarySyncTexts::appleRetryShelvedPrefix));
     co_return true;
-}
-
-// --- Spotify
-
-QCoro::Task<> RecordLibraryStore::syncSpotifyLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId)
-{
-    const QPointer<RecordLibraryStore> self(this);
-    const QList<NetEasePlaylistSummary> playlists = co_await m_spotify.fetchPlaylists();
-    if (!goesOn(self, ticket))
-        co_return;
-    const QString chosen = adoptPlaylists(playlists, requestedPlaylistId, SpotifySource::kLikedPlaylistId);
-
-    QList<LibraryTrack> tracks = co_await fetchSpotifyTracks(ticket, chosen);
-    if (!goesOn(self, ticket))
-        co_return;
-    if (tracks.isEmpty() && chosen == SpotifySource::kLikedPlaylistId) {
-        // Empty liked songs: the first playlist that has tracks instead.
-        const auto fallback = std::find_if(playlists.cbegin(), playlists.cend(), [](const NetEasePlaylistSummary& p) {
-            return p.id != SpotifySource::kLikedPlaylistId && p.trackCount > 0;
-        });
-        if (fallback != playlists.cend()) {
-            setSelectedPlaylistId(fallback->id);
-            tracks = co_await fetchSpotifyTracks(ticket, fallback->id);
-            if (!goesOn(self, ticket))
-                co_return;
-        }
-    }
-    if (!tracks.isEmpty())
-        shelveTracks(tracks, shelvedWith(LibrarySyncTexts::spotifyShelvedPrefix));
-    else
-        setSyncProgressText(m_spotify.lastError().value_or(LibrarySyncTexts::spotifyEmpty));
-    finishSync(ticket);
-}
-
-QCoro::Task<QList<LibraryTrack>> RecordLibraryStore::fetchSpotifyTracks(SyncTicket ticket, const QString& playlistId)
-{
-    // A page text arriving after the closing text is not shown.
-    const QPointer<RecordLibraryStore> self(this);
-    auto progress = [self, ticket](QString text) {
-        postWhileSyncing(self, ticket, [text](RecordLibraryStore& store) { store.setSyncProgressText(text); });
-    };
-    const QCoro::Task<QList<LibraryTrack>> fetch = m_spotify.fetchTracks(playlistId, progress);
-    co_return co_await fetch;
-}
-
-// --- NetEase
-
-QCoro::Task<> RecordLibraryStore::syncNetEaseLibrary(SyncTicket ticket, std::optional<QString> requestedPlaylistId)
-{
-    const QPointer<RecordLibraryStore> self(this);
-    auto isCurrent = [self, ticket] { return self && self->isCurrentSync(ticket); };
-    auto progress = [self, isCurrent](const QString& text) {
-        if (isCurrent())
-            self->setSyncProgressText(text);
-    };
-    // The list and the choice are the store's as soon as they are known.
-    NetEaseLibrarySync::Listeners listeners{
-        [self, isCurrent](const QList<NetEasePlaylistSummary>& playlists) {
-            if (isCurrent())
-                self->setPlaylists(playlists);
-        },
-        [self, isCurrent](const NetEasePlaylistSummary& chosen) {
-            if (isCurrent())
-                self->setSelectedPlaylistId(chosen.id);
-        }};
-    NetEaseLibrarySync sync(m_netEaseClient ? *m_netEaseClient : standardNetEaseClient(), progress, isCurrent,
-                            listeners);
-    const QCoro::Task<NetEaseSyncResult> run = sync.run(requestedPlaylistId, m_playlists, m_selectedPlaylistId);
-    const NetEaseSyncResult result = co_await run;
-    if (!self)
-        co_return;
-    if (isCurrentSync(ticket) && result.outcome == NetEaseSyncResult::Outcome::shelved)
-        shelveTracks(result.tracks, &NetEaseLibrarySync::shelvedText);
-    finishSync(ticket);
 }
 
 } // namespace halvane

@@ -5,7 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/http_client.h"
 #include "platform/service_endpoints.h"
-#include "playback/itunes_search.h"
+#include "media/itunes_search.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "playback/itunes_live_cover_search.h"
 
-#include "playback/itunes_search.h"
+#include "media/itunes_search.h"
 
 #include <QCoreApplication>
 

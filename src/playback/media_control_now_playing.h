@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 
 namespace halvane {
 

@@ -3,15 +3,14 @@
 #include "sources/netease/ncm_cli_commands.h"
 
 #include "model/color_hex.h"
+#include "library/library_sources.h"
 #include "library/widget_settings.h"
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/scripted_player_service.h"
-#include "playback/system_now_playing.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
+#include "library/system_now_playing.h"
+#include "library/local_music_source.h"
 
 #include <cmath>
 
@@ -311,44 +310,25 @@ QString toggleHudText(bool playing)
 
 void MusicController::togglePlayPause()
 {
-    switch (m_services.shelf->backend()) {
-    case LibraryBackend::localFiles:
-        m_services.localMusic->togglePlayPause();
-        setIsPlaying(m_services.localMusic->isPlaying());
-        showHUD(toggleHudText(m_isPlaying));
-        break;
-    case LibraryBackend::netease:
-        setIsPlaying(!m_isPlaying);
-        sendNetEaseToggle();
-        showHUD(toggleHudText(m_isPlaying));
-        break;
-    case LibraryBackend::spotify:
-        toggleSpotify();
-        break;
-    case LibraryBackend::appleMusic:
-        toggleAppleMusic();
-        break;
+    LibrarySource& source = activeLibrarySource();
+    if (source.hasOwnPlayer()) {
+        toggleSourcePlayer(source);
+        return;
     }
+    setIsPlaying(!m_isPlaying);
+    sendNetEaseToggle();
+    showHUD(toggleHudText(m_isPlaying));
 }
 
-QCoro::Task<> MusicController::toggleSpotify()
+QCoro::Task<> MusicController::toggleSourcePlayer(LibrarySource& source)
 {
     QPointer<MusicController> self(this);
-    SpotifySource* spotify = m_services.spotify;
-    co_await spotify->togglePlayPause();
-    if (self)
-        self->setIsPlaying(spotify->isPlaying());
-}
-
-QCoro::Task<> MusicController::toggleAppleMusic()
-{
-    QPointer<MusicController> self(this);
-    AppleMusicSource* appleMusic = m_services.appleMusic;
-    co_await appleMusic->togglePlayPause();
+    co_await source.togglePlayPause();
     if (!self)
         co_return;
-    self->setIsPlaying(appleMusic->isPlaying());
-    self->showHUD(toggleHudText(self->m_isPlaying));
+    self->setIsPlaying(source.isPlaying());
+    if (source.announcesToggle())
+        self->showHUD(toggleHudText(self->m_isPlaying));
 }
 
 void MusicController::sendNetEaseToggle()
@@ -392,22 +372,19 @@ void MusicController::seek(double seconds)
         m_tracks[m_currentIndex].position = qMin(length, time);
         Q_EMIT tracksChanged();
     }
-    switch (m_services.shelf->backend()) {
-    case LibraryBackend::localFiles:
-        m_services.localMusic->seek(time);
-        break;
-    case LibraryBackend::netease:
-        // Whole seconds within the track; a time that is no number sends nothing.
-        if (std::isfinite(seconds))
-            m_services.systemMedia->send({QStringLiteral("seek"), QString::number(qint64(qMin(length, time)))});
-        break;
-    case LibraryBackend::spotify:
-        m_services.spotify->seek(time);
-        break;
-    case LibraryBackend::appleMusic:
-        m_services.appleMusic->seek(time);
-        break;
+    LibrarySource& source = activeLibrarySource();
+    if (source.hasOwnPlayer()) {
+        source.seek(time);
+        return;
     }
+    // Whole seconds within the track; a time that is no number sends nothing.
+    if (std::isfinite(seconds))
+        m_services.systemMedia->send({QStringLiteral("seek"), QString::number(qint64(qMin(length, time)))});
+}
+
+LibrarySource& MusicController::activeLibrarySource() const
+{
+    return m_services.sources->of(m_services.shelf->backend());
 }
 
 void MusicController::sendSpotifyCommand(const QString& command)

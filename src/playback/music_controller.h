@@ -4,9 +4,9 @@
 #include "model/library_track.h"
 #include "model/track_info.h"
 #include "model/widget_settings_enums.h"
-#include "playback/live_track.h"
+#include "model/live_track.h"
 #include "sources/netease/netease_cli.h"
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 #include "platform/scheduler.h"
 
 #include <QColor>
@@ -23,6 +23,8 @@ class AppleMusicSource;
 class FlipSounds;
 class Executor;
 class LibraryShelf;
+class LibrarySource;
+class LibrarySources;
 class LiveCoverSearch;
 class LocalMusicSource;
 class NowPlayingArtwork;
@@ -50,6 +52,7 @@ struct MusicControllerServices {
     ScriptedPlayerPolls* playerPolls = nullptr;
     FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
     Executor* background = nullptr;   // polls, list loads and cover searches
+    LibrarySources* sources = nullptr;  // the library sources, the shelf's active one looked up
 };
 
 // The one now-playing state every view shows: the records the widget flips
@@ -190,8 +193,10 @@ private:
     void sendStepCommand(int delta);
     void sendNetEaseToggle();
     void startNetEaseTrack(const TrackInfo& track);
-    QCoro::Task<> toggleSpotify();
-    QCoro::Task<> toggleAppleMusic();
+    // The shelf's active library source.
+    LibrarySource& activeLibrarySource() const;
+    // Toggles a source's own player and follows its new state.
+    QCoro::Task<> toggleSourcePlayer(LibrarySource& source);
     std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey);
 
     void mirrorAppleMusicEngine();

@@ -10,10 +10,11 @@
 #include "playback/store_library_shelf.h"
 #include "platform/scheduler.h"
 #include "platform/workspace.h"
+#include "sources/application_sources.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_library_provider.h"
-#include "sources/local/local_music_source.h"
-#include "sources/local/store_local_playback_host.h"
+#include "library/local_music_source.h"
+#include "playback/store_local_playback_host.h"
 #include "sources/spotify/spotify_source.h"
 
 namespace halvane {
@@ -33,6 +34,7 @@ std::unique_ptr<MusicController> makeApplicationMusicController(WidgetSettings& 
     services.localMusic = &LocalMusicSource::shared();
     services.spotify = &SpotifySource::shared();
     services.flipSounds = &flipSounds;
+    services.sources = &applicationLibrarySources();
     return std::make_unique<MusicController>(settings, Scheduler::system(), services);
 }
 

@@ -1,6 +1,7 @@
 #include "playback/music_controller.h"
 
 #include "model/color_hex.h"
+#include "model/library_backend_traits.h"
 #include "library/widget_settings.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/synced_lyrics_source.h"
@@ -11,21 +12,6 @@
 namespace halvane {
 
 namespace {
-
-MusicSource sourceOf(LibraryBackend backend)
-{
-    switch (backend) {
-    case LibraryBackend::appleMusic:
-        return MusicSource::appleMusic;
-    case LibraryBackend::localFiles:
-        return MusicSource::localFiles;
-    case LibraryBackend::netease:
-        return MusicSource::netease;
-    case LibraryBackend::spotify:
-        return MusicSource::spotify;
-    }
-    return MusicSource::demo;
-}
 
 // Cover bytes handed to the artwork store. Shelf covers are photographs
 // without transparency, and a step may show a new one every 90 ms while a
@@ -65,7 +51,7 @@ std::optional<QByteArray> MusicController::coverBytes(const std::optional<QStrin
 
 void MusicController::showLibraryTrack(const LibraryTrack& libraryTrack, LibraryBackend backend, bool playing)
 {
-    const MusicSource source = sourceOf(backend);
+    const MusicSource source = traitsOf(backend).musicSource;
     TrackInfo track;
     track.source = source;
     track.id = rawValue(source) + u'-' + libraryTrack.id;

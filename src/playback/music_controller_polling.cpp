@@ -5,7 +5,7 @@
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/scripted_player_polls.h"
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 #include "platform/executor.h"
 #include "sources/apple_music/apple_music_source.h"
 

@@ -13,12 +13,12 @@
 #include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "playback/synced_lyrics_source.h"
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 #include "platform/executor.h"
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
+#include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 
 namespace halvane {
@@ -27,7 +27,7 @@ MusicControllerServices withProductionServices(MusicControllerServices services)
 {
     // The shelf and the providers have no stand-ins: the caller names them
     // (makeApplicationMusicController does for the application).
-    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify);
+    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.sources);
     if (!services.artwork) {
         static MediaNowPlayingArtwork* artwork =
             new MediaNowPlayingArtwork(ArtworkStore::shared(), CoverImageLoader::shared());

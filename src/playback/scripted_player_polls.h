@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/live_track.h"
+#include "model/live_track.h"
 
 #include <QByteArray>
 #include <QMutex>

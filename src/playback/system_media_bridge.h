@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/music_source.h"
-#include "playback/live_track.h"
+#include "model/live_track.h"
 #include "playback/media_control_payload.h"
 
 #include <QByteArray>

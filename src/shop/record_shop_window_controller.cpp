@@ -5,8 +5,9 @@
 #include "shop/record_shop_window.h"
 #include "ui_kit/window_centering.h"
 #include "library/widget_settings.h"
+#include "model/library_backend_traits.h"
 #include "shop/record_shop_view.h"
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -154,16 +155,11 @@ void RecordShopWindowController::playCurrent()
         return;
     }
     if (m_selection.isShowingNowPlaying()) {
-        switch (const LibraryBackend backend = m_services.backend()) {
-        case LibraryBackend::netease:
-        case LibraryBackend::spotify:
+        const LibraryBackend backend = m_services.backend();
+        if (traitsOf(backend).shopPlayKeyUsesNowPlaying)
             m_services.toggleNowPlaying();
-            break;
-        case LibraryBackend::localFiles:
-        case LibraryBackend::appleMusic:
+        else
             m_services.toggleProvider(backend);
-            break;
-        }
         return;
     }
     const QList<RecordAlbumItem> items = m_services.filteredItems();
@@ -192,15 +188,10 @@ bool RecordShopWindowController::isPlayingAnywhere() const
 {
     if (!m_settings.hasUserEnabledWidget() || !m_services.libraryHasTracks())
         return false;
-    switch (const LibraryBackend backend = m_services.backend()) {
-    case LibraryBackend::netease:
-        return m_services.nowPlayingIsPlaying() && m_services.nowPlayingSource() != MusicSource::demo;
-    case LibraryBackend::localFiles:
-    case LibraryBackend::spotify:
-    case LibraryBackend::appleMusic:
+    const LibraryBackend backend = m_services.backend();
+    if (traitsOf(backend).hasOwnPlayer)
         return m_services.providerIsPlaying(backend);
-    }
-    return false;
+    return m_services.nowPlayingIsPlaying() && m_services.nowPlayingSource() != MusicSource::demo;
 }
 
 void RecordShopWindowController::windowWillMiniaturizeOrClose()

@@ -1,5 +1,7 @@
 #include "shop/shop_playback_readers.h"
 
+#include "model/library_backend_traits.h"
+
 namespace halvane {
 
 namespace {
@@ -10,55 +12,43 @@ double knownOrTrackDuration(double providerDuration, const PlaybackReadings& r)
     return providerDuration > 0 ? providerDuration : r.trackDuration;
 }
 
+// The active source's own player, none for a source without one.
+const ProviderPlayback* ownPlayback(const PlaybackReadings& r)
+{
+    return ownPlayerValue(r.backend, r.appleMusic, r.localFiles, r.spotify);
+}
+
 } // namespace
 
 double currentPlaybackTime(const PlaybackReadings& r)
 {
-    switch (r.backend) {
-    case LibraryBackend::appleMusic: return r.appleMusic.time;
-    case LibraryBackend::localFiles: return r.localFiles.time;
-    case LibraryBackend::netease: return r.trackPosition;
-    case LibraryBackend::spotify: return r.spotify.time;
-    }
-    return 0;
+    const ProviderPlayback* own = ownPlayback(r);
+    return own ? own->time : r.trackPosition;
 }
 
 double currentPlaybackDuration(const PlaybackReadings& r)
 {
-    switch (r.backend) {
-    case LibraryBackend::appleMusic: return r.appleMusic.duration;
-    case LibraryBackend::localFiles: return knownOrTrackDuration(r.localFiles.duration, r);
-    case LibraryBackend::netease: return r.trackDuration;
-    case LibraryBackend::spotify: return knownOrTrackDuration(r.spotify.duration, r);
-    }
-    return 0;
+    const ProviderPlayback* own = ownPlayback(r);
+    if (!own)
+        return r.trackDuration;
+    return traitsOf(r.backend).shopTakesLengthAsPublished ? own->duration : knownOrTrackDuration(own->duration, r);
 }
 
 QString currentPlaybackTitle(const PlaybackReadings& r)
 {
-    switch (r.backend) {
-    case LibraryBackend::appleMusic: return r.appleMusic.title;
-    case LibraryBackend::localFiles: return r.localFiles.title;
-    case LibraryBackend::netease:
-    case LibraryBackend::spotify: return r.trackTitle;
-    }
-    return {};
+    const ProviderPlayback* own = ownPlayback(r);
+    return own && traitsOf(r.backend).shopReadsSourceTitle ? own->title : r.trackTitle;
 }
 
 bool isExternalPlayerStopped(const PlaybackReadings& r)
 {
-    return r.backend == LibraryBackend::appleMusic && r.appleMusicStopped;
+    return traitsOf(r.backend).reportsStop && r.appleMusicStopped;
 }
 
 bool isBackendPlaying(const PlaybackReadings& r)
 {
-    switch (r.backend) {
-    case LibraryBackend::appleMusic: return r.appleMusic.isPlaying;
-    case LibraryBackend::localFiles: return r.localFiles.isPlaying;
-    case LibraryBackend::netease: return r.controllerPlaying;
-    case LibraryBackend::spotify: return r.spotify.isPlaying;
-    }
-    return false;
+    const ProviderPlayback* own = ownPlayback(r);
+    return own ? own->isPlaying : r.controllerPlaying;
 }
 
 } // namespace halvane

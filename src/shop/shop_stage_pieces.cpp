@@ -61,7 +61,7 @@ void install(RecordShopView& view, const Services& services)
 {
     // A child of the view, so it lives as long as the pieces that read it.
     auto* transport = new StoreTransportServices(
-        {services.store, services.music, services.appleMusic, services.localMusic, services.spotify}, &view);
+        {services.store, services.music, services.sources}, &view);
     installPieces(view, {services.view, *transport, services.selection, services.settings, services.scheduler,
                          services.clock});
 }

@@ -2,9 +2,8 @@
 
 namespace halvane {
 
-class AppleMusicSource;
 class Clock;
-class LocalMusicSource;
+class LibrarySources;
 class MusicController;
 class RecordLibraryStore;
 class RecordShopSelectionState;
@@ -12,7 +11,6 @@ class RecordShopView;
 class Scheduler;
 class ShopTransportServices;
 class ShopViewServices;
-class SpotifySource;
 class WidgetSettings;
 
 // Puts the stage caption, the transport bar (with the album tracks
@@ -23,9 +21,7 @@ namespace ShopStagePieces {
 struct Services {
     RecordLibraryStore& store;
     MusicController& music;
-    AppleMusicSource& appleMusic;
-    LocalMusicSource& localMusic;
-    SpotifySource& spotify;
+    const LibrarySources& sources;
     ShopViewServices& view;             // the services the shop view was made with
     RecordShopSelectionState& selection;
     WidgetSettings& settings;

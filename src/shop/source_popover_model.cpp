@@ -1,5 +1,7 @@
 #include "shop/source_popover_model.h"
 
+#include "model/library_backend_traits.h"
+
 namespace halvane::SourcePopoverModel {
 
 namespace {
@@ -53,17 +55,7 @@ QString playlistTitle(const NetEasePlaylistSummary& playlist)
 
 QString playlistSectionTitle(LibraryBackend backend)
 {
-    switch (backend) {
-    case LibraryBackend::appleMusic:
-        return QStringLiteral("Apple Music 歌单");
-    case LibraryBackend::localFiles:
-        return QStringLiteral("本地音乐文件夹");
-    case LibraryBackend::netease:
-        return QStringLiteral("网易云歌单");
-    case LibraryBackend::spotify:
-        return QStringLiteral("Spotify 歌单");
-    }
-    return {};
+    return QString::fromUtf8(traitsOf(backend).playlistSectionTitle);
 }
 
 bool closesBeforeActing(Action action)

@@ -2,9 +2,8 @@
 
 #include "library/record_library_store.h"
 #include "playback/music_controller.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
+#include "library/library_source.h"
+#include "library/library_sources.h"
 
 namespace halvane {
 
@@ -54,22 +53,16 @@ void StoreTransportServices::seekController(double seconds) { m_parts.music.seek
 
 void StoreTransportServices::toggleProvider(LibraryBackend backend)
 {
-    if (backend == LibraryBackend::appleMusic)
-        m_parts.appleMusic.togglePlayPause();   // runs on by itself
-    else if (backend == LibraryBackend::localFiles)
-        m_parts.localMusic.togglePlayPause();
-    else if (backend == LibraryBackend::spotify)
-        m_parts.spotify.togglePlayPause();   // runs on by itself
+    LibrarySource& source = m_parts.sources.of(backend);
+    if (source.hasOwnPlayer())
+        source.togglePlayPause();   // runs on by itself
 }
 
 void StoreTransportServices::seekProvider(LibraryBackend backend, double seconds)
 {
-    if (backend == LibraryBackend::appleMusic)
-        m_parts.appleMusic.seek(seconds);
-    else if (backend == LibraryBackend::localFiles)
-        m_parts.localMusic.seek(seconds);
-    else if (backend == LibraryBackend::spotify)
-        m_parts.spotify.seek(seconds);
+    LibrarySource& source = m_parts.sources.of(backend);
+    if (source.hasOwnPlayer())
+        source.seek(seconds);
 }
 
 } // namespace halvane

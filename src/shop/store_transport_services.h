@@ -4,11 +4,9 @@
 
 namespace halvane {
 
-class AppleMusicSource;
-class LocalMusicSource;
+class LibrarySources;
 class MusicController;
 class RecordLibraryStore;
-class SpotifySource;
 
 // The shop's transport services over the application's record store,
 // now-playing controller and library providers. Announces a change on every
@@ -19,9 +17,7 @@ public:
     struct Parts {
         RecordLibraryStore& store;
         MusicController& music;
-        AppleMusicSource& appleMusic;
-        LocalMusicSource& localMusic;
-        SpotifySource& spotify;
+        const LibrarySources& sources;
     };
 
     explicit StoreTransportServices(const Parts& parts, QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "shop/transport_actions.h"
 
+#include "model/library_backend_traits.h"
+
 #include "shop/record_shop_selection_state.h"
 #include "shop/shop_playback_readers.h"
 #include "shop/shop_transport_services.h"
@@ -26,7 +28,7 @@ void TransportActions::togglePlayPause(bool isCurrentRecord, const std::optional
     // NetEase and Spotify follow the controller's own toggle; Apple Music and
     // local files toggle their player.
     const LibraryBackend backend = readings.backend;
-    if (backend == LibraryBackend::netease || backend == LibraryBackend::spotify)
+    if (traitsOf(backend).shopPlayKeyUsesNowPlaying)
         m_transport.toggleController();
     else
         m_transport.toggleProvider(backend);
@@ -61,7 +63,7 @@ void TransportActions::toggleShuffle()
 void TransportActions::seek(double seconds)
 {
     const LibraryBackend backend = m_view.backend();
-    if (backend == LibraryBackend::netease)
+    if (!traitsOf(backend).hasOwnPlayer)
         m_transport.seekController(seconds);
     else
         m_transport.seekProvider(backend, seconds);

@@ -2,7 +2,7 @@
 
 #include "platform/scheduler.h"
 #include "widget/flip_sound_mixer.h"
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 #include "widget/sound_output.h"
 
 #include <QString>

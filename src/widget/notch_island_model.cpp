@@ -1,6 +1,7 @@
 #include "widget/notch_island_model.h"
 
 #include "model/lyric_timing.h"
+#include "model/library_backend_traits.h"
 #include "model/track_info.h"
 
 #include <algorithm>
@@ -21,21 +22,10 @@ Reading reading(LibraryBackend backend, const PlaybackTimes::ProviderClocks& clo
                 bool playing)
 {
     Reading result{track.position, track.duration, playing};
-    switch (backend) {
-    case LibraryBackend::appleMusic:
-        // Falls back to the track's length like the other providers: the
-        // player reports 0 until it knows, which would read "0:01".
-        result = {clocks.appleMusic.time, lengthOr(clocks.appleMusic.duration, track), playing};
-        break;
-    case LibraryBackend::localFiles:
-        result = {clocks.localFiles.time, lengthOr(clocks.localFiles.duration, track), playing};
-        break;
-    case LibraryBackend::spotify:
-        result = {clocks.spotify.time, lengthOr(clocks.spotify.duration, track), playing};
-        break;
-    case LibraryBackend::netease:
-        break;
-    }
+    // A source's own player falls back to the track's length too (Apple
+    // Music reports 0 until it knows, which would read "0:01").
+    if (const auto* own = ownPlayerValue(backend, clocks.appleMusic, clocks.localFiles, clocks.spotify))
+        result = {own->time, lengthOr(own->duration, track), playing};
     if (!(result.duration >= 1))
         result.duration = 1;
     return result;

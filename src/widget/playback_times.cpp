@@ -1,5 +1,6 @@
 #include "widget/playback_times.h"
 
+#include "model/library_backend_traits.h"
 #include "model/track_info.h"
 
 #include <algorithm>
@@ -18,15 +19,9 @@ Clock providerOrTrack(const Clock& provider, const TrackInfo& track)
 
 Clock widgetTimes(LibraryBackend backend, const ProviderClocks& providers, const TrackInfo& track)
 {
-    switch (backend) {
-    case LibraryBackend::appleMusic:
-        return providerOrTrack(providers.appleMusic, track);
-    case LibraryBackend::localFiles:
-        return providerOrTrack(providers.localFiles, track);
-    case LibraryBackend::netease:
-    case LibraryBackend::spotify:
-        break;
-    }
+    const Clock* own = ownPlayerValue(backend, providers.appleMusic, providers.localFiles, providers.spotify);
+    if (own && traitsOf(backend).widgetReadsSourceClock)
+        return providerOrTrack(*own, track);
     return {track.position, track.duration};
 }
 

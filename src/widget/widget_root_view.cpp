@@ -7,7 +7,7 @@
 #include "ui_kit/perspective.h"
 #include "widget/card_back_view.h"
 #include "widget/card_flip_model.h"
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/widget_face_factory.h"
 #include "widget/widget_menu_builder.h"

@@ -1,7 +1,10 @@
 #include "app/quit_pause.h"
 
+#include "library/library_sources.h"
+#include "sources/local/local_files_library_source.h"
 #include "support/fake_apple_music_source.h"
 #include "support/fake_local_music_source.h"
+#include "support/fake_spotify_source.h"
 
 #include <QStringList>
 
@@ -32,13 +35,18 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         SCOPED_TRACE(rawValue(c.backend).toStdString() + (c.musicPlaying ? " playing" : " paused"));
         test::FakeLocalMusicSource local;
         test::FakeAppleMusicSource apple;
+        test::FakeSpotifySource spotify;
+        AppleMusicLibrarySource appleSource(apple);
+        LocalFilesLibrarySource localSource(local);
+        NetEaseLibrarySource netEaseSource;
+        SpotifyLibrarySource spotifySource(spotify);
+        const LibrarySources sources(appleSource, localSource, netEaseSource, spotifySource);
         QStringList calls;
-        QuitPause::run(c.backend, {.localMusic = local,
-                                   .appleMusic = apple,
-                                   .musicIsPlaying = [&] { return c.musicPlaying; },
-                                   .toggleMusic = [&] { calls.append(QStringLiteral("music.toggle")); },
-                                   .runScript = [&](const QString& s) { calls.append("script " + s); },
-                                   .sleep = [&](int ms) { calls.append(QStringLiteral("sleep %1").arg(ms)); }});
+        QuitPause::run(sources.of(c.backend),
+                       {.musicIsPlaying = [&] { return c.musicPlaying; },
+                        .toggleMusic = [&] { calls.append(QStringLiteral("music.toggle")); },
+                        .runScript = [&](const QString& s) { calls.append("script " + s); },
+                        .sleep = [&](int ms) { calls.append(QStringLiteral("sleep %1").arg(ms)); }});
         if (local.pauseCalls)
             calls.prepend(QStringLiteral("local.pause"));
         if (apple.pauseCalls)

@@ -439,7 +439,7 @@ TEST_F(LibrarySyncTest, NetEaseSyncThroughTheCommandLineClient)
     client.playlists = {playlist(QStringLiteral("n1"), 600), playlist(QStringLiteral("liked"), 700, 5)};
     client.tracks = albumTracks(700, 70);
     makeStore(LibraryBackend::netease);
-    store->setNetEaseClient(client);
+    services.netEaseSource.setClient(client);
     QStringList texts;
     QObject::connect(store.get(), &RecordLibraryStore::syncProgressTextChanged, store.get(),
                      [&] { texts.append(store->syncProgressText()); });

@@ -1,6 +1,6 @@
 #include "library/record_library_store.h"
 #include "platform/workspace.h"
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 
 #include "support/fake_now_playing_target.h"
 #include "support/fake_process_table.h"

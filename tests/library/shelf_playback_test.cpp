@@ -1,5 +1,5 @@
 #include "library/record_library_store.h"
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 
 #include "support/fake_now_playing_target.h"
 #include "support/fake_store_services.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/synced_lyrics_source.h"
-#include "playback/system_now_playing.h"
+#include "library/system_now_playing.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "support/fake_local_music_source.h"
 #include "sources/spotify/spotify_source.h"

@@ -3,7 +3,12 @@
 #include "controller_fakes.h"
 
 #include "app/services/telemetry.h"
+#include "library/library_sources.h"
 #include "library/widget_settings.h"
+#include "sources/apple_music/apple_music_library_source.h"
+#include "sources/local/local_files_library_source.h"
+#include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_library_source.h"
 #include "playback/music_controller.h"
 #include "sources/netease/netease_cli.h"
 #include "playback/scripted_player_polls.h"
@@ -51,12 +56,17 @@ protected:
     FakeCoverSearch coverSearch;
     FakeSystemMedia systemMedia;
     FakeFlipSounds flipSounds;
+    AppleMusicLibrarySource appleMusicSource{appleMusic};
+    LocalFilesLibrarySource localFilesSource{localMusic};
+    NetEaseLibrarySource netEaseSource;
+    SpotifyLibrarySource spotifySource{spotify};
+    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     std::unique_ptr<MusicController> controller;
 
     MusicControllerServices services()
     {
-        return {&shelf,    &appleMusic,  &localMusic, &spotify,  &artwork,    &lyrics,     &coverSearch,
-                &systemMedia, &netease,  &players,    &polls,    &flipSounds, &background};
+        return {&shelf,       &appleMusic, &localMusic, &spotify, &artwork,    &lyrics,     &coverSearch,
+                &systemMedia, &netease,    &players,    &polls,   &flipSounds, &background, &sources};
     }
 
     MusicController& make()

@@ -1,4 +1,4 @@
-#include "sources/local/store_local_playback_host.h"
+#include "playback/store_local_playback_host.h"
 
 #include "controller_fixture.h"
 #include "support/fake_store_services.h"

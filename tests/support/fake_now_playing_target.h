@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "platform/preferences.h"
 #include "support/fake_apple_music_source.h"
@@ -8,6 +9,10 @@
 #include "support/fake_spotify_source.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_telemetry.h"
+#include "sources/apple_music/apple_music_library_source.h"
+#include "sources/local/local_files_library_source.h"
+#include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_library_source.h"
 
 #include <QSettings>
 
@@ -25,10 +30,15 @@ struct FakeStoreServices {
     FakeSpotifySource spotify;
     FakeLyricsPrefetcher lyrics;
     RecordingTelemetry telemetry{*preferences};
+    AppleMusicLibrarySource appleMusicSource{appleMusic};
+    LocalFilesLibrarySource localFilesSource{localMusic};
+    NetEaseLibrarySource netEaseSource;
+    SpotifyLibrarySource spotifySource{spotify};
+    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
 
     RecordLibraryStore::Dependencies dependencies()
     {
-        return {*preferences, scheduler, scheduler, appleMusic, localMusic, spotify, lyrics, telemetry};
+        return {*preferences, scheduler, scheduler, sources, localMusic, lyrics, telemetry};
     }
 
     std::unique_ptr<RecordLibraryStore> makeStore()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/flip_sounds.h"
+#include "playback/flip_sounds.h"
 
 #include <QStringList>
 

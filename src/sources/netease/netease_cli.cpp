@@ -2,7 +2,7 @@
 
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli_client.h"
-#include "playback/itunes_search.h"
+#include "media/itunes_search.h"
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
 #include "platform/http_client.h"

@@ -1,7 +1,7 @@
 #include "sources/spotify/store_spotify_playback_host.h"
 
 #include "library/record_library_store.h"
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 
 namespace halvane {
 

@@ -124,8 +124,10 @@ TEST(AppleMusicLinuxTest, DeniedAccessReachesTheStoresStatusText)
     FakeNetworkCostMonitor network;
     FakeMusicAppBridge musicApp;
     AppleMusicLibraryProvider provider({linuxLibrary, network, musicApp, services.scheduler, services.scheduler});
-    RecordLibraryStore store({*services.preferences, services.scheduler, services.scheduler, provider,
-                              services.localMusic, services.spotify, services.lyrics, services.telemetry});
+    AppleMusicLibrarySource appleSource(provider);
+    LibrarySources sources(appleSource, services.localFilesSource, services.netEaseSource, services.spotifySource);
+    RecordLibraryStore store({*services.preferences, services.scheduler, services.scheduler, sources,
+                              services.localMusic, services.lyrics, services.telemetry});
     store.switchBackend(LibraryBackend::appleMusic);
     store.syncLibrary(std::nullopt);
     services.scheduler.runDue();

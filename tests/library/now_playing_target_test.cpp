@@ -1,4 +1,4 @@
-#include "playback/now_playing_target.h"
+#include "library/now_playing_target.h"
 
 #include "support/fake_now_playing_target.h"
 

@@ -1,4 +1,4 @@
-#include "playback/itunes_search.h"
+#include "media/itunes_search.h"
 
 #include "model/text_lines.h"
 #include "platform/http_client.h"

@@ -1,4 +1,4 @@
-#include "playback/itunes_search.h"
+#include "media/itunes_search.h"
 
 #include "support/fake_web_server.h"
 #include "support/temp_home.h"

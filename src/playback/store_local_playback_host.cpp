@@ -1,4 +1,4 @@
-#include "sources/local/store_local_playback_host.h"
+#include "playback/store_local_playback_host.h"
 
 #include "library/record_library_store.h"
 #include "playback/music_controller.h"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "library/library_source.h"
+#include "sources/apple_music/music_app_scripts.h"
+
+namespace halvane {
+
+class AppleMusicSource;
+class LibrarySyncRun;
+
+// The Apple Music provider as a library source: its sync (with the store's
+// cloud-library retry after a thin result), its player and its pause at
+// quit (the provider's player and the Music app).
+class AppleMusicLibrarySource final : public LibrarySource {
+public:
+    // The Music app's pause at quit: it may play what the provider no longer follows.
+    static inline const QString kQuitPauseScript = MusicAppScripts::pause();
+
+    explicit AppleMusicLibrarySource(AppleMusicSource& provider);
+
+    LibraryBackend backend() const override { return LibraryBackend::appleMusic; }
+    void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
+    QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override;
+    QCoro::Task<QList<LibraryTrack>> fetchTracks(QString playlistId) override;
+    void play(RecordLibraryStore& store, const LibraryTrack& track, bool launching) override;
+    void pauseWhenLeft() override;
+    void stopWhenDisconnected() override;
+    bool isPlaying() const override;
+    QCoro::Task<> togglePlayPause() override;
+    void seek(double seconds) override;
+    std::optional<QString> lastError() const override;
+    void pauseAtQuit(const QuitPauseTools& tools) override;
+
+private:
+    QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
+
+    AppleMusicSource& m_provider;
+};
+
+} // namespace halvane

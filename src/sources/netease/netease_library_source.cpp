@@ -1,0 +1,102 @@
+#include "sources/netease/netease_library_source.h"
+
+#include "library/library_sync_run.h"
+#include "library/library_sync_texts.h"
+#include "library/record_library_store.h"
+#include "platform/workspace.h"
+#include "library/now_playing_target.h"
+#include "sources/netease/ncm_cli_commands.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
+#include "sources/netease/netease_library_sync.h"
+
+namespace halvane {
+
+namespace {
+
+NetEaseCliClient& standardClient()
+{
+    static NetEaseCliClient client;
+    return client;
+}
+
+} // namespace
+
+NetEaseLibrarySource::NetEaseLibrarySource() = default;
+
+void NetEaseLibrarySource::startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId)
+{
+    sync(LibrarySyncRun::begin(store, LibrarySyncTexts::netEaseConnecting), requestedPlaylistId);
+}
+
+QCoro::Task<> NetEaseLibrarySource::sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId)
+{
+    auto isCurrent = [run] { return run.isCurrent(); };
+    auto progress = [run](const QString& text) {
+        if (run.isCurrent())
+            run.setProgressText(text);
+    };
+    // The list and the choice are the store's as soon as they are known.
+    NetEaseLibrarySync::Listeners listeners{
+        [run](const QList<NetEasePlaylistSummary>& playlists) {
+            if (run.isCurrent())
+                run.setPlaylists(playlists);
+        },
+        [run](const NetEasePlaylistSummary& chosen) {
+            if (run.isCurrent())
+                run.setSelectedPlaylistId(chosen.id);
+        }};
+    RecordLibraryStore* store = run.store();
+    NetEaseLibrarySync sync(m_client ? *m_client : standardClient(), progress, isCurrent, listeners);
+    const QCoro::Task<NetEaseSyncResult> running =
+        sync.run(requestedPlaylistId, store->playlists(), store->selectedPlaylistId());
+    const NetEaseSyncResult result = co_await running;
+    if (!run.store())
+        co_return;
+    if (run.isCurrent() && result.outcome == NetEaseSyncResult::Outcome::shelved)
+        run.shelve(result.tracks, &NetEaseLibrarySync::shelvedText);
+    run.finish();
+}
+
+bool NetEaseLibrarySource::needsLaunch(Workspace& workspace) const
+{
+    return !workspace.isRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId));
+}
+
+void NetEaseLibrarySource::play(RecordLibraryStore& store, const LibraryTrack& track, bool launching)
+{
+    store.startNetEase(track, launching,
+                       {NcmCliCommands::playLibraryTrack(track.id, track.originalId), NetEaseCliClient::environment(),
+                        NetEaseCliClient::kPlayTimeLimitMs});
+}
+
+void NetEaseLibrarySource::pauseWhenLeft()
+{
+    NowPlayingTarget* controller = NowPlayingTarget::current();
+    if (controller && controller->isPlaying())
+        NetEaseCLI::shared().runDetached(NcmCliCommands::pause());
+}
+
+void NetEaseLibrarySource::stopWhenDisconnected()
+{
+    NowPlayingTarget* controller = NowPlayingTarget::current();
+    if (controller && controller->isPlaying())
+        controller->togglePlayPause();
+}
+
+QCoro::Task<> NetEaseLibrarySource::togglePlayPause()
+{
+    co_return;
+}
+
+void NetEaseLibrarySource::pauseAtQuit(const QuitPauseTools& tools)
+{
+    if (!tools.musicIsPlaying || !tools.musicIsPlaying())
+        return;
+    if (tools.toggleMusic)
+        tools.toggleMusic();
+    if (tools.sleep)
+        tools.sleep(kQuitPauseWaitMs);
+}
+
+} // namespace halvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "library/library_source.h"
+
+namespace halvane {
+
+class LibrarySyncRun;
+class NetEaseCliClient;
+
+// NetEase (through `ncm-cli`) as a library source: its sync, the start of
+// shelf tracks in the NetEase application, which the now-playing controller
+// then drives (the source has no player of its own), and its pause at quit.
+class NetEaseLibrarySource final : public LibrarySource {
+public:
+    // NetEase gets this long to act on its pause command at quit.
+    static constexpr int kQuitPauseWaitMs = 250;
+
+    NetEaseLibrarySource();
+
+    // The `ncm-cli` front-end of the sync (the standard one unless set).
+    void setClient(NetEaseCliClient& client) { m_client = &client; }
+
+    LibraryBackend backend() const override { return LibraryBackend::netease; }
+    void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
+    bool needsLaunch(Workspace& workspace) const override;
+    void play(RecordLibraryStore& store, const LibraryTrack& track, bool launching) override;
+    void pauseWhenLeft() override;
+    void stopWhenDisconnected() override;
+    bool isPlaying() const override { return false; }
+    QCoro::Task<> togglePlayPause() override;
+    void seek(double) override {}
+    std::optional<QString> lastError() const override { return std::nullopt; }
+    void pauseAtQuit(const QuitPauseTools& tools) override;
+
+private:
+    QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
+
+    NetEaseCliClient* m_client = nullptr;
+};
+
+} // namespace halvane

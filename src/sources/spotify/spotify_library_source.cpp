@@ -1,0 +1,113 @@
+#include "sources/spotify/spotify_library_source.h"
+
+#include "library/library_sync_run.h"
+#include "library/library_sync_texts.h"
+#include "library/record_library_store.h"
+#include "library/now_playing_target.h"
+#include "sources/spotify/spotify_source.h"
+
+#include <algorithm>
+
+namespace halvane {
+
+SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider)
+    : m_provider(provider)
+{
+}
+
+void SpotifyLibrarySource::startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId)
+{
+    sync(LibrarySyncRun::begin(store, LibrarySyncTexts::spotifyConnecting), requestedPlaylistId);
+}
+
+QCoro::Task<> SpotifyLibrarySource::sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId)
+{
+    SpotifySource& provider = m_provider;
+    const QList<NetEasePlaylistSummary> playlists = co_await provider.fetchPlaylists();
+    if (!run.goesOn())
+        co_return;
+    const QString chosen = run.adoptPlaylists(playlists, requestedPlaylistId, SpotifySource::kLikedPlaylistId);
+
+    QList<LibraryTrack> tracks = co_await fetchTracksShowingPages(run, chosen);
+    if (!run.goesOn())
+        co_return;
+    if (tracks.isEmpty() && chosen == SpotifySource::kLikedPlaylistId) {
+        // Empty liked songs: the first playlist that has tracks instead.
+        const auto fallback = std::find_if(playlists.cbegin(), playlists.cend(), [](const NetEasePlaylistSummary& p) {
+            return p.id != SpotifySource::kLikedPlaylistId && p.trackCount > 0;
+        });
+        if (fallback != playlists.cend()) {
+            run.setSelectedPlaylistId(fallback->id);
+            tracks = co_await fetchTracksShowingPages(run, fallback->id);
+            if (!run.goesOn())
+                co_return;
+        }
+    }
+    if (!tracks.isEmpty()) {
+        run.shelve(tracks, [](qsizetype trackCount, qsizetype recordCount) {
+            return LibrarySyncTexts::shelved(LibrarySyncTexts::spotifyShelvedPrefix, trackCount, recordCount);
+        });
+    } else {
+        run.setProgressText(provider.lastError().value_or(LibrarySyncTexts::spotifyEmpty));
+    }
+    run.finish();
+}
+
+QCoro::Task<QList<LibraryTrack>> SpotifyLibrarySource::fetchTracksShowingPages(LibrarySyncRun run, QString playlistId)
+{
+    // A page text arriving after the closing text is not shown.
+    auto progress = [run](QString text) { run.postProgressText(text); };
+    const QCoro::Task<QList<LibraryTrack>> fetch = m_provider.fetchTracks(playlistId, progress);
+    co_return co_await fetch;
+}
+
+void SpotifyLibrarySource::play(RecordLibraryStore&, const LibraryTrack& track, bool)
+{
+    m_provider.playTrack(track.id);
+}
+
+void SpotifyLibrarySource::pauseWhenLeft()
+{
+    if (!m_provider.isPlaying())
+        return;
+    if (NowPlayingTarget* controller = NowPlayingTarget::current())
+        controller->sendSpotifyCommand(QStringLiteral("pause"));
+    m_provider.setIsPlaying(false);
+}
+
+void SpotifyLibrarySource::stopWhenDisconnected()
+{
+    NowPlayingTarget* controller = NowPlayingTarget::current();
+    if (controller && controller->isPlaying())
+        controller->togglePlayPause();
+    m_provider.disconnect();
+}
+
+bool SpotifyLibrarySource::isPlaying() const
+{
+    return m_provider.isPlaying();
+}
+
+QCoro::Task<> SpotifyLibrarySource::togglePlayPause()
+{
+    return m_provider.togglePlayPause();
+}
+
+void SpotifyLibrarySource::seek(double seconds)
+{
+    m_provider.seek(seconds);
+}
+
+std::optional<QString> SpotifyLibrarySource::lastError() const
+{
+    return m_provider.lastError();
+}
+
+void SpotifyLibrarySource::pauseAtQuit(const QuitPauseTools& tools)
+{
+    // The now-playing controller's flag, not the provider's.
+    if (tools.musicIsPlaying && tools.musicIsPlaying() && tools.runScript)
+        tools.runScript(kQuitPauseScript);
+}
+
+} // namespace halvane

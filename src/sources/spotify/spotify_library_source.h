@@ -1,0 +1,43 @@
+#pragma once
+
+#include "library/library_source.h"
+
+namespace halvane {
+
+class LibrarySyncRun;
+class SpotifySource;
+
+// The Spotify provider as a library source: its sync (liked songs, else the
+// first playlist with tracks), its Web API player and the Spotify app's
+// pause at quit.
+class SpotifyLibrarySource final : public LibrarySource {
+public:
+    static inline const QString kQuitPauseScript =
+        QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause");
+
+    explicit SpotifyLibrarySource(SpotifySource& provider);
+
+    LibraryBackend backend() const override { return LibraryBackend::spotify; }
+    void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
+    void play(RecordLibraryStore& store, const LibraryTrack& track, bool launching) override;
+    void pauseWhenLeft() override;
+    void stopWhenDisconnected() override;
+    bool isPlaying() const override;
+    QCoro::Task<> togglePlayPause() override;
+    void seek(double seconds) override;
+    // The now-playing controller follows the new state without a HUD text.
+    bool announcesToggle() const override { return false; }
+    std::optional<QString> lastError() const override;
+    void pauseAtQuit(const QuitPauseTools& tools) override;
+
+private:
+    // Calls that may suspend are made first and awaited apart: g++ 12
+    // destroys the argument temporaries of an awaited call twice when the
+    // call suspends.
+    QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
+    QCoro::Task<QList<LibraryTrack>> fetchTracksShowingPages(LibrarySyncRun run, QString playlistId);
+
+    SpotifySource& m_provider;
+};
+
+} // namespace halvane

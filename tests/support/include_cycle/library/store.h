@@ -1,0 +1,3 @@
+// A tree for the include-cycle check: library -> sources/local -> playback -> library.
+#pragma once
+#include "sources/local/provider.h"

@@ -1,0 +1,2 @@
+#pragma once
+  #  include "library/store.h"   // odd spacing is still an include
