@@ -8,11 +8,14 @@
 #include "app/services/telemetry.h"
 #include "media/lyrics_prefetcher.h"
 #include "platform/clock.h"
+#include "platform/executor.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "sources/local/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
+
+#include <QCoreApplication>
 
 namespace halvane {
 
@@ -22,9 +25,16 @@ RecordLibraryStore& RecordLibraryStore::shared()
 {
     static RecordLibraryStore* store = [] {
         static const std::unique_ptr<QSettings> preferences = Preferences::open();
-        return new RecordLibraryStore({*preferences, Scheduler::system(), Clock::system(), AppleMusicSource::shared(),
-                                       LocalMusicSource::shared(), SpotifySource::shared(), LyricsFetcher::shared(),
-                                       Telemetry::shared()});
+        auto* made = new RecordLibraryStore({*preferences, Scheduler::system(), Clock::system(),
+                                             AppleMusicSource::shared(), LocalMusicSource::shared(),
+                                             SpotifySource::shared(), LyricsFetcher::shared(), Telemetry::shared()});
+        // Saves are encoded and written on a thread of their own; the last
+        // ones reach the disk before the application ends.
+        static SerialExecutor cacheWrites;
+        made->setCacheExecutor(&cacheWrites);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->waitForCacheWrites(); });
+        return made;
     }();
     return *store;
 }

@@ -137,7 +137,7 @@ void RecordLibraryStore::disconnectCurrentBackend()
     if (controller)
         controller->setIsPlaying(false);
 
-    QFile::remove(cacheFileURL());
+    removeCacheFile();
     m_preferences.remove(QLatin1String(kBackendPreferenceKey));
     setTracks({});
     setPlaylists({});
