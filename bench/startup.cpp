@@ -1,7 +1,7 @@
 // Start-up of the application to its first painted shop window, next to a
-// bare one-window Qt program (the floor: a process that starts Qt and paints
-// one window), launched one after the other in every iteration on the same
-// platform plugin. Two homes are measured: a 20,000-track library cache, and
+// bare one-window Qt Widgets program (bench_bare_window, the floor: a process
+// that starts Qt and paints one window), launched one after the other in
+// every iteration on the same platform plugin. Two homes are measured: a 20,000-track library cache, and
 // the same with a lyrics cache of 20,000 keys x 40 lines (about 50 MB).
 //
 // Counters: "x_bare" is launch-to-paint time over the bare program's,
@@ -19,19 +19,16 @@
 #include "media/lyrics_cache_file.h"
 #include "model/library_backend.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 using namespace halvane;
@@ -41,19 +38,6 @@ namespace {
 constexpr int kTrackCount = 20'000;
 constexpr int kLyricsKeys = 20'000;
 constexpr int kLinesPerKey = 40;
-const char* const kBareFlag = "--bare-window";
-
-// --- the bare program (this executable with kBareFlag) ----------------------
-
-int runBareWindow(int argc, char** argv, std::chrono::steady_clock::time_point mainEntered)
-{
-    QApplication app(argc, argv);
-    StartupProbe::installIfAsked(mainEntered);   // the application's own probe
-    QWidget window;
-    window.resize(1200, 800);
-    window.show();
-    return app.exec();
-}
 
 // --- the measuring side -----------------------------------------------------
 
@@ -117,8 +101,6 @@ std::unique_ptr<Home> makeHome(bool withLibrary, bool withLyrics)
     return home;
 }
 
-QString selfPath;
-
 std::optional<Report> launch(const QString& program, const QStringList& arguments, const Home& home,
                              const QByteArray& probe)
 {
@@ -153,7 +135,7 @@ std::optional<Report> launch(const QString& program, const QStringList& argument
 
 std::optional<Report> launchBare(const Home& home, const QByteArray& probe)
 {
-    return launch(selfPath, {QString::fromLatin1(kBareFlag)}, home, probe);
+    return launch(QStringLiteral(BARE_WINDOW_EXECUTABLE), {}, home, probe);
 }
 
 std::optional<Report> launchApp(const Home& home, const QByteArray& probe)
@@ -218,12 +200,7 @@ BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    const auto mainEntered = std::chrono::steady_clock::now();
-    if (argc > 1 && qstrcmp(argv[1], kBareFlag) == 0)
-        return runBareWindow(argc, argv, mainEntered);
-    selfPath = QString::fromLocal8Bit(argv[0]);
     QCoreApplication app(argc, argv);
-    selfPath = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

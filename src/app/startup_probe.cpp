@@ -44,8 +44,10 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_painted || event->type() != QEvent::Paint)
         return false;
+    // Any widget's paint belongs to the first frame of its window (a window
+    // covered by its children gets no paint event of its own).
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isWindow())
+    if (!widget || !widget->window()->isVisible())
         return false;
     m_painted = true;
     // Stamped once the paint event (and what it draws) has been handled.

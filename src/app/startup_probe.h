@@ -7,8 +7,8 @@
 namespace halvane {
 
 // For measuring start-up only, and only when the environment variable
-// HALVANE_STARTUP_PROBE is set: once the first top-level window has been
-// painted, prints one line to standard output and quits the application.
+// HALVANE_STARTUP_PROBE is set: once the first window has been painted,
+// prints one line to standard output and quits the application.
 // The line holds the wall-clock time of that paint (nanoseconds since 1970),
 // the milliseconds from `mainEntered` to it, and the resident and peak
 // resident memory in KiB. With the value "idle", the memory is read after
