@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -49,6 +50,16 @@ void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, Set
     const double iterations = double(state.iterations());
     state.counters["floor_ms"] = floorTime.count() * 1000.0 / iterations;
     state.counters["x_floor"] = floorTime.count() > 0 ? subjectTime.count() / floorTime.count() : 0.0;
+}
+
+// Runs the registered benchmarks inside a core application.
+inline int runWithCoreApplication(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Runs the registered benchmarks inside a GUI application (offscreen unless

@@ -1,5 +1,6 @@
 // Decode and encode of a library cache, next to a plain parse of the same
 // bytes (the floor a decoder cannot beat).
+#include "bench_support.h"
 #include "bench_data.h"
 #include "library/library_cache_file.h"
 #include "library/library_cache_writer.h"
@@ -85,16 +86,13 @@ void SaveOffGuiThread(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SaveOffGuiThread)->Arg(50'000)->Unit(benchmark::kMicrosecond);
+// Each iteration waits for two whole writes outside its timing: a few will do.
+BENCHMARK(SaveOffGuiThread)->Arg(50'000)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(ParseFloor)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithCoreApplication(argc, argv);
 }

@@ -13,6 +13,7 @@
 //
 // The application runs with HALVANE_STARTUP_PROBE, offscreen, with every
 // web service pointed at a closed local port and no tools or scripts.
+#include "bench_support.h"
 #include "app/startup_probe.h"
 #include "bench_data.h"
 #include "library/library_cache_file.h"
@@ -200,9 +201,5 @@ BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithCoreApplication(argc, argv);
 }
