@@ -275,7 +275,7 @@ void PrefetchSaves(benchmark::State& state)
 BENCHMARK(PrefetchSaves)
     ->Args({2'000, 200})
     ->Args({20'000, 200})
-    ->Args({2'000, 1'000})
+    ->Args({2'000, 400})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
