@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace halvane::bench {
 
@@ -20,6 +23,43 @@ inline QImage gradientImage(int side)
     gradient.setColorAt(1, QColor(30, 40, 90));
     painter.fillRect(image.rect(), gradient);
     return image;
+}
+
+// Times `subject` against `floor`, the least work that gives the same answer,
+// one after the other in every iteration, so both see the same machine load.
+// Only the subject counts as the benchmark's time; the counters "floor_ms"
+// (mean floor time) and "x_floor" (subject time over floor time) report the
+// ratio in the same run. `setUp`, when given, runs untimed before the subject.
+template <typename Floor, typename Subject, typename SetUp = void (*)()>
+void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, SetUp setUp = [] {})
+{
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> floorTime{0};
+    std::chrono::duration<double> subjectTime{0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto floorStart = Clock::now();
+        floor();
+        floorTime += Clock::now() - floorStart;
+        setUp();
+        state.ResumeTiming();
+        const auto subjectStart = Clock::now();
+        subject();
+        subjectTime += Clock::now() - subjectStart;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["floor_ms"] = floorTime.count() * 1000.0 / iterations;
+    state.counters["x_floor"] = floorTime.count() > 0 ? subjectTime.count() / floorTime.count() : 0.0;
+}
+
+// Runs the registered benchmarks inside a core application.
+inline int runWithCoreApplication(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Runs the registered benchmarks inside a GUI application (offscreen unless

@@ -1,6 +1,7 @@
 // The flip sound engine's hot paths: the cost of one playFlip call (no
 // allocation, decoding or file access; target well under 50 µs) and mixing
 // 10 ms of audio with all six voices sounding.
+#include "bench_support.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "widget/flip_sound_engine.h"
@@ -69,9 +70,5 @@ BENCHMARK(MixSixVoices10ms)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithCoreApplication(argc, argv);
 }

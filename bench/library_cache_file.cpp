@@ -1,47 +1,23 @@
 // Decode and encode of a library cache, next to a plain parse of the same
 // bytes (the floor a decoder cannot beat).
+#include "bench_support.h"
+#include "bench_data.h"
 #include "library/library_cache_file.h"
+#include "library/library_cache_writer.h"
+#include "platform/executor.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
 using namespace halvane;
+using halvane::bench::generatedLibrary;
 
 namespace {
-
-PersistedLibraryPayload generatedLibrary(int trackCount)
-{
-    PersistedLibraryPayload payload;
-    payload.playlistId = QStringLiteral("__LOCAL_ALL__");
-    payload.playlistName = QStringLiteral("全部本地音乐");
-    payload.syncedAt = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < 40; ++i)
-        payload.playlists.append({QString::number(i), i, QStringLiteral("歌单 %1").arg(i), 100 + i, i == 0 ? 5 : 0,
-                                  QStringLiteral("https://img.example/p/%1.jpg").arg(i)});
-    const QList<GenreShelf> shelves = allCases<GenreShelf>();
-    for (int i = 0; i < trackCount; ++i) {
-        LibraryTrack t;
-        t.id = QStringLiteral("track-%1").arg(i);
-        t.originalId = 1'000'000'000LL + i;
-        t.title = QStringLiteral("夜空中最亮的星 %1").arg(i);
-        t.artist = QStringLiteral("Artist %1/逃跑计划").arg(i % 300);
-        t.albumId = (i % 3 == 0) ? QString() : QStringLiteral("album-%1").arg(i / 12);
-        t.albumName = QStringLiteral("Album %1").arg(i / 12);
-        t.duration = 180.5 + i % 120;
-        if (i % 2 == 0)
-            t.coverURL = QStringLiteral("https://img.example/a/%1.jpg").arg(i / 12);
-        if (i % 5 == 0)
-            t.qualityTag = QStringLiteral("Lossless");
-        t.addTime = 1'600'000'000'000LL + i * 1000LL;
-        t.genre = shelves.at(1 + i % 10);
-        payload.tracks.append(t);
-    }
-    for (int i = 0; i < 50; ++i)
-        payload.customGenres.insert(QStringLiteral("album-%1").arg(i), GenreShelf::jazzSoul);
-    return payload;
-}
 
 const QByteArray& encoded(int trackCount)
 {
@@ -79,17 +55,44 @@ void Encode(benchmark::State& state)
         benchmark::DoNotOptimize(LibraryCacheFile::encode(payload));
 }
 
+// A save as the store makes it: the time the GUI thread spends handing the
+// payload to the cache writer, next to the encode and atomic write that a
+// save on the GUI thread costs ("x_floor", measured in the same iterations;
+// the writer's own write is waited for outside the timing).
+void SaveOffGuiThread(benchmark::State& state)
+{
+    const PersistedLibraryPayload payload = generatedLibrary(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("local_library_cache_v1.json"));
+    SerialExecutor writes;
+    LibraryCacheWriter writer(&writes);
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> onGuiThread{0};
+    std::chrono::duration<double> inline_{0};
+    for (auto _ : state) {
+        const auto handOff = Clock::now();
+        writer.save(path, payload);
+        onGuiThread += Clock::now() - handOff;
+        state.PauseTiming();
+        writer.waitForDone();
+        const auto direct = Clock::now();
+        LibraryCacheFile::write(payload, path);
+        inline_ += Clock::now() - direct;
+        state.ResumeTiming();
+    }
+    state.counters["floor_ms"] = inline_.count() * 1000.0 / double(state.iterations());
+    state.counters["x_floor"] = onGuiThread.count() / inline_.count();
+}
+
 } // namespace
 
+// Each iteration waits for two whole writes outside its timing: a few will do.
+BENCHMARK(SaveOffGuiThread)->Arg(50'000)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(ParseFloor)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithCoreApplication(argc, argv);
 }

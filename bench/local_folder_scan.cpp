@@ -1,7 +1,10 @@
 // The folder scan of the local source over 2,000 generated tagged files: a
-// cold scan (every file read) and a warm rescan (nothing changed), next to a
-// bare TagLib loop over the same files on the same number of threads (the
-// floor a cold scan cannot beat).
+// cold scan (every file read) next to a bare TagLib loop over the same files
+// on the same number of threads (the floor a cold scan cannot beat), and a
+// warm rescan (nothing changed) next to a bare walk of the folders with one
+// stat per file (the floor of any rescan). "x_floor" is the scan's time over
+// its floor, measured in the same iterations.
+#include "bench_support.h"
 #include "sources/local/local_folder_scan.h"
 #include "sources/local/local_tag_reader.h"
 
@@ -9,6 +12,7 @@
 #include "../tests/sources/local/audio_fixtures.cpp"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -19,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 using namespace halvane;
 namespace audio = halvane::test::audio;
@@ -70,36 +76,58 @@ LocalFolderScan::Request request(const QHash<QString, LibraryTrack>& reusable = 
     return {library().folders, library().coversDir, reusable, &LocalTagReader::readTrack, {}};
 }
 
+void tagLibPass(const QStringList& files)
+{
+    std::atomic_int next{0};
+    QThreadPool pool;
+    pool.setMaxThreadCount(LocalFolderScan::kMaxConcurrentReaders);
+    for (int r = 0; r < LocalFolderScan::kMaxConcurrentReaders; ++r) {
+        pool.start([&] {
+            for (int i = next++; i < files.size(); i = next++) {
+                TagLib::FileRef file(QFile::encodeName(files.at(i)).constData());
+                if (!file.isNull() && file.tag())
+                    benchmark::DoNotOptimize(file.tag()->title().size());
+                if (file.audioProperties())
+                    benchmark::DoNotOptimize(file.audioProperties()->lengthInMilliseconds());
+            }
+        });
+    }
+    pool.waitForDone();
+}
+
+// Every file below the folders found, and stat'ed once.
+void walkAndStat(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            struct stat info;
+            benchmark::DoNotOptimize(::stat(QFile::encodeName(it.next()).constData(), &info));
+        }
+    }
+}
+
 void TagLibFloor(benchmark::State& state)
 {
-    const QStringList& files = library().files;
-    for (auto _ : state) {
-        std::atomic_int next{0};
-        QThreadPool pool;
-        pool.setMaxThreadCount(LocalFolderScan::kMaxConcurrentReaders);
-        for (int r = 0; r < LocalFolderScan::kMaxConcurrentReaders; ++r) {
-            pool.start([&] {
-                for (int i = next++; i < files.size(); i = next++) {
-                    TagLib::FileRef file(QFile::encodeName(files.at(i)).constData());
-                    if (!file.isNull() && file.tag())
-                        benchmark::DoNotOptimize(file.tag()->title().size());
-                    if (file.audioProperties())
-                        benchmark::DoNotOptimize(file.audioProperties()->lengthInMilliseconds());
-                }
-            });
-        }
-        pool.waitForDone();
-    }
-    state.SetItemsProcessed(state.iterations() * files.size());
+    for (auto _ : state)
+        tagLibPass(library().files);
+    state.SetItemsProcessed(state.iterations() * kFileCount);
 }
 
 void ColdScan(benchmark::State& state)
 {
     const std::atomic_bool cancelled{false};
-    for (auto _ : state) {
+    bench::timeAgainstFloor(state, [] { tagLibPass(library().files); }, [&] {
         const LocalScanResult result = LocalFolderScan::run(request(), cancelled);
         benchmark::DoNotOptimize(result.playlists.size());
-    }
+    });
+    state.SetItemsProcessed(state.iterations() * kFileCount);
+}
+
+void WalkFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+        walkAndStat(library().folders);
     state.SetItemsProcessed(state.iterations() * kFileCount);
 }
 
@@ -109,10 +137,11 @@ void WarmRescan(benchmark::State& state)
     QHash<QString, LibraryTrack> known;
     for (const LibraryTrack& track : LocalFolderScan::run(request(), cancelled).tracksByPlaylist.value("__LOCAL_ALL__"))
         known.insert(track.id, track);
-    for (auto _ : state) {
-        const LocalScanResult result = LocalFolderScan::run(request(known), cancelled);
+    const LocalFolderScan::Request warm = request(known);
+    bench::timeAgainstFloor(state, [] { walkAndStat(library().folders); }, [&] {
+        const LocalScanResult result = LocalFolderScan::run(warm, cancelled);
         benchmark::DoNotOptimize(result.playlists.size());
-    }
+    });
     state.SetItemsProcessed(state.iterations() * kFileCount);
 }
 
@@ -120,6 +149,7 @@ void WarmRescan(benchmark::State& state)
 
 BENCHMARK(TagLibFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColdScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WalkFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Reading the tags of 1,000 generated files (MP3 with ID3v2 and FLAC with
 // Xiph comments; covers small, 1 MB or none) through the local tag reader,
 // next to a bare TagLib open and tag read of the same files (the floor).
+#include "bench_support.h"
 #include "sources/local/local_tag_reader.h"
 
 // The test fixtures build the files; they need nothing but Qt and TagLib.
@@ -172,9 +173,5 @@ BENCHMARK(ReadTrackSixThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithCoreApplication(argc, argv);
 }

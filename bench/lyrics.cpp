@@ -2,12 +2,21 @@
 // to a floor measured in the same run: a plain QString::toLower over the
 // same texts for the keys, a plain QJsonDocument::fromJson of the same bytes
 // for the load, and the plain atomic write of the same bytes for the save.
+// PrefetchSaves runs a prefetch of k lookups over n cached keys on virtual
+// time and reports the bytes its saves wrote over one write of the final
+// file ("x_floor": the floor is writing the results once).
 #include "media/lrc_parser.h"
 #include "media/lyrics_cache_file.h"
+#include "media/lyrics_fetcher.h"
+#include "support/manual_scheduler.h"
+
+// Virtual time for the prefetch's pauses and save debounce.
+#include "../tests/support/manual_scheduler.cpp"
 #include "media/lyrics_key.h"
 #include "platform/atomic_file.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -203,8 +212,73 @@ void Save_EncodeAndWrite(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * cacheBytes().size());
 }
 
+LyricsDiskPayload firstKeys(int count)
+{
+    LyricsDiskPayload payload;
+    for (auto it = cachePayload().lyrics.cbegin(); it != cachePayload().lyrics.cend() && payload.lyrics.size() < count; ++it)
+        payload.lyrics.insert(it.key(), it.value());
+    return payload;
+}
+
+void PrefetchSaves(benchmark::State& state)
+{
+    const int cached = int(state.range(0));
+    const int lookups = int(state.range(1));
+    QList<LibraryTrack> tracks;
+    for (int i = 0; i < lookups; ++i) {
+        LibraryTrack track;
+        track.title = QStringLiteral("Uncached %1").arg(i);
+        track.artist = QStringLiteral("Nobody");
+        track.duration = 200;
+        tracks.append(track);
+    }
+    QStringList keys;
+    for (const LibraryTrack& track : std::as_const(tracks))
+        keys.append(LyricsFetcher::cacheKey(track.title, track.artist));
+    double savedBytes = 0;
+    double finalBytes = 0;
+    int saves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lyrics_cache_v1.json"));
+        LyricsCacheFile::write(path, firstKeys(cached));
+        test::ManualScheduler scheduler;
+        LyricsFetcher fetcher(scheduler, scheduler, path);
+        state.ResumeTiming();
+
+        fetcher.prefetchLyrics(tracks);
+        scheduler.advance(LyricsFetcher::kPrefetchStartDelayMs);
+        int writes = 0;
+        // The tracks are looked up in order, one per pause; every lookup
+        // fails at once (the services point at a closed port).
+        for (const QString& key : std::as_const(keys)) {
+            while (!fetcher.missTime(key))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            fetcher.waitForSaves();
+            savedBytes += double(QFileInfo(path).size()) * (fetcher.savesWritten() - writes);
+            writes = fetcher.savesWritten();
+            scheduler.advance(LyricsFetcher::kPrefetchPauseMs);
+        }
+        scheduler.advance(LyricsFetcher::kSaveDelayMs);
+        fetcher.waitForSaves();
+        savedBytes += double(QFileInfo(path).size()) * (fetcher.savesWritten() - writes);
+        finalBytes += double(QFileInfo(path).size());
+        saves += fetcher.savesWritten();
+    }
+    state.counters["saves"] = double(saves) / double(state.iterations());
+    state.counters["x_floor"] = savedBytes / finalBytes;
+}
+
 } // namespace
 
+BENCHMARK(PrefetchSaves)
+    ->Args({2'000, 200})
+    ->Args({20'000, 200})
+    ->Args({2'000, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(KeyFloor_ToLower)->Unit(benchmark::kMillisecond);
 BENCHMARK(Key_CacheKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseLRC_200Lines)->Unit(benchmark::kMicrosecond);
@@ -217,6 +291,9 @@ BENCHMARK(Save_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MinTime(4);
 
 int main(int argc, char** argv)
 {
+    // The prefetch's lookups go to a closed local port and fail at once.
+    qputenv("HALVANE_ENDPOINT_LRCLIB", "http://127.0.0.1:9");
+    qputenv("HALVANE_ENDPOINT_NETEASE", "http://127.0.0.1:9");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // Make the data, and let the heap grow to its size once, before any

@@ -1,5 +1,7 @@
 // Shelf rebuilds of the record store next to a floor measured in the same run:
-// one pass that groups the same tracks by album key into a hash table.
+// one pass that groups the indices of the same tracks by album key into a
+// hash table (no track is copied). "x_floor" is the rebuild's time over it.
+#include "bench_support.h"
 #include "model/genre_classifier.h"
 #include "library/shelf_builder.h"
 
@@ -57,15 +59,21 @@ CustomGenres someCustomGenres()
     return custom;
 }
 
+// The least a rebuild must do: one pass that puts each track's index into
+// the group of its album key.
+void groupIndices(const QList<LibraryTrack>& tracks)
+{
+    QHash<QString, QList<int>> groups;
+    for (int i = 0; i < tracks.size(); ++i)
+        groups[albumKey(tracks.at(i))].append(i);
+    benchmark::DoNotOptimize(groups);
+}
+
 void GroupingFloor(benchmark::State& state)
 {
     const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
-    for (auto _ : state) {
-        QHash<QString, QList<LibraryTrack>> groups;
-        for (const LibraryTrack& track : tracks)
-            groups[albumKey(track)].append(track);
-        benchmark::DoNotOptimize(groups);
-    }
+    for (auto _ : state)
+        groupIndices(tracks);
 }
 
 // New tracks: everything is worked out again, then the genre filter runs.
@@ -74,12 +82,12 @@ void FullRebuild(benchmark::State& state)
     const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
     const auto mode = BrowseGroupingMode(state.range(1));
     const CustomGenres custom = someCustomGenres();
-    for (auto _ : state) {
+    bench::timeAgainstFloor(state, [&] { groupIndices(tracks); }, [&] {
         ShelfBuilder builder;
         builder.setTracks(tracks);
         const ShelfContents contents = builder.build(custom, mode, {});
         benchmark::DoNotOptimize(ShelfBuilder::filter(contents.allDisplayItems, GenreShelf::rock, std::nullopt));
-    }
+    });
 }
 
 // The same tracks, another search text (as while typing).

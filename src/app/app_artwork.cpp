@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 namespace halvane {
@@ -99,27 +100,37 @@ QImage blurredShadow(const QImage& source, double radius, const QColor& color)
     }
     const int box = qMax(1, int(std::lround(radius / 3.0)));
     QList<float> scratch(alpha.size());
+    // A running box sum along each row (horizontal) or down every column at
+    // once (vertical, row by row, so memory is read in order). Each line's
+    // sum takes the same steps in both, so the result does not depend on it.
+    std::vector<double> sums;
     const auto pass = [&](bool horizontal) {
+        const int lines = horizontal ? h : 1;
+        const int width = horizontal ? 1 : w;
         const int length = horizontal ? w : h;
-        const int lines = horizontal ? h : w;
+        const qsizetype step = horizontal ? 1 : w;
         for (int l = 0; l < lines; ++l) {
-            const auto at = [&](int i) -> float& {
-                return horizontal ? alpha[qsizetype(l) * w + i] : alpha[qsizetype(i) * w + l];
-            };
-            const auto out = [&](int i) -> float& {
-                return horizontal ? scratch[qsizetype(l) * w + i] : scratch[qsizetype(i) * w + l];
-            };
-            double sum = 0;
-            for (int i = -box; i <= box; ++i)
-                sum += (i >= 0 && i < length) ? at(i) : 0;
+            const qsizetype base = horizontal ? qsizetype(l) * w : 0;
+            sums.assign(size_t(width), 0.0);
+            for (int i = -box; i <= box; ++i) {
+                if (i >= 0 && i < length) {
+                    for (int c = 0; c < width; ++c)
+                        sums[size_t(c)] += alpha[base + i * step + c];
+                }
+            }
             for (int i = 0; i < length; ++i) {
-                out(i) = float(sum / (2 * box + 1));
+                for (int c = 0; c < width; ++c)
+                    scratch[base + i * step + c] = float(sums[size_t(c)] / (2 * box + 1));
                 const int leaving = i - box;
                 const int entering = i + box + 1;
-                if (leaving >= 0)
-                    sum -= at(leaving);
-                if (entering < length)
-                    sum += at(entering);
+                if (leaving >= 0) {
+                    for (int c = 0; c < width; ++c)
+                        sums[size_t(c)] -= alpha[base + leaving * step + c];
+                }
+                if (entering < length) {
+                    for (int c = 0; c < width; ++c)
+                        sums[size_t(c)] += alpha[base + entering * step + c];
+                }
             }
         }
         alpha.swap(scratch);

@@ -5,6 +5,7 @@
 #include "app/services/telemetry.h"
 #include "app/single_instance.h"
 #include "app/startup_file_cleanup.h"
+#include "app/startup_probe.h"
 #include "app/status_menu.h"
 #include "platform/app_notifications.h"
 #include "platform/logging.h"
@@ -14,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,6 +56,7 @@ void quitOnTerminationSignals(QObject* context, std::function<void()> quit)
 int main(int argc, char** argv)
 {
     using namespace halvane;
+    const auto mainEntered = std::chrono::steady_clock::now();
 
     // The widget's placement needs X11 (or XWayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
     // Closing the shop does not quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    StartupProbe::installIfAsked(mainEntered);
 
     SingleInstance instance(SingleInstance::defaultServerName());
     if (instance.askRunningInstanceToReopen()) {

@@ -205,13 +205,17 @@ QString RecordLibraryStore::cacheFileURL() const
 
 void RecordLibraryStore::loadCache()
 {
-    const std::optional<PersistedLibraryPayload> payload = LibraryCacheFile::read(cacheFileURL());
+    const std::optional<PersistedLibraryPayload> payload = m_cacheWriter.read(cacheFileURL());
     if (!payload)
         return;
     setPlaylists(payload->playlists);
     setSelectedPlaylistId(payload->playlistId);
+    // The custom genres go in first, so that one rebuild (the tracks') covers both.
+    const bool genresDiffer = !(m_customGenres == payload->customGenres);
+    m_customGenres = payload->customGenres;
     setTracks(payload->tracks);
-    setCustomGenres(payload->customGenres);
+    if (genresDiffer)
+        Q_EMIT customGenresChanged();
     setLastSyncedAt(payload->syncedAt.isValid() ? std::optional(payload->syncedAt) : std::nullopt);
     setSyncProgressText(QStringLiteral("已从本地唱片架加载 ") + QString::number(payload->tracks.size())
                         + QStringLiteral(" 首歌曲"));
@@ -234,8 +238,22 @@ void RecordLibraryStore::saveCache()
     payload.playlists = m_playlists;
     payload.tracks = m_tracks;
     payload.customGenres = m_customGenres;
-    if (!LibraryCacheFile::write(payload, cacheFileURL()))
-        qCWarning(lcLibrary) << "could not write the library cache" << cacheFileURL();
+    m_cacheWriter.save(cacheFileURL(), std::move(payload));   // the lists are shared, not copied
+}
+
+void RecordLibraryStore::removeCacheFile()
+{
+    m_cacheWriter.remove(cacheFileURL());
+}
+
+void RecordLibraryStore::setCacheExecutor(Executor* executor)
+{
+    m_cacheWriter.setExecutor(executor);
+}
+
+void RecordLibraryStore::waitForCacheWrites()
+{
+    m_cacheWriter.waitForDone();
 }
 
 void RecordLibraryStore::startGenreEnrichment()

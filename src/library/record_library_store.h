@@ -3,6 +3,7 @@
 #include "model/browse_grouping_mode.h"
 #include "library/app_focus_guard.h"
 #include "library/genre_lookup.h"
+#include "library/library_cache_writer.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
 #include "library/local_cover_enrichment.h"
@@ -32,6 +33,7 @@ namespace halvane {
 class Clock;
 class LibrarySource;
 class LibrarySources;
+class Executor;
 class LocalMusicSource;
 class LyricsPrefetcher;
 struct LocalScanProgress;
@@ -170,8 +172,18 @@ public:
     // Replaces the shelf with the cache file's content; a missing or bad
     // file changes nothing.
     void loadCache();
-    // Writes the shelf to the cache file; a failure is only logged.
+    // Writes the shelf to the cache file; a failure is only logged. The
+    // encode and write run on the cache executor when one is set, in order;
+    // loads see the last save even before it reaches the disk.
     void saveCache();
+    // Deletes the current backend's cache file (after the queued saves).
+    void removeCacheFile();
+    // Where cache saves are encoded and written: an executor that runs work
+    // in order and outlives the store's saves; none (the default) writes
+    // inside saveCache.
+    void setCacheExecutor(Executor* executor);
+    // Blocks until the queued cache saves are on disk (at quit, in tests).
+    void waitForCacheWrites();
 
     // --- online genre lookup
     // Starts the lyrics prefetch and a fresh genre lookup over the pop
@@ -402,6 +414,7 @@ private:
     QString m_lastDispatchedTitle;
     double m_peakPositionForCurrentTrack = 0;
 
+    LibraryCacheWriter m_cacheWriter;
     ShelfBuilder m_builder;
     ShelfContents m_shelf;
     QList<RecordAlbumItem> m_filteredItems;

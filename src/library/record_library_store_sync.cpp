@@ -84,7 +84,7 @@ void RecordLibraryStore::disconnectCurrentBackend()
     if (NowPlayingTarget* controller = NowPlayingTarget::current())
         controller->setIsPlaying(false);
 
-    QFile::remove(cacheFileURL());
+    removeCacheFile();
     m_preferences.remove(QLatin1String(kBackendPreferenceKey));
     setTracks({});
     setPlaylists({});

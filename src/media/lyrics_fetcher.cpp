@@ -64,7 +64,7 @@ private:
     int m_delayMs;
 };
 
-LyricsFetcher::LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFilePath)
+LyricsFetcher::LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFilePath, CacheLoad load)
     : m_scheduler(scheduler)
     , m_clock(clock)
     , m_cacheFilePath(std::move(cacheFilePath))
@@ -74,12 +74,20 @@ LyricsFetcher::LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFi
     if (QCoreApplication* app = QCoreApplication::instance(); app && m_context->thread() != app->thread())
         m_context->moveToThread(app->thread());
     m_saveThread.setMaxThreadCount(1);   // saves are written in the order they were taken
+    m_worker.setMaxThreadCount(1);
 
-    if (std::optional<LyricsDiskPayload> payload = LyricsCacheFile::read(m_cacheFilePath)) {
-        QMutexLocker locker(&m_lock);
-        m_cache = std::move(payload->lyrics);
-        m_misses = std::move(payload->misses);
+    if (load == CacheLoad::now) {
+        adoptLoadedTables(LyricsCacheFile::read(m_cacheFilePath));
+        return;
     }
+    m_loaded.storeRelease(0);
+    m_worker.start([this] {
+        std::optional<LyricsDiskPayload> payload = LyricsCacheFile::read(m_cacheFilePath);
+        // Dropped with the context when the fetcher is gone.
+        QMetaObject::invokeMethod(
+            m_context.get(), [this, payload = std::move(payload)]() mutable { adoptLoadedTables(std::move(payload)); },
+            Qt::QueuedConnection);
+    });
 }
 
 LyricsFetcher::~LyricsFetcher()
@@ -87,13 +95,48 @@ LyricsFetcher::~LyricsFetcher()
     if (m_prefetchTask)
         m_prefetchTask->cancel();
     m_pendingSave.stop();
+    m_worker.waitForDone();
     m_saveThread.waitForDone();
 }
 
 LyricsFetcher& LyricsFetcher::shared()
 {
-    static LyricsFetcher* const instance = new LyricsFetcher(Scheduler::system(), Clock::system(), defaultCacheFilePath());
+    static LyricsFetcher* const instance = [] {
+        auto* made = new LyricsFetcher(Scheduler::system(), Clock::system(), defaultCacheFilePath(),
+                                       CacheLoad::inBackground);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made->m_context.get(), [made] { made->flushSaves(); });
+        return made;
+    }();
     return *instance;
+}
+
+void LyricsFetcher::adoptLoadedTables(std::optional<LyricsDiskPayload> payload)
+{
+    if (payload) {
+        // Nothing is recorded before the tables are in: lookups wait for them.
+        QMutexLocker locker(&m_lock);
+        m_cache = std::move(payload->lyrics);
+        m_misses = std::move(payload->misses);
+    }
+    m_loaded.storeRelease(1);
+    const QList<std::function<void()>> waiting = std::exchange(m_afterLoad, {});
+    for (const auto& action : waiting)
+        action();
+}
+
+void LyricsFetcher::whenLoaded(std::function<void()> action)
+{
+    if (isCacheLoaded())
+        action();
+    else
+        m_afterLoad.append(std::move(action));
+}
+
+void LyricsFetcher::waitForWorker()
+{
+    m_worker.waitForDone();
+    QCoreApplication::sendPostedEvents(m_context.get());
 }
 
 QString LyricsFetcher::defaultCacheFilePath()
@@ -276,6 +319,14 @@ void LyricsFetcher::lookupChain(const QString& title, const QString& artist, con
 
 void LyricsFetcher::fetchLyrics(const TrackInfo& track, Completion completion)
 {
+    if (!isCacheLoaded()) {
+        runOnGuiThread([this, track, completion = std::move(completion)]() mutable {
+            whenLoaded([this, track, completion = std::move(completion)]() mutable {
+                fetchLyrics(track, std::move(completion));
+            });
+        });
+        return;
+    }
     const QString key = cacheKey(track.title, track.artist);
     if (key.isEmpty()) {
         post(std::move(completion), {});
@@ -333,11 +384,15 @@ QList<LyricsFetcher::Completion> LyricsFetcher::recordResult(const QMutexLocker<
 void LyricsFetcher::finishLookup(const QString& key, const QList<LyricLine>& lines)
 {
     QList<Completion> waiters;
+    bool saveDue = false;
     {
         QMutexLocker locker(&m_lock);
         waiters = recordResult(locker, key, lines);
+        ++m_unsavedResults;
+        saveDue = saveDueAfterResult(locker);
     }
-    scheduleSave();
+    if (saveDue)
+        scheduleSave();
     for (Completion& waiter : waiters)
         post(std::move(waiter), lines);
 }
@@ -377,6 +432,29 @@ void LyricsFetcher::scheduleSave()
     m_pendingSave.startSingleShot(kSaveDelayMs, [this] { saveToDisk(); });
 }
 
+bool LyricsFetcher::saveDueAfterResult(const QMutexLocker<QMutex>& held) const
+{
+    Q_UNUSED(held);
+    if (!isPrefetching())
+        return true;
+    const qsizetype entries = m_cache.size() + m_misses.size();
+    return m_unsavedResults >= qMax<qsizetype>(1, entries / kPrefetchSaveBatchDivisor);
+}
+
+void LyricsFetcher::flushSaves()
+{
+    const bool pending = m_pendingSave.isActive();
+    m_pendingSave.stop();
+    bool unsaved = false;
+    {
+        QMutexLocker locker(&m_lock);
+        unsaved = m_unsavedResults > 0;
+    }
+    if (pending || unsaved)
+        saveToDisk();
+    waitForSaves();
+}
+
 void LyricsFetcher::saveToDisk()
 {
     LyricsDiskPayload snapshot;
@@ -384,6 +462,7 @@ void LyricsFetcher::saveToDisk()
         QMutexLocker locker(&m_lock);
         snapshot.lyrics = m_cache;    // copies share their data until written to
         snapshot.misses = m_misses;
+        m_unsavedResults = 0;
     }
     m_saveThread.start([this, path = m_cacheFilePath, snapshot = std::move(snapshot)] {
         if (LyricsCacheFile::write(path, snapshot))
@@ -402,10 +481,29 @@ void LyricsFetcher::prefetchLyrics(const QList<LibraryTrack>& tracks)
 {
     if (m_prefetchTask)
         m_prefetchTask->cancel();
+    const quint64 choice = ++m_prefetchChoice;
     if (tracks.isEmpty())
         return;
+    whenLoaded([this, choice, tracks] {
+        if (choice != m_prefetchChoice)
+            return;   // a newer call replaced this one while the file was read
+        const double now = nowSeconds();
+        if (tracks.size() < kWorkerChoiceMinTracks) {
+            startPrefetch(choice, choosePrefetchTracks(tracks, now));
+            return;
+        }
+        m_worker.start([this, choice, tracks, now] {
+            QList<LibraryTrack> pending = choosePrefetchTracks(tracks, now);
+            QMetaObject::invokeMethod(
+                m_context.get(),
+                [this, choice, pending = std::move(pending)]() mutable { startPrefetch(choice, std::move(pending)); },
+                Qt::QueuedConnection);
+        });
+    });
+}
 
-    const double now = nowSeconds();
+QList<LibraryTrack> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const
+{
     QSet<QString> seen;
     QList<LibraryTrack> pending;
     for (const LibraryTrack& track : tracks) {
@@ -424,7 +522,12 @@ void LyricsFetcher::prefetchLyrics(const QList<LibraryTrack>& tracks)
         if (!skip)
             pending.append(track);
     }
-    if (pending.isEmpty())
+    return pending;
+}
+
+void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> pending)
+{
+    if (choice != m_prefetchChoice || pending.isEmpty())
         return;
 
     qCInfo(lcLyrics, "Background lyrics prefetch scheduled for %ld uncached tracks", long(pending.size()));
@@ -450,6 +553,15 @@ QCoro::Task<> LyricsFetcher::prefetchTaskBody(std::shared_ptr<PrefetchRun> run, 
         co_await PrefetchPause(run, kPrefetchPauseMs);
     }
     run->ended = true;
+    if (!alive)
+        co_return;
+    bool unsaved = false;
+    {
+        QMutexLocker locker(&m_lock);
+        unsaved = m_unsavedResults > 0;
+    }
+    if (unsaved)   // the results of the prefetch's last batch
+        scheduleSave();
 }
 
 QCoro::Task<bool> LyricsFetcher::prefetchTrack(LibraryTrack track, QPointer<QObject> alive)

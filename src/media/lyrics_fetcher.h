@@ -43,7 +43,14 @@ struct HttpResponse;
 // be called from any thread. One lock guards the cache, the misses and the
 // in-flight keys; it is never held across a request, a completion or a save.
 // The encode and write of a save run on a thread of their own, from a copy
-// of the tables.
+// of the tables. The cache file may be read on a worker thread: until it is
+// in, lookups and prefetches wait for it, and long prefetch lists have their
+// keys worked out on that worker too.
+//
+// Saves: each result restarts a 1.5 s debounce, except during a prefetch,
+// where results are written in batches (when the unwritten ones reach a
+// sixteenth of the tables) and once when the prefetch ends, so a prefetch
+// of k lookups over n cached keys writes O(k + n) bytes, not O(k * n).
 class LyricsFetcher final : public LyricsPrefetcher {
 public:
     using Completion = std::function<void(QList<LyricLine>)>;
@@ -59,20 +66,32 @@ public:
     static constexpr int kPrefetchPauseMs = 1500;
     // A miss younger than this (seconds, 14 days) keeps the prefetch away.
     static constexpr double kMissRetrySeconds = 1209600;
+    // During a prefetch a save is due once the unwritten results reach this
+    // fraction (1/n) of the entries in the tables.
+    static constexpr int kPrefetchSaveBatchDivisor = 16;
+    // Prefetch lists this long or longer have their keys worked out on the
+    // worker thread rather than inside prefetchLyrics.
+    static constexpr int kWorkerChoiceMinTracks = 1000;
+
+    // When the cache file is read: inside the constructor, or on a worker
+    // thread, the tables being filled in on the GUI thread once it is read.
+    enum class CacheLoad { now, inBackground };
 
     // Loads the cache file at `cacheFilePath` (missing or undecodable: empty
     // tables). The scheduler runs the save debounce and the prefetch pauses;
     // the clock stamps the misses; both must outlive the fetcher. Destroying
     // the fetcher (tests only) ends its prefetch, drops a pending save, waits
     // for a save being written, and ends running lookups at their next step.
-    LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFilePath);
+    LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFilePath, CacheLoad load = CacheLoad::now);
     ~LyricsFetcher() override;
 
     LyricsFetcher(const LyricsFetcher&) = delete;
     LyricsFetcher& operator=(const LyricsFetcher&) = delete;
 
     // The fetcher of the run, on the system scheduler and clock and the
-    // user's cache file; made on first use and never released.
+    // user's cache file, read in the background; made on first use and never
+    // released. What it has not written by the end of the run is written
+    // when the application quits.
     static LyricsFetcher& shared();
 
     // "Halvane/lyrics_cache_v1.json" in the Application Support folder.
@@ -126,6 +145,9 @@ public:
 
     // (Re)starts the 1.5 s debounce of the cache file save.
     void scheduleSave();
+    // Writes at once whatever no save has written yet (a pending save
+    // included) and waits until it is written. For the end of the run.
+    void flushSaves();
 
     // The path of the cache file.
     QString cacheFileURL() const { return m_cacheFilePath; }
@@ -136,6 +158,11 @@ public:
     std::optional<double> missTime(const QString& key) const;
     bool isInFlight(const QString& key) const;
     bool isPrefetching() const;
+    // False while the cache file is still being read in the background.
+    bool isCacheLoaded() const { return m_loaded.loadAcquire() != 0; }
+    // Blocks until the worker's work (the background read of the cache
+    // file, long prefetch choices) is done and its results are in (tests).
+    void waitForWorker();
     bool isSavePending() const { return m_pendingSave.isActive(); }
     // Blocks until every save handed to the save thread has been written.
     void waitForSaves();
@@ -163,6 +190,16 @@ private:
     static QCoro::Task<std::optional<QString>> searchNetEase(LookupRequest request);
 
     QCoro::Task<> runLookup(QString key, LookupRequest request);
+    // Runs `action` on the GUI thread once the cache file is in (at once
+    // when it is). Call on the GUI thread.
+    void whenLoaded(std::function<void()> action);
+    void adoptLoadedTables(std::optional<LyricsDiskPayload> payload);
+    // The tracks of a prefetch: keys neither cached nor missed in the last
+    // 14 days, each once. Any thread.
+    QList<LibraryTrack> choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const;
+    void startPrefetch(quint64 choice, QList<LibraryTrack> pending);
+    // A save is due for a result just recorded (lock held).
+    bool saveDueAfterResult(const QMutexLocker<QMutex>& held) const;
     QCoro::Task<> prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> pending);
     // One track of the prefetch; false when it was skipped (cached, or a
     // lookup for its key is running).
@@ -190,8 +227,14 @@ private:
     QHash<QString, double> m_misses;
     QHash<QString, QList<Completion>> m_inFlight;   // key -> callers waiting for its lookup
 
+    int m_unsavedResults = 0;   // results no save has taken yet
+
     TimerHandle m_pendingSave;
     std::shared_ptr<PrefetchRun> m_prefetchTask;
+    quint64 m_prefetchChoice = 0;   // the newest prefetchLyrics call; older choices are dropped
+    QAtomicInt m_loaded{1};
+    QList<std::function<void()>> m_afterLoad;   // GUI thread
+    QThreadPool m_worker;       // the background read and long prefetch choices
     QThreadPool m_saveThread;
     QAtomicInt m_savesWritten;
 };

@@ -25,6 +25,14 @@ struct LibraryTrack {
     bool operator==(const LibraryTrack&) const = default;
 };
 
+} // namespace halvane
+
+// Its members hold no pointers into themselves, so lists of tracks grow by
+// moving bytes (a realloc) instead of moving every track.
+Q_DECLARE_TYPEINFO(halvane::LibraryTrack, Q_RELOCATABLE_TYPE);
+
+namespace halvane {
+
 // The text that ties tracks to one album record: the album id when there is
 // one, else album name, "::" and artist.
 inline QString albumKey(const LibraryTrack& track)

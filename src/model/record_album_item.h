@@ -21,3 +21,5 @@ struct RecordAlbumItem {
 };
 
 } // namespace halvane
+
+Q_DECLARE_TYPEINFO(halvane::RecordAlbumItem, Q_RELOCATABLE_TYPE);

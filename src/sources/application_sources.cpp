@@ -8,6 +8,7 @@
 #include "library/record_library_store.h"
 #include "media/lyrics_fetcher.h"
 #include "platform/clock.h"
+#include "platform/executor.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
 #include "sources/apple_music/apple_music_library_source.h"
@@ -17,6 +18,8 @@
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "sources/spotify/spotify_source.h"
+
+#include <QCoreApplication>
 
 namespace halvane {
 
@@ -34,8 +37,16 @@ RecordLibraryStore& RecordLibraryStore::shared()
 {
     static RecordLibraryStore* store = [] {
         static const std::unique_ptr<QSettings> preferences = Preferences::open();
-        return new RecordLibraryStore({*preferences, Scheduler::system(), Clock::system(), applicationLibrarySources(),
-                                       LocalMusicSource::shared(), LyricsFetcher::shared(), Telemetry::shared()});
+        auto* made = new RecordLibraryStore({*preferences, Scheduler::system(), Clock::system(),
+                                             applicationLibrarySources(), LocalMusicSource::shared(),
+                                             LyricsFetcher::shared(), Telemetry::shared()});
+        // Saves are encoded and written on a thread of their own; the last
+        // ones reach the disk before the application ends.
+        static SerialExecutor cacheWrites;
+        made->setCacheExecutor(&cacheWrites);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->waitForCacheWrites(); });
+        return made;
     }();
     return *store;
 }

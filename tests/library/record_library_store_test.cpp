@@ -2,9 +2,11 @@
 
 #include "library/library_cache_file.h"
 #include "platform/atomic_file.h"
+#include "platform/executor.h"
 #include "support/fake_store_services.h"
 #include "support/temp_home.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -200,4 +202,59 @@ TEST_F(RecordLibraryStoreTest, BackendChangesStartANewSession)
     EXPECT_GT(store->session(), first);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(services.preferences->contains(RecordLibraryStore::kBackendPreferenceKey));
+}
+
+TEST_F(RecordLibraryStoreTest, LoadingACacheRebuildsTheShelfOnce)
+{
+    chooseBackend(LibraryBackend::spotify);
+    PersistedLibraryPayload payload;
+    payload.tracks = numberedTracks(30);
+    payload.customGenres = {{QStringLiteral("Album 2::Ann"), GenreShelf::folk}};
+    writeCache(LibraryBackend::spotify, payload);
+    const auto store = services.makeStore();
+    store->setTracks({});
+    store->setCustomGenres({});
+
+    QSignalSpy displayed(store.get(), &RecordLibraryStore::displayItemsChanged);
+    QSignalSpy genresChanged(store.get(), &RecordLibraryStore::customGenresChanged);
+    // Observers of the tracks already find the loaded custom genres applied.
+    GenreShelf seenByTracksSignal = GenreShelf::all;
+    QObject::connect(store.get(), &RecordLibraryStore::tracksChanged, store.get(),
+                     [&] { seenByTracksSignal = store->allDisplayItems().at(2).genre; });
+    store->loadCache();
+    EXPECT_EQ(displayed.count(), 1);
+    EXPECT_EQ(genresChanged.count(), 1);
+    EXPECT_EQ(seenByTracksSignal, GenreShelf::folk);
+    EXPECT_EQ(store->genreCountCache().value(GenreShelf::folk), 1);
+}
+
+TEST_F(RecordLibraryStoreTest, SavesOnAWorkerReachTheDiskInOrderAndLoadsSeeTheLatest)
+{
+    chooseBackend(LibraryBackend::localFiles);
+    SerialExecutor writes;
+    auto store = services.makeStore();
+    store->setCacheExecutor(&writes);
+    store->setTracks(numberedTracks(20));
+    store->setCustomGenre(GenreShelf::rock, QStringLiteral("Album 0::Ann"));
+    store->setCustomGenre(GenreShelf::indie, QStringLiteral("Album 1::Ann"));
+
+    // A load before the writes are done sees the last save.
+    store->setTracks({});
+    store->loadCache();
+    EXPECT_EQ(store->tracks().size(), 20);
+    EXPECT_EQ(store->customGenres().size(), 2);
+
+    store->waitForCacheWrites();
+    const auto saved = LibraryCacheFile::read(store->cacheFileURL());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->customGenres, store->customGenres());
+
+    // A removal queued after a save wins, on disk and for the next load.
+    store->saveCache();
+    store->removeCacheFile();
+    store->setTracks({});
+    store->loadCache();
+    EXPECT_TRUE(store->tracks().isEmpty());
+    store->waitForCacheWrites();
+    EXPECT_FALSE(QFile::exists(store->cacheFileURL()));
 }

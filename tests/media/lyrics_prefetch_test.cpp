@@ -265,3 +265,89 @@ TEST_F(LyricsPrefetchTest, DestroyingTheFetcherEndsItsPrefetch)
     EXPECT_TRUE(web.requests().isEmpty());
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
+
+TEST_F(LyricsPrefetchTest, ALongPrefetchOverALargeCacheWritesInBatchesAndOnceAtTheEnd)
+{
+    // 64 cached keys: a save is due once 4 results are unwritten (a
+    // sixteenth of the tables), and the rest is written when the task ends.
+    LyricsDiskPayload cached;
+    for (int i = 0; i < 64; ++i)
+        cached.lyrics.insert(QStringLiteral("cached %1::band").arg(i), {LyricLine{0, 1, "x"}});
+    writeCacheFile(cached);
+    fetcher = newFetcher();
+    const QStringList titles{"A", "B", "C", "D", "E", "F", "G"};
+    QList<LibraryTrack> tracks;
+    for (const QString& title : titles)
+        tracks.append(libraryTrack(title, kBand));
+    fetcher->prefetchLyrics(tracks);
+
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        scheduler.advance(i == 0 ? LyricsFetcher::kPrefetchStartDelayMs : LyricsFetcher::kPrefetchPauseMs);
+        ASSERT_TRUE(waitForRecord(titles.at(i).toLower() + QStringLiteral("::band")));
+        fetcher->waitForSaves();
+        EXPECT_EQ(fetcher->savesWritten(), i < 4 ? 0 : 1) << "after " << titles.at(i).toStdString();
+    }
+    scheduler.advance(LyricsFetcher::kPrefetchPauseMs);   // the task ends
+    EXPECT_FALSE(fetcher->isPrefetching());
+    scheduler.advance(LyricsFetcher::kSaveDelayMs);
+    fetcher->waitForSaves();
+    EXPECT_EQ(fetcher->savesWritten(), 2);
+    EXPECT_EQ(LyricsCacheFile::read(cachePath())->lyrics.size(), 64 + 7);
+}
+
+TEST_F(LyricsPrefetchTest, FlushSavesWritesWhatIsUnwrittenAtOnce)
+{
+    fetcher = newFetcher();
+    Answers answers;
+    fetcher->fetchLyrics(trackInfo("One", kBand), answers.completion());
+    ASSERT_TRUE(answers.waitFor(1));
+    EXPECT_TRUE(fetcher->isSavePending());
+    fetcher->flushSaves();
+    EXPECT_FALSE(fetcher->isSavePending());
+    EXPECT_EQ(fetcher->savesWritten(), 1);
+    EXPECT_TRUE(LyricsCacheFile::read(cachePath())->lyrics.contains("one::band"));
+    fetcher->flushSaves();   // nothing new: no write
+    EXPECT_EQ(fetcher->savesWritten(), 1);
+}
+
+TEST_F(LyricsPrefetchTest, LookupsAndPrefetchesWaitForACacheReadInTheBackground)
+{
+    LyricsDiskPayload cached;
+    cached.lyrics.insert("one::band", {LyricLine{0, 1, "from the file"}});
+    writeCacheFile(cached);
+    fetcher = std::make_unique<LyricsFetcher>(scheduler, scheduler, cachePath(), LyricsFetcher::CacheLoad::inBackground);
+    LyricsLog log;
+    Answers answers;
+    fetcher->fetchLyrics(trackInfo("One", kBand), answers.completion());
+    fetcher->prefetchLyrics({libraryTrack("One", kBand), libraryTrack("Two", kBand)});
+    ASSERT_TRUE(answers.waitFor(1));
+    EXPECT_TRUE(fetcher->isCacheLoaded());
+    EXPECT_EQ(answers.received.at(0), (QList<LyricLine>{LyricLine{0, 1, "from the file"}}));
+    EXPECT_EQ(log.lines(), QStringList{"Background lyrics prefetch scheduled for 1 uncached tracks"});
+    scheduler.advance(LyricsFetcher::kPrefetchStartDelayMs);
+    ASSERT_TRUE(waitForRecord("two::band"));
+    EXPECT_EQ(exactTitles(), QStringList{"Two"});
+}
+
+TEST_F(LyricsPrefetchTest, ALongListIsChosenOnTheWorkerAndANewerCallReplacesIt)
+{
+    fetcher = newFetcher();
+    LyricsLog log;
+    QList<LibraryTrack> many;
+    for (int i = 0; i < LyricsFetcher::kWorkerChoiceMinTracks; ++i)
+        many.append(libraryTrack(QStringLiteral("Song %1").arg(i), kBand));
+    fetcher->prefetchLyrics(many);
+    EXPECT_TRUE(log.lines().isEmpty());   // chosen off the GUI thread
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->isPrefetching(); }, 5000));
+    EXPECT_EQ(log.lines(), QStringList{"Background lyrics prefetch scheduled for 1000 uncached tracks"});
+
+    fetcher->prefetchLyrics(many);
+    fetcher->prefetchLyrics({libraryTrack("Last", kBand)});   // replaces the choice still on the worker
+    fetcher->waitForWorker();
+    settle();
+    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(log.lines().last(), QStringLiteral("Background lyrics prefetch scheduled for 1 uncached tracks"));
+    scheduler.advance(LyricsFetcher::kPrefetchStartDelayMs);
+    ASSERT_TRUE(waitForRecord("last::band"));
+    EXPECT_EQ(exactTitles(), QStringList{"Last"});
+}

@@ -1,0 +1,205 @@
+// Start-up of the application to its first painted shop window, next to a
+// bare one-window Qt Widgets program (bench_bare_window, the floor: a process
+// that starts Qt and paints one window), launched one after the other in
+// every iteration on the same platform plugin. Two homes are measured: a 20,000-track library cache, and
+// the same with a lyrics cache of 20,000 keys x 40 lines (about 50 MB).
+//
+// Counters: "x_bare" is launch-to-paint time over the bare program's,
+// "x_bare_main" the same from main(); "x_no_lyrics" compares the two homes.
+// Memory is read once per home, 2.5 s after the paint: "rss_budget" is the
+// resident memory over 1.5 x the bare program's plus 2 x the library cache
+// file (at most 1 meets the goal); "lyrics_peak_x_file" is the peak memory
+// the lyrics cache adds, over its file size (at most 3 meets the goal).
+//
+// The application runs with HALVANE_STARTUP_PROBE, offscreen, with every
+// web service pointed at a closed local port and no tools or scripts.
+#include "bench_support.h"
+#include "app/startup_probe.h"
+#include "bench_data.h"
+#include "library/library_cache_file.h"
+#include "media/lyrics_cache_file.h"
+#include "model/library_backend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace halvane;
+
+namespace {
+
+constexpr int kTrackCount = 20'000;
+constexpr int kLyricsKeys = 20'000;
+constexpr int kLinesPerKey = 40;
+
+// --- the measuring side -----------------------------------------------------
+
+struct Report {
+    double launchToPaintMs = 0;
+    double mainToPaintMs = 0;
+    double rssMiB = 0;
+    double peakMiB = 0;
+};
+
+// A home for one kind of launch: XDG folders, runtime folder, empty tool folder.
+struct Home {
+    QTemporaryDir dir;
+    qint64 libraryBytes = 0;
+    qint64 lyricsBytes = 0;
+
+    QString path(const QString& sub) const { return dir.path() + u'/' + sub; }
+
+    QProcessEnvironment environment(const QByteArray& probe) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        env.insert(QStringLiteral("HALVANE_TOOL_DIRS"), path("tools"));
+        for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API",
+                                 "TELEMETRY", "PREVIEWS"})
+            env.insert(QStringLiteral("HALVANE_ENDPOINT_") + QLatin1String(name), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QString::fromLatin1(StartupProbe::kVariable), QString::fromLatin1(probe));
+        return env;
+    }
+};
+
+std::unique_ptr<Home> makeHome(bool withLibrary, bool withLyrics)
+{
+    auto home = std::make_unique<Home>();
+    for (const char* sub : {"config/Halvane", "data/Halvane", "cache", "runtime", "tools"})
+        QDir().mkpath(home->path(QString::fromLatin1(sub)));
+    if (withLibrary) {
+        QSettings preferences(home->path("config/Halvane/Halvane.conf"), QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("sd.libraryBackend"), rawValue(LibraryBackend::localFiles));
+        preferences.sync();
+        const QString file = home->path("data/Halvane/") + libraryCacheFileName(LibraryBackend::localFiles);
+        LibraryCacheFile::write(bench::generatedLibrary(kTrackCount), file);
+        home->libraryBytes = QFileInfo(file).size();
+    }
+    if (withLyrics) {
+        LyricsDiskPayload lyrics;
+        for (int k = 0; k < kLyricsKeys; ++k) {
+            QList<LyricLine> lines;
+            for (int j = 0; j < kLinesPerKey; ++j)
+                lines.append({j, j * 4.25 + 0.01 * (k % 100), QStringLiteral("夜空中最亮的星 照亮我前行 %1").arg(j)});
+            lyrics.lyrics.insert(QStringLiteral("歌曲 %1::歌手 %2").arg(k).arg(k % 300), lines);
+        }
+        const QString file = home->path("data/Halvane/lyrics_cache_v1.json");
+        LyricsCacheFile::write(file, lyrics);
+        home->lyricsBytes = QFileInfo(file).size();
+    }
+    return home;
+}
+
+std::optional<Report> launch(const QString& program, const QStringList& arguments, const Home& home,
+                             const QByteArray& probe)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.environment(probe));
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 launchedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000))
+        return std::nullopt;
+    Report report;
+    qint64 paintNs = 0;
+    for (const QByteArray& field : process.readAllStandardOutput().trimmed().split(' ')) {
+        const QList<QByteArray> pair = field.split('=');
+        if (pair.size() != 2)
+            continue;
+        if (pair[0] == "first-paint-epoch-ns")
+            paintNs = pair[1].toLongLong();
+        else if (pair[0] == "main-to-paint-ms")
+            report.mainToPaintMs = pair[1].toDouble();
+        else if (pair[0] == "rss-kib")
+            report.rssMiB = pair[1].toDouble() / 1024.0;
+        else if (pair[0] == "peak-rss-kib")
+            report.peakMiB = pair[1].toDouble() / 1024.0;
+    }
+    if (paintNs == 0)
+        return std::nullopt;
+    report.launchToPaintMs = double(paintNs - launchedNs) / 1e6;
+    return report;
+}
+
+std::optional<Report> launchBare(const Home& home, const QByteArray& probe)
+{
+    return launch(QStringLiteral(BARE_WINDOW_EXECUTABLE), {}, home, probe);
+}
+
+std::optional<Report> launchApp(const Home& home, const QByteArray& probe)
+{
+    return launch(QStringLiteral(HALVANE_EXECUTABLE), {}, home, probe);
+}
+
+void Startup(benchmark::State& state)
+{
+    const auto bareHome = makeHome(false, false);
+    const auto libraryHome = makeHome(true, false);
+    const auto lyricsHome = makeHome(true, true);
+    Report bare, library, lyrics;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto b = launchBare(*bareHome, "paint");
+        const auto l = launchApp(*libraryHome, "paint");
+        const auto y = launchApp(*lyricsHome, "paint");
+        if (!b || !l || !y) {
+            state.SkipWithError("a launch gave no report");
+            return;
+        }
+        for (auto [sum, one] : {std::pair{&bare, &*b}, std::pair{&library, &*l}, std::pair{&lyrics, &*y}}) {
+            sum->launchToPaintMs += one->launchToPaintMs;
+            sum->mainToPaintMs += one->mainToPaintMs;
+            sum->peakMiB = std::max(sum->peakMiB, one->peakMiB);
+        }
+        ++runs;
+    }
+    const auto bareIdle = launchBare(*bareHome, "idle");
+    const auto libraryIdle = launchApp(*libraryHome, "idle");
+    const auto lyricsIdle = launchApp(*lyricsHome, "idle");
+    if (!bareIdle || !libraryIdle || !lyricsIdle) {
+        state.SkipWithError("an idle launch gave no report");
+        return;
+    }
+    auto& c = state.counters;
+    c["bare_ms"] = bare.launchToPaintMs / runs;
+    c["tracks_ms"] = library.launchToPaintMs / runs;
+    c["lyrics_ms"] = lyrics.launchToPaintMs / runs;
+    c["tracks_x_bare"] = library.launchToPaintMs / bare.launchToPaintMs;
+    c["lyrics_x_bare"] = lyrics.launchToPaintMs / bare.launchToPaintMs;
+    c["tracks_x_bare_main"] = library.mainToPaintMs / bare.mainToPaintMs;
+    c["lyrics_x_bare_main"] = lyrics.mainToPaintMs / bare.mainToPaintMs;
+    c["lyrics_x_no_lyrics"] = lyrics.launchToPaintMs / library.launchToPaintMs;
+    c["bare_rss_mib"] = bareIdle->rssMiB;
+    c["tracks_rss_mib"] = libraryIdle->rssMiB;
+    c["tracks_x_bare_rss"] = libraryIdle->rssMiB / bareIdle->rssMiB;
+    const double libraryMiB = double(libraryHome->libraryBytes) / (1024.0 * 1024.0);
+    c["rss_budget"] = libraryIdle->rssMiB / (1.5 * bareIdle->rssMiB + 2 * libraryMiB);
+    const double lyricsMiB = double(lyricsHome->lyricsBytes) / (1024.0 * 1024.0);
+    c["lyrics_file_mib"] = lyricsMiB;
+    c["lyrics_peak_mib"] = lyricsIdle->peakMiB;
+    c["lyrics_rss_mib"] = lyricsIdle->rssMiB;
+    c["lyrics_peak_x_file"] = (lyricsIdle->peakMiB - libraryIdle->peakMiB) / lyricsMiB;
+    c["lyrics_rss_x_file"] = (lyricsIdle->rssMiB - libraryIdle->rssMiB) / lyricsMiB;
+}
+
+} // namespace
+
+BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    return halvane::bench::runWithCoreApplication(argc, argv);
+}
