@@ -4,7 +4,8 @@
 // for the load, and the plain atomic write of the same bytes for the save.
 // PrefetchSaves runs a prefetch of k lookups over n cached keys on virtual
 // time and reports the bytes its saves wrote over one write of the final
-// file ("x_floor": the floor is writing the results once).
+// file ("x_floor": the floor is writing the results once). Load_Memory
+// reports the memory a loaded cache takes over the size of its file.
 #include "media/lrc_parser.h"
 #include "media/lyrics_cache_file.h"
 #include "media/lyrics_fetcher.h"
@@ -16,12 +17,15 @@
 #include "platform/atomic_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 using namespace halvane;
 
@@ -192,6 +196,51 @@ void Load_Decode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when unknown.
+double statusBytes(const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(name + ':')))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble() * 1024;
+    }
+    return 0;
+}
+
+// Memory a fetcher takes to load the cache file, over the file's size:
+// "peak_x_file" while loading (the peak of resident memory, reset before),
+// "resident_x_file" once loaded. Freed heap pages are handed back first, so
+// the growth is the load's own.
+void Load_Memory(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lyrics_cache_v1.json"));
+    AtomicFile::write(path, cacheBytes());
+    const double fileBytes = double(QFileInfo(path).size());
+    double peak = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+            state.SkipWithError("the peak of resident memory cannot be reset");
+        clearRefs.close();
+        const double before = statusBytes("VmRSS");
+        test::ManualScheduler scheduler;
+        LyricsFetcher fetcher(scheduler, scheduler, path);
+        if (!fetcher.cachedLyrics(cachePayload().lyrics.cbegin().key()))
+            state.SkipWithError("the cache did not load");
+        peak += statusBytes("VmHWM") - before;
+        resident += statusBytes("VmRSS") - before;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["file_mb"] = fileBytes / 1e6;
+    state.counters["peak_x_file"] = peak / iterations / fileBytes;
+    state.counters["resident_x_file"] = resident / iterations / fileBytes;
+}
+
 void SaveFloor_WriteBytes(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -286,6 +335,7 @@ BENCHMARK(ParseLRC_200Lines)->Unit(benchmark::kMicrosecond);
 // runs for a few seconds to average several passes.
 BENCHMARK(LoadFloor_FromJson)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(Load_Decode)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(Load_Memory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(SaveFloor_WriteBytes)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(Save_EncodeAndWrite)->Unit(benchmark::kMillisecond)->MinTime(4);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace halvane {
 
@@ -43,20 +44,20 @@ void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
 {
     m_tracks = tracks;
     m_searchTexts.clear();
-    m_albumKeys.clear();
+    m_groupKeys.clear();
     m_albumGroup.clear();
-    m_albumKeys.reserve(tracks.size());
     m_albumGroup.reserve(tracks.size());
-    QHash<QString, int> groupOfKey;   // key -> group number + 1
-    groupOfKey.reserve(tracks.size());
+    m_groupOfKey.clear();
+    m_groupOfKey.reserve(tracks.size());
     m_albumGroupCount = 0;
     for (const LibraryTrack& track : tracks) {
         QString key = albumKey(track);
-        int& slot = groupOfKey[key];
-        if (slot == 0)
+        int& slot = m_groupOfKey[key];
+        if (slot == 0) {
             slot = ++m_albumGroupCount;
+            m_groupKeys.append(std::move(key));
+        }
         m_albumGroup.append(slot - 1);
-        m_albumKeys.append(std::move(key));
     }
     countFavoriteArtists();
 }
@@ -114,6 +115,19 @@ void ShelfBuilder::countFavoriteArtists()
         m_favoriteMask[i] = artistMask.at(artistOfTrack.at(i));
 }
 
+QList<std::optional<GenreShelf>> ShelfBuilder::groupGenres(const CustomGenres& customGenres) const
+{
+    // The user changes few albums: look each change up once rather than
+    // every track's key.
+    QList<std::optional<GenreShelf>> genres(m_albumGroupCount);
+    for (auto it = customGenres.cbegin(); it != customGenres.cend(); ++it) {
+        const auto group = m_groupOfKey.constFind(it.key());
+        if (group != m_groupOfKey.cend())
+            genres[group.value() - 1] = it.value();
+    }
+    return genres;
+}
+
 QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
 {
     QList<int> shown;
@@ -147,11 +161,21 @@ ShelfContents ShelfBuilder::build(const CustomGenres& customGenres, BrowseGroupi
     ShelfContents contents;
     QList<quint8> recordMasks;   // favourite-artist bits of each record
     if (mode == BrowseGroupingMode::byTrack) {
+        const QList<std::optional<GenreShelf>> customOfGroup = groupGenres(customGenres);
+        // Tracks of one album mostly share artist and album name, so their
+        // records share one subtitle text: per group, the last record made.
+        QList<int> lastItemOfGroup(m_albumGroupCount, -1);
         contents.allDisplayItems.reserve(shown.size());
         recordMasks.reserve(shown.size());
         for (int i : shown) {
             const LibraryTrack& track = m_tracks.at(i);
-            contents.allDisplayItems.append(trackItem(track, customGenres.value(m_albumKeys.at(i), track.genre)));
+            const int group = m_albumGroup.at(i);
+            const int last = std::exchange(lastItemOfGroup[group], int(contents.allDisplayItems.size()));
+            const RecordAlbumItem* previous = last < 0 ? nullptr : &contents.allDisplayItems.at(last);
+            const bool sameSubtitle = previous && previous->tracks.first().artist == track.artist
+                && previous->tracks.first().albumName == track.albumName;
+            contents.allDisplayItems.append(trackItem(track, customOfGroup.at(group).value_or(track.genre),
+                                                      sameSubtitle ? previous->subtitle : trackSubtitle(track)));
             recordMasks.append(m_favoriteMask.at(i));
         }
     } else {
@@ -187,7 +211,7 @@ ShelfContents ShelfBuilder::build(const CustomGenres& customGenres, BrowseGroupi
                 group.append(m_tracks.at(ordered.at(k)));
                 mask |= m_favoriteMask.at(ordered.at(k));
             }
-            contents.allDisplayItems.append(*makeAlbumItem(m_albumKeys.at(ordered.at(albumStart.at(a))), group,
+            contents.allDisplayItems.append(*makeAlbumItem(m_groupKeys.at(m_albumGroup.at(ordered.at(albumStart.at(a)))), group,
                                                            customGenres));
             recordMasks.append(mask);
         }
@@ -264,15 +288,20 @@ std::optional<RecordAlbumItem> ShelfBuilder::makeAlbumItem(const QString& key, c
 
 RecordAlbumItem ShelfBuilder::makeTrackItem(const LibraryTrack& track, const CustomGenres& customGenres)
 {
-    return trackItem(track, customGenres.value(albumKey(track), track.genre));
+    return trackItem(track, customGenres.value(albumKey(track), track.genre), trackSubtitle(track));
 }
 
-RecordAlbumItem ShelfBuilder::trackItem(const LibraryTrack& track, GenreShelf genre)
+QString ShelfBuilder::trackSubtitle(const LibraryTrack& track)
+{
+    return track.artist + QStringLiteral(" · ") + track.albumName;
+}
+
+RecordAlbumItem ShelfBuilder::trackItem(const LibraryTrack& track, GenreShelf genre, QString subtitle)
 {
     RecordAlbumItem item;
     item.id = track.id;
     item.title = track.title;
-    item.subtitle = track.artist + QStringLiteral(" · ") + track.albumName;
+    item.subtitle = std::move(subtitle);
     item.coverURL = track.coverURL;
     item.qualityTag = track.qualityTag;
     item.genre = genre;

@@ -59,13 +59,17 @@ public:
     static bool itemMatchesArtist(const RecordAlbumItem& item, const QString& name);
 
 private:
-    static RecordAlbumItem trackItem(const LibraryTrack& track, GenreShelf genre);
+    static RecordAlbumItem trackItem(const LibraryTrack& track, GenreShelf genre, QString subtitle);
+    static QString trackSubtitle(const LibraryTrack& track);
     QList<int> shownTrackIndices(const QString& query);
+    // Per album group: the custom genre of its key, if the user chose one.
+    QList<std::optional<GenreShelf>> groupGenres(const CustomGenres& customGenres) const;
     void countFavoriteArtists();
 
     QList<LibraryTrack> m_tracks;
-    QStringList m_albumKeys;               // per track
+    QStringList m_groupKeys;               // per album group: its key
     QList<int> m_albumGroup;               // per track: index of its key among all keys
+    QHash<QString, int> m_groupOfKey;      // album key -> its group number + 1
     int m_albumGroupCount = 0;
     QList<std::pair<QString, int>> m_favoriteArtists;   // name, track count; best first
     QList<quint8> m_favoriteMask;          // per track: bit k set when it matches favourite k

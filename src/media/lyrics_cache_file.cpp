@@ -1,14 +1,12 @@
 #include "media/lyrics_cache_file.h"
 
+#include "library/json_cursor.h"
 #include "platform/atomic_file.h"
 #include "platform/bounded_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -22,51 +20,115 @@ namespace halvane {
 
 namespace {
 
-const QLatin1StringView kLyricsMember("lyrics");
-const QLatin1StringView kMissesMember("misses");
-const QLatin1StringView kIdMember("id");
-const QLatin1StringView kTimeMember("time");
-const QLatin1StringView kTextMember("text");
+constexpr const char* kLyricsMember = "lyrics";
+constexpr const char* kMissesMember = "misses";
+constexpr const char* kIdMember = "id";
+constexpr const char* kTimeMember = "time";
+constexpr const char* kTextMember = "text";
 
-std::optional<int> intValue(const QJsonValue& value)
+// A text as decoded, holding no more memory than it needs: decoding from
+// UTF-8 reserves one UTF-16 unit per byte, three times the need for CJK text.
+QString compact(QString text)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(number);
+    if (text.capacity() > text.size())
+        text.squeeze();
+    return text;
 }
 
-std::optional<QList<LyricLine>> decodeLines(const QJsonValue& value)
+// A lyric line's members; the entry is dropped unless all three have their
+// type. A member of the wrong type is skipped, not read.
+std::optional<LyricLine> readLine(JsonCursor& cursor)
 {
-    if (!value.isArray())
+    if (cursor.peek() != JsonCursor::Kind::Object) {
+        cursor.skipValue();
         return std::nullopt;
-    const QJsonArray array = value.toArray();
-    QList<LyricLine> lines;
-    lines.reserve(array.size());
-    for (const QJsonValue& item : array) {
-        if (!item.isObject())
-            return std::nullopt;
-        const QJsonObject object = item.toObject();
-        const std::optional<int> id = intValue(object.value(kIdMember));
-        const QJsonValue time = object.value(kTimeMember);
-        const QJsonValue text = object.value(kTextMember);
-        if (!id || !time.isDouble() || !text.isString())
-            return std::nullopt;
-        lines.append(LyricLine{*id, time.toDouble(), text.toString()});
     }
-    return lines;
+    cursor.beginObject();
+    std::optional<int> id;
+    std::optional<double> time;
+    std::optional<QString> text;
+    QByteArray member;
+    while (cursor.nextMember(member)) {
+        const JsonCursor::Kind kind = cursor.peek();
+        double number = 0;
+        if (member == kIdMember && kind == JsonCursor::Kind::Number && cursor.readDouble(number)) {
+            const bool whole = std::trunc(number) == number && number >= std::numeric_limits<int>::min()
+                && number <= std::numeric_limits<int>::max();
+            id = whole ? std::optional<int>(int(number)) : std::nullopt;
+        } else if (member == kTimeMember && kind == JsonCursor::Kind::Number && cursor.readDouble(number)) {
+            time = number;
+        } else if (member == kTextMember && kind == JsonCursor::Kind::String) {
+            QString value;
+            if (cursor.readString(value))
+                text = compact(std::move(value));
+        } else {
+            if (member == kIdMember)
+                id.reset();
+            else if (member == kTimeMember)
+                time.reset();
+            else if (member == kTextMember)
+                text.reset();
+            cursor.skipValue();
+        }
+    }
+    if (!id || !time || !text)
+        return std::nullopt;
+    return LyricLine{*id, *time, std::move(*text)};
 }
 
-// The text as the file keeps it: UTF-8 has no lone surrogates, so the writer
-// turns each into U+FFFD; the reader does the same with an escaped one
-// ("\ud800"), so a key reads back as the key that is written.
-QString asStored(const QString& text)
+// One key's lines, built in `scratch` and copied out at their exact size.
+std::optional<QList<LyricLine>> readLines(JsonCursor& cursor, QList<LyricLine>& scratch)
 {
-    const bool hasSurrogate = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-    return hasSurrogate ? QString::fromUtf8(text.toUtf8()) : text;
+    if (cursor.peek() != JsonCursor::Kind::Array) {
+        cursor.skipValue();
+        return std::nullopt;
+    }
+    cursor.beginArray();
+    scratch.clear();
+    bool whole = true;
+    while (cursor.nextElement()) {
+        if (!whole) {
+            cursor.skipValue();
+            continue;
+        }
+        if (std::optional<LyricLine> line = readLine(cursor))
+            scratch.append(std::move(*line));
+        else
+            whole = false;
+    }
+    if (!whole || cursor.failed())
+        return std::nullopt;
+    return QList<LyricLine>(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+}
+
+void readLyrics(JsonCursor& cursor, LyricsDiskPayload& payload, int& dropped)
+{
+    cursor.beginObject();
+    payload.lyrics.clear();
+    QByteArray key;
+    QList<LyricLine> scratch;
+    while (cursor.nextMember(key)) {
+        if (std::optional<QList<LyricLine>> lines = readLines(cursor, scratch))
+            payload.lyrics.insert(compact(QString::fromUtf8(key)), std::move(*lines));
+        else
+            ++dropped;
+    }
+}
+
+void readMisses(JsonCursor& cursor, LyricsDiskPayload& payload, int& dropped)
+{
+    cursor.beginObject();
+    payload.misses.clear();
+    QByteArray key;
+    while (cursor.nextMember(key)) {
+        double time = 0;
+        if (cursor.peek() == JsonCursor::Kind::Number && cursor.readDouble(time)) {
+            payload.misses.insert(QString::fromUtf8(key), time);
+        } else {
+            cursor.skipValue();
+            ++dropped;
+        }
+    }
 }
 
 // Compact JSON written straight into one growing buffer: UTF-8 strings with
@@ -217,35 +279,33 @@ QByteArray LyricsCacheFile::encode(const LyricsDiskPayload& payload)
 
 std::optional<LyricsDiskPayload> LyricsCacheFile::decode(const QByteArray& bytes, int* droppedEntries)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // Read in one pass straight into the tables: a document tree of a large
+    // cache takes more memory than the file and the tables together.
+    JsonCursor cursor(bytes);
+    if (cursor.peek() != JsonCursor::Kind::Object)
         return std::nullopt;
-    const QJsonObject root = document.object();
-    const QJsonValue lyricsValue = root.value(kLyricsMember);
-    const QJsonValue missesValue = root.value(kMissesMember);
-    if (!lyricsValue.isObject() || !missesValue.isObject())
-        return std::nullopt;
-
+    cursor.beginObject();
     int dropped = 0;
+    bool sawLyrics = false;
+    bool sawMisses = false;
     LyricsDiskPayload payload;
-    const QJsonObject lyrics = lyricsValue.toObject();
-    payload.lyrics.reserve(lyrics.size());
-    for (auto it = lyrics.constBegin(); it != lyrics.constEnd(); ++it) {
-        if (auto lines = decodeLines(it.value()))
-            payload.lyrics.insert(asStored(it.key()), std::move(*lines));
+    QByteArray member;
+    while (cursor.nextMember(member)) {
+        const bool isLyrics = member == kLyricsMember;
+        const bool isMisses = member == kMissesMember;
+        if ((isLyrics || isMisses) && cursor.peek() != JsonCursor::Kind::Object)
+            return std::nullopt;
+        if (isLyrics)
+            readLyrics(cursor, payload, dropped);
+        else if (isMisses)
+            readMisses(cursor, payload, dropped);
         else
-            ++dropped;
+            cursor.skipValue();
+        sawLyrics = sawLyrics || isLyrics;
+        sawMisses = sawMisses || isMisses;
     }
-    const QJsonObject misses = missesValue.toObject();
-    payload.misses.reserve(misses.size());
-    for (auto it = misses.constBegin(); it != misses.constEnd(); ++it) {
-        const QJsonValue time = it.value();
-        if (time.isDouble())
-            payload.misses.insert(asStored(it.key()), time.toDouble());
-        else
-            ++dropped;
-    }
+    if (!cursor.atEnd() || !sawLyrics || !sawMisses)
+        return std::nullopt;
     if (droppedEntries)
         *droppedEntries = dropped;
     return payload;

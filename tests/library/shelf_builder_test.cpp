@@ -117,6 +117,37 @@ TEST(ShelfBuilder, TrackModeMakesOneRecordPerTrackAndFollowsAlbumOverrides)
     EXPECT_EQ(shelf.allDisplayItems.at(2).genre, GenreShelf::pop);
 }
 
+TEST(ShelfBuilder, TrackRecordsMatchSingleTrackRecordsAcrossOverrideChanges)
+{
+    QList<LibraryTrack> tracks = {
+        makeTrack("1", "One", "Ann", "Blue"),
+        makeTrack("2", "Two", "Bob", "Red", "album-red", GenreShelf::rock),
+        makeTrack("3", "Three", "Ann", "Blue", {}, GenreShelf::jazzSoul),
+        makeTrack("4", "Four", "Cy", "Red", "album-red"),
+        makeTrack("5", "Five", "Dee", "Gold"),
+    };
+    tracks[3].coverURL = QStringLiteral("https://img.example/red.jpg");
+    const CustomGenres overrides[] = {
+        {},
+        {{"album-red", GenreShelf::folk}, {"Blue::Ann", GenreShelf::electronic}, {"Nowhere::Nobody", GenreShelf::rock}},
+        {{"Gold::Dee", GenreShelf::folk}},
+    };
+    // One builder over changing overrides: no override may stick to a later build.
+    ShelfBuilder builder;
+    builder.setTracks(tracks);
+    for (const CustomGenres& custom : overrides) {
+        for (const QString& query : {QString(), QStringLiteral("red")}) {
+            const ShelfContents shelf = builder.build(custom, BrowseGroupingMode::byTrack, query);
+            QList<RecordAlbumItem> expected;
+            for (const LibraryTrack& track : std::as_const(tracks)) {
+                if (query.isEmpty() || track.albumName.contains(query, Qt::CaseInsensitive))
+                    expected.append(ShelfBuilder::makeTrackItem(track, custom));
+            }
+            EXPECT_EQ(shelf.allDisplayItems, expected) << custom.size() << " overrides, query " << query.toStdString();
+        }
+    }
+}
+
 TEST(ShelfBuilder, SearchMatchesTitleArtistOrAlbumInsideWords)
 {
     QList<LibraryTrack> tracks;

@@ -112,6 +112,54 @@ TEST(LyricsCacheFile, AMalformedEntryLeavesTheOthers)
     EXPECT_EQ(payload->misses, (QHash<QString, double>{{"m1::", 1700000000.5}}));
 }
 
+TEST(LyricsCacheFile, LineShapesKeptOrDropped)
+{
+    struct Case {
+        const char* line;
+        bool kept;
+    } const cases[] = {
+        {R"({"id":3,"time":1.25,"text":"a"})", true},
+        {R"({"text":"a","time":1.25,"id":3.0})", true},                       // any member order, 3.0 is whole
+        {R"({"id":3,"time":1.25,"text":"a","x":[1,{"y":[true,null]}]})", true}, // unknown members skipped
+        {R"({"id":3,"time":"1.25","text":"a","time":1.25})", true},            // the last of a member counts
+        {R"({"id":3,"time":1.25,"text":"a","time":"1.25"})", false},
+        {R"({"id":1e10,"time":1.25,"text":"a"})", false},                     // past an int
+        {R"({"id":3,"text":"a"})", false},
+        {R"({"id":3,"time":1.25,"text":["a"]})", false},
+        {R"([3,1.25,"a"])", false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = QByteArray(R"({"lyrics":{"k::":[)") + c.line
+            + R"(,{"id":4,"time":2,"text":"b"}],"next::":[{"id":0,"time":0,"text":"c"}]},"misses":{}})";
+        int dropped = -1;
+        const auto payload = LyricsCacheFile::decode(bytes, &dropped);
+        ASSERT_TRUE(payload.has_value()) << c.line;
+        EXPECT_EQ(payload->lyrics.contains("k::"), c.kept) << c.line;
+        EXPECT_EQ(dropped, c.kept ? 0 : 1) << c.line;
+        EXPECT_EQ(payload->lyrics.value("next::"), (QList<LyricLine>{{0, 0, "c"}})) << c.line;
+        if (c.kept) {
+            EXPECT_EQ(payload->lyrics.value("k::"), (QList<LyricLine>{{3, 1.25, "a"}, {4, 2, "b"}})) << c.line;
+        }
+    }
+    // A broken document is not read at all, whatever came before the break.
+    EXPECT_FALSE(LyricsCacheFile::decode(R"({"lyrics":{"k::":[{"id":0,"time":0,"text":"c"}]},"misses":{}} x)"));
+    EXPECT_FALSE(LyricsCacheFile::decode(R"({"lyrics":{"k::":[{"id":0,"time":0,"text":"c"]},"misses":{}})"));
+}
+
+TEST(LyricsCacheFile, DecodedTextsHoldNoSpareMemory)
+{
+    // Decoding UTF-8 reserves a unit per byte; CJK text needs a third of that.
+    const auto payload = LyricsCacheFile::decode(QStringLiteral(
+        u"{\"lyrics\":{\"夜空中最亮的星::逃跑计划\":[{\"id\":0,\"time\":1,\"text\":\"夜空中最亮的星能否听清\"}]},\"misses\":{}}").toUtf8());
+    ASSERT_TRUE(payload.has_value());
+    ASSERT_EQ(payload->lyrics.size(), 1);
+    const QString key = payload->lyrics.cbegin().key();
+    const QString text = payload->lyrics.cbegin()->value(0).text;
+    EXPECT_EQ(text, QStringLiteral(u"夜空中最亮的星能否听清"));
+    EXPECT_EQ(key.capacity(), key.size());
+    EXPECT_EQ(text.capacity(), text.size());
+}
+
 TEST(LyricsCacheFile, WriteCreatesTheFolderAndReadGivesItBack)
 {
     test::TempHome home;
