@@ -28,10 +28,12 @@ constexpr const char* kTextMember = "text";
 
 // A text as decoded, holding no more memory than it needs: decoding from
 // UTF-8 reserves one UTF-16 unit per byte, three times the need for CJK text.
+// A fresh copy rather than a shrink in place, so the decoding buffer is freed
+// whole and serves the next text instead of leaving a hole behind each.
 QString compact(QString text)
 {
     if (text.capacity() > text.size())
-        text.squeeze();
+        return QString(text.constData(), text.size());
     return text;
 }
 
