@@ -4,6 +4,7 @@
 #include "library/app_focus_guard.h"
 #include "library/genre_lookup.h"
 #include "library/library_cache_writer.h"
+#include "library/library_sync_runner.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
 #include "library/local_cover_enrichment.h"
@@ -194,8 +195,8 @@ public:
     void applyGenreUpdates(const GenreLookup::Updates& updates);
 
     // --- library sync (record_library_store_sync.cpp)
-    static constexpr int kAppleCloudRetryIntervalMs = 4000;
-    static constexpr int kAppleCloudRetryAttempts = 10;
+    static constexpr int kAppleCloudRetryIntervalMs = LibrarySyncRunner::kRetryIntervalMs;
+    static constexpr int kAppleCloudRetryAttempts = LibrarySyncRunner::kRetryAttempts;
     // A sync that shelved this many tracks or fewer starts the cloud retry.
     static constexpr int kAppleCloudRetryMaxTracks = 10;
 
@@ -212,7 +213,7 @@ public:
     // Looks again every 4 s (at most 10 times) for more Apple Music tracks
     // than `baselineCount` in `playlistId`, while that playlist stays chosen.
     void startAppleCloudRetry(int baselineCount, const QString& playlistId);
-    bool isAppleCloudRetryRunning() const { return m_appleRetryRunning; }
+    bool isAppleCloudRetryRunning() const { return m_syncRunner.isRetryRunning(); }
     bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
 
     // --- local folder import (record_library_store_local_import.cpp)
@@ -331,10 +332,7 @@ private:
     // --- library sync
     // One accepted sync: its results apply only while it is the newest sync
     // and its session is current.
-    struct SyncTicket {
-        quint64 run;
-        quint64 session;
-    };
+    using SyncTicket = LibrarySyncRunner::Ticket;
     using ShelvedText = std::function<QString(qsizetype trackCount, qsizetype recordCount)>;
 
     // The requested playlist, else the selected one, else `fallback`.
@@ -361,15 +359,11 @@ private:
     void cancelAppleCloudRetry();
     // Tracks on the shelf, sync time, cache file, closing text, genre lookup.
     void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text);
-    // Calls that may suspend are made first and awaited apart: g++ 12
-    // destroys the argument temporaries of an awaited call twice when the
-    // call suspends.
-    QCoro::Task<> runAppleCloudRetry(quint64 retry, int baselineCount, QString playlistId);
-    // One attempt; true when the retry is over. `playlistId` lives in the
-    // awaiting retry's frame.
-    QCoro::Task<bool> appleCloudRetryAttempt(quint64 retry, quint64 session, int baselineCount,
-                                             const QString& playlistId);
-    bool isCurrentAppleRetry(quint64 retry, quint64 session, const QString& playlistId) const;
+    // One attempt of the cloud retry; true when the retry is over. Calls
+    // that may suspend are made first and awaited apart: g++ 12 destroys the
+    // argument temporaries of an awaited call twice when the call suspends.
+    QCoro::Task<bool> appleCloudRetryAttempt(LibrarySyncRunner::IsCurrent isCurrent, int baselineCount,
+                                             QString playlistId);
 
     // --- local folder import
     QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
@@ -435,10 +429,8 @@ private:
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step
 
     // library sync
-    quint64 m_syncRun = 0;          // the newest accepted sync
+    LibrarySyncRunner m_syncRunner{m_scheduler};
     bool m_hasRefreshedAppleSession = false;
-    quint64 m_appleRetryRun = 0;    // the current cloud retry; older ones stop at their next step
-    bool m_appleRetryRunning = false;
     LocalScanGate m_localScans;
     LocalCoverEnrichment::Lookups m_localCoverLookups = LocalCoverEnrichment::Lookups::standard();
     LocalCoverEnrichment m_localCovers{m_scheduler};
