@@ -1,13 +1,14 @@
 #pragma once
 
 #include "model/browse_grouping_mode.h"
-#include "library/app_focus_guard.h"
 #include "library/genre_lookup.h"
 #include "library/library_cache_writer.h"
+#include "library/library_sync_runner.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
 #include "library/local_cover_enrichment.h"
 #include "library/local_scan_gate.h"
+#include "library/netease_launcher.h"
 #include "model/netease_playlist_summary.h"
 #include "model/playback_order_mode.h"
 #include "library/shelf_builder.h"
@@ -194,8 +195,8 @@ public:
     void applyGenreUpdates(const GenreLookup::Updates& updates);
 
     // --- library sync (record_library_store_sync.cpp)
-    static constexpr int kAppleCloudRetryIntervalMs = 4000;
-    static constexpr int kAppleCloudRetryAttempts = 10;
+    static constexpr int kAppleCloudRetryIntervalMs = LibrarySyncRunner::kRetryIntervalMs;
+    static constexpr int kAppleCloudRetryAttempts = LibrarySyncRunner::kRetryAttempts;
     // A sync that shelved this many tracks or fewer starts the cloud retry.
     static constexpr int kAppleCloudRetryMaxTracks = 10;
 
@@ -212,7 +213,7 @@ public:
     // Looks again every 4 s (at most 10 times) for more Apple Music tracks
     // than `baselineCount` in `playlistId`, while that playlist stays chosen.
     void startAppleCloudRetry(int baselineCount, const QString& playlistId);
-    bool isAppleCloudRetryRunning() const { return m_appleRetryRunning; }
+    bool isAppleCloudRetryRunning() const { return m_syncRunner.isRetryRunning(); }
     bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
 
     // --- local folder import (record_library_store_local_import.cpp)
@@ -237,13 +238,13 @@ public:
 
     // --- shelf playback (record_library_store_playback.cpp)
     static constexpr int kDispatchDebounceMs = 450;
-    static constexpr const char* kNetEaseBundleId = "com.netease.163music";
+    static constexpr const char* kNetEaseBundleId = NetEaseLauncher::kBundleId;
     static constexpr int kFocusGuardPeriodMs = AppFocusGuard::kPeriodMs;
     static constexpr int kFocusGuardChecks = AppFocusGuard::kChecks;
-    static constexpr int kNetEaseLaunchWaitMs = 2400;
-    static constexpr int kConfirmPollPeriodMs = 300;
-    static constexpr int kConfirmPolls = 15;
-    static constexpr int kFocusGuardLateStopMs = 2200;
+    static constexpr int kNetEaseLaunchWaitMs = NetEaseLauncher::kLaunchWaitMs;
+    static constexpr int kConfirmPollPeriodMs = NetEaseLauncher::kConfirmPollPeriodMs;
+    static constexpr int kConfirmPolls = NetEaseLauncher::kConfirmPolls;
+    static constexpr int kFocusGuardLateStopMs = NetEaseLauncher::kFocusGuardLateStopMs;
 
     // What shelf playback needs beyond the sources.
     struct PlaybackServices {
@@ -265,29 +266,34 @@ public:
 
     // Keeps `front` in front while the NetEase application launches; the
     // new guard generation.
-    quint64 startNetEaseFocusGuard(const std::optional<RunningApplication>& front);
-    void stopNetEaseFocusGuard();
-    quint64 netEaseFocusGuardGeneration() const { return m_focusGuard.generation(); }
-    bool isNetEaseFocusGuardActive() const { return m_focusGuard.isActive(); }
+    quint64 startNetEaseFocusGuard(const std::optional<RunningApplication>& front)
+    {
+        return m_netEase.startFocusGuard(front);
+    }
+    void stopNetEaseFocusGuard() { m_netEase.stopFocusGuard(); }
+    quint64 netEaseFocusGuardGeneration() const { return m_netEase.focusGuardGeneration(); }
+    bool isNetEaseFocusGuardActive() const { return m_netEase.isFocusGuardActive(); }
     // The `play` process for a shelf track, configured but not started: the
     // tool's path, then its arguments.
     static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand,
-                                                        const QProcessEnvironment& environment);
+                                                        const QProcessEnvironment& environment)
+    {
+        return NetEaseLauncher::makePlayProcess(playCommand, environment);
+    }
     // A replaced play run is asked to end, then killed after this grace.
-    static constexpr int kReplacedRunGraceMs = 1000;
+    static constexpr int kReplacedRunGraceMs = NetEaseLauncher::kReplacedRunGraceMs;
     bool isPendingNetEaseTrack(const QString& trackId) const;
     void markNetEasePlaying(const QString& trackId);
     // How the NetEase tool plays one shelf track: its arguments after the
     // tool's path (none: the track cannot be played), the environment it runs
     // in and the time limit of one run. The NetEase source makes it.
-    struct NetEasePlayCommand {
-        std::optional<QStringList> arguments;
-        QProcessEnvironment environment;
-        int timeLimitMs = 0;
-    };
+    using NetEasePlayCommand = NetEaseLauncher::PlayCommand;
     // Starts a shelf track in the NetEase application (the NetEase source's
     // playback), keeping the user's application in front meanwhile.
-    void startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command);
+    void startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command)
+    {
+        m_netEase.start(track, launching, command);
+    }
 
 Q_SIGNALS:
     void backendChanged();
@@ -331,10 +337,7 @@ private:
     // --- library sync
     // One accepted sync: its results apply only while it is the newest sync
     // and its session is current.
-    struct SyncTicket {
-        quint64 run;
-        quint64 session;
-    };
+    using SyncTicket = LibrarySyncRunner::Ticket;
     using ShelvedText = std::function<QString(qsizetype trackCount, qsizetype recordCount)>;
 
     // The requested playlist, else the selected one, else `fallback`.
@@ -361,15 +364,11 @@ private:
     void cancelAppleCloudRetry();
     // Tracks on the shelf, sync time, cache file, closing text, genre lookup.
     void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text);
-    // Calls that may suspend are made first and awaited apart: g++ 12
-    // destroys the argument temporaries of an awaited call twice when the
-    // call suspends.
-    QCoro::Task<> runAppleCloudRetry(quint64 retry, int baselineCount, QString playlistId);
-    // One attempt; true when the retry is over. `playlistId` lives in the
-    // awaiting retry's frame.
-    QCoro::Task<bool> appleCloudRetryAttempt(quint64 retry, quint64 session, int baselineCount,
-                                             const QString& playlistId);
-    bool isCurrentAppleRetry(quint64 retry, quint64 session, const QString& playlistId) const;
+    // One attempt of the cloud retry; true when the retry is over. Calls
+    // that may suspend are made first and awaited apart: g++ 12 destroys the
+    // argument temporaries of an awaited call twice when the call suspends.
+    QCoro::Task<bool> appleCloudRetryAttempt(LibrarySyncRunner::IsCurrent isCurrent, int baselineCount,
+                                             QString playlistId);
 
     // --- local folder import
     QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
@@ -421,24 +420,18 @@ private:
 
     // shelf playback
     Workspace& playbackWorkspace() const;
-    QCoro::Task<> confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
-                                         quint64 generation, QStringList playCommand, NetEasePlayCommand command);
-    QCoro::Task<bool> isNetEasePlayingNow();
-    QProcess* startPlayProcess(const QStringList& playCommand, const QProcessEnvironment& environment);
-    void endReplacedPlayProcess();
+    NetEaseLauncher::Host netEaseHost();
 
     PlaybackServices m_playback;
-    QPointer<QProcess> m_activeNetEasePlayProcess;
-    AppFocusGuard m_focusGuard{m_scheduler, QString::fromLatin1(kNetEaseBundleId)};
+    // A child, so that its play runs are the store's descendants.
+    NetEaseLauncher m_netEase{m_scheduler, netEaseHost(), this};
 
     quint64 m_session = 0;
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step
 
     // library sync
-    quint64 m_syncRun = 0;          // the newest accepted sync
+    LibrarySyncRunner m_syncRunner{m_scheduler};
     bool m_hasRefreshedAppleSession = false;
-    quint64 m_appleRetryRun = 0;    // the current cloud retry; older ones stop at their next step
-    bool m_appleRetryRunning = false;
     LocalScanGate m_localScans;
     LocalCoverEnrichment::Lookups m_localCoverLookups = LocalCoverEnrichment::Lookups::standard();
     LocalCoverEnrichment m_localCovers{m_scheduler};

@@ -6,15 +6,9 @@
 #include "library/library_source.h"
 #include "platform/clock.h"
 #include "library/now_playing_target.h"
-#include "library/system_now_playing.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcoroprocess.h>
 
 namespace halvane {
 
@@ -131,128 +125,15 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
 
 // ---------------------------------------------------------------- NetEase
 
-std::unique_ptr<QProcess> RecordLibraryStore::makeNcmPlayProcess(const QStringList& playCommand,
-                                                                 const QProcessEnvironment& environment)
+NetEaseLauncher::Host RecordLibraryStore::netEaseHost()
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(playCommand.value(0));
-    process->setArguments(playCommand.mid(1));
-    process->setProcessEnvironment(environment);
-    // The output is never used: discarding it keeps a chatty tool from stalling.
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    return process;
-}
-
-QProcess* RecordLibraryStore::startPlayProcess(const QStringList& playCommand, const QProcessEnvironment& environment)
-{
-    QProcess* process = makeNcmPlayProcess(playCommand, environment).release();
-    process->setParent(this);
-    // Each run is freed once it has ended, or failed to start.
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    m_activeNetEasePlayProcess = process;
-    process->start();   // a failure to start counts as a run that ended
-    return process;
-}
-
-void RecordLibraryStore::endReplacedPlayProcess()
-{
-    QProcess* process = m_activeNetEasePlayProcess.data();
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    QTimer::singleShot(kReplacedRunGraceMs, process, [process] {
-        if (process->state() != QProcess::NotRunning)
-            process->kill();
-    });
-}
-
-void RecordLibraryStore::startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command)
-{
-    const quint64 generation = startNetEaseFocusGuard(playbackWorkspace().frontmostApplication());
-    endReplacedPlayProcess();
-    const QString toolPath = m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString();
-    const std::optional<QStringList>& arguments = command.arguments;
-    if (toolPath.isEmpty() || !arguments)
-        return;
-    if (launching) {
-        if (NowPlayingTarget* target = NowPlayingTarget::current())
-            target->showHUD(QString::fromUtf8("正在启动网易云并定位曲目..."));
-    }
-    const QStringList playCommand = QStringList{toolPath} + *arguments;
-    confirmNetEasePlayback(startPlayProcess(playCommand, command.environment), launching, track.id, generation,
-                           playCommand, command);
-}
-
-QCoro::Task<bool> RecordLibraryStore::isNetEasePlayingNow()
-{
-    SystemNowPlaying* centre = m_playback.nowPlaying;
-    if (!centre)
-        co_return false;
-    const std::optional<LiveTrack> live = co_await QtConcurrent::run([centre] { return centre->fetchNowPlaying(); });
-    co_return live && live->isPlaying;
-}
-
-namespace {
-
-// Waits for a play run to end; a hung one is killed at the time limit.
-QCoro::Task<> waitForRun(QPointer<QProcess> process, int timeLimitMs)
-{
-    if (!process || process->state() == QProcess::NotRunning)
-        co_return;
-    const bool ended = co_await qCoro(process.data()).waitForFinished(std::chrono::milliseconds(timeLimitMs));
-    if (!ended && process)
-        process->kill();
-}
-
-} // namespace
-
-QCoro::Task<> RecordLibraryStore::confirmNetEasePlayback(QPointer<QProcess> process, bool launching, QString trackId,
-                                                         quint64 generation, QStringList playCommand,
-                                                         NetEasePlayCommand command)
-{
-    QPointer<RecordLibraryStore> self(this);
-    Scheduler& scheduler = m_scheduler;
-    co_await waitForRun(process, command.timeLimitMs);
-    if (!self)
-        co_return;
-
-    if (launching) {
-        co_await scheduler.sleep(kNetEaseLaunchWaitMs);
-        if (!self)
-            co_return;
-        if (isPendingNetEaseTrack(trackId)) {
-            const bool playing = co_await isNetEasePlayingNow();
-            if (!self)
-                co_return;
-            if (!playing) {
-                const QPointer<QProcess> again = startPlayProcess(playCommand, command.environment);
-                co_await waitForRun(again, command.timeLimitMs);
-                if (!self)
-                    co_return;
-            }
-            for (int poll = 0; poll < kConfirmPolls; ++poll) {
-                const bool confirmed = co_await isNetEasePlayingNow();
-                if (!self)
-                    co_return;
-                if (confirmed) {
-                    markNetEasePlaying(trackId);
-                    break;
-                }
-                co_await scheduler.sleep(kConfirmPollPeriodMs);
-                if (!self)
-                    co_return;
-            }
-        }
-    }
-
-    co_await scheduler.sleep(kFocusGuardLateStopMs);
-    if (self && self->m_focusGuard.generation() == generation)
-        self->stopNetEaseFocusGuard();
+    NetEaseLauncher::Host host;
+    host.workspace = [this]() -> Workspace& { return playbackWorkspace(); };
+    host.nowPlaying = [this] { return m_playback.nowPlaying; };
+    host.locateTool = [this] { return m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString(); };
+    host.isPending = [this](const QString& trackId) { return isPendingNetEaseTrack(trackId); };
+    host.confirmed = [this](const QString& trackId) { markNetEasePlaying(trackId); };
+    return host;
 }
 
 bool RecordLibraryStore::isPendingNetEaseTrack(const QString& trackId) const
@@ -266,18 +147,6 @@ void RecordLibraryStore::markNetEasePlaying(const QString& trackId)
         return;
     if (NowPlayingTarget* target = NowPlayingTarget::current())
         target->setIsPlaying(true);
-}
-
-// ---------------------------------------------------------------- focus guard
-
-quint64 RecordLibraryStore::startNetEaseFocusGuard(const std::optional<RunningApplication>& front)
-{
-    return m_focusGuard.start(playbackWorkspace(), front);
-}
-
-void RecordLibraryStore::stopNetEaseFocusGuard()
-{
-    m_focusGuard.stop();
 }
 
 } // namespace halvane

@@ -108,14 +108,13 @@ QString RecordLibraryStore::choosePlaylist(const std::optional<QString>& request
 
 RecordLibraryStore::SyncTicket RecordLibraryStore::beginSync()
 {
-    cancelAppleCloudRetry();
     setIsSyncing(true);
-    return {++m_syncRun, m_session};
+    return m_syncRunner.begin(m_session);
 }
 
 bool RecordLibraryStore::isCurrentSync(const SyncTicket& ticket) const
 {
-    return ticket.run == m_syncRun && ticket.session == m_session;
+    return m_syncRunner.isCurrent(ticket, m_session);
 }
 
 void RecordLibraryStore::postWhileSyncing(QPointer<RecordLibraryStore> store, SyncTicket ticket,
@@ -155,7 +154,7 @@ QString RecordLibraryStore::adoptPlaylists(const QList<NetEasePlaylistSummary>& 
 
 void RecordLibraryStore::finishSync(const SyncTicket& ticket)
 {
-    if (ticket.run == m_syncRun)
+    if (m_syncRunner.isNewest(ticket))
         setIsSyncing(false);
 }
 
@@ -163,7 +162,7 @@ void RecordLibraryStore::abandonRunningSync()
 {
     if (!m_isSyncing)
         return;
-    ++m_syncRun;
+    m_syncRunner.abandon();
     if (m_localScans.isBusy())
         m_localMusic.cancelScan();
     setIsSyncing(false);
@@ -189,48 +188,34 @@ void RecordLibraryStore::shelveTracks(const QList<LibraryTrack>& tracks, const S
 
 void RecordLibraryStore::startAppleCloudRetry(int baselineCount, const QString& playlistId)
 {
-    cancelAppleCloudRetry();
-    m_appleRetryRunning = true;
-    runAppleCloudRetry(m_appleRetryRun, baselineCount, playlistId);
+    const QPointer<RecordLibraryStore> self(this);
+    const quint64 session = m_session;
+    // The retry is wanted while the same Apple Music playlist stays chosen.
+    auto wanted = [self, session, playlistId] {
+        return self && self->m_session == session && self->m_backend == LibraryBackend::appleMusic
+               && self->m_selectedPlaylistId == playlistId;
+    };
+    auto attempt = [this, baselineCount, playlistId](LibrarySyncRunner::IsCurrent isCurrent) {
+        return appleCloudRetryAttempt(std::move(isCurrent), baselineCount, playlistId);
+    };
+    m_syncRunner.startRetry(std::move(wanted), std::move(attempt));
 }
 
 void RecordLibraryStore::cancelAppleCloudRetry()
 {
-    ++m_appleRetryRun;
-    m_appleRetryRunning = false;
+    m_syncRunner.cancelRetry();
 }
 
-bool RecordLibraryStore::isCurrentAppleRetry(quint64 retry, quint64 session, const QString& playlistId) const
+QCoro::Task<bool> RecordLibraryStore::appleCloudRetryAttempt(LibrarySyncRunner::IsCurrent isCurrent, int baselineCount,
+                                                            QString playlistId)
 {
-    return retry == m_appleRetryRun && session == m_session && m_backend == LibraryBackend::appleMusic
-           && m_selectedPlaylistId == playlistId;
-}
-
-QCoro::Task<> RecordLibraryStore::runAppleCloudRetry(quint64 retry, int baselineCount, QString playlistId)
-{
-    const QPointer<RecordLibraryStore> self(this);
-    const quint64 session = m_session;
-    bool over = false;
-    for (int attempt = 0; attempt < kAppleCloudRetryAttempts && !over; ++attempt)
-        over = co_await appleCloudRetryAttempt(retry, session, baselineCount, playlistId);
-    if (self && retry == m_appleRetryRun)
-        m_appleRetryRunning = false;
-}
-
-QCoro::Task<bool> RecordLibraryStore::appleCloudRetryAttempt(quint64 retry, quint64 session, int baselineCount,
-                                                            const QString& playlistId)
-{
-    const QPointer<RecordLibraryStore> self(this);
-    co_await m_scheduler.sleep(kAppleCloudRetryIntervalMs);
-    if (!self || !isCurrentAppleRetry(retry, session, playlistId))
-        co_return true;
     LibrarySource& appleMusic = m_sources.of(LibraryBackend::appleMusic);
     const QList<NetEasePlaylistSummary> playlists = co_await appleMusic.fetchPlaylists();
-    if (!self || !isCurrentAppleRetry(retry, session, playlistId))
+    if (!isCurrent())
         co_return true;
     const QCoro::Task<QList<LibraryTrack>> fetch = appleMusic.fetchTracks(playlistId);
     const QList<LibraryTrack> tracks = co_await fetch;
-    if (!self || !isCurrentAppleRetry(retry, session, playlistId))
+    if (!isCurrent())
         co_return true;
     if (tracks.size() <= baselineCount)
         co_return false;
