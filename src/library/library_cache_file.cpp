@@ -1,6 +1,6 @@
 #include "library/library_cache_file.h"
 
-#include "library/json_cursor.h"
+#include "platform/json_cursor.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/bounded_file.h"

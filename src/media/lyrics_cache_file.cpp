@@ -1,6 +1,6 @@
 #include "media/lyrics_cache_file.h"
 
-#include "library/json_cursor.h"
+#include "platform/json_cursor.h"
 #include "platform/atomic_file.h"
 #include "platform/bounded_file.h"
 

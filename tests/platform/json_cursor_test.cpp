@@ -1,4 +1,4 @@
-#include "library/json_cursor.h"
+#include "platform/json_cursor.h"
 
 #include <gtest/gtest.h>
 
