@@ -3,6 +3,7 @@
 #include "model/library_track.h"
 
 #include "support/fake_now_playing_target.h"
+#include "support/scripted_now_playing_centre.h"
 #include "support/fake_workspace.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
@@ -17,26 +18,6 @@ using namespace halvane;
 using namespace halvane::test;
 
 namespace {
-
-// The now-playing centre: answers "playing" from a set ask on.
-struct CountingCentre final : SystemNowPlaying {
-    bool isAvailable() const override { return true; }
-    void send(const QStringList&) override {}
-    std::optional<LiveTrack> fetchNowPlaying() override
-    {
-        QMutexLocker lock(&mutex);
-        ++asks;
-        return LiveTrack{TrackInfo{}, playingFromAsk > 0 && asks >= playingFromAsk};
-    }
-    int askCount()
-    {
-        QMutexLocker lock(&mutex);
-        return asks;
-    }
-    QMutex mutex;
-    int asks = 0;
-    int playingFromAsk = 0;   // 0: never playing
-};
 
 class NetEaseLauncherTest : public ::testing::Test {
 protected:
@@ -69,7 +50,7 @@ protected:
     ToolFolder tools{home};
     ManualScheduler scheduler;
     FakeWorkspace workspace;
-    CountingCentre centre;
+    ScriptedNowPlayingCentre centre;
     FakeNowPlayingTarget target;
     QString toolPath = tools.path() + QStringLiteral("/ncm-cli");
     QString pending;

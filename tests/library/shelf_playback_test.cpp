@@ -2,6 +2,7 @@
 #include "library/system_now_playing.h"
 
 #include "support/fake_now_playing_target.h"
+#include "support/scripted_now_playing_centre.h"
 #include "support/fake_store_services.h"
 #include "support/fake_workspace.h"
 #include "support/temp_home.h"
@@ -18,26 +19,6 @@ using namespace halvane;
 using namespace halvane::test;
 
 namespace {
-
-// The now-playing centre: answers "playing" after a set number of asks.
-struct ScriptedCentre final : SystemNowPlaying {
-    bool isAvailable() const override { return true; }
-    void send(const QStringList&) override {}
-    std::optional<LiveTrack> fetchNowPlaying() override
-    {
-        QMutexLocker lock(&mutex);
-        ++asks;
-        return LiveTrack{TrackInfo{}, playingFromAsk > 0 && asks >= playingFromAsk};
-    }
-    int askCount()
-    {
-        QMutexLocker lock(&mutex);
-        return asks;
-    }
-    QMutex mutex;
-    int asks = 0;
-    int playingFromAsk = 0;   // 0: never playing
-};
 
 LibraryTrack track(const QString& id, qint64 originalId = 0)
 {
@@ -63,7 +44,7 @@ protected:
     ToolFolder tools{home};
     FakeStoreServices services;
     FakeWorkspace workspace;
-    ScriptedCentre centre;
+    ScriptedNowPlayingCentre centre;
     FakeNowPlayingTarget target;
     int demoStops = 0;
     std::unique_ptr<RecordLibraryStore> store = services.makeStore();
