@@ -1,8 +1,5 @@
 #include "sources/local/folder_cover_finder.h"
 
-#include <QDir>
-#include <QHash>
-
 #include <array>
 
 namespace halvane {
@@ -17,26 +14,36 @@ const std::array<QLatin1StringView, 10> kCoverNames{
     QLatin1StringView("album.jpg"), QLatin1StringView("album.png"),
 };
 
+int rankOf(const QString& fileName)
+{
+    for (size_t i = 0; i < kCoverNames.size(); ++i) {
+        if (fileName.compare(kCoverNames[i], Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
 } // namespace
 
-std::optional<QString> FolderCoverFinder::find(const QString& folderPath)
+void FolderCoverFinder::offer(const QString& fileName)
 {
-    const QDir folder(folderPath);
-    if (!folder.exists())
+    // Every cover name is short: longer names need no comparison at all.
+    if (fileName.size() > 11)
+        return;
+    const int rank = rankOf(fileName);
+    if (rank < 0)
+        return;
+    if (m_rank < 0 || rank < m_rank || (rank == m_rank && fileName.compare(m_name, Qt::CaseSensitive) < 0)) {
+        m_rank = rank;
+        m_name = fileName;
+    }
+}
+
+std::optional<QString> FolderCoverFinder::best() const
+{
+    if (m_rank < 0)
         return std::nullopt;
-    const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
-    QHash<QString, QString> byLowerName;
-    for (const QString& name : entries) {
-        const QString lower = name.toLower();
-        if (!byLowerName.contains(lower))   // the first of equal lower-case names wins
-            byLowerName.insert(lower, name);
-    }
-    for (QLatin1StringView coverName : kCoverNames) {
-        const auto it = byLowerName.constFind(QString(coverName));
-        if (it != byLowerName.cend())
-            return folder.filePath(*it);
-    }
-    return std::nullopt;
+    return m_name;
 }
 
 } // namespace halvane

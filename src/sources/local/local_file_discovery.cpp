@@ -1,39 +1,146 @@
 #include "sources/local/local_file_discovery.h"
 
+#include "sources/local/folder_cover_finder.h"
 #include "sources/local/local_audio_extensions.h"
+#include "sources/local/local_track_builder.h"
 #include "sources/local/natural_sort.h"
 #include "sources/local/unsupported_audio_extensions.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace halvane {
+
+namespace {
+
+// What a listed entry is, as far as the walk cares. The entry's type from
+// the listing answers without a stat for plain files and folders; links and
+// file systems that report no type need one.
+enum class EntryKind { file, folder, other };
+
+EntryKind kindOf(int folderFd, const dirent& entry, struct stat& status, bool& statted)
+{
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(folderFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::other;
+        type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+        statted = type == DT_REG;
+    }
+    if (type == DT_DIR)
+        return EntryKind::folder;
+    if (type == DT_REG)
+        return EntryKind::file;
+    if (type != DT_LNK)
+        return EntryKind::other;
+    // A link counts as the file it points to; links to folders are not
+    // followed and broken links are passed over.
+    statted = ::fstatat(folderFd, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    return statted ? EntryKind::file : EntryKind::other;
+}
+
+// The lower-cased text after the last dot of a file name, empty when none.
+QString extensionOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+}
+
+class Walk final {
+public:
+    Walk(LocalFileDiscovery::Result& result, const std::atomic_bool& cancelled)
+        : m_result(result), m_cancelled(cancelled)
+    {
+    }
+
+    // `nativePath` is the folder as the file system spells it.
+    void folder(QByteArray nativePath)
+    {
+        DIR* listing = ::opendir(nativePath.constData());
+        if (!listing)
+            return;
+        if (!nativePath.endsWith('/'))
+            nativePath.append('/');
+        // A file's folder key is its path up to the last slash.
+        const QString prefix = QFile::decodeName(nativePath);
+        const QString key = prefix.size() > 1 ? prefix.chopped(1) : prefix;
+        const QString name = QFileInfo(key).fileName();
+        const int fd = ::dirfd(listing);
+        FolderCoverFinder cover;
+        bool holdsAudio = false;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (m_cancelled.load(std::memory_order_relaxed))
+                break;
+            // Hidden entries, "." and ".." among them, are neither listed nor entered.
+            if (entry->d_name[0] == '.')
+                continue;
+            struct stat status {};
+            bool statted = false;
+            const EntryKind kind = kindOf(fd, *entry, status, statted);
+            if (kind == EntryKind::folder)
+                folder(nativePath + entry->d_name);
+            else if (kind == EntryKind::file)
+                holdsAudio |= file(fd, *entry, status, statted, {prefix, key, name}, cover);
+        }
+        ::closedir(listing);
+        const std::optional<QString> picture = cover.best();
+        if (picture && holdsAudio)
+            m_result.covers.insert(key, prefix + *picture);
+    }
+
+private:
+    struct Place {
+        const QString& prefix;   // the folder's path with a final slash
+        const QString& key;
+        const QString& name;
+    };
+
+    // Adds a supported audio file (true), counts an unsupported one, or
+    // offers any other file as the folder's cover.
+    bool file(int folderFd, const dirent& entry, struct stat& status, bool statted, const Place& place,
+              FolderCoverFinder& cover)
+    {
+        const QString fileName = QFile::decodeName(entry.d_name);
+        const QString extension = extensionOf(fileName);
+        if (extension.isEmpty())
+            return false;
+        if (m_supported.contains(extension)) {
+            if (!statted)
+                statted = ::fstatat(folderFd, entry.d_name, &status, 0) == 0;
+            m_result.files.append({place.prefix + fileName, place.key, place.name,
+                                   statted ? std::optional(LocalTrackBuilder::modificationTimeMs(status.st_mtim)) : std::nullopt});
+            return true;
+        }
+        if (m_unsupported.contains(extension))
+            ++m_result.unsupportedCount;
+        else
+            cover.offer(fileName);
+        return false;
+    }
+
+    LocalFileDiscovery::Result& m_result;
+    const std::atomic_bool& m_cancelled;
+    const QSet<QString>& m_supported = LocalAudioExtensions::supported();
+    const QSet<QString>& m_unsupported = UnsupportedAudioExtensions::all();
+};
+
+} // namespace
 
 LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folders, const std::atomic_bool& cancelled)
 {
     Result result;
-    const QSet<QString>& supported = LocalAudioExtensions::supported();
-    const QSet<QString>& unsupported = UnsupportedAudioExtensions::all();
+    Walk walk(result, cancelled);
     for (const QString& folder : folders) {
-        // Without QDir::Hidden the walk neither lists nor enters hidden
-        // entries; without FollowSymlinks it stays inside the chosen tree.
-        QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            if (cancelled.load(std::memory_order_relaxed))
-                return result;
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            const QString extension = info.suffix().toLower();
-            if (extension.isEmpty() || info.fileName().startsWith(u'.'))
-                continue;
-            if (supported.contains(extension)) {
-                const QString parent = info.path();
-                result.files.append({info.filePath(), parent, QFileInfo(parent).fileName()});
-            } else if (unsupported.contains(extension)) {
-                ++result.unsupportedCount;
-            }
-        }
+        if (cancelled.load(std::memory_order_relaxed))
+            return result;
+        walk.folder(QFile::encodeName(folder));
     }
+    if (cancelled.load(std::memory_order_relaxed))
+        return result;
     naturalSort(result.files, [](const DiscoveredAudioFile& file) { return file.path; });
     return result;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 namespace halvane {
 
@@ -13,6 +15,7 @@ struct DiscoveredAudioFile {
     QString path;           // absolute path of the file
     QString folderKey;      // path of its parent folder
     QString folderName;     // last path component of its parent folder
+    std::optional<qint64> modifiedMs;   // modification time seen by the walk, if it could stat the file
 
     bool operator==(const DiscoveredAudioFile&) const = default;
 };
@@ -28,6 +31,7 @@ class LocalFileDiscovery final {
 public:
     struct Result {
         QList<DiscoveredAudioFile> files;   // in natural order of their paths
+        QHash<QString, QString> covers;     // folder key -> its cover picture, for folders with files
         int unsupportedCount = 0;           // recognised audio we cannot read
     };
 
@@ -36,6 +40,9 @@ public:
     // lower-cased extension decides: a supported one adds the file, an
     // unsupported one is counted, anything else is ignored. A folder that
     // cannot be read is passed over. Stops early once `cancelled` is set.
+    // Each folder is listed once: the same listing finds the folder's cover
+    // picture (see FolderCoverFinder), and each added file is stat'ed once,
+    // relative to its open folder, for its modification time.
     static Result discover(const QStringList& folders, const std::atomic_bool& cancelled);
 };
 

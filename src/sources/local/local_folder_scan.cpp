@@ -1,6 +1,5 @@
 #include "sources/local/local_folder_scan.h"
 
-#include "sources/local/folder_cover_finder.h"
 #include "sources/local/local_file_discovery.h"
 #include "sources/local/local_track_builder.h"
 #include "sources/local/natural_sort.h"
@@ -40,30 +39,30 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-// The cover picture of every folder that holds files, looked up once per
-// folder before any file is read.
-QHash<QString, QString> folderCovers(const QList<DiscoveredAudioFile>& files)
+// The earlier track of a file when the file has not changed since: its
+// modification time in milliseconds, as the walk saw it, equals the track's
+// `addTime`.
+const LibraryTrack* unchangedTrack(const LocalFolderScan::Request& request, const DiscoveredAudioFile& file)
 {
-    QHash<QString, QString> covers;
-    QSet<QString> looked;
-    for (const DiscoveredAudioFile& file : files) {
-        if (looked.contains(file.folderKey))
-            continue;
-        looked.insert(file.folderKey);
-        if (std::optional<QString> cover = FolderCoverFinder::find(file.folderKey))
-            covers.insert(file.folderKey, *cover);
-    }
-    return covers;
+    if (!file.modifiedMs || request.reusable.isEmpty())
+        return nullptr;
+    const auto earlier = request.reusable.constFind(LocalTrackBuilder::trackId(file.path));
+    if (earlier == request.reusable.cend() || earlier->addTime != *file.modifiedMs)
+        return nullptr;
+    return &*earlier;
 }
 
-// Fills one slot per file. An unchanged file takes its earlier track after a
-// stat, here on the scan thread; the others are read on at most
-// kMaxConcurrentReaders threads, each finished file letting the next begin.
-// Progress counts files in the order they finish. Returns false when
+// Points every file at its track. An unchanged file points at its earlier
+// track in the request, uncopied; the others are read into `slots` on at
+// most kMaxConcurrentReaders threads, each finished file letting the next
+// begin. Progress counts files in the order they finish. Returns false when
 // cancelled.
-bool readAll(const LocalFolderScan::Request& request, const QList<DiscoveredAudioFile>& files,
-             const QHash<QString, QString>& covers, std::vector<LibraryTrack>& slots, const std::atomic_bool& cancelled)
+bool readAll(const LocalFolderScan::Request& request, const LocalFileDiscovery::Result& found,
+             std::vector<LibraryTrack>& slots, std::vector<const LibraryTrack*>& tracks,
+             const std::atomic_bool& cancelled)
 {
+    const QList<DiscoveredAudioFile>& files = found.files;
+    const QHash<QString, QString>& covers = found.covers;
     const int total = int(files.size());
     int completed = 0;
     auto finished = [&](int index) {
@@ -76,16 +75,12 @@ bool readAll(const LocalFolderScan::Request& request, const QList<DiscoveredAudi
     for (int index = 0; index < total; ++index) {
         if (cancelled.load(std::memory_order_relaxed))
             return false;
-        const QString& path = files.at(index).path;
-        const auto earlier = request.reusable.constFind(LocalTrackBuilder::trackId(path));
-        std::optional<LibraryTrack> kept;
-        if (earlier != request.reusable.cend())
-            kept = LocalFolderScan::reusableTrack(path, &*earlier);
+        const LibraryTrack* kept = unchangedTrack(request, files.at(index));
+        tracks[size_t(index)] = kept ? kept : &slots[size_t(index)];
         if (!kept) {
             toRead.append(index);
             continue;
         }
-        slots[size_t(index)] = std::move(*kept);
         finished(index);
     }
     if (toRead.isEmpty())
@@ -138,7 +133,7 @@ bool readAll(const LocalFolderScan::Request& request, const QList<DiscoveredAudi
     return !cancelled.load();
 }
 
-LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, std::vector<LibraryTrack>& tracks,
+LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, const std::vector<const LibraryTrack*>& tracks,
                          int unsupportedCount)
 {
     LocalScanResult result;
@@ -166,10 +161,10 @@ LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, std::vector<Li
     allTracks.reserve(qsizetype(tracks.size()));
     for (size_t i = 0; i < tracks.size(); ++i) {
         const DiscoveredAudioFile& file = files.at(qsizetype(i));
-        LibraryTrack& track = tracks[i];
+        const LibraryTrack& track = *tracks[i];
         result.fileMap.insert(track.id, file.path);
         byFolder[file.folderKey].append(track);
-        allTracks.append(std::move(track));
+        allTracks.append(track);
     }
 
     if (!allTracks.isEmpty())
@@ -195,16 +190,6 @@ LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, std::vector<Li
 
 } // namespace
 
-std::optional<LibraryTrack> LocalFolderScan::reusableTrack(const QString& filePath, const LibraryTrack* earlier)
-{
-    if (!earlier)
-        return std::nullopt;
-    const std::optional<qint64> modified = LocalTrackBuilder::modificationTimeMs(filePath);
-    if (!modified || *modified != earlier->addTime)
-        return std::nullopt;
-    return *earlier;
-}
-
 LocalScanResult LocalFolderScan::run(const Request& request, const std::atomic_bool& cancelled)
 {
     report(request.progress, kPhaseDiscovering, 0, 0, {});
@@ -214,16 +199,16 @@ LocalScanResult LocalFolderScan::run(const Request& request, const std::atomic_b
     if (cancelled.load() || found.files.isEmpty())
         return empty;
 
-    const QHash<QString, QString> covers = folderCovers(found.files);
     const int total = int(found.files.size());
     report(request.progress, kPhaseReading, 0, total, fileNameOf(found.files.first().path));
 
     std::vector<LibraryTrack> slots(static_cast<size_t>(total));
-    if (!readAll(request, found.files, covers, slots, cancelled))
+    std::vector<const LibraryTrack*> tracks(static_cast<size_t>(total));
+    if (!readAll(request, found, slots, tracks, cancelled))
         return empty;
 
     report(request.progress, kPhaseArranging, total, total, {});
-    return assemble(found.files, slots, found.unsupportedCount);
+    return assemble(found.files, tracks, found.unsupportedCount);
 }
 
 } // namespace halvane

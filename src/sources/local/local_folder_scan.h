@@ -48,14 +48,11 @@ public:
     };
 
     // Discovers the files, finds each folder's cover, reads the files (an
-    // unchanged file gives back its earlier track unread) and arranges the
+    // unchanged file, whose modification time in milliseconds equals its
+    // earlier track's `addTime`, gives back that track unread) and arranges the
     // playlists. Once `cancelled` is set it stops and returns no playlists
     // and empty maps, with the unsupported count found so far.
     static LocalScanResult run(const Request& request, const std::atomic_bool& cancelled);
-
-    // The earlier track of a file when the file has not changed since: its
-    // modification time in milliseconds equals the track's `addTime`.
-    static std::optional<LibraryTrack> reusableTrack(const QString& filePath, const LibraryTrack* earlier);
 };
 
 } // namespace halvane

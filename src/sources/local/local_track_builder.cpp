@@ -57,7 +57,12 @@ std::optional<qint64> LocalTrackBuilder::modificationTimeMs(const QString& fileP
     struct stat status {};
     if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
         return std::nullopt;
-    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+    return modificationTimeMs(status.st_mtim);
+}
+
+qint64 LocalTrackBuilder::modificationTimeMs(const timespec& modified)
+{
+    return qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000;
 }
 
 QString LocalTrackBuilder::fileUrlText(const QString& path)

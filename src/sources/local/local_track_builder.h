@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <ctime>
 #include <optional>
 
 namespace halvane {
@@ -44,6 +45,8 @@ public:
     // when it cannot be read. The scan compares a cached track's `addTime`
     // with this value.
     static std::optional<qint64> modificationTimeMs(const QString& filePath);
+    // The same from a modification time a stat already gave.
+    static qint64 modificationTimeMs(const timespec& modified);
 
     // The absolute, fully encoded file URL text of a local path.
     static QString fileUrlText(const QString& path);

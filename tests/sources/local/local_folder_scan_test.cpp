@@ -109,6 +109,67 @@ TEST_F(LocalFolderScanTest, SeveralFoldersGiveAllTracksFirstThenFoldersByName)
     EXPECT_EQ(playlists[0].trackCount, 4);
 }
 
+// The walk types entries from the listing: links count as what they point
+// to, links to folders are not entered, broken links and other entries are
+// passed over, and a cover picture may itself be a link.
+TEST_F(LocalFolderScanTest, LinksToFilesCountAndLinksToFoldersAreNotEntered)
+{
+    const QString real = touch(QStringLiteral("Elsewhere/real.mp3"));
+    touch(QStringLiteral("Elsewhere/deep.mp3"));
+    const QString picture = touch(QStringLiteral("Elsewhere/picture.png"));
+    touch(QStringLiteral("Album/own.mp3"));
+    touch(QStringLiteral("Album/front.png"));
+    const QString album = musicDir(QStringLiteral("Album"));
+    ASSERT_TRUE(QFile::link(real, album + QStringLiteral("/linked.mp3")));
+    ASSERT_TRUE(QFile::link(picture, album + QStringLiteral("/cover.jpg")));
+    ASSERT_TRUE(QFile::link(musicDir(QStringLiteral("Elsewhere")), album + QStringLiteral("/Folder link")));
+    ASSERT_TRUE(QFile::link(album + QStringLiteral("/gone.mp3"), album + QStringLiteral("/broken.mp3")));
+    auto provider = makeProvider();
+    addFolders(*provider, {album});
+
+    const auto [playlists, tracks] = scan(*provider);
+    EXPECT_EQ(titles(tracks.value(kAll)), (QStringList{"linked", "own"}));
+    ASSERT_EQ(playlists.size(), 1);
+    EXPECT_EQ(playlists[0].coverURL, QUrl::fromLocalFile(album + QStringLiteral("/cover.jpg")).toString());
+}
+
+// Of cover names equal in lower case, the one that sorts first
+// case-sensitively wins; a better-ranked name wins over both. A folder's cover
+// is its playlist's cover.
+TEST_F(LocalFolderScanTest, FolderCoverPrefersTheRankThenTheFirstSpelling)
+{
+    const struct {
+        QStringList pictures;
+        QString expected;
+    } cases[] = {
+        {{"cover.jpg", "Cover.jpg", "COVER.JPG"}, "COVER.JPG"},
+        {{"album.png", "FRONT.PNG", "folder.jpeg"}, "folder.jpeg"},
+        {{"Cover.Jpeg", "cover.JPG", "notes.jpg", "cover.jpg.bak"}, "cover.JPG"},
+        {{"album.jpg.png", "back.jpg"}, {}},
+    };
+    QList<QString> folders;
+    for (const auto& c : cases) {
+        const QString folder = QStringLiteral("Case %1").arg(folders.size() + 1);
+        touch(folder + QStringLiteral("/song.mp3"));
+        for (const QString& name : c.pictures)
+            touch(folder + u'/' + name);
+        folders.append(musicDir(folder));
+    }
+    auto provider = makeProvider();
+    addFolders(*provider, folders);
+
+    const auto [playlists, tracks] = scan(*provider);
+    ASSERT_EQ(playlists.size(), qsizetype(std::size(cases)) + 1);
+    for (qsizetype n = 0; n < qsizetype(std::size(cases)); ++n) {
+        const NetEasePlaylistSummary& playlist = playlists[n + 1];
+        ASSERT_EQ(playlist.id, folders[n]);
+        const QString& expected = cases[n].expected;
+        EXPECT_EQ(playlist.coverURL, expected.isEmpty() ? std::nullopt
+                                                        : std::optional(QUrl::fromLocalFile(folders[n] + u'/' + expected).toString()))
+            << n;
+    }
+}
+
 TEST_F(LocalFolderScanTest, ProgressAfterTheFirstEveryFourthAndTheLastFile)
 {
     for (int i = 1; i <= 10; ++i)
@@ -138,8 +199,8 @@ TEST_F(LocalFolderScanTest, ProgressAfterTheFirstEveryFourthAndTheLastFile)
 
 TEST_F(LocalFolderScanTest, UnchangedFilesAreReusedUnreadAndTouchedOnesReadAgain)
 {
-    const QString kept = touch(QStringLiteral("Album/kept.mp3"));
-    const QString touched = touch(QStringLiteral("Album/touched.mp3"));
+    const QString kept = touch(QStringLiteral("Album/kept 歌曲.mp3"));
+    const QString touched = touch(QStringLiteral("Album/touched  two.mp3"));
     auto provider = makeProvider();
     addFolders(*provider, {musicDir(QStringLiteral("Album"))});
     QList<LibraryTrack> earlier = scan(*provider).tracksByPlaylist.value(kAll);
