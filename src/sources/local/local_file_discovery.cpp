@@ -130,9 +130,11 @@ private:
 
 } // namespace
 
-LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folders, const std::atomic_bool& cancelled)
+LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folders, const std::atomic_bool& cancelled,
+                                                       qsizetype expectedFiles)
 {
     Result result;
+    result.files.reserve(expectedFiles);
     Walk walk(result, cancelled);
     for (const QString& folder : folders) {
         if (cancelled.load(std::memory_order_relaxed))

@@ -43,7 +43,10 @@ public:
     // Each folder is listed once: the same listing finds the folder's cover
     // picture (see FolderCoverFinder), and each added file is stat'ed once,
     // relative to its open folder, for its modification time.
-    static Result discover(const QStringList& folders, const std::atomic_bool& cancelled);
+    // `expectedFiles`, when known (say from the last scan), saves growing the
+    // file list.
+    static Result discover(const QStringList& folders, const std::atomic_bool& cancelled,
+                           qsizetype expectedFiles = 0);
 };
 
 } // namespace halvane

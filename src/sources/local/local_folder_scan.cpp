@@ -53,9 +53,9 @@ const LibraryTrack* unchangedTrack(const LocalFolderScan::Request& request, cons
 }
 
 // Points every file at its track. An unchanged file points at its earlier
-// track in the request, uncopied; the others are read into `slots` on at
-// most kMaxConcurrentReaders threads, each finished file letting the next
-// begin. Progress counts files in the order they finish. Returns false when
+// track in the request, uncopied; the others are read into `slots` (one per
+// file read) on at most kMaxConcurrentReaders threads, each finished file
+// letting the next begin. Progress counts files in the order they finish. Returns false when
 // cancelled.
 bool readAll(const LocalFolderScan::Request& request, const LocalFileDiscovery::Result& found,
              std::vector<LibraryTrack>& slots, std::vector<const LibraryTrack*>& tracks,
@@ -76,7 +76,7 @@ bool readAll(const LocalFolderScan::Request& request, const LocalFileDiscovery::
         if (cancelled.load(std::memory_order_relaxed))
             return false;
         const LibraryTrack* kept = unchangedTrack(request, files.at(index));
-        tracks[size_t(index)] = kept ? kept : &slots[size_t(index)];
+        tracks[size_t(index)] = kept;
         if (!kept) {
             toRead.append(index);
             continue;
@@ -85,6 +85,10 @@ bool readAll(const LocalFolderScan::Request& request, const LocalFileDiscovery::
     }
     if (toRead.isEmpty())
         return true;
+    // One slot per file to read, in the order of `toRead`.
+    slots.resize(size_t(toRead.size()));
+    for (qsizetype position = 0; position < toRead.size(); ++position)
+        tracks[size_t(toRead.at(position))] = &slots[size_t(position)];
 
     std::mutex mutex;
     std::condition_variable ready;
@@ -102,7 +106,7 @@ bool readAll(const LocalFolderScan::Request& request, const LocalFileDiscovery::
                 const int index = toRead.at(position);
                 const DiscoveredAudioFile& file = files.at(index);
                 const auto cover = covers.constFind(file.folderKey);
-                slots[size_t(index)] = request.readTrack(
+                slots[size_t(position)] = request.readTrack(
                     file.path, request.coverCacheDir, cover == covers.cend() ? std::nullopt : std::optional(*cover));
                 {
                     std::lock_guard lock(mutex);
@@ -193,7 +197,7 @@ LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, const std::vec
 LocalScanResult LocalFolderScan::run(const Request& request, const std::atomic_bool& cancelled)
 {
     report(request.progress, kPhaseDiscovering, 0, 0, {});
-    LocalFileDiscovery::Result found = LocalFileDiscovery::discover(request.folders, cancelled);
+    LocalFileDiscovery::Result found = LocalFileDiscovery::discover(request.folders, cancelled, request.reusable.size());
     LocalScanResult empty;
     empty.unsupportedCount = found.unsupportedCount;
     if (cancelled.load() || found.files.isEmpty())
@@ -202,7 +206,7 @@ LocalScanResult LocalFolderScan::run(const Request& request, const std::atomic_b
     const int total = int(found.files.size());
     report(request.progress, kPhaseReading, 0, total, fileNameOf(found.files.first().path));
 
-    std::vector<LibraryTrack> slots(static_cast<size_t>(total));
+    std::vector<LibraryTrack> slots;
     std::vector<const LibraryTrack*> tracks(static_cast<size_t>(total));
     if (!readAll(request, found, slots, tracks, cancelled))
         return empty;

@@ -27,15 +27,26 @@ void naturalSort(QList<T>& items, TextOf textOf)
     keys.reserve(size_t(items.size()));
     for (const T& item : items)
         keys.push_back(collator.sortKey(textOf(item)));
-    std::vector<qsizetype> order(size_t(items.size()));
-    std::iota(order.begin(), order.end(), 0);
+    std::vector<size_t> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    QList<T> sorted;
-    sorted.reserve(items.size());
-    for (qsizetype index : order)
-        sorted.append(std::move(items[index]));
-    items = std::move(sorted);
+                     [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    // Puts item order[i] at i, cycle by cycle, in place: no second list.
+    T* data = items.data();
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        T held = std::move(data[start]);
+        size_t at = start;
+        while (order[at] != start) {
+            const size_t from = order[at];
+            data[at] = std::move(data[from]);
+            order[at] = at;
+            at = from;
+        }
+        data[at] = std::move(held);
+        order[at] = at;
+    }
 }
 
 } // namespace halvane
