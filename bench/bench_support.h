@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/heap_retention.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -50,6 +52,19 @@ void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, Set
     const double iterations = double(state.iterations());
     state.counters["floor_ms"] = floorTime.count() * 1000.0 / iterations;
     state.counters["x_floor"] = floorTime.count() > 0 ? subjectTime.count() / floorTime.count() : 0.0;
+}
+
+// Runs the registered benchmarks with the C heap set up as the application
+// sets it first thing in its main: freed memory kept for reuse.
+inline int runKeepingFreedHeap(int argc, char** argv)
+{
+    HeapRetention::keepFreedMemoryForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Runs the registered benchmarks inside a core application.

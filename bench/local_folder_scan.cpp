@@ -3,7 +3,8 @@
 // on the same number of threads (the floor a cold scan cannot beat), and a
 // warm rescan (nothing changed) next to a bare walk of the folders with one
 // stat per file (the floor of any rescan). "x_floor" is the scan's time over
-// its floor, measured in the same iterations.
+// its floor, measured in the same iterations. Runs with the application's
+// heap setting (freed memory kept for reuse).
 #include "bench_support.h"
 #include "sources/local/local_folder_scan.h"
 #include "sources/local/local_tag_reader.h"
@@ -152,4 +153,8 @@ BENCHMARK(ColdScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WalkFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// Under the application's heap setting (see HeapRetention).
+int main(int argc, char** argv)
+{
+    return halvane::bench::runKeepingFreedHeap(argc, argv);
+}

@@ -1,6 +1,9 @@
 // Shelf rebuilds of the record store next to a floor measured in the same run:
 // one pass that groups the indices of the same tracks by album key into a
 // hash table (no track is copied). "x_floor" is the rebuild's time over it.
+// Runs with the application's heap setting: a by-track rebuild of 50,000
+// tracks frees and makes again some 25 MB, which glibc's default would hand
+// back to the system and fault in afresh on every rebuild.
 #include "bench_support.h"
 #include "model/genre_classifier.h"
 #include "library/shelf_builder.h"
@@ -131,4 +134,8 @@ BENCHMARK(FullRebuild)
 BENCHMARK(SearchChange)->Args({50'000, kByAlbum})->Args({50'000, kByTrack})->Unit(benchmark::kMillisecond);
 BENCHMARK(ClassifyGenre)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Under the application's heap setting (see HeapRetention).
+int main(int argc, char** argv)
+{
+    return halvane::bench::runKeepingFreedHeap(argc, argv);
+}

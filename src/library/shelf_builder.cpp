@@ -40,6 +40,20 @@ QString ShelfBuilder::primaryArtistName(const QString& artist)
     return name.trimmed();
 }
 
+namespace {
+
+// Whether two tracks have the same album key, without building the keys.
+bool sameAlbumKey(const LibraryTrack& a, const LibraryTrack& b)
+{
+    if (a.albumId.isEmpty() != b.albumId.isEmpty())
+        return false;
+    if (!a.albumId.isEmpty())
+        return a.albumId == b.albumId;
+    return a.albumName == b.albumName && a.artist == b.artist;
+}
+
+} // namespace
+
 void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
 {
     m_tracks = tracks;
@@ -48,9 +62,15 @@ void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
     m_albumGroup.clear();
     m_albumGroup.reserve(tracks.size());
     m_groupOfKey.clear();
-    m_groupOfKey.reserve(tracks.size());
     m_albumGroupCount = 0;
-    for (const LibraryTrack& track : tracks) {
+    // Tracks of one album mostly follow one another: such a track joins the
+    // group of the one before it without building and hashing its key.
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const LibraryTrack& track = tracks.at(i);
+        if (i > 0 && sameAlbumKey(tracks.at(i - 1), track)) {
+            m_albumGroup.append(m_albumGroup.last());
+            continue;
+        }
         QString key = albumKey(track);
         int& slot = m_groupOfKey[key];
         if (slot == 0) {
@@ -70,7 +90,14 @@ void ShelfBuilder::countFavoriteArtists()
     QList<int> tracksOfArtist;
     QStringList artists;
     artistOfTrack.reserve(m_tracks.size());
-    for (const LibraryTrack& track : std::as_const(m_tracks)) {
+    for (qsizetype i = 0; i < m_tracks.size(); ++i) {
+        const LibraryTrack& track = m_tracks.at(i);
+        // Neighbouring tracks mostly share their artist text: no hashing then.
+        if (i > 0 && m_tracks.at(i - 1).artist == track.artist) {
+            ++tracksOfArtist[artistOfTrack.last()];
+            artistOfTrack.append(artistOfTrack.last());
+            continue;
+        }
         int& slot = artistIndex[track.artist];
         if (slot == 0) {
             artists.append(track.artist);

@@ -69,6 +69,35 @@ TEST(ShelfBuilder, AlbumsGroupByKeyInOrderOfFirstAppearance)
     EXPECT_EQ(trackIds(shelf.allDisplayItems.at(1)), (QStringList{"2", "4"}));
 }
 
+// Neighbours join one record by their album key, however it is spelled: an
+// album id may equal another track's "name::artist", and equal names and
+// artists part when an album id says so.
+TEST(ShelfBuilder, NeighboursGroupByTheirKeyNotByTheirFields)
+{
+    const QList<LibraryTrack> tracks = {
+        makeTrack("1", "One", "Ann", "Blue", "Red::Bob"),
+        makeTrack("2", "Two", "Bob", "Red"),
+        makeTrack("3", "Three", "Bob", "Red"),
+        makeTrack("4", "Four", "Bob", "Red", "Red::Cid"),
+        makeTrack("5", "Five", "Cid", "Red"),
+        makeTrack("6", "Six", "Cid", "Red", "Red::Bob"),
+    };
+    for (BrowseGroupingMode mode : {BrowseGroupingMode::byAlbum, BrowseGroupingMode::byTrack}) {
+        const ShelfContents shelf = buildShelf(tracks, mode, {}, {{"Red::Bob", GenreShelf::jazzSoul}});
+        if (mode == BrowseGroupingMode::byTrack) {
+            QList<GenreShelf> genres;
+            for (const RecordAlbumItem& item : shelf.allDisplayItems)
+                genres.append(item.genre);
+            EXPECT_EQ(genres, (QList<GenreShelf>{GenreShelf::jazzSoul, GenreShelf::jazzSoul, GenreShelf::jazzSoul,
+                                                 GenreShelf::pop, GenreShelf::pop, GenreShelf::jazzSoul}));
+            continue;
+        }
+        EXPECT_EQ(ids(shelf.allDisplayItems), (QStringList{"Red::Bob", "Red::Cid"}));
+        EXPECT_EQ(trackIds(shelf.allDisplayItems.at(0)), (QStringList{"1", "2", "3", "6"}));
+        EXPECT_EQ(trackIds(shelf.allDisplayItems.at(1)), (QStringList{"4", "5"}));
+    }
+}
+
 TEST(ShelfBuilder, AlbumRecordTakesItsFieldsFromItsTracks)
 {
     QList<LibraryTrack> tracks = {
