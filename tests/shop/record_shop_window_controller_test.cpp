@@ -5,11 +5,11 @@
 #include "library/widget_settings.h"
 #include "platform/preferences.h"
 #include "shop/record_shop_view.h"
-#include "support/fake_shop_view_services.h"
+#include "support/ui/fake_shop_view_services.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
-#include "support/window_fakes.h"
+#include "support/ui/window_fakes.h"
 
 #include <QApplication>
 #include <QLabel>

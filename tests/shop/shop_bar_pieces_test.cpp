@@ -7,7 +7,7 @@
 #include "shop/record_shop_view.h"
 #include "shop/top_bar.h"
 #include "shop/shop_store_fixture.h"
-#include "support/fake_shop_view_services.h"
+#include "support/ui/fake_shop_view_services.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
 

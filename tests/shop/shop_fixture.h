@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shop/record_shop_selection_state.h"
-#include "support/fake_shop_view_services.h"
+#include "support/ui/fake_shop_view_services.h"
 #include "library/widget_settings.h"
 #include "platform/preferences.h"
 #include "shop/shop_view_state.h"

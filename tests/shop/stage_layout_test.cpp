@@ -1,6 +1,6 @@
 #include "shop/stage_layout.h"
 
-#include "support/fake_shop_view_services.h"
+#include "support/ui/fake_shop_view_services.h"
 
 #include <gtest/gtest.h>
 

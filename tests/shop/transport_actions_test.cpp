@@ -2,7 +2,7 @@
 
 #include "fake_transport_services.h"
 #include "shop/record_shop_selection_state.h"
-#include "support/fake_shop_view_services.h"
+#include "support/ui/fake_shop_view_services.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "shop/transport_rules.h"
 
 #include "fake_transport_services.h"
-#include "support/fake_shop_view_services.h"
+#include "support/ui/fake_shop_view_services.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "support/temp_home.h"
 #include "widget/notch_island_state.h"
 #include "widget/widget_root_view.h"
-#include "support/window_fakes.h"
+#include "support/ui/window_fakes.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 
 #include "library/widget_settings.h"
 #include "platform/preferences.h"
-#include "support/fake_widget_services.h"
+#include "support/ui/fake_widget_services.h"
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shop/record_shop_services.h"
-#include "support/fake_widget_services.h"
+#include "support/ui/fake_widget_services.h"
 #include "support/recording_flip_sounds.h"
 
 #include <QStringList>
