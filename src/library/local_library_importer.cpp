@@ -1,6 +1,5 @@
-// The local-files branch of the library sync: folder choice, the scan with
-// its progress reports and cancel, and the background covers of the albums
-// that came without one.
+#include "library/local_library_importer.h"
+
 #include "library/record_library_store.h"
 
 #include "library/library_sync_texts.h"
@@ -10,130 +9,148 @@
 
 namespace halvane {
 
-void RecordLibraryStore::chooseLocalFolderAndSync(bool replace)
+LocalLibraryImporter::LocalLibraryImporter(RecordLibraryStore& store, LocalMusicSource& localMusic,
+                                           Scheduler& scheduler)
+    : m_store(store)
+    , m_localMusic(localMusic)
+    , m_covers(scheduler)
+{
+}
+
+void LocalLibraryImporter::chooseFolderAndSync(bool replace)
 {
     if (!m_localMusic.chooseFolders(replace))
         return;
-    if (m_backend != LibraryBackend::localFiles)
-        switchBackend(LibraryBackend::localFiles);
+    if (m_store.m_backend != LibraryBackend::localFiles)
+        m_store.switchBackend(LibraryBackend::localFiles);
     // A sync the switch may have started reads the selection after its scan.
-    setSelectedPlaylistId(LocalMusicSource::kAllTracksPlaylistId);
-    syncLibrary(LocalMusicSource::kAllTracksPlaylistId);
+    m_store.setSelectedPlaylistId(LocalMusicSource::kAllTracksPlaylistId);
+    m_store.syncLibrary(LocalMusicSource::kAllTracksPlaylistId);
 }
 
-void RecordLibraryStore::startLocalImport(const std::optional<QString>& requestedPlaylistId)
+void LocalLibraryImporter::startImport(const std::optional<QString>& requestedPlaylistId)
 {
     if (m_localMusic.folderURLs().isEmpty()) {
-        setSyncProgressText(LibrarySyncTexts::localNoFolders);
+        m_store.setSyncProgressText(LibrarySyncTexts::localNoFolders);
         return;
     }
-    const SyncTicket ticket = beginSync();
-    if (m_localScans.isBusy())
+    const SyncTicket ticket = m_store.beginSync();
+    if (m_scans.isBusy())
         m_localMusic.cancelScan();
-    m_localCovers.cancel();
-    setSyncPhaseTitle(LibrarySyncTexts::localDiscoveringPhase);
-    setSyncProgressText(LibrarySyncTexts::localScanning);
-    setSyncProgressFraction(0);
-    setSyncProcessedCount(0);
-    setSyncTotalCount(0);
-    setSyncCurrentItemName({});
-    syncLocalLibrary(ticket, m_tracks, requestedPlaylistId);
+    m_covers.cancel();
+    m_store.setSyncPhaseTitle(LibrarySyncTexts::localDiscoveringPhase);
+    m_store.setSyncProgressText(LibrarySyncTexts::localScanning);
+    m_store.setSyncProgressFraction(0);
+    m_store.setSyncProcessedCount(0);
+    m_store.setSyncTotalCount(0);
+    m_store.setSyncCurrentItemName({});
+    syncLocalLibrary(ticket, m_store.m_tracks, requestedPlaylistId);
 }
 
-QCoro::Task<> RecordLibraryStore::syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
-                                                   std::optional<QString> requestedPlaylistId)
+void LocalLibraryImporter::stopRunningScan()
 {
-    const QPointer<RecordLibraryStore> self(this);
+    if (m_scans.isBusy())
+        m_localMusic.cancelScan();
+}
+
+// The importer lives as long as its store: once the store is known to be
+// there after an await, so is the importer.
+QCoro::Task<> LocalLibraryImporter::syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
+                                                     std::optional<QString> requestedPlaylistId)
+{
+    const QPointer<RecordLibraryStore> self(&m_store);
     const QCoro::Task<std::optional<LocalLibraryScan>> scanning = scanLocalFolders(ticket, std::move(earlierTracks));
     const std::optional<LocalLibraryScan> scan = co_await scanning;
     // A cancelled import has already reset the status; a source switch has
     // ended the sync. Either way the result is dropped.
-    if (!goesOn(self, ticket))
+    if (!RecordLibraryStore::goesOn(self, ticket))
         co_return;
     applyLocalScan(scan.value_or(LocalLibraryScan{}), requestedPlaylistId);
-    setSyncProgressFraction(1);
-    finishSync(ticket);
+    m_store.setSyncProgressFraction(1);
+    m_store.finishSync(ticket);
 }
 
-QCoro::Task<std::optional<LocalLibraryScan>> RecordLibraryStore::scanLocalFolders(SyncTicket ticket,
-                                                                                  QList<LibraryTrack> earlierTracks)
+QCoro::Task<std::optional<LocalLibraryScan>> LocalLibraryImporter::scanLocalFolders(SyncTicket ticket,
+                                                                                    QList<LibraryTrack> earlierTracks)
 {
-    const QPointer<RecordLibraryStore> self(this);
+    const QPointer<RecordLibraryStore> self(&m_store);
     // Never two scans at once: a cancelled one may still be winding down.
-    co_await m_localScans.waitUntilIdle();
-    if (!self || !isCurrentSync(ticket))
+    co_await m_scans.waitUntilIdle();
+    if (!self || !m_store.isCurrentSync(ticket))
         co_return std::nullopt;
 
     // Reports of a scan that has been cancelled or has ended are not shown.
     auto progress = [self, ticket](LocalScanProgress report) {
-        postWhileSyncing(self, ticket, [report](RecordLibraryStore& store) { store.showScanProgress(report); });
+        RecordLibraryStore::postWhileSyncing(self, ticket,
+                                             [report](RecordLibraryStore& store) { showScanProgress(store, report); });
     };
-    m_localScans.enter();
+    m_scans.enter();
     const QCoro::Task<LocalLibraryScan> loading = m_localMusic.loadLibrary(std::move(earlierTracks), progress);
     LocalLibraryScan scan = co_await loading;
     if (!self)
         co_return std::nullopt;
-    m_localScans.leave();
+    m_scans.leave();
     co_return scan;
 }
 
-void RecordLibraryStore::showScanProgress(const LocalScanProgress& progress)
+void LocalLibraryImporter::showScanProgress(RecordLibraryStore& store, const LocalScanProgress& progress)
 {
-    setSyncPhaseTitle(progress.phase);
-    setSyncProcessedCount(progress.completed);
-    setSyncTotalCount(progress.total);
-    setSyncProgressFraction(progress.total >= 1 ? qBound(0.0, double(progress.completed) / progress.total, 1.0) : 0.0);
-    setSyncCurrentItemName(progress.currentFileName);
-    setSyncProgressText(LibrarySyncTexts::scanProgress(progress.phase, progress.completed, progress.total));
+    store.setSyncPhaseTitle(progress.phase);
+    store.setSyncProcessedCount(progress.completed);
+    store.setSyncTotalCount(progress.total);
+    store.setSyncProgressFraction(progress.total >= 1 ? qBound(0.0, double(progress.completed) / progress.total, 1.0)
+                                                      : 0.0);
+    store.setSyncCurrentItemName(progress.currentFileName);
+    store.setSyncProgressText(LibrarySyncTexts::scanProgress(progress.phase, progress.completed, progress.total));
 }
 
-void RecordLibraryStore::applyLocalScan(const LocalLibraryScan& scan, const std::optional<QString>& requestedPlaylistId)
+void LocalLibraryImporter::applyLocalScan(const LocalLibraryScan& scan, const std::optional<QString>& requestedPlaylistId)
 {
     const QString& all = LocalMusicSource::kAllTracksPlaylistId;
     if (!scan.playlists.isEmpty())
-        setPlaylists(scan.playlists);
+        m_store.setPlaylists(scan.playlists);
     // A folder that is gone (or an id of another kind) falls back to all tracks.
-    QString chosen = choosePlaylist(requestedPlaylistId, m_selectedPlaylistId, all);
+    QString chosen = RecordLibraryStore::choosePlaylist(requestedPlaylistId, m_store.m_selectedPlaylistId, all);
     if (!scan.tracksByPlaylist.contains(chosen))
         chosen = all;
-    setSelectedPlaylistId(chosen);
+    m_store.setSelectedPlaylistId(chosen);
 
     const QList<LibraryTrack> tracks = scan.tracksByPlaylist.value(chosen);
     if (tracks.isEmpty()) {
-        setSyncProgressText(m_localMusic.lastError().value_or(LibrarySyncTexts::localNothingFound));
+        m_store.setSyncProgressText(m_localMusic.lastError().value_or(LibrarySyncTexts::localNothingFound));
         return;
     }
     const QString skipped = LibrarySyncTexts::skippedNote(m_localMusic.skippedUnsupportedCount());
     // The genre lookup also starts the lyrics prefetch over the new tracks.
-    shelveTracks(tracks, [skipped](qsizetype trackCount, qsizetype recordCount) {
+    m_store.shelveTracks(tracks, [skipped](qsizetype trackCount, qsizetype recordCount) {
         QString text = LibrarySyncTexts::shelved(LibrarySyncTexts::localShelvedPrefix, trackCount, recordCount);
         text.append(skipped);
         return text;
     });
-    startLocalCoverEnrichment();
+    startCoverEnrichment();
 }
 
-void RecordLibraryStore::cancelLocalImport()
+void LocalLibraryImporter::cancelImport()
 {
     // Only a local import can be cancelled: another source's sync runs on.
-    if (m_backend != LibraryBackend::localFiles)
+    if (m_store.m_backend != LibraryBackend::localFiles)
         return;
-    abandonRunningSync();
-    setIsSyncing(false);
-    setSyncProgressFraction(0);
-    setSyncProcessedCount(0);
-    setSyncTotalCount(0);
-    setSyncCurrentItemName({});
-    setSyncPhaseTitle({});
-    setSyncProgressText(LibrarySyncTexts::localImportCancelled);
+    m_store.abandonRunningSync();
+    m_store.setIsSyncing(false);
+    m_store.setSyncProgressFraction(0);
+    m_store.setSyncProcessedCount(0);
+    m_store.setSyncTotalCount(0);
+    m_store.setSyncCurrentItemName({});
+    m_store.setSyncPhaseTitle({});
+    m_store.setSyncProgressText(LibrarySyncTexts::localImportCancelled);
 }
 
 // --- covers for albums without one
 
-void RecordLibraryStore::startLocalCoverEnrichment()
+void LocalLibraryImporter::startCoverEnrichment()
 {
-    const QPointer<RecordLibraryStore> self(this);
-    const quint64 session = m_session;
+    const QPointer<RecordLibraryStore> self(&m_store);
+    const quint64 session = m_store.m_session;
     LocalCoverEnrichment::Shelf shelf{
         [self](const RecordAlbumItem& album, const QString& address, bool writeCache) {
             return self && self->applyLocalCover(album, address, writeCache);
@@ -144,14 +161,14 @@ void RecordLibraryStore::startLocalCoverEnrichment()
         },
         [self, session] { return self && self->m_session == session && self->m_backend == LibraryBackend::localFiles; },
     };
-    m_localCovers.start(LocalCoverEnrichment::candidates(m_tracks), m_localCoverLookups, std::move(shelf));
+    m_covers.start(LocalCoverEnrichment::candidates(m_store.m_tracks), m_coverLookups, std::move(shelf));
 }
 
-bool RecordLibraryStore::applyLocalCover(const RecordAlbumItem& album, const QString& address, bool writeCache)
+bool LocalLibraryImporter::applyCover(const RecordAlbumItem& album, const QString& address, bool writeCache)
 {
-    if (m_backend != LibraryBackend::localFiles)
+    if (m_store.m_backend != LibraryBackend::localFiles)
         return false;
-    QList<LibraryTrack> updated = m_tracks;
+    QList<LibraryTrack> updated = m_store.m_tracks;
     bool changed = false;
     for (LibraryTrack& track : updated) {
         if (albumKey(track) == album.id && (!track.coverURL || track.coverURL->isEmpty())) {
@@ -161,11 +178,11 @@ bool RecordLibraryStore::applyLocalCover(const RecordAlbumItem& album, const QSt
     }
     if (!changed)
         return false;
-    setTracks(updated);
+    m_store.setTracks(updated);
     if (writeCache)
-        saveCache();
-    if (m_localCoverLookups.preload)
-        m_localCoverLookups.preload(address, album.id);
+        m_store.saveCache();
+    if (m_coverLookups.preload)
+        m_coverLookups.preload(address, album.id);
     return true;
 }
 
