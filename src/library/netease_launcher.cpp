@@ -8,19 +8,84 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <coroutine>
+
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoroprocess.h>
 
 namespace halvane {
 
 namespace {
 
+// Watches one play run for its end: the run finished, failed to start or
+// was freed, or the time limit passed first. Kept as a named local of the
+// waiting coroutine, which awaits ended(). The wake-up is posted to an object
+// of the watch itself, never to the run: a run is freed as soon as it ends,
+// and a wake-up posted to it would be dropped with it, leaving the waiting
+// coroutine suspended for good.
+class RunEndWatch final {
+public:
+    RunEndWatch(QPointer<QProcess> process, int timeLimitMs)
+        : m_process(std::move(process))
+        , m_timeLimitMs(timeLimitMs)
+    {
+    }
+    RunEndWatch(const RunEndWatch&) = delete;
+    RunEndWatch& operator=(const RunEndWatch&) = delete;
+
+    struct Awaiter {
+        RunEndWatch* watch;
+        bool await_ready() const noexcept { return watch->hasEnded(); }
+        void await_suspend(std::coroutine_handle<> waiting) { watch->arm(waiting); }
+        // True when the run ended, false when the time limit passed first.
+        bool await_resume() const noexcept { return watch->m_ended || watch->hasEnded(); }
+    };
+    Awaiter ended() { return Awaiter{this}; }
+
+private:
+    bool hasEnded() const { return !m_process || m_process->state() == QProcess::NotRunning; }
+
+    void arm(std::coroutine_handle<> waiting)
+    {
+        m_waiting = waiting;
+        QObject::connect(m_process.data(), &QProcess::stateChanged, &m_context, [this](QProcess::ProcessState state) {
+            if (state == QProcess::NotRunning)
+                wake(true);
+        });
+        QObject::connect(m_process.data(), &QObject::destroyed, &m_context, [this] { wake(true); });
+        m_limit.setSingleShot(true);
+        QObject::connect(&m_limit, &QTimer::timeout, &m_context, [this] { wake(false); });
+        m_limit.start(std::max(0, m_timeLimitMs));
+    }
+
+    // Resumes once, from the event loop, so the run's own signal has
+    // returned before the waiting coroutine goes on.
+    void wake(bool ended)
+    {
+        if (m_woken)
+            return;
+        m_woken = true;
+        m_ended = ended;
+        m_limit.stop();
+        if (m_process)
+            QObject::disconnect(m_process.data(), nullptr, &m_context, nullptr);
+        QTimer::singleShot(0, &m_context, [waiting = m_waiting] { waiting.resume(); });
+    }
+
+    QPointer<QProcess> m_process;
+    int m_timeLimitMs;
+    QObject m_context;
+    QTimer m_limit;
+    std::coroutine_handle<> m_waiting;
+    bool m_woken = false;
+    bool m_ended = false;
+};
+
 // Waits for a play run to end; a hung one is killed at the time limit.
 QCoro::Task<> waitForRun(QPointer<QProcess> process, int timeLimitMs)
 {
-    if (!process || process->state() == QProcess::NotRunning)
-        co_return;
-    const bool ended = co_await qCoro(process.data()).waitForFinished(std::chrono::milliseconds(timeLimitMs));
+    RunEndWatch watch(process, timeLimitMs);
+    const bool ended = co_await watch.ended();
     if (!ended && process)
         process->kill();
 }

@@ -7,7 +7,7 @@
 #include "model/library_backend.h"
 #include "model/library_track.h"
 #include "library/local_cover_enrichment.h"
-#include "library/local_scan_gate.h"
+#include "library/local_library_importer.h"
 #include "library/netease_launcher.h"
 #include "model/netease_playlist_summary.h"
 #include "model/playback_order_mode.h"
@@ -37,8 +37,6 @@ class LibrarySources;
 class Executor;
 class LocalMusicSource;
 class LyricsPrefetcher;
-struct LocalScanProgress;
-struct LocalLibraryScan;
 class SystemNowPlaying;
 class Telemetry;
 
@@ -216,21 +214,31 @@ public:
     bool isAppleCloudRetryRunning() const { return m_syncRunner.isRetryRunning(); }
     bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
 
-    // --- local folder import (record_library_store_local_import.cpp)
+    // --- local folder import (the local importer's work)
     // Lets the user choose folders, switches to the local source and imports.
-    void chooseLocalFolderAndSync(bool replace);
+    void chooseLocalFolderAndSync(bool replace) { m_localImporter.chooseFolderAndSync(replace); }
     // Starts the import of the chosen folders (the local source's sync).
-    void startLocalImport(const std::optional<QString>& requestedPlaylistId);
+    void startLocalImport(const std::optional<QString>& requestedPlaylistId)
+    {
+        m_localImporter.startImport(requestedPlaylistId);
+    }
     // Stops the running import; the shelf stays as it was.
-    void cancelLocalImport();
+    void cancelLocalImport() { m_localImporter.cancelImport(); }
     // Finds covers for the local albums without one, in the background.
-    void startLocalCoverEnrichment();
-    bool isLocalCoverEnrichmentRunning() const { return m_localCovers.isRunning(); }
+    void startLocalCoverEnrichment() { m_localImporter.startCoverEnrichment(); }
+    bool isLocalCoverEnrichmentRunning() const { return m_localImporter.isCoverEnrichmentRunning(); }
     // Puts `address` on the album's cover-less tracks (local source only);
     // true when any track changed.
-    bool applyLocalCover(const RecordAlbumItem& album, const QString& address, bool writeCache);
+    bool applyLocalCover(const RecordAlbumItem& album, const QString& address, bool writeCache)
+    {
+        return m_localImporter.applyCover(album, address, writeCache);
+    }
     // Where local covers come from (the standard lookups unless set).
-    void setLocalCoverLookups(LocalCoverEnrichment::Lookups lookups) { m_localCoverLookups = std::move(lookups); }
+    void setLocalCoverLookups(LocalCoverEnrichment::Lookups lookups)
+    {
+        m_localImporter.setCoverLookups(std::move(lookups));
+    }
+    LocalLibraryImporter& localImporter() { return m_localImporter; }
 
     // Bumped whenever the active source changes or is disconnected; work
     // started under one session applies its result only while it is current.
@@ -323,6 +331,7 @@ Q_SIGNALS:
 
 private:
     friend class LibrarySyncRun;
+    friend class LocalLibraryImporter;
 
     void startNewSession() { ++m_session; }
     void setIsSyncing(bool syncing);
@@ -369,15 +378,6 @@ private:
     // argument temporaries of an awaited call twice when the call suspends.
     QCoro::Task<bool> appleCloudRetryAttempt(LibrarySyncRunner::IsCurrent isCurrent, int baselineCount,
                                              QString playlistId);
-
-    // --- local folder import
-    QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
-                                   std::optional<QString> requestedPlaylistId);
-    // Waits for a previous scan to end, then scans once; none when the
-    // import ended meanwhile.
-    QCoro::Task<std::optional<LocalLibraryScan>> scanLocalFolders(SyncTicket ticket, QList<LibraryTrack> earlierTracks);
-    void applyLocalScan(const LocalLibraryScan& scan, const std::optional<QString>& requestedPlaylistId);
-    void showScanProgress(const LocalScanProgress& progress);
 
     QSettings& m_preferences;
     Scheduler& m_scheduler;
@@ -432,9 +432,7 @@ private:
     // library sync
     LibrarySyncRunner m_syncRunner{m_scheduler};
     bool m_hasRefreshedAppleSession = false;
-    LocalScanGate m_localScans;
-    LocalCoverEnrichment::Lookups m_localCoverLookups = LocalCoverEnrichment::Lookups::standard();
-    LocalCoverEnrichment m_localCovers{m_scheduler};
+    LocalLibraryImporter m_localImporter{*this, m_localMusic, m_scheduler};
 };
 
 } // namespace halvane

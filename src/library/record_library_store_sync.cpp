@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "library/now_playing_target.h"
-#include "library/local_music_source.h"
 
 #include <QFile>
 #include <QPointer>
@@ -163,8 +162,7 @@ void RecordLibraryStore::abandonRunningSync()
     if (!m_isSyncing)
         return;
     m_syncRunner.abandon();
-    if (m_localScans.isBusy())
-        m_localMusic.cancelScan();
+    m_localImporter.stopRunningScan();
     setIsSyncing(false);
 }
 

@@ -7,6 +7,8 @@
 #include "model/live_track.h"
 #include "sources/netease/netease_cli.h"
 #include "library/now_playing_target.h"
+#include "playback/netease_queue.h"
+#include "playback/now_playing_poller.h"
 #include "platform/scheduler.h"
 
 #include <QColor>
@@ -110,14 +112,14 @@ public:
     TrackInfo previousTrack() const;
     TrackInfo nextTrack() const;
     const QList<TrackInfo>& demoTracks() const { return m_demoTracks; }
-    const QList<TrackInfo>& neteaseTracks() const { return m_neteaseTracks; }
+    const QList<TrackInfo>& neteaseTracks() const { return m_netEaseQueue.tracks(); }
     std::optional<QString> lastDispatchedNetEaseId() const { return m_lastDispatchedNetEaseId; }
-    std::optional<QString> lastLiveTrackId() const { return m_lastLiveTrackId; }
-    bool isPolling() const { return m_isPolling; }
-    bool hasAutoLoadedNetEase() const { return m_hasAutoLoadedNetEase; }
-    QHash<QString, QUrl> resolvedCoverURLs() const { return m_resolvedCoverURLs; }
-    QHash<QString, QString> resolvedNetEaseIds() const { return m_resolvedNetEaseIds; }
-    QSet<QString> inFlightCoverLookups() const { return m_inFlightCoverLookups; }
+    std::optional<QString> lastLiveTrackId() const { return m_poller.lastLiveTrackId(); }
+    bool isPolling() const { return m_poller.isPolling(); }
+    bool hasAutoLoadedNetEase() const { return m_poller.hasAutoLoadedNetEase(); }
+    QHash<QString, QUrl> resolvedCoverURLs() const { return m_poller.resolvedCoverURLs(); }
+    QHash<QString, QString> resolvedNetEaseIds() const { return m_poller.resolvedNetEaseIds(); }
+    QSet<QString> inFlightCoverLookups() const { return m_poller.inFlightCoverLookups(); }
 
     // --- commands
     void step(int delta, bool rapid = false, bool playSound = true);
@@ -141,20 +143,32 @@ public:
     void setCurrentTrackPosition(double seconds);
     void setCurrentTrackLyrics(const QList<LyricLine>& lines);
 
-    // --- following other players
-    void pollNowPlaying();
-    void applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference);
-    void resolveLiveCover();
-    static bool needsCoverLookup(const TrackInfo& track);
+    // --- following other players (the poller's work)
+    void pollNowPlaying() { m_poller.pollNowPlaying(); }
+    void applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference)
+    {
+        m_poller.applyPollResult(live, preference);
+    }
+    void resolveLiveCover() { m_poller.resolveLiveCover(); }
+    static bool needsCoverLookup(const TrackInfo& track) { return NowPlayingPoller::needsCoverLookup(track); }
     void applyCoverLookup(const std::optional<QUrl>& coverURL, const std::optional<QString>& neteaseId,
-                          const QString& trackId);
-    void deliverITunesCover(const std::optional<QUrl>& coverURL, const QString& trackId);
-    void endCoverLookup(const QString& trackId);
+                          const QString& trackId)
+    {
+        m_poller.applyCoverLookup(coverURL, neteaseId, trackId);
+    }
+    void deliverITunesCover(const std::optional<QUrl>& coverURL, const QString& trackId)
+    {
+        m_poller.deliverITunesCover(coverURL, trackId);
+    }
+    void endCoverLookup(const QString& trackId) { m_poller.endCoverLookup(trackId); }
 
-    // --- the NetEase list
-    void syncNetEase();
-    static QList<TrackInfo> loadNetEaseTracks();
-    void applyNetEaseTracks(const QList<TrackInfo>& tracks);
+    // --- the NetEase list (the NetEase queue's work)
+    void syncNetEase() { m_netEaseQueue.sync(); }
+    static QList<TrackInfo> loadNetEaseTracks() { return NetEaseQueue::loadTracks(); }
+    void applyNetEaseTracks(const QList<TrackInfo>& tracks) { m_netEaseQueue.apply(tracks); }
+
+    NowPlayingPoller& poller() { return m_poller; }
+    NetEaseQueue& netEaseQueue() { return m_netEaseQueue; }
 
     static QList<TrackInfo> makeDemoTracks();
     static int rapidFlipGapMs(int stepCount);
@@ -172,6 +186,9 @@ Q_SIGNALS:
     void isSyncingNetEaseChanged();
 
 private:
+    friend class NowPlayingPoller;
+    friend class NetEaseQueue;
+
     // state setters that announce only real changes
     void setTracks(const QList<TrackInfo>& tracks);
     void setCurrentIndex(int index);
@@ -199,13 +216,6 @@ private:
     QCoro::Task<> toggleSourcePlayer(LibrarySource& source);
     std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey);
 
-    void mirrorAppleMusicEngine();
-    std::optional<QByteArray> engineArtworkData(bool isNew);
-    static std::optional<LiveTrack> pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
-                                                       SourcePreference preference);
-    void lookUpCover(const QString& title, const QString& artist, const QString& album, const QString& trackId,
-                     bool needsCover);
-
     WidgetSettings& m_settings;
     Scheduler& m_scheduler;
     MusicControllerServices m_services;
@@ -228,15 +238,10 @@ private:
     TimerHandle m_followUpPoll;
     int m_rapidStepCount = 0;
     const QList<TrackInfo> m_demoTracks;
-    QList<TrackInfo> m_neteaseTracks;
     SourcePreference m_lastHandledSourcePref = SourcePreference::autoDetect;
     std::optional<QString> m_lastDispatchedNetEaseId;
-    std::optional<QString> m_lastLiveTrackId;
-    QHash<QString, QUrl> m_resolvedCoverURLs;
-    QHash<QString, QString> m_resolvedNetEaseIds;
-    QSet<QString> m_inFlightCoverLookups;
-    bool m_hasAutoLoadedNetEase = false;
-    bool m_isPolling = false;
+    NowPlayingPoller m_poller{*this};
+    NetEaseQueue m_netEaseQueue{*this};
 
     static QPointer<MusicController> s_current;
 };

@@ -81,7 +81,7 @@ void MusicController::showLibraryTrack(const LibraryTrack& libraryTrack, Library
     Q_EMIT currentIndexChanged();
     setIsPlaying(playing);
     setActiveSource(source);
-    m_lastLiveTrackId = track.id;
+    m_poller.rememberLiveTrack(track.id);
     bumpFlipTrigger();
     updateAmbientColor();
     fetchLyricsIfNeeded();

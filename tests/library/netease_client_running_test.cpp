@@ -55,7 +55,7 @@ TEST(NetEaseClientRunning, TheLinuxWorkspaceDecidesBetweenPlayingAndLaunching)
     EXPECT_TRUE(target.hudMessages.isEmpty());
     ASSERT_EQ(target.shown.size(), 1);
     EXPECT_TRUE(target.shown[0].isPlaying);
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
 
     processes.setRunning(QStringLiteral("netease-cloud-music"), false);
     services.scheduler.advance(RecordLibraryStore::kDispatchDebounceMs);

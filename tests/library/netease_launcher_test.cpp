@@ -10,6 +10,7 @@
 #include "support/tool_folder.h"
 
 #include <QMutex>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,11 +75,9 @@ TEST_F(NetEaseLauncherTest, WithoutToolOrArgumentsOnlyTheGuardRuns)
     EXPECT_EQ(launcher.focusGuardGeneration(), 2u);
 }
 
-// The three cases below follow a play run past its end. Here the wait for
-// the run's end never resumes (the run has ended, yet nothing after the
-// awaited wait is reached), so they are disabled until that wait is fixed;
-// the shelf playback tests' QTRY checks hid the same stall.
-TEST_F(NetEaseLauncherTest, DISABLED_LaunchProbesPlaysAgainAndConfirms)
+// The cases below follow a play run past its end: the wait for the run's end
+// must resume although the ended run is freed at once.
+TEST_F(NetEaseLauncherTest, LaunchProbesPlaysAgainAndConfirms)
 {
     tools.addTool(QStringLiteral("ncm-cli"), "");
     pending = QStringLiteral("T");
@@ -93,7 +92,7 @@ TEST_F(NetEaseLauncherTest, DISABLED_LaunchProbesPlaysAgainAndConfirms)
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli"))[1], (QStringList{"play", "T"}));
 }
 
-TEST_F(NetEaseLauncherTest, DISABLED_AReplacedTrackIsNeitherProbedNorConfirmed)
+TEST_F(NetEaseLauncherTest, AReplacedTrackIsNeitherProbedNorConfirmed)
 {
     tools.addTool(QStringLiteral("ncm-cli"), "");
     pending = QStringLiteral("OTHER");
@@ -107,7 +106,7 @@ TEST_F(NetEaseLauncherTest, DISABLED_AReplacedTrackIsNeitherProbedNorConfirmed)
     EXPECT_EQ(runs(), 1);
 }
 
-TEST_F(NetEaseLauncherTest, DISABLED_TheGuardEndsAfterTheRunUnlessANewerStartOwnsIt)
+TEST_F(NetEaseLauncherTest, TheGuardEndsAfterTheRunUnlessANewerStartOwnsIt)
 {
     tools.addTool(QStringLiteral("ncm-cli"), "");
     workspace.setFrontmost(RunningApplication{42, QStringLiteral("org.example.editor")});
@@ -123,4 +122,37 @@ TEST_F(NetEaseLauncherTest, DISABLED_TheGuardEndsAfterTheRunUnlessANewerStartOwn
     launcher.startFocusGuard(workspace.frontmostApplication());   // a newer guard
     scheduler.advance(NetEaseLauncher::kFocusGuardLateStopMs);
     EXPECT_TRUE(launcher.isFocusGuardActive());
+}
+
+// The wait for a run's end also resumes when the run could not start (it
+// ended before the wait began) and when a hung run reaches its time limit
+// (it is killed); either way the launch wait follows.
+TEST_F(NetEaseLauncherTest, AFailedOrHungRunStillLeadsToTheLaunchWait)
+{
+    struct Case {
+        const char* name;
+        QByteArray script;   // empty: a tool that cannot be started
+        int timeLimitMs;
+    };
+    const Case cases[] = {
+        {"cannot start", {}, 5000},
+        {"hangs", "exec sleep 30", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetEaseLauncher fresh{scheduler, host()};
+        if (c.script.isEmpty()) {
+            toolPath = home.path() + QStringLiteral("/not-a-tool");
+        } else {
+            toolPath = tools.path() + QStringLiteral("/ncm-cli");
+            tools.addScript(QStringLiteral("ncm-cli"), c.script);
+        }
+        pending = QStringLiteral("T");
+        NetEaseLauncher::PlayCommand play = command(QStringLiteral("T"));
+        play.timeLimitMs = c.timeLimitMs;
+        const int before = scheduler.pendingCount();
+        fresh.start(track(QStringLiteral("T")), true, play);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() == before + 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fresh.findChildren<QProcess*>().isEmpty(); }, 5000));   // freed
+    }
 }

@@ -167,10 +167,10 @@ TEST_F(ShelfPlaybackTest, NetEaseRunningPlaysOnceWithoutConfirmation)
     EXPECT_TRUE(target.hudMessages.isEmpty());
     ASSERT_EQ(target.shown.size(), 1);
     EXPECT_TRUE(target.shown[0].isPlaying);
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli"))[0],
               (QStringList{"play", "--song", "--encrypted-id", "ENC1", "--original-id", "0"}));
-    QTRY_COMPARE(services.scheduler.pendingCount(), 1);   // the run ended: only the late guard stop waits
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.scheduler.pendingCount() == 1; }, 5000));   // the run ended: only the late guard stop waits
     services.scheduler.advance(10'000);
     EXPECT_EQ(centre.askCount(), 0);
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
@@ -186,16 +186,17 @@ TEST_F(ShelfPlaybackTest, NetEaseLaunchWaitsProbesAndConfirms)
     ASSERT_EQ(target.shown.size(), 1);
     EXPECT_FALSE(target.shown[0].isPlaying);
 
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
-    QTRY_COMPARE(services.scheduler.pendingCount(), 2);   // guard checks and, once the run ended, the wait
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
+    // The run ended: the launch wait (nothing stood in front, so the guard runs no checks).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.scheduler.pendingCount() == 1; }, 5000));
     services.scheduler.advance(RecordLibraryStore::kNetEaseLaunchWaitMs - 1);
     EXPECT_EQ(centre.askCount(), 0);
     services.scheduler.advance(1);
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 2);   // probe not playing: play again
-    QTRY_COMPARE(centre.askCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));   // probe not playing: play again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.askCount() == 2; }, 5000));
     EXPECT_FALSE(target.playing);
     services.scheduler.advance(RecordLibraryStore::kConfirmPollPeriodMs);
-    QTRY_VERIFY(target.playing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.playing; }, 5000));
     EXPECT_EQ(centre.askCount(), 3);
 }
 
@@ -205,11 +206,11 @@ TEST_F(ShelfPlaybackTest, LaterNetEaseDispatchSupersedesTheFirst)
     store->setBackend(LibraryBackend::netease);
     centre.playingFromAsk = 1;
     store->dispatchPlayback(track(QStringLiteral("FIRST")));
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     const quint64 firstGuard = store->netEaseFocusGuardGeneration();
     store->dispatchPlayback(track(QStringLiteral("SECOND")));
     EXPECT_GT(store->netEaseFocusGuardGeneration(), firstGuard);
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));
     // The first run was killed; its confirmation finds another track pending.
     EXPECT_FALSE(store->isPendingNetEaseTrack(QStringLiteral("FIRST")));
     EXPECT_TRUE(store->isPendingNetEaseTrack(QStringLiteral("SECOND")));
@@ -225,7 +226,7 @@ TEST_F(ShelfPlaybackTest, OptionLikeNetEaseIdsNeverReachTheTool)
     store->dispatchPlayback(track(QStringLiteral("--help")));
     store->dispatchPlayback(track(QStringLiteral("ENC"), -1));
     store->dispatchPlayback(track(QStringLiteral("SAFE"), 5));
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli"))[0],
               (QStringList{"play", "--song", "--encrypted-id", "SAFE", "--original-id", "5"}));
 }
@@ -237,16 +238,16 @@ TEST_F(ShelfPlaybackTest, NetEaseRunsAreFreedAndAReplacedRunIsStopped)
     workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
     const auto runs = [this] { return store->findChildren<QProcess*>().size(); };
     store->dispatchPlayback(track(QStringLiteral("FIRST")));
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     store->dispatchPlayback(track(QStringLiteral("SECOND")));
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));
     // The first run ignores the request to end, so the grace runs out and it is killed.
-    QTRY_COMPARE_WITH_TIMEOUT(runs(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs() == 1; }, 5000));
 
     tools.addTool(QStringLiteral("ncm-cli"), "");
     store->dispatchPlayback(track(QStringLiteral("THIRD")));
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).size(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(runs(), 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs() == 0; }, 5000));
 }
 
 TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
@@ -259,7 +260,7 @@ TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
     EXPECT_TRUE(store->isNetEaseFocusGuardActive());
 
     workspace.bringToFront(netEase);
-    QTRY_COMPARE(workspace.activated.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activated.size() == 1; }, 5000));
     EXPECT_EQ(workspace.hidden, QList<RunningApplication>{netEase});
     EXPECT_EQ(workspace.frontmostApplication(), editor);
 

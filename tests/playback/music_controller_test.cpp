@@ -227,7 +227,7 @@ TEST_F(MusicControllerTest, ToggleUnderSpotifyShowsNoHudAndCopiesTheProviderStat
     EXPECT_TRUE(spotify.toggle.started);
     EXPECT_FALSE(music.isPlaying());
     spotify.toggle.finish();
-    QTRY_VERIFY(music.isPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music.isPlaying(); }, 5000));
     EXPECT_FALSE(music.hudMessageValue().has_value());
 }
 
@@ -240,7 +240,7 @@ TEST_F(MusicControllerTest, ToggleUnderAppleMusicShowsTheHudAfterTheProviderRetu
     music.togglePlayPause();
     EXPECT_FALSE(music.hudMessageValue().has_value());
     appleMusic.toggle.finish();
-    QTRY_VERIFY(music.hudMessageValue().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music.hudMessageValue().has_value(); }, 5000));
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("已暂停"));
 }

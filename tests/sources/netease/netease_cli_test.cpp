@@ -117,7 +117,12 @@ TEST(NetEaseCLICommands, FailedRunGivesNothingAndDetachedRunsNeedTheTool)
     EXPECT_TRUE(NetEaseCLI::dailyRecommendations(20).isEmpty());
 
     cli.runDetached({QStringLiteral("pause")});
-    QTRY_COMPARE(tools.invocations(QStringLiteral("ncm-cli")).last(), QStringList{"pause"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QStringList> runs = tools.invocations(QStringLiteral("ncm-cli"));
+            return !runs.isEmpty() && runs.last() == QStringList{QStringLiteral("pause")};
+        },
+        5000));
 }
 
 TEST(NetEaseCLISearch, KeywordsAndMatchingRules)

@@ -1,5 +1,6 @@
-#include "playback/music_controller.h"
+#include "playback/now_playing_poller.h"
 
+#include "playback/music_controller.h"
 #include "library/widget_settings.h"
 #include "playback/library_shelf.h"
 #include "playback/live_cover_search.h"
@@ -13,26 +14,31 @@
 
 namespace halvane {
 
-void MusicController::pollNowPlaying()
+NowPlayingPoller::NowPlayingPoller(MusicController& controller)
+    : m_controller(controller)
 {
-    if (m_isRapidFlipping || m_isPolling)
+}
+
+void NowPlayingPoller::pollNowPlaying()
+{
+    if (m_controller.m_isRapidFlipping || m_isPolling)
         return;
-    const LibraryBackend backend = m_services.shelf->backend();
+    const LibraryBackend backend = m_controller.m_services.shelf->backend();
     if (backend == LibraryBackend::localFiles)
         return;
-    if (backend == LibraryBackend::appleMusic && !m_services.appleMusic->currentSongTitle().isEmpty()) {
+    if (backend == LibraryBackend::appleMusic && !m_controller.m_services.appleMusic->currentSongTitle().isEmpty()) {
         mirrorAppleMusicEngine();
         return;
     }
-    const SourcePreference preference = storedSourcePreference();
+    const SourcePreference preference = m_controller.storedSourcePreference();
     if (preference == SourcePreference::demo)
         return;
 
     m_isPolling = true;
-    QPointer<MusicController> self(this);
-    ScriptedPlayerPolls* apps = m_services.playerPolls;
-    SystemNowPlaying* system = m_services.systemMedia;
-    m_services.background->post([self, apps, system, preference, backend] {
+    QPointer<MusicController> self(&m_controller);
+    ScriptedPlayerPolls* apps = m_controller.m_services.playerPolls;
+    SystemNowPlaying* system = m_controller.m_services.systemMedia;
+    m_controller.m_services.background->post([self, apps, system, preference, backend] {
         // Off the GUI thread: only the player bridges, which outlive the
         // controller, are touched here.
         const std::optional<LiveTrack> live = pollSelectedSource(*apps, *system, preference);
@@ -42,7 +48,7 @@ void MusicController::pollNowPlaying()
             // A switch while the poll ran (to local files, another source or
             // preference) makes its answer stale: it never replaces the shown track.
             if (self->m_services.shelf->backend() != backend || self->storedSourcePreference() != preference) {
-                self->m_isPolling = false;
+                self->m_poller.m_isPolling = false;
                 return;
             }
             self->applyPollResult(live, preference);
@@ -50,7 +56,7 @@ void MusicController::pollNowPlaying()
     });
 }
 
-std::optional<LiveTrack> MusicController::pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
+std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
                                                              SourcePreference preference)
 {
     switch (preference) {
@@ -78,68 +84,68 @@ std::optional<LiveTrack> MusicController::pollSelectedSource(ScriptedPlayerPolls
     return std::nullopt;
 }
 
-void MusicController::applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference)
+void NowPlayingPoller::applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference)
 {
     m_isPolling = false;
     if (!live) {
         if (preference == SourcePreference::autoDetect && !m_lastLiveTrackId && !m_hasAutoLoadedNetEase
             && NetEaseCLI::executablePath()) {
             m_hasAutoLoadedNetEase = true;
-            syncNetEase();
+            m_controller.syncNetEase();
         }
         return;
     }
 
     TrackInfo track = live->track;
     const bool isNew = m_lastLiveTrackId != track.id;
-    if (preference == SourcePreference::netease && !m_neteaseTracks.isEmpty() && !isNew) {
-        setIsPlaying(live->isPlaying);
+    if (preference == SourcePreference::netease && !m_controller.neteaseTracks().isEmpty() && !isNew) {
+        m_controller.setIsPlaying(live->isPlaying);
         return;
     }
 
     m_lastLiveTrackId = track.id;
-    const bool same = currentTrack().id == track.id;
+    const bool same = m_controller.currentTrack().id == track.id;
     if (!track.artworkData && !track.artworkURL && m_resolvedCoverURLs.contains(track.id))
         track.artworkURL = m_resolvedCoverURLs.value(track.id);
     if (!track.neteaseOriginalId && m_resolvedNetEaseIds.contains(track.id))
         track.neteaseOriginalId = m_resolvedNetEaseIds.value(track.id);
-    if (same && hasCurrentIndex()) {
-        track.syncedLyrics = m_tracks[m_currentIndex].syncedLyrics;
-        m_tracks[m_currentIndex] = track;
-        Q_EMIT tracksChanged();
+    if (same && m_controller.hasCurrentIndex()) {
+        track.syncedLyrics = m_controller.m_tracks[m_controller.m_currentIndex].syncedLyrics;
+        m_controller.m_tracks[m_controller.m_currentIndex] = track;
+        Q_EMIT m_controller.tracksChanged();
     } else {
-        m_tracks = {track};
-        m_currentIndex = 0;
-        Q_EMIT tracksChanged();
-        Q_EMIT currentIndexChanged();
+        m_controller.m_tracks = {track};
+        m_controller.m_currentIndex = 0;
+        Q_EMIT m_controller.tracksChanged();
+        Q_EMIT m_controller.currentIndexChanged();
     }
-    setIsPlaying(live->isPlaying);
-    setActiveSource(track.source);
+    m_controller.setIsPlaying(live->isPlaying);
+    m_controller.setActiveSource(track.source);
     if (!same) {
-        bumpFlipTrigger();
-        updateAmbientColor();
+        m_controller.bumpFlipTrigger();
+        m_controller.updateAmbientColor();
         resolveLiveCover();
-        fetchLyricsIfNeeded();
+        m_controller.fetchLyricsIfNeeded();
     }
 }
 
 // ---------------------------------------------------------------- Apple Music engine
 
-std::optional<QByteArray> MusicController::engineArtworkData(bool isNew)
+std::optional<QByteArray> NowPlayingPoller::engineArtworkData(bool isNew)
 {
-    if (hasCurrentIndex() && m_tracks[m_currentIndex].artworkData && !isNew)
-        return m_tracks[m_currentIndex].artworkData;
-    if (const std::optional<QString> album = m_services.shelf->playingAlbumId())
-        return coverBytes(m_services.appleMusic->currentArtworkURL(), *album);
+    if (m_controller.hasCurrentIndex() && m_controller.m_tracks[m_controller.m_currentIndex].artworkData && !isNew)
+        return m_controller.m_tracks[m_controller.m_currentIndex].artworkData;
+    if (const std::optional<QString> album = m_controller.m_services.shelf->playingAlbumId())
+        return m_controller.coverBytes(m_controller.m_services.appleMusic->currentArtworkURL(), *album);
     return std::nullopt;
 }
 
-void MusicController::mirrorAppleMusicEngine()
+void NowPlayingPoller::mirrorAppleMusicEngine()
 {
-    const AppleMusicSource& engine = *m_services.appleMusic;
+    const AppleMusicSource& engine = *m_controller.m_services.appleMusic;
     TrackInfo track;
     track.id = QStringLiteral("am-") + engine.currentSongTitle() + u'-' + engine.currentArtistName();
-    const bool same = currentTrack().id == track.id;
+    const bool same = m_controller.currentTrack().id == track.id;
     track.title = engine.currentSongTitle();
     track.artist = engine.currentArtistName();
     track.album = engine.currentAlbumTitle();
@@ -157,35 +163,35 @@ void MusicController::mirrorAppleMusicEngine()
     track.isLiked = true;
     track.hotCommentAuthor = QStringLiteral("Apple Music");
     track.source = MusicSource::appleMusic;
-    if (same && hasCurrentIndex())
-        track.syncedLyrics = m_tracks[m_currentIndex].syncedLyrics;
+    if (same && m_controller.hasCurrentIndex())
+        track.syncedLyrics = m_controller.m_tracks[m_controller.m_currentIndex].syncedLyrics;
 
-    m_tracks = {track};
-    m_currentIndex = 0;
-    Q_EMIT tracksChanged();
-    Q_EMIT currentIndexChanged();
-    setIsPlaying(engine.isPlaying());
-    setActiveSource(MusicSource::appleMusic);
+    m_controller.m_tracks = {track};
+    m_controller.m_currentIndex = 0;
+    Q_EMIT m_controller.tracksChanged();
+    Q_EMIT m_controller.currentIndexChanged();
+    m_controller.setIsPlaying(engine.isPlaying());
+    m_controller.setActiveSource(MusicSource::appleMusic);
     if (!same) {
-        bumpFlipTrigger();
-        updateAmbientColor();
-        fetchLyricsIfNeeded();
+        m_controller.bumpFlipTrigger();
+        m_controller.updateAmbientColor();
+        m_controller.fetchLyricsIfNeeded();
     }
 }
 
 // ---------------------------------------------------------------- live covers
 
-bool MusicController::needsCoverLookup(const TrackInfo& track)
+bool NowPlayingPoller::needsCoverLookup(const TrackInfo& track)
 {
     if (!track.artworkData)
         return true;
     const QImage image = QImage::fromData(*track.artworkData);
-    return image.isNull() || image.width() < kMinimumCoverWidth;
+    return image.isNull() || image.width() < MusicController::kMinimumCoverWidth;
 }
 
-void MusicController::resolveLiveCover()
+void NowPlayingPoller::resolveLiveCover()
 {
-    const TrackInfo track = currentTrack();
+    const TrackInfo track = m_controller.currentTrack();
     if (track.source == MusicSource::demo)
         return;
     const bool needsCover = needsCoverLookup(track) && !track.artworkURL;
@@ -195,11 +201,11 @@ void MusicController::resolveLiveCover()
     }
 }
 
-void MusicController::lookUpCover(const QString& title, const QString& artist, const QString& album,
+void NowPlayingPoller::lookUpCover(const QString& title, const QString& artist, const QString& album,
                                   const QString& trackId, bool needsCover)
 {
-    QPointer<MusicController> self(this);
-    m_services.background->post([self, title, artist, album, trackId, needsCover] {
+    QPointer<MusicController> self(&m_controller);
+    m_controller.m_services.background->post([self, title, artist, album, trackId, needsCover] {
         const NetEaseCoverMatch match = NetEaseCLI::searchCover(title, artist, album);
         postToMainThread([self, match, title, artist, album, trackId, needsCover] {
             if (!self)
@@ -221,7 +227,7 @@ void MusicController::lookUpCover(const QString& title, const QString& artist, c
     });
 }
 
-void MusicController::deliverITunesCover(const std::optional<QUrl>& coverURL, const QString& trackId)
+void NowPlayingPoller::deliverITunesCover(const std::optional<QUrl>& coverURL, const QString& trackId)
 {
     if (coverURL)
         applyCoverLookup(coverURL, std::nullopt, trackId);
@@ -229,12 +235,12 @@ void MusicController::deliverITunesCover(const std::optional<QUrl>& coverURL, co
         endCoverLookup(trackId);
 }
 
-void MusicController::endCoverLookup(const QString& trackId)
+void NowPlayingPoller::endCoverLookup(const QString& trackId)
 {
     m_inFlightCoverLookups.remove(trackId);
 }
 
-void MusicController::applyCoverLookup(const std::optional<QUrl>& coverURL, const std::optional<QString>& neteaseId,
+void NowPlayingPoller::applyCoverLookup(const std::optional<QUrl>& coverURL, const std::optional<QString>& neteaseId,
                                        const QString& trackId)
 {
     m_inFlightCoverLookups.remove(trackId);
@@ -243,20 +249,20 @@ void MusicController::applyCoverLookup(const std::optional<QUrl>& coverURL, cons
     if (neteaseId)
         m_resolvedNetEaseIds.insert(trackId, *neteaseId);
 
-    const auto record = std::find_if(m_tracks.begin(), m_tracks.end(),
+    const auto record = std::find_if(m_controller.m_tracks.begin(), m_controller.m_tracks.end(),
                                      [&](const TrackInfo& track) { return track.id == trackId; });
-    if (record == m_tracks.end())
+    if (record == m_controller.m_tracks.end())
         return;
     if (coverURL && !record->artworkURL) {
         record->artworkURL = coverURL;
-        m_services.artwork->coverImage(*record);
-        Q_EMIT tracksChanged();
+        m_controller.m_services.artwork->coverImage(*record);
+        Q_EMIT m_controller.tracksChanged();
     }
     if (neteaseId && !record->neteaseOriginalId) {
         record->neteaseOriginalId = neteaseId;
-        Q_EMIT tracksChanged();
+        Q_EMIT m_controller.tracksChanged();
         if (record->syncedLyrics.isEmpty())
-            fetchLyricsIfNeeded();
+            m_controller.fetchLyricsIfNeeded();
     }
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "library/local_cover_enrichment.h"
+#include "library/local_scan_gate.h"
+#include "library/library_sync_runner.h"
+#include "platform/scheduler.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace halvane {
+
+class LocalMusicSource;
+class RecordLibraryStore;
+struct LibraryTrack;
+struct LocalLibraryScan;
+struct LocalScanProgress;
+struct RecordAlbumItem;
+
+// The local-files branch of the record store's sync: the folder choice, the
+// scan with its progress reports and cancel (one scan at a time: a new
+// import waits for a cancelled one to wind down), and the background covers
+// of the albums that came without one. It works for the store that owns it:
+// the store publishes the shelf and the sync status, and decides which sync
+// is current; the importer only ever applies results of a current sync.
+// GUI thread.
+class LocalLibraryImporter final {
+public:
+    LocalLibraryImporter(RecordLibraryStore& store, LocalMusicSource& localMusic, Scheduler& scheduler);
+    LocalLibraryImporter(const LocalLibraryImporter&) = delete;
+    LocalLibraryImporter& operator=(const LocalLibraryImporter&) = delete;
+
+    // Lets the user choose folders, switches to the local source and imports.
+    void chooseFolderAndSync(bool replace);
+    // Starts the import of the chosen folders (the local source's sync).
+    void startImport(const std::optional<QString>& requestedPlaylistId);
+    // Stops the running import; the shelf stays as it was.
+    void cancelImport();
+    // Asks a scan that still runs to stop (the store's sync was abandoned).
+    void stopRunningScan();
+
+    // Finds covers for the local albums without one, in the background.
+    void startCoverEnrichment();
+    bool isCoverEnrichmentRunning() const { return m_covers.isRunning(); }
+    // Puts `address` on the album's cover-less tracks (local source only);
+    // true when any track changed.
+    bool applyCover(const RecordAlbumItem& album, const QString& address, bool writeCache);
+    // Where covers come from (the standard lookups unless set).
+    void setCoverLookups(LocalCoverEnrichment::Lookups lookups) { m_coverLookups = std::move(lookups); }
+
+private:
+    using SyncTicket = LibrarySyncRunner::Ticket;
+
+    QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
+                                   std::optional<QString> requestedPlaylistId);
+    // Waits for a previous scan to end, then scans once; none when the
+    // import ended meanwhile.
+    QCoro::Task<std::optional<LocalLibraryScan>> scanLocalFolders(SyncTicket ticket, QList<LibraryTrack> earlierTracks);
+    void applyLocalScan(const LocalLibraryScan& scan, const std::optional<QString>& requestedPlaylistId);
+    static void showScanProgress(RecordLibraryStore& store, const LocalScanProgress& progress);
+
+    RecordLibraryStore& m_store;
+    LocalMusicSource& m_localMusic;
+    LocalScanGate m_scans;
+    LocalCoverEnrichment::Lookups m_coverLookups = LocalCoverEnrichment::Lookups::standard();
+    LocalCoverEnrichment m_covers;
+};
+
+} // namespace halvane
