@@ -12,6 +12,7 @@
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "platform/clock.h"
+#include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
@@ -24,7 +25,7 @@
 #include "playback/scripted_player_service.h"
 #include "sources/netease/netease_cli.h"
 #include "support/fake_script_runner.h"
-#include "support/fake_workspace.h"
+#include "support/fake_process_table.h"
 #include "support/inline_executor.h"
 
 #include <QGuiApplication>
@@ -179,7 +180,8 @@ struct FilledShelf {
     test::FakeCoverSearch coverSearch;
     test::FakeSystemMedia systemMedia;
     test::FakeScriptRunner runner;
-    test::FakeWorkspace workspace;
+    test::FakeProcessTable processes;   // nothing runs
+    LinuxWorkspace workspace{processes};
     test::InlineExecutor inline_;
     NetEaseCLI netease;
     ScriptedPlayerService players{runner, workspace, inline_};
