@@ -12,6 +12,7 @@
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "platform/clock.h"
+#include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "library/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
@@ -19,6 +20,13 @@
 #include "playback/library_shelf.h"
 #include "playback/music_controller.h"
 #include "playback/now_playing_artwork.h"
+#include "playback/controller_fakes.h"
+#include "playback/scripted_player_polls.h"
+#include "playback/scripted_player_service.h"
+#include "sources/netease/netease_cli.h"
+#include "support/fake_script_runner.h"
+#include "support/fake_process_table.h"
+#include "support/inline_executor.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -167,6 +175,17 @@ struct FilledShelf {
     RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localMusic, prefetch,
                               env.telemetry}};
     StoreLibraryShelf shelf{store};
+    // The players and the system now-playing centre stay out of the way.
+    test::FakeLyrics lyrics;
+    test::FakeCoverSearch coverSearch;
+    test::FakeSystemMedia systemMedia;
+    test::FakeScriptRunner runner;
+    test::FakeProcessTable processes;   // nothing runs
+    LinuxWorkspace workspace{processes};
+    test::InlineExecutor inline_;
+    NetEaseCLI netease;
+    ScriptedPlayerService players{runner, workspace, inline_};
+    ScriptedPlayerPolls polls{runner, workspace};
     std::unique_ptr<MusicController> controller;
 
     explicit FilledShelf(int count)
@@ -182,6 +201,13 @@ struct FilledShelf {
         services.localMusic = &localMusic;
         services.spotify = &spotify;
         services.artwork = &env.artwork;
+        services.lyrics = &lyrics;
+        services.coverSearch = &coverSearch;
+        services.systemMedia = &systemMedia;
+        services.netease = &netease;
+        services.scriptedPlayers = &players;
+        services.playerPolls = &polls;
+        services.background = &inline_;
         services.sources = &sources;
         controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);
     }

@@ -1,15 +1,12 @@
 // Halvane: starts the one instance of the application, or asks the running
 // one to show its record shop.
 #include "app/app_coordinator.h"
-#include "app/application_parts.h"
-#include "app/services/telemetry.h"
+#include "app/composition_root.h"
 #include "app/single_instance.h"
 #include "app/startup_file_cleanup.h"
 #include "app/startup_probe.h"
 #include "app/status_menu.h"
-#include "platform/app_notifications.h"
 #include "platform/logging.h"
-#include "widget/notch_island_state.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -77,8 +74,10 @@ int main(int argc, char** argv)
     instance.listen();
     removeStaleSaveTemporaries();
 
-    AppCoordinator coordinator(makeApplicationParts(), Telemetry::shared(), NotchIslandState::shared(),
-                               AppNotifications::shared());
+    // Every production object, made before and destroyed after everything
+    // that uses it.
+    CompositionRoot root;
+    AppCoordinator coordinator(root.coordinatorParts(), root.telemetry(), root.notchIsland(), root.notifications());
     StatusMenu statusMenu(coordinator.settings(),
                           {.showShop = [&] { coordinator.applicationShouldHandleReopen(); },
                            .showWidget = [&] { coordinator.showWidget(); },

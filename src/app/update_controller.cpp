@@ -1,7 +1,7 @@
 #include "app/update_controller.h"
 
+#include "platform/installed.h"
 #include "platform/logging.h"
-#include "platform/service_endpoints.h"
 
 #include <QDesktopServices>
 
@@ -9,11 +9,7 @@ namespace halvane {
 
 UpdateController& UpdateController::shared()
 {
-    static ReleasesPageUpdateController* controller = new ReleasesPageUpdateController(
-        ServiceEndpoints::url(ServiceEndpoints::Service::Website, QString::fromLatin1(
-                                                                       ReleasesPageUpdateController::kReleasesPath)),
-        [](const QUrl& url) { return QDesktopServices::openUrl(url); });
-    return *controller;
+    return Installed<UpdateController>::require("UpdateController");
 }
 
 ReleasesPageUpdateController::ReleasesPageUpdateController(QUrl releasesPage, UrlOpener openUrl)

@@ -14,8 +14,8 @@ public:
 
     virtual void checkForUpdates() = 0;
 
-    // The application's controller (ReleasesPageUpdateController), made on
-    // first use and never released.
+    // The application's controller (ReleasesPageUpdateController), the one
+    // the composition root built.
     static UpdateController& shared();
 };
 

@@ -34,10 +34,12 @@ QCoro::Task<std::optional<QUrl>> generateOffThread(QString key, QString title, Q
 
 } // namespace
 
-LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard()
+LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers)
 {
-    return {&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread,
-            [](QString address, QString cacheKey) { CoverImageLoader::shared().image(address, cacheKey); }};
+    Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}};
+    if (covers)
+        lookups.preload = [covers](QString address, QString cacheKey) { covers->image(address, cacheKey); };
+    return lookups;
 }
 
 LocalCoverEnrichment::LocalCoverEnrichment(Scheduler& scheduler) : m_scheduler(scheduler)

@@ -15,6 +15,7 @@
 
 namespace halvane {
 
+class CoverImageLoader;
 class Scheduler;
 
 // Gives every local album without a cover an online cover, else a generated
@@ -36,8 +37,8 @@ public:
         std::function<void(QString address, QString cacheKey)> preload;
 
         // The online lookup, the generated cover (drawn off the GUI thread)
-        // and the shared cover loader.
-        static Lookups standard();
+        // and `covers` (not owned; none: nothing is preloaded).
+        static Lookups standard(CoverImageLoader* covers = nullptr);
     };
 
     // The shelf the covers go to.

@@ -97,7 +97,7 @@ public:
     explicit RecordLibraryStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~RecordLibraryStore() override;
 
-    // The application's store, made on first use and never released.
+    // The application's store: the one the composition root built.
     static RecordLibraryStore& shared();
 
     // --- the shelf and the user's choices
@@ -256,7 +256,7 @@ public:
 
     // What shelf playback needs beyond the sources.
     struct PlaybackServices {
-        Workspace* workspace = nullptr;             // none: Workspace::shared()
+        Workspace* workspace = nullptr;             // none: a LinuxWorkspace of its own
         SystemNowPlaying* nowPlaying = nullptr;     // confirms NetEase starts; none: never confirmed
         std::function<void()> stopDemoPreview;      // ends the demo preview (stop, not playing, time 0)
         std::function<QString()> locateNcmCli;      // the tool's path; empty when it is missing

@@ -37,7 +37,10 @@ void RecordLibraryStore::setPlaybackServices(PlaybackServices services)
 
 Workspace& RecordLibraryStore::playbackWorkspace() const
 {
-    return m_playback.workspace ? *m_playback.workspace : Workspace::shared();
+    if (m_playback.workspace)
+        return *m_playback.workspace;
+    static LinuxWorkspace processes;   // none given: the processes in /proc
+    return processes;
 }
 
 std::optional<int> RecordLibraryStore::playNext(const QList<RecordAlbumItem>& items, int fallbackIndex)

@@ -1,7 +1,6 @@
 #include "library/widget_settings.h"
 
 #include "app/services/telemetry.h"
-#include "platform/preferences.h"
 #include "model/shop_theme.h"
 
 #include <QSettings>
@@ -49,14 +48,6 @@ static const struct {
     SettingKey windowX{"sd.windowX", -1.0};
     SettingKey windowY{"sd.windowY", -1.0};
 } kKeys;
-
-WidgetSettings::WidgetSettings(QObject* parent)
-    : QObject(parent)
-    , m_ownedPreferences(Preferences::open())
-    , m_preferences(*m_ownedPreferences)
-    , m_telemetry(Telemetry::shared())
-{
-}
 
 WidgetSettings::WidgetSettings(QSettings& preferences, Telemetry& telemetry, QObject* parent)
     : QObject(parent)

@@ -40,8 +40,6 @@ class WidgetSettings final : public QObject {
     Q_PROPERTY(double windowY READ windowY WRITE setWindowY NOTIFY windowYChanged)
 
 public:
-    // On the user's preferences, sending signals through Telemetry::shared().
-    explicit WidgetSettings(QObject* parent = nullptr);
     // On the given store (not owned) and telemetry client.
     WidgetSettings(QSettings& preferences, Telemetry& telemetry, QObject* parent = nullptr);
     ~WidgetSettings() override;
@@ -113,7 +111,6 @@ private:
     void store(const SettingKey& key, const QVariant& value, void (WidgetSettings::*notify)());
     void setShopThemeRaw(const QString& value);
 
-    std::unique_ptr<QSettings> m_ownedPreferences;
     QSettings& m_preferences;
     Telemetry& m_telemetry;
     QString m_shopThemeRaw = QStringLiteral("classic");

@@ -3,6 +3,7 @@
 #include "media/placeholder_painter.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "platform/installed.h"
 
 #include <QPointer>
 
@@ -30,8 +31,7 @@ ArtworkStore::ArtworkStore(Clock& clock, QString defaultCoverPath, QObject* pare
 
 ArtworkStore& ArtworkStore::shared()
 {
-    static auto* store = new ArtworkStore(Clock::system());
-    return *store;
+    return Installed<ArtworkStore>::require("ArtworkStore");
 }
 
 QImage ArtworkStore::image(const TrackInfo& track)

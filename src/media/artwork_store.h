@@ -41,6 +41,7 @@ public:
     // `defaultCoverPath` names the default cover (tests pass a missing file).
     explicit ArtworkStore(Clock& clock, QString defaultCoverPath = defaultCoverResource(), QObject* parent = nullptr);
 
+    // The application's store, the one the composition root built.
     static ArtworkStore& shared();
 
     // The image to show for a record.

@@ -5,6 +5,7 @@
 #include "platform/bounded_file.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "platform/installed.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,9 +27,7 @@ CoverImageLoader::CoverImageLoader(Clock& clock, QString diskDir, QObject* paren
 
 CoverImageLoader& CoverImageLoader::shared()
 {
-    static auto* loader =
-        new CoverImageLoader(Clock::system(), AppPaths::cachesSubdir(QString::fromUtf16(kCacheFolder)));
-    return *loader;
+    return Installed<CoverImageLoader>::require("CoverImageLoader");
 }
 
 QString CoverImageLoader::diskFileName(const QString& key)

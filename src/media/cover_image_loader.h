@@ -36,7 +36,8 @@ public:
     // `diskDir` holds the downloaded covers; it is created when missing.
     CoverImageLoader(Clock& clock, QString diskDir, QObject* parent = nullptr);
 
-    // The application's loader, on Caches/Halvane/covers.
+    // The application's loader, on Caches/Halvane/covers: the one the
+    // composition root built.
     static CoverImageLoader& shared();
 
     // The cover held under `cacheKey` (or under the address itself when no

@@ -6,6 +6,7 @@
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "platform/installed.h"
 #include "platform/logging.h"
 
 #include <QCoreApplication>
@@ -101,14 +102,13 @@ LyricsFetcher::~LyricsFetcher()
 
 LyricsFetcher& LyricsFetcher::shared()
 {
-    static LyricsFetcher* const instance = [] {
+    return Installed<LyricsFetcher>::orDefault([] {
         auto* made = new LyricsFetcher(Scheduler::system(), Clock::system(), defaultCacheFilePath(),
                                        CacheLoad::inBackground);
         if (QCoreApplication* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, made->m_context.get(), [made] { made->flushSaves(); });
         return made;
-    }();
-    return *instance;
+    });
 }
 
 void LyricsFetcher::adoptLoadedTables(std::optional<LyricsDiskPayload> payload)

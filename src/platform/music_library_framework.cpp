@@ -1,5 +1,7 @@
 #include "platform/music_library_framework.h"
 
+#include "platform/installed.h"
+
 namespace halvane {
 
 // A player with nothing to play: it stays stopped at 0 s.
@@ -16,8 +18,8 @@ public:
 
 MusicLibraryFramework& MusicLibraryFramework::shared()
 {
-    static LinuxMusicLibraryFramework* framework = new LinuxMusicLibraryFramework;
-    return *framework;
+    return Installed<MusicLibraryFramework>::orDefault(
+        []() -> MusicLibraryFramework* { return new LinuxMusicLibraryFramework; });
 }
 
 LinuxMusicLibraryFramework::LinuxMusicLibraryFramework()

@@ -42,7 +42,8 @@ public:
 
     virtual ApplicationMusicPlayer& applicationPlayer() = 0;
 
-    // The application's framework (LinuxMusicLibraryFramework).
+    // The application's framework (LinuxMusicLibraryFramework): the one the
+    // composition root installed, else one made on first use.
     static MusicLibraryFramework& shared();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/network_cost_monitor.h"
 
+#include "platform/installed.h"
 #include "platform/logging.h"
 
 #include <QNetworkInformation>
@@ -8,8 +9,7 @@ namespace halvane {
 
 NetworkCostMonitor& NetworkCostMonitor::shared()
 {
-    static QtNetworkCostMonitor* monitor = new QtNetworkCostMonitor;   // lives for the whole run
-    return *monitor;
+    return Installed<NetworkCostMonitor>::orDefault([]() -> NetworkCostMonitor* { return new QtNetworkCostMonitor; });
 }
 
 QtNetworkCostMonitor::QtNetworkCostMonitor(QObject* parent)

@@ -16,8 +16,9 @@ public:
     virtual bool isExpensive() const = 0;
     virtual bool isConstrained() const = 0;
 
-    // The application's monitor (QtNetworkCostMonitor), made on first use
-    // once the application object exists.
+    // The application's monitor (QtNetworkCostMonitor): the one the
+    // composition root installed, else one made on first use once the
+    // application object exists.
     static NetworkCostMonitor& shared();
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "platform/script_runner.h"
 
 #include "platform/bounded_process.h"
+#include "platform/installed.h"
 #include "platform/logging.h"
 
 #include <QProcess>
@@ -9,8 +10,7 @@ namespace halvane {
 
 ScriptRunner& ScriptRunner::shared()
 {
-    static ProcessScriptRunner runner;
-    return runner;
+    return Installed<ScriptRunner>::orDefault([]() -> ScriptRunner* { return new ProcessScriptRunner; });
 }
 
 std::optional<QString> ProcessScriptRunner::run(const QString& source)

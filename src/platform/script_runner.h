@@ -16,7 +16,8 @@ public:
     // or run, takes too long, or gives no text.
     virtual std::optional<QString> run(const QString& source) = 0;
 
-    // The application's runner (ProcessScriptRunner).
+    // The application's runner (ProcessScriptRunner): the one the composition
+    // root installed, else one made on first use.
     static ScriptRunner& shared();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/workspace.h"
 
+#include "platform/installed.h"
 #include "platform/process_table.h"
 
 #include <QDesktopServices>
@@ -26,8 +27,7 @@ const QHash<QString, QStringList>& linuxClients()
 
 Workspace& Workspace::shared()
 {
-    static LinuxWorkspace* workspace = new LinuxWorkspace;
-    return *workspace;
+    return Installed<Workspace>::orDefault([]() -> Workspace* { return new LinuxWorkspace; });
 }
 
 LinuxWorkspace::LinuxWorkspace(QObject* parent)

@@ -37,7 +37,8 @@ public:
     virtual void activate(const RunningApplication& application) = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
-    // The application's workspace (LinuxWorkspace).
+    // The application's workspace (LinuxWorkspace): the one the composition
+    // root installed, else one made on first use.
     static Workspace& shared();
 
 Q_SIGNALS:

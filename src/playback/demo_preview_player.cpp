@@ -1,6 +1,7 @@
 #include "playback/demo_preview_player.h"
 
 #include "app/services/telemetry.h"
+#include "platform/installed.h"
 #include "platform/logging.h"
 
 #include <cmath>
@@ -24,8 +25,7 @@ DemoPreviewPlayer::~DemoPreviewPlayer()
 
 DemoPreviewPlayer& DemoPreviewPlayer::shared()
 {
-    static auto* const instance = new DemoPreviewPlayer(Scheduler::system(), Telemetry::shared(), &MediaPlayer::create);
-    return *instance;
+    return Installed<DemoPreviewPlayer>::require("DemoPreviewPlayer");
 }
 
 int DemoPreviewPlayer::wrapIndex(qint64 index, int count)

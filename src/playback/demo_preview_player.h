@@ -33,6 +33,7 @@ public:
                       QObject* parent = nullptr);
     ~DemoPreviewPlayer() override;
 
+    // The application's player, the one the composition root built.
     static DemoPreviewPlayer& shared();
 
     const QList<DemoTrack>& tracks() const { return m_tracks; }

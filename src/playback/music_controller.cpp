@@ -16,8 +16,6 @@
 
 namespace halvane {
 
-MusicControllerServices withProductionServices(MusicControllerServices services);
-
 QPointer<MusicController> MusicController::s_current;
 
 namespace {
@@ -34,7 +32,7 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     : QObject(parent)
     , m_settings(settings)
     , m_scheduler(scheduler)
-    , m_services(withProductionServices(services))
+    , m_services(services)
     , m_ambientColor(colorFromHex(QStringLiteral("#FF5E7E")))
     , m_playbackTimer(scheduler)
     , m_pollTimer(scheduler)
@@ -43,6 +41,9 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     , m_followUpPoll(scheduler)
     , m_demoTracks(makeDemoTracks())
 {
+    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.artwork
+             && services.lyrics && services.coverSearch && services.systemMedia && services.netease
+             && services.scriptedPlayers && services.playerPolls && services.background && services.sources);
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
     s_current = this;

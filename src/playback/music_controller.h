@@ -37,9 +37,9 @@ class SyncedLyricsSource;
 class SystemNowPlaying;
 class WidgetSettings;
 
-// The collaborators of the now-playing controller. The shelf and the three
-// providers must be given; any other null entry means the application's
-// shared instance (for the flip sounds: silence).
+// The collaborators of the now-playing controller, none owned. Every entry
+// must be given (the application's composition root builds them) but the
+// flip sounds: none means silence.
 struct MusicControllerServices {
     LibraryShelf* shelf = nullptr;
     AppleMusicSource* appleMusic = nullptr;

@@ -1,6 +1,7 @@
 #include "playback/scripted_player_service.h"
 
 #include "platform/executor.h"
+#include "platform/installed.h"
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
 
@@ -15,14 +16,7 @@ ScriptedPlayerService::ScriptedPlayerService(ScriptRunner& runner, Workspace& wo
 
 ScriptedPlayerService& ScriptedPlayerService::shared()
 {
-    static ScriptedPlayerService service(ScriptRunner::shared(), Workspace::shared(), playerCommandQueue());
-    return service;
-}
-
-Executor& ScriptedPlayerService::playerCommandQueue()
-{
-    static SerialExecutor* queue = new SerialExecutor;   // lives for the whole run
-    return *queue;
+    return Installed<ScriptedPlayerService>::require("ScriptedPlayerService");
 }
 
 void ScriptedPlayerService::sendMusicAppCommand(const QString& command)

@@ -19,14 +19,12 @@ public:
 
     ScriptedPlayerService(ScriptRunner& runner, Workspace& workspace, Executor& commands);
 
-    // On the application's runner, workspace and player-command worker.
+    // The application's service, the one the composition root built on the
+    // runner, the workspace and the player-command worker.
     static ScriptedPlayerService& shared();
 
     void sendMusicAppCommand(const QString& command);
     void sendSpotifyCommand(const QString& command);
-
-    // The one serial worker on which commands to other players run.
-    static Executor& playerCommandQueue();
 
 private:
     void send(const QString& bundleIdentifier, const QString& scriptPrefix, const QString& command);

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/clock.h"
+#include "platform/installed.h"
 #include "widget/flip_sound_synth.h"
 #include "widget/qt_sound_output.h"
 #include "widget/wav_reader.h"
@@ -66,10 +67,7 @@ FlipSoundEngine::~FlipSoundEngine()
 
 FlipSoundEngine& FlipSoundEngine::shared()
 {
-    static auto* engine = new FlipSoundEngine(
-        std::make_unique<QtSoundOutput>(), Scheduler::system(), Clock::system(),
-        Options{QDir(AppPaths::applicationSupportDir()).filePath(QStringLiteral("sounds")), {}});
-    return *engine;
+    return Installed<FlipSoundEngine>::require("FlipSoundEngine");
 }
 
 std::optional<std::vector<float>> FlipSoundEngine::loadSound(const QString& name, const QString& secondFolder)

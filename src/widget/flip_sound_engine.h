@@ -56,8 +56,8 @@ public:
     FlipSoundEngine(std::unique_ptr<SoundOutput> output, Scheduler& scheduler, const Clock& clock, Options options);
     ~FlipSoundEngine() override;
 
-    // The application's engine on the default audio device; made on first
-    // use, never released.
+    // The application's engine on the default audio device, the one the
+    // composition root built.
     static FlipSoundEngine& shared();
 
     void playFlip(bool rapid, float volume) override;

@@ -1,5 +1,7 @@
 #include "widget/notch_island_state.h"
 
+#include "platform/installed.h"
+
 #include <QScreen>
 
 #include <cmath>
@@ -19,8 +21,7 @@ NotchIslandState::NotchIslandState(Scheduler& scheduler, QObject* parent)
 
 NotchIslandState& NotchIslandState::shared()
 {
-    static auto* state = new NotchIslandState;
-    return *state;
+    return Installed<NotchIslandState>::orDefault([] { return new NotchIslandState; });
 }
 
 void NotchIslandState::setExpanded(bool expanded)

@@ -47,7 +47,8 @@ public:
 
     explicit NotchIslandState(Scheduler& scheduler = Scheduler::system(), QObject* parent = nullptr);
 
-    // Made on first use, never released.
+    // The one the composition root built; without one, one made on first
+    // use and never released.
     static NotchIslandState& shared();
 
     bool isExpanded() const { return m_isExpanded; }

@@ -1,7 +1,7 @@
 #include "app/services/telemetry.h"
 
 #include "platform/http_client.h"
-#include "platform/preferences.h"
+#include "platform/installed.h"
 #include "platform/service_endpoints.h"
 
 #include <QCoreApplication>
@@ -42,9 +42,7 @@ Telemetry::Telemetry(QSettings& preferences, QString appId)
 
 Telemetry& Telemetry::shared()
 {
-    static QSettings* preferences = Preferences::open().release();
-    static Telemetry telemetry(*preferences);
-    return telemetry;
+    return Installed<Telemetry>::require("Telemetry");
 }
 
 QString Telemetry::sessionID()

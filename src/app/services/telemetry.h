@@ -21,7 +21,7 @@ public:
     explicit Telemetry(QSettings& preferences, QString appId = QStringLiteral(HALVANE_TELEMETRY_APP_ID));
     virtual ~Telemetry() = default;
 
-    // The application's client, on the user's preferences.
+    // The application's client, the one the composition root built.
     static Telemetry& shared();
 
     // Sends one signal; returns as soon as the request is on its way.

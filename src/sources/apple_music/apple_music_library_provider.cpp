@@ -1,6 +1,7 @@
 #include "sources/apple_music/apple_music_library_provider.h"
 
 #include "platform/clock.h"
+#include "platform/installed.h"
 #include "platform/logging.h"
 #include "platform/network_cost_monitor.h"
 #include "sources/apple_music/apple_music_store_access.h"
@@ -17,14 +18,7 @@ AppleMusicSource& AppleMusicSource::shared()
 
 AppleMusicLibraryProvider& AppleMusicLibraryProvider::shared()
 {
-    static AppleMusicLibraryProvider* provider = new AppleMusicLibraryProvider({
-        MusicLibraryFramework::shared(),
-        NetworkCostMonitor::shared(),
-        ScriptRunnerMusicAppBridge::shared(),
-        Scheduler::system(),
-        Clock::system(),
-    });
-    return *provider;
+    return Installed<AppleMusicLibraryProvider>::require("AppleMusicLibraryProvider");
 }
 
 AppleMusicLibraryProvider::AppleMusicLibraryProvider(const Dependencies& dependencies, QObject* parent)

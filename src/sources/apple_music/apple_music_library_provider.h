@@ -77,7 +77,7 @@ public:
     explicit AppleMusicLibraryProvider(const Dependencies& dependencies, QObject* parent = nullptr);
     ~AppleMusicLibraryProvider() override;
 
-    // The application's provider, made on first use and never released.
+    // The application's provider, the one the composition root built.
     static AppleMusicLibraryProvider& shared();
 
     // The record store it reads (its source and shelf tracks); none: the

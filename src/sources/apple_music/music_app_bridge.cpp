@@ -1,5 +1,6 @@
 #include "sources/apple_music/music_app_bridge.h"
 
+#include "platform/installed.h"
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
 
@@ -17,8 +18,7 @@ ScriptRunnerMusicAppBridge::ScriptRunnerMusicAppBridge(ScriptRunner& runner, Wor
 
 ScriptRunnerMusicAppBridge& ScriptRunnerMusicAppBridge::shared()
 {
-    static ScriptRunnerMusicAppBridge bridge(ScriptRunner::shared(), Workspace::shared());
-    return bridge;
+    return Installed<ScriptRunnerMusicAppBridge>::require("ScriptRunnerMusicAppBridge");
 }
 
 bool ScriptRunnerMusicAppBridge::isMusicAppRunning() const

@@ -33,6 +33,7 @@ class ScriptRunnerMusicAppBridge final : public MusicAppBridge {
 public:
     ScriptRunnerMusicAppBridge(ScriptRunner& runner, Workspace& workspace);
 
+    // The application's bridge, the one the composition root built.
     static ScriptRunnerMusicAppBridge& shared();
 
     bool isMusicAppRunning() const override;

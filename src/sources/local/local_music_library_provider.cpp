@@ -3,8 +3,8 @@
 #include "media/online_cover_lookup.h"
 #include "platform/app_paths.h"
 #include "platform/folder_bookmarks.h"
+#include "platform/installed.h"
 #include "platform/logging.h"
-#include "platform/preferences.h"
 #include "sources/local/folder_picker.h"
 #include "sources/local/local_audio_extensions.h"
 #include "sources/local/local_lyrics_reader.h"
@@ -49,15 +49,7 @@ QFuture<LocalScanResult> startScan(LocalFolderScan::Request request, std::shared
 
 LocalMusicLibraryProvider& LocalMusicLibraryProvider::shared()
 {
-    static QSettings* preferences = Preferences::open().release();
-    static LocalMusicLibraryProvider* provider = [] {
-        Dependencies dependencies;
-        dependencies.readTrack = &LocalTagReader::readTrack;
-        dependencies.readLyrics = &LocalLyricsReader::readEmbeddedLyrics;
-        dependencies.makePlayer = &MediaPlayer::create;
-        return new LocalMusicLibraryProvider(*preferences, Scheduler::system(), std::move(dependencies));
-    }();
-    return *provider;
+    return Installed<LocalMusicLibraryProvider>::require("LocalMusicLibraryProvider");
 }
 
 LocalMusicSource& LocalMusicSource::shared()

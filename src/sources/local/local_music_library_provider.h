@@ -63,7 +63,7 @@ public:
         QString coverCacheDir;                  // empty: "Halvane/local_covers" in the caches folder
     };
 
-    // The one provider of the application, on the user's preferences.
+    // The one provider of the application, the one the composition root built.
     static LocalMusicLibraryProvider& shared();
 
     LocalMusicLibraryProvider(QSettings& preferences, Scheduler& scheduler, Dependencies dependencies,

@@ -1,5 +1,6 @@
 #include "sources/netease/netease_cli.h"
 
+#include "platform/installed.h"
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli_client.h"
 #include "media/itunes_search.h"
@@ -114,8 +115,7 @@ TrackInfo songTrack(const QJsonObject& song, qsizetype position)
 
 NetEaseCLI& NetEaseCLI::shared()
 {
-    static NetEaseCLI cli;
-    return cli;
+    return Installed<NetEaseCLI>::orDefault([] { return new NetEaseCLI; });
 }
 
 QStringList NetEaseCLI::candidateFolders()

@@ -22,7 +22,9 @@ NetEaseCliClient& standardClient()
 
 } // namespace
 
-NetEaseLibrarySource::NetEaseLibrarySource() = default;
+NetEaseLibrarySource::NetEaseLibrarySource(NetEaseCLI* cli) : m_cli(cli)
+{
+}
 
 void NetEaseLibrarySource::startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId)
 {
@@ -73,8 +75,10 @@ void NetEaseLibrarySource::play(RecordLibraryStore& store, const LibraryTrack& t
 void NetEaseLibrarySource::pauseWhenLeft()
 {
     NowPlayingTarget* controller = NowPlayingTarget::current();
-    if (controller && controller->isPlaying())
-        NetEaseCLI::shared().runDetached(NcmCliCommands::pause());
+    if (controller && controller->isPlaying()) {
+        NetEaseCLI ownCli;   // the client keeps no state: one of its own serves as well
+        (m_cli ? *m_cli : ownCli).runDetached(NcmCliCommands::pause());
+    }
 }
 
 void NetEaseLibrarySource::stopWhenDisconnected()

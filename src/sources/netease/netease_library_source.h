@@ -5,6 +5,7 @@
 namespace halvane {
 
 class LibrarySyncRun;
+class NetEaseCLI;
 class NetEaseCliClient;
 
 // NetEase (through `ncm-cli`) as a library source: its sync, the start of
@@ -15,7 +16,9 @@ public:
     // NetEase gets this long to act on its pause command at quit.
     static constexpr int kQuitPauseWaitMs = 250;
 
-    NetEaseLibrarySource();
+    // Commands the NetEase player through `cli` (not owned); none: a client
+    // of its own.
+    explicit NetEaseLibrarySource(NetEaseCLI* cli = nullptr);
 
     // The `ncm-cli` front-end of the sync (the standard one unless set).
     void setClient(NetEaseCliClient& client) { m_client = &client; }
@@ -36,6 +39,7 @@ private:
     QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
 
     NetEaseCliClient* m_client = nullptr;
+    NetEaseCLI* m_cli = nullptr;
 };
 
 } // namespace halvane

@@ -1,17 +1,14 @@
 #include "sources/spotify/spotify_library_provider.h"
 
-#include "library/record_library_store.h"
 #include "platform/clock.h"
 #include "platform/executor.h"
-#include "platform/preferences.h"
+#include "platform/installed.h"
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
-#include "sources/spotify/keychain_secret_store.h"
 #include "sources/spotify/spotify_callback_listener.h"
 #include "sources/spotify/spotify_refresh_flight.h"
 #include "sources/spotify/spotify_token_store.h"
 #include "sources/spotify/spotify_web_client.h"
-#include "sources/spotify/store_spotify_playback_host.h"
 
 #include <QSettings>
 #include <QTimeZone>
@@ -34,14 +31,7 @@ QString key(const char* name)
 
 SpotifyLibraryProvider& SpotifyLibraryProvider::shared()
 {
-    static SpotifyLibraryProvider* provider = [] {
-        static QSettings* preferences = Preferences::open().release();
-        static KeychainSecretStore secrets;
-        static StoreSpotifyPlaybackHost host([]() -> RecordLibraryStore& { return RecordLibraryStore::shared(); });
-        return new SpotifyLibraryProvider({*preferences, secrets, Workspace::shared(), Scheduler::system(),
-                                           Clock::system(), ScriptRunner::shared(), Executor::background(), &host});
-    }();
-    return *provider;
+    return Installed<SpotifyLibraryProvider>::require("SpotifyLibraryProvider");
 }
 
 SpotifySource& SpotifySource::shared()

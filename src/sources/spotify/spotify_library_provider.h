@@ -93,8 +93,8 @@ public:
     explicit SpotifyLibraryProvider(Services services, QObject* parent = nullptr);
     ~SpotifyLibraryProvider() override;
 
-    // The application's provider on the desktop's services (made on first
-    // use, never released); SpotifySource::shared() is the same object.
+    // The application's provider, the one the composition root built;
+    // SpotifySource::shared() is the same object.
     static SpotifyLibraryProvider& shared();
 
     void setPlaybackHost(SpotifyPlaybackHost* host) { m_services.host = host; }

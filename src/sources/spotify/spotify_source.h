@@ -29,7 +29,7 @@ public:
     using QObject::QObject;
     ~SpotifySource() override = default;
 
-    // The application's provider, made on first use and never released
+    // The application's provider, the one the composition root built
     // (defined next to the real provider).
     static SpotifySource& shared();
 

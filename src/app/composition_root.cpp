@@ -1,0 +1,176 @@
+#include "app/composition_root.h"
+
+#include "app/composition_root_objects.h"
+#include "platform/app_notifications.h"
+#include "platform/app_paths.h"
+#include "platform/clock.h"
+#include "platform/installed.h"
+#include "platform/media_player.h"
+#include "platform/preferences.h"
+#include "platform/scheduler.h"
+#include "platform/service_endpoints.h"
+#include "sources/local/local_lyrics_reader.h"
+#include "sources/netease/netease_cli_client.h"
+#include "sources/local/local_tag_reader.h"
+#include "widget/qt_sound_output.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QThreadPool>
+
+namespace halvane {
+
+namespace {
+
+LocalMusicLibraryProvider::Dependencies localMusicDependencies(FolderPicker& folderPicker)
+{
+    LocalMusicLibraryProvider::Dependencies dependencies;
+    dependencies.readTrack = &LocalTagReader::readTrack;
+    dependencies.readLyrics = &LocalLyricsReader::readEmbeddedLyrics;
+    dependencies.makePlayer = &MediaPlayer::create;
+    dependencies.folderPicker = &folderPicker;
+    return dependencies;
+}
+
+QUrl releasesPage()
+{
+    return ServiceEndpoints::url(ServiceEndpoints::Service::Website,
+                                 QString::fromLatin1(ReleasesPageUpdateController::kReleasesPath));
+}
+
+template <typename T>
+std::function<void()> installed(T& object)
+{
+    Installed<T>::install(&object);
+    return [&object] { Installed<T>::uninstall(&object); };
+}
+
+} // namespace
+
+CompositionRoot::Objects::Objects()
+    : telemetryPreferences(Preferences::open())
+    , telemetry(*telemetryPreferences)
+    , settingsPreferences(Preferences::open())
+    , updater(releasesPage(), [](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , lyrics(Scheduler::system(), Clock::system(), LyricsFetcher::defaultCacheFilePath(),
+             LyricsFetcher::CacheLoad::inBackground)
+    , covers(Clock::system(), AppPaths::cachesSubdir(QString::fromUtf16(CoverImageLoader::kCacheFolder)))
+    , artwork(Clock::system())
+    , musicApp(scripts, workspace)
+    , appleMusic({musicLibrary, network, musicApp, Scheduler::system(), Clock::system()})
+    , localPreferences(Preferences::open())
+    , localMusic(*localPreferences, Scheduler::system(), localMusicDependencies(folderPicker))
+    , spotifyPreferences(Preferences::open())
+    , spotifyHost([this]() -> RecordLibraryStore& { return store; })
+    , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
+               Executor::background(), &spotifyHost})
+    , appleMusicSource(appleMusic)
+    , localFilesSource(localMusic)
+    , netEaseSource(&netease)
+    , spotifySource(spotify)
+    , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
+    , storePreferences(Preferences::open())
+    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry})
+    , appleMusicAccess(store)
+    , settingsLibrary(store)
+    , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
+    , shelf(store)
+    , localPlaybackHost(store)
+    , scriptedPlayers(scripts, workspace, playerCommands)
+    , playerPolls(scripts, workspace)
+    , nowPlayingArtwork(artwork, covers)
+    , lyricsSource(lyrics)
+    , flipSounds(std::make_unique<QtSoundOutput>(), Scheduler::system(), Clock::system(),
+                 {QDir(AppPaths::applicationSupportDir()).filePath(QStringLiteral("sounds")), {}})
+{
+    wire();
+    install();
+}
+
+// What could not be handed over at construction: the objects that look at
+// the store, which is made after the sources it syncs.
+void CompositionRoot::Objects::wire()
+{
+    appleMusic.setStoreAccess(&appleMusicAccess);
+    localMusic.setPlaybackHost(&localPlaybackHost);
+    store.setPlaybackServices({&workspace, &storeNowPlaying, [this] { demo.endPreview(); },
+                               [] { return NetEaseCliClient::locate(); }});
+    // The last saves reach the disk before the application ends.
+    store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
+    store.setCacheExecutor(&cacheWrites);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {
+            store.waitForCacheWrites();
+            lyrics.flushSaves();
+        });
+    }
+}
+
+// The objects reached through shared() accessors.
+void CompositionRoot::Objects::install()
+{
+    m_uninstalls = {
+        installed<Workspace>(workspace),
+        installed<ScriptRunner>(scripts),
+        installed<MusicLibraryFramework>(musicLibrary),
+        installed<NetworkCostMonitor>(network),
+        installed<Telemetry>(telemetry),
+        installed<UpdateController>(updater),
+        installed<LyricsFetcher>(lyrics),
+        installed<CoverImageLoader>(covers),
+        installed<ArtworkStore>(artwork),
+        installed<ScriptRunnerMusicAppBridge>(musicApp),
+        installed<AppleMusicLibraryProvider>(appleMusic),
+        installed<LocalMusicLibraryProvider>(localMusic),
+        installed<SpotifyLibraryProvider>(spotify),
+        installed<NetEaseCLI>(netease),
+        installed<RecordLibraryStore>(store),
+        installed<DemoPreviewPlayer>(demo),
+        installed<ScriptedPlayerService>(scriptedPlayers),
+        installed<FlipSoundEngine>(flipSounds),
+        installed<NotchIslandState>(notchIsland),
+    };
+}
+
+CompositionRoot::Objects::~Objects()
+{
+    for (auto it = m_uninstalls.rbegin(); it != m_uninstalls.rend(); ++it)
+        (*it)();
+    // The providers and the store outlive the views of them they were handed.
+    appleMusic.setStoreAccess(nullptr);
+    localMusic.setPlaybackHost(nullptr);
+    store.setPlaybackServices({});
+}
+
+CompositionRoot::CompositionRoot() : m_objects(std::make_unique<Objects>())
+{
+}
+
+CompositionRoot::~CompositionRoot()
+{
+    // Work still running on the worker threads may hold the objects: a scan
+    // is cancelled, then every queue runs dry before anything is destroyed.
+    m_objects->localMusic.cancelScan();
+    m_objects->playerCommands.waitForDone();
+    m_objects->store.waitForCacheWrites();
+    QThreadPool::globalInstance()->waitForDone();
+    m_objects.reset();
+}
+
+Telemetry& CompositionRoot::telemetry()
+{
+    return m_objects->telemetry;
+}
+
+NotchIslandState& CompositionRoot::notchIsland()
+{
+    return m_objects->notchIsland;
+}
+
+AppNotifications& CompositionRoot::notifications()
+{
+    return AppNotifications::shared();
+}
+
+} // namespace halvane

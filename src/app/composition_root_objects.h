@@ -1,0 +1,133 @@
+#pragma once
+
+// The objects the composition root owns, for the root's own files (the
+// coordinator's parts and the now-playing controller are built on them).
+// Members are made in the order declared, each after what it is handed,
+// and destroyed in reverse.
+
+#include "app/composition_root.h"
+#include "app/file_dialog_folder_picker.h"
+#include "app/services/telemetry.h"
+#include "app/store_settings_library.h"
+#include "app/update_controller.h"
+#include "library/library_sources.h"
+#include "library/record_library_store.h"
+#include "media/artwork_store.h"
+#include "media/cover_image_loader.h"
+#include "media/lyrics_fetcher.h"
+#include "platform/executor.h"
+#include "platform/music_library_framework.h"
+#include "platform/network_cost_monitor.h"
+#include "platform/script_runner.h"
+#include "platform/workspace.h"
+#include "playback/demo_preview_player.h"
+#include "playback/itunes_live_cover_search.h"
+#include "playback/lyrics_fetcher_source.h"
+#include "playback/media_control_now_playing.h"
+#include "playback/media_now_playing_artwork.h"
+#include "playback/scripted_player_polls.h"
+#include "playback/scripted_player_service.h"
+#include "playback/store_library_shelf.h"
+#include "playback/store_local_playback_host.h"
+#include "sources/apple_music/apple_music_library_provider.h"
+#include "sources/apple_music/apple_music_library_source.h"
+#include "sources/apple_music/music_app_bridge.h"
+#include "sources/apple_music/store_apple_music_access.h"
+#include "sources/local/local_files_library_source.h"
+#include "sources/local/local_music_library_provider.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_library_source.h"
+#include "sources/spotify/keychain_secret_store.h"
+#include "sources/spotify/spotify_library_provider.h"
+#include "sources/spotify/spotify_library_source.h"
+#include "sources/spotify/store_spotify_playback_host.h"
+#include "widget/flip_sound_engine.h"
+#include "widget/notch_island_state.h"
+
+#include <QObject>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace halvane {
+
+struct CompositionRoot::Objects {
+    Objects();
+    ~Objects();
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+
+    // Platform layers.
+    LinuxWorkspace workspace;
+    ProcessScriptRunner scripts;
+    LinuxMusicLibraryFramework musicLibrary;
+    QtNetworkCostMonitor network;
+    SerialExecutor playerCommands;   // scripted player commands, one at a time in order
+    SerialExecutor cacheWrites;      // the store's cache saves, off the GUI thread
+    QObject quitContext;             // receives aboutToQuit while the objects live
+
+    // Application services. Each owner keeps its own handle on the user's
+    // preferences, as it always has.
+    std::unique_ptr<QSettings> telemetryPreferences;
+    Telemetry telemetry;
+    std::unique_ptr<QSettings> settingsPreferences;   // the widget settings'
+    ReleasesPageUpdateController updater;
+
+    // Media.
+    LyricsFetcher lyrics;
+    CoverImageLoader covers;
+    ArtworkStore artwork;
+
+    // Sources and their adapters.
+    ScriptRunnerMusicAppBridge musicApp;
+    AppleMusicLibraryProvider appleMusic;
+    std::unique_ptr<QSettings> localPreferences;
+    FileDialogFolderPicker folderPicker;
+    LocalMusicLibraryProvider localMusic;
+    std::unique_ptr<QSettings> spotifyPreferences;
+    KeychainSecretStore secrets;
+    StoreSpotifyPlaybackHost spotifyHost;   // looks the store up on each call
+    SpotifyLibraryProvider spotify;
+    NetEaseCLI netease;
+    AppleMusicLibrarySource appleMusicSource;
+    LocalFilesLibrarySource localFilesSource;
+    NetEaseLibrarySource netEaseSource;
+    SpotifyLibrarySource spotifySource;
+    LibrarySources sources;
+
+    // The record store and its views for the sources and the settings.
+    std::unique_ptr<QSettings> storePreferences;
+    RecordLibraryStore store;
+    StoreAppleMusicAccess appleMusicAccess;
+    StoreSettingsLibrary settingsLibrary;
+
+    // Playback.
+    DemoPreviewPlayer demo;
+    MediaControlNowPlaying storeNowPlaying;   // confirms the store's NetEase starts
+    StoreLibraryShelf shelf;
+    StoreLocalPlaybackHost localPlaybackHost;
+    ScriptedPlayerService scriptedPlayers;
+    ScriptedPlayerPolls playerPolls;
+    MediaNowPlayingArtwork nowPlayingArtwork;
+    LyricsFetcherSource lyricsSource;
+    ITunesLiveCoverSearch coverSearch;
+    MediaControlNowPlaying systemMedia;
+
+    // The widget's sounds and island state.
+    FlipSoundEngine flipSounds;
+    NotchIslandState notchIsland;
+
+private:
+    void wire();
+    void install();
+
+    std::vector<std::function<void()>> m_uninstalls;
+};
+
+// The now-playing controller on the root's objects, with the widget's flip
+// sounds.
+std::unique_ptr<MusicController> makeMusicController(CompositionRoot::Objects& objects, WidgetSettings& settings);
+
+} // namespace halvane

@@ -1,0 +1,181 @@
+#include "app/composition_root.h"
+
+#include "app/app_artwork.h"
+#include "app/application_shop_services.h"
+#include "app/application_shop_view_services.h"
+#include "app/application_widget_services.h"
+#include "app/composition_root_objects.h"
+#include "app/quit_pause.h"
+#include "app/settings_window.h"
+#include "library/widget_settings.h"
+#include "onboarding/onboarding_pieces.h"
+#include "playback/music_controller.h"
+#include "platform/clock.h"
+#include "platform/scheduler.h"
+#include "shop/labs_page.h"
+#include "shop/monotonic_clock.h"
+#include "shop/record_shop_selection_state.h"
+#include "shop/record_shop_view.h"
+#include "shop/record_shop_window_controller.h"
+#include "shop/shop_bar_pieces.h"
+#include "shop/shop_stage_pieces.h"
+#include "widget/desktop_window_controller.h"
+#include "widget/widget_root_view.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QPixmap>
+#include <QThread>
+
+namespace halvane {
+
+namespace {
+
+class ApplicationMusic final : public AppCoordinatorParts::Music {
+public:
+    ApplicationMusic(CompositionRoot::Objects& objects, WidgetSettings& settings)
+        : controller(makeMusicController(objects, settings))
+    {
+    }
+    bool isPlaying() const override { return controller->isPlaying(); }
+    void togglePlayPause() override { controller->togglePlayPause(); }
+
+    std::unique_ptr<MusicController> controller;
+};
+
+MusicController& controllerOf(AppCoordinatorParts::Music& music)
+{
+    return *static_cast<ApplicationMusic&>(music).controller;
+}
+
+class ApplicationWidgetPanel final : public AppCoordinatorParts::WidgetPanel {
+public:
+    ApplicationWidgetPanel(CompositionRoot::Objects& objects, MusicController& music, WidgetSettings& settings)
+        : m_services({.music = music,
+                      .store = objects.store,
+                      .sources = objects.sources,
+                      .appleMusic = objects.appleMusic,
+                      .localMusic = objects.localMusic,
+                      .spotify = objects.spotify,
+                      .artwork = objects.artwork,
+                      .sounds = objects.flipSounds})
+        , m_controller(m_services, settings, Scheduler::system(), objects.notchIsland)
+    {
+    }
+    void showAndFocus() override { m_controller.showAndFocus(); }
+    void orderOut() override { m_controller.orderOut(); }
+    void snapToAnchor(ScreenAnchor anchor) override { m_controller.snapToAnchor(anchor); }
+
+private:
+    ApplicationWidgetServices m_services;
+    DesktopWindowController m_controller;
+};
+
+// The empty stage's services on the application's objects.
+OnboardingPieces::Services onboardingServices(CompositionRoot::Objects& objects, WidgetSettings& settings)
+{
+    return {objects.store,
+            objects.demo,
+            settings,
+            objects.telemetry,
+            objects.spotify,
+            Scheduler::system(),
+            &NetEaseCLI::executablePath,
+            [&objects] { LabsPage::open(objects.workspace); },
+            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [&objects](bool rapid, float volume) { objects.flipSounds.playFlip(rapid, volume); },
+            AppArtwork::appIconImage(AppArtwork::kViewIconSide)};
+}
+
+class ApplicationShopWindow final : public AppCoordinatorParts::ShopWindow {
+public:
+    ApplicationShopWindow(CompositionRoot::Objects& objects, MusicController& music, WidgetSettings& settings,
+                          std::function<void()> onHideWidget, std::function<void()> onShowWidget)
+        : m_services(objects.store, music, objects.demo, objects.sources)
+        , m_viewServices({objects.store, music, objects.demo, objects.appleMusic, objects.localMusic, objects.spotify,
+                          objects.covers, objects.telemetry})
+        , m_controller(m_services, settings, m_selection, objects.flipSounds, Scheduler::system(), Clock::system(),
+                       std::move(onHideWidget), std::move(onShowWidget))
+    {
+        m_controller.setViewFactory([this, &objects, &settings, &music](RecordShopView::Actions actions) {
+            auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
+                                            {Scheduler::system(), Clock::system(), MonotonicClock::system()});
+            ShopBarPieces::install(*view, {objects.store, settings, objects.localMusic, objects.covers,
+                                           [&objects] { return objects.spotify.isConnected(); }, {},
+                                           AppArtwork::appIconImage(AppArtwork::kViewIconSide)});
+            ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,
+                                             settings, Scheduler::system(), Clock::system()});
+            OnboardingPieces::install(*view, onboardingServices(objects, settings));
+            return view;
+        });
+    }
+    void show() override { m_controller.show(); }
+
+private:
+    ApplicationShopServices m_services;
+    ApplicationShopViewServices m_viewServices;
+    RecordShopSelectionState m_selection;
+    RecordShopWindowController m_controller;
+};
+
+void pauseAtQuit(LibrarySources& sources, LibraryBackend backend, AppCoordinatorParts::Music& music)
+{
+    ProcessScriptRunner scripts(QuitPause::kScriptTimeLimitMs);
+    QuitPause::run(sources.of(backend),
+                   {.musicIsPlaying = [&music] { return music.isPlaying(); },
+                    .toggleMusic = [&music] { music.togglePlayPause(); },
+                    .runScript = [&scripts](const QString& script) { scripts.run(script); },
+                    .sleep = [](int ms) { QThread::msleep(ulong(ms)); }});
+}
+
+} // namespace
+
+AppCoordinatorParts CompositionRoot::coordinatorParts()
+{
+    Objects& objects = *m_objects;
+    AppCoordinatorParts parts;
+    parts.makeSettings = [&objects] {
+        return std::make_unique<WidgetSettings>(*objects.settingsPreferences, objects.telemetry);
+    };
+    parts.currentBackend = [&objects] { return objects.store.backend(); };
+    parts.setApplicationIcon = [](const QImage& icon) { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon))); };
+    parts.makeMusic = [&objects](WidgetSettings& settings) {
+        return std::make_unique<ApplicationMusic>(objects, settings);
+    };
+    parts.makeWidgetPanel = [&objects](AppCoordinatorParts::Music& music, WidgetSettings& settings) {
+        return std::make_unique<ApplicationWidgetPanel>(objects, controllerOf(music), settings);
+    };
+    parts.makeShopWindow = [&objects](AppCoordinatorParts::Music& music, WidgetSettings& settings,
+                                      std::function<void()> onHideWidget, std::function<void()> onShowWidget) {
+        return std::make_unique<ApplicationShopWindow>(objects, controllerOf(music), settings, std::move(onHideWidget),
+                                                       std::move(onShowWidget));
+    };
+    parts.makeSettingsWindow = [&objects](AppCoordinatorParts::Music&, WidgetSettings& settings,
+                                          std::function<void(ScreenAnchor)> onSnap) {
+        return std::make_unique<SettingsWindow>(SettingsView::Dependencies{
+            settings, objects.settingsLibrary, objects.localMusic, objects.spotify, objects.updater,
+            objects.telemetry, Scheduler::system(), Clock::system(),
+            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+            [&objects](QWidget* parent, std::function<void()> onConnected) {
+                return OnboardingPieces::makeSpotifySheet(objects.spotify, Scheduler::system(), parent,
+                                                          std::move(onConnected));
+            },
+            std::move(onSnap),
+            [&objects](QWidget* parent) {
+                return OnboardingPieces::makeSourceGuideSheet(
+                    {objects.store, objects.appleMusic, &NetEaseCLI::executablePath,
+                     [](const QUrl& url) { QDesktopServices::openUrl(url); }},
+                    parent);
+            }});
+    };
+    // The updater was made with the other objects; nothing more to start.
+    parts.startUpdater = [] {};
+    parts.pauseAtQuit = [&objects](LibraryBackend backend, AppCoordinatorParts::Music& music) {
+        pauseAtQuit(objects.sources, backend, music);
+    };
+    parts.exitApplication = [] { QCoreApplication::exit(0); };
+    return parts;
+}
+
+} // namespace halvane

@@ -1,0 +1,55 @@
+#include "app/composition_root.h"
+#include "app/composition_root_objects.h"
+
+#include "library/widget_settings.h"
+#include "platform/installed.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+namespace halvane {
+namespace {
+
+// The real objects, in a temporary home: every accessor hands out what the
+// root built, the parts build on the same objects, and nothing stays
+// installed once the root is gone.
+TEST(CompositionRoot, AccessorsHandOutWhatTheRootBuiltUntilItIsDestroyed)
+{
+    test::TempHome home;
+    {
+        CompositionRoot root;
+        CompositionRoot::Objects& objects = root.objects();
+        EXPECT_EQ(&RecordLibraryStore::shared(), &objects.store);
+        EXPECT_EQ(&Telemetry::shared(), &objects.telemetry);
+        EXPECT_EQ(&root.telemetry(), &objects.telemetry);
+        EXPECT_EQ(&AppleMusicSource::shared(), &objects.appleMusic);
+        EXPECT_EQ(&LocalMusicSource::shared(), &objects.localMusic);
+        EXPECT_EQ(&SpotifySource::shared(), &objects.spotify);
+        EXPECT_EQ(&NetEaseCLI::shared(), &objects.netease);
+        EXPECT_EQ(&LyricsFetcher::shared(), &objects.lyrics);
+        EXPECT_EQ(&CoverImageLoader::shared(), &objects.covers);
+        EXPECT_EQ(&ArtworkStore::shared(), &objects.artwork);
+        EXPECT_EQ(&DemoPreviewPlayer::shared(), &objects.demo);
+        EXPECT_EQ(&ScriptedPlayerService::shared(), &objects.scriptedPlayers);
+        EXPECT_EQ(&ScriptRunnerMusicAppBridge::shared(), &objects.musicApp);
+        EXPECT_EQ(&FlipSoundEngine::shared(), &objects.flipSounds);
+        EXPECT_EQ(&NotchIslandState::shared(), &objects.notchIsland);
+        EXPECT_EQ(&root.notchIsland(), &objects.notchIsland);
+        EXPECT_EQ(&UpdateController::shared(), &objects.updater);
+        EXPECT_EQ(&Workspace::shared(), &objects.workspace);
+        EXPECT_EQ(&ScriptRunner::shared(), &objects.scripts);
+
+        AppCoordinatorParts parts = root.coordinatorParts();
+        EXPECT_EQ(parts.currentBackend(), objects.store.backend());
+        std::unique_ptr<WidgetSettings> settings = parts.makeSettings();
+        std::unique_ptr<AppCoordinatorParts::Music> music = parts.makeMusic(*settings);
+        EXPECT_FALSE(music->isPlaying());
+    }
+    EXPECT_EQ(Installed<RecordLibraryStore>::get(), nullptr);
+    EXPECT_EQ(Installed<Telemetry>::get(), nullptr);
+    EXPECT_EQ(Installed<SpotifyLibraryProvider>::get(), nullptr);
+    EXPECT_EQ(Installed<Workspace>::get(), nullptr);
+}
+
+} // namespace
+} // namespace halvane
