@@ -28,7 +28,6 @@ public:
             work();
         }
     }
-    bool idle() const { return m_work.empty(); }
 
 private:
     std::deque<std::function<void()>> m_work;
