@@ -3,7 +3,7 @@
 #include "bench_support.h"
 #include "bench_data.h"
 #include "library/library_cache_file.h"
-#include "library/library_cache_writer.h"
+#include "library/library_cache.h"
 #include "platform/executor.h"
 
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ void SaveOffGuiThread(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("local_library_cache_v1.json"));
     SerialExecutor writes;
-    LibraryCacheWriter writer(&writes);
+    LibraryCache writer(&writes);
     using Clock = std::chrono::steady_clock;
     std::chrono::duration<double> onGuiThread{0};
     std::chrono::duration<double> inline_{0};

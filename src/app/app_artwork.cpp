@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include <numbers>
@@ -43,6 +44,8 @@ constexpr double kHoleRadius = 9.5;
 // The record's shadow, in output pixels per 256 of side.
 constexpr double kShadowOffset = 10;
 constexpr double kShadowBlur = 16;
+// The largest side the shadow is blurred at.
+constexpr int kShadowWorkSide = 128;
 
 QColor rgb(double r, double g, double b, double a = 1)
 {
@@ -246,18 +249,23 @@ QImage AppArtwork::appIconImage(double side)
     painter.strokePath(rim, QPen(rgb(1, 1, 1, 0.32), kRimWidth));
 
     // The record's shadow is measured in output pixels, so it follows the
-    // side but not the shrink.
+    // side but not the shrink. Being soft, it is blurred at no more than
+    // kShadowWorkSide pixels and scaled up: large icons cost no more.
     {
-        QImage body(image.size(), QImage::Format_ARGB32_Premultiplied);
+        const int workPixels = std::min(pixels, kShadowWorkSide);
+        const double workScale = double(workPixels) / pixels;
+        QImage body(workPixels, workPixels, QImage::Format_ARGB32_Premultiplied);
         body.fill(Qt::transparent);
         QPainter bodyPainter(&body);
+        bodyPainter.scale(workScale, workScale);
         designTransform(bodyPainter);
         bodyPainter.fillPath(circle(kIconCentre, kRecordRadius), Qt::black);
         bodyPainter.end();
-        const QImage shadow = blurredShadow(body, kShadowBlur * scale, rgb(0.6, 0.106, 0.106, 0.36));
+        const QImage shadow = blurredShadow(body, kShadowBlur * scale * workScale, rgb(0.6, 0.106, 0.106, 0.36));
         painter.save();
         painter.resetTransform();
-        painter.drawImage(QPointF(0, kShadowOffset * scale), shadow);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, kShadowOffset * scale, pixels, pixels), shadow);
         painter.restore();
     }
     painter.fillPath(circle(kIconCentre, kRecordRadius), rgb(1, 1, 1, 0.92));

@@ -1,6 +1,5 @@
 #include "library/record_library_store.h"
 
-#include "library/library_cache_file.h"
 #include "library/library_sources.h"
 #include "media/lyrics_prefetcher.h"
 #include "platform/clock.h"
@@ -200,60 +199,51 @@ void RecordLibraryStore::setCustomGenre(GenreShelf genre, const QString& albumKe
 
 QString RecordLibraryStore::cacheFileURL() const
 {
-    return LibraryCacheFile::location(m_backend);
+    return LibraryCache::location(m_backend);
 }
 
 void RecordLibraryStore::loadCache()
 {
-    const std::optional<PersistedLibraryPayload> payload = m_cacheWriter.read(cacheFileURL());
-    if (!payload)
-        return;
-    setPlaylists(payload->playlists);
-    setSelectedPlaylistId(payload->playlistId);
+    if (const std::optional<PersistedLibraryPayload> payload = m_cache.read(cacheFileURL()))
+        applyCachedShelf(*payload);
+}
+
+void RecordLibraryStore::applyCachedShelf(const PersistedLibraryPayload& payload)
+{
+    setPlaylists(payload.playlists);
+    setSelectedPlaylistId(payload.playlistId);
     // The custom genres go in first, so that one rebuild (the tracks') covers both.
-    const bool genresDiffer = !(m_customGenres == payload->customGenres);
-    m_customGenres = payload->customGenres;
-    setTracks(payload->tracks);
+    const bool genresDiffer = !(m_customGenres == payload.customGenres);
+    m_customGenres = payload.customGenres;
+    setTracks(payload.tracks);
     if (genresDiffer)
         Q_EMIT customGenresChanged();
-    setLastSyncedAt(payload->syncedAt.isValid() ? std::optional(payload->syncedAt) : std::nullopt);
-    setSyncProgressText(QStringLiteral("已从本地唱片架加载 ") + QString::number(payload->tracks.size())
+    setLastSyncedAt(payload.syncedAt.isValid() ? std::optional(payload.syncedAt) : std::nullopt);
+    setSyncProgressText(QStringLiteral("已从本地唱片架加载 ") + QString::number(payload.tracks.size())
                         + QStringLiteral(" 首歌曲"));
-    if (!payload->tracks.isEmpty())
-        m_lyrics.prefetchLyrics(payload->tracks);
+    if (!payload.tracks.isEmpty())
+        m_lyrics.prefetchLyrics(payload.tracks);
 }
 
 void RecordLibraryStore::saveCache()
 {
-    PersistedLibraryPayload payload;
-    payload.playlistId = m_selectedPlaylistId;
-    payload.playlistName = kDefaultPlaylistName;
-    for (const NetEasePlaylistSummary& playlist : std::as_const(m_playlists)) {
-        if (playlist.id == m_selectedPlaylistId) {
-            payload.playlistName = playlist.name;
-            break;
-        }
-    }
-    payload.syncedAt = m_lastSyncedAt.value_or(m_clock.now());
-    payload.playlists = m_playlists;
-    payload.tracks = m_tracks;
-    payload.customGenres = m_customGenres;
-    m_cacheWriter.save(cacheFileURL(), std::move(payload));   // the lists are shared, not copied
+    m_cache.save(cacheFileURL(), LibraryCache::payload(m_selectedPlaylistId, m_playlists, m_tracks, m_customGenres,
+                                                       m_lastSyncedAt.value_or(m_clock.now())));
 }
 
 void RecordLibraryStore::removeCacheFile()
 {
-    m_cacheWriter.remove(cacheFileURL());
+    m_cache.remove(cacheFileURL());
 }
 
 void RecordLibraryStore::setCacheExecutor(Executor* executor)
 {
-    m_cacheWriter.setExecutor(executor);
+    m_cache.setExecutor(executor);
 }
 
 void RecordLibraryStore::waitForCacheWrites()
 {
-    m_cacheWriter.waitForDone();
+    m_cache.waitForDone();
 }
 
 void RecordLibraryStore::startGenreEnrichment()

@@ -2,7 +2,7 @@
 
 #include "model/browse_grouping_mode.h"
 #include "library/genre_lookup.h"
-#include "library/library_cache_writer.h"
+#include "library/library_cache.h"
 #include "library/library_sync_runner.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
@@ -77,7 +77,7 @@ public:
     // The preference holding the raw text of the chosen backend.
     static constexpr const char* kBackendPreferenceKey = "sd.libraryBackend";
     // The cache's playlist name when no known playlist is selected.
-    static inline const QString kDefaultPlaylistName = QStringLiteral("我喜欢的音乐");
+    static inline const QString kDefaultPlaylistName = LibraryCache::kDefaultPlaylistName;
 
     // What the store works with; none is owned, all must outlive the store.
     struct Dependencies {
@@ -334,6 +334,8 @@ private:
     friend class LocalLibraryImporter;
 
     void startNewSession() { ++m_session; }
+    // Puts a cache file's shelf in place with one rebuild.
+    void applyCachedShelf(const PersistedLibraryPayload& payload);
     void setIsSyncing(bool syncing);
     void setSyncProgressText(const QString& text);
     void setSyncPhaseTitle(const QString& title);
@@ -413,7 +415,7 @@ private:
     QString m_lastDispatchedTitle;
     double m_peakPositionForCurrentTrack = 0;
 
-    LibraryCacheWriter m_cacheWriter;
+    LibraryCache m_cache;
     ShelfBuilder m_builder;
     ShelfContents m_shelf;
     QList<RecordAlbumItem> m_filteredItems;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,9 @@
 namespace halvane {
 
 namespace {
+
+// What is read at a time once a file turns out longer than it said.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
 
 void logTooLarge(const QString& path, qint64 maxBytes)
 {
@@ -42,9 +47,17 @@ std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes
         ::close(fd);
         return std::nullopt;
     }
-    // The file may grow between the look and the read: one byte more than
-    // allowed tells.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // The file may grow between the look and the read: reading goes on to
+    // its end, and one byte more than allowed tells. The buffer follows the
+    // file's own size, not the limit (a buffer of the whole limit for every
+    // read costs the address space and time of a huge allocation).
+    QByteArray bytes = file.read(std::min<qint64>(maxBytes, status.st_size) + 1);
+    while (bytes.size() <= maxBytes) {
+        const QByteArray more = file.read(std::min<qint64>(kReadChunkBytes, maxBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxBytes) {
         logTooLarge(path, maxBytes);
         return std::nullopt;

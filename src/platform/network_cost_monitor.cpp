@@ -4,6 +4,7 @@
 #include "platform/logging.h"
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace halvane {
 
@@ -15,6 +16,14 @@ NetworkCostMonitor& NetworkCostMonitor::shared()
 QtNetworkCostMonitor::QtNetworkCostMonitor(QObject* parent)
     : NetworkCostMonitor(parent)
 {
+    // Loading the backend is a plugin load and a bus call: it waits until
+    // the first windows are up, so start-up does not pay for it. Until then
+    // the path counts as inexpensive, as it does when no backend loads.
+    QTimer::singleShot(kBackendLoadDelayMs, this, [this] { loadBackend(); });
+}
+
+void QtNetworkCostMonitor::loadBackend()
+{
     if (!QNetworkInformation::load(QNetworkInformation::Feature::Metered)) {
         qCInfo(lcPlatform, "no network information backend: the path counts as inexpensive");
         return;
@@ -22,11 +31,14 @@ QtNetworkCostMonitor::QtNetworkCostMonitor(QObject* parent)
     QNetworkInformation* information = QNetworkInformation::instance();
     if (!information || !information->supports(QNetworkInformation::Feature::Metered))
         return;
-    m_expensive = information->isMetered();
     connect(information, &QNetworkInformation::isMeteredChanged, this, [this](bool metered) {
         m_expensive = metered;
         Q_EMIT pathChanged(m_expensive, false);
     });
+    if (information->isMetered()) {
+        m_expensive = true;
+        Q_EMIT pathChanged(m_expensive, false);
+    }
 }
 
 } // namespace halvane

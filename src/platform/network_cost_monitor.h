@@ -27,17 +27,23 @@ Q_SIGNALS:
 };
 
 // Qt's network information: expensive is "metered". Linux has no low-data
-// mode, so constrained is always false. Where no network-information
-// backend loads (no session bus, CI), both flags stay false.
+// mode, so constrained is always false. The backend loads kBackendLoadDelayMs
+// after the monitor is made (pathChanged follows when the path is metered);
+// until then, and where none loads (no session bus, CI), both flags stay
+// false.
 class QtNetworkCostMonitor final : public NetworkCostMonitor {
     Q_OBJECT
 public:
+    static constexpr int kBackendLoadDelayMs = 1000;
+
     explicit QtNetworkCostMonitor(QObject* parent = nullptr);
 
     bool isExpensive() const override { return m_expensive; }
     bool isConstrained() const override { return false; }
 
 private:
+    void loadBackend();
+
     bool m_expensive = false;
 };
 

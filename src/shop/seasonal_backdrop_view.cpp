@@ -25,6 +25,8 @@ constexpr int kGlowDrop = 70;
 constexpr double kGlowBlur = 24;
 constexpr double kGlowDim = 0.3;
 constexpr double kGlowBright = 0.44;
+// The share of each side at which the gradient-only themes are painted.
+constexpr double kGradientScale = 0.25;
 
 QColor rgba(int rgb, double alpha = 1)
 {
@@ -182,12 +184,33 @@ const QPixmap& SeasonalBackdropView::staticLayer(qreal dpr)
                             .arg(dpr);
     if (key == m_staticKey)
         return m_static;
-    m_static = QPixmap(size() * dpr);
-    m_static.setDevicePixelRatio(dpr);
-    m_static.fill(Qt::transparent);
-    QPainter p(&m_static);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintStatic(p, size());
+    if (m_theme == ShopTheme::cozyFireplace) {
+        m_static = QPixmap(size() * dpr);
+        m_static.setDevicePixelRatio(dpr);
+        // The sky covers every pixel: an opaque layer is copied, not blended.
+        m_static.fill(Qt::black);
+        QPainter p(&m_static);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintStatic(p, size());
+    } else {
+        // Nothing but soft gradients over an opaque sky: painted at a
+        // fraction of the pixels and scaled up, they look the same for a
+        // fraction of the work.
+        const QSize full = size() * dpr;
+        const QSize reduced = (QSizeF(full) * kGradientScale).toSize().expandedTo(QSize(1, 1));
+        QImage layer(reduced, QImage::Format_RGB32);
+        QPainter p(&layer);
+        p.scale(double(reduced.width()) / std::max(1, width()), double(reduced.height()) / std::max(1, height()));
+        paintStatic(p, size());
+        p.end();
+        // A bilinear draw covers every pixel of the (opaque) full layer.
+        m_static = QPixmap(full);
+        QPainter scaler(&m_static);
+        scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+        scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(full)), layer);
+        scaler.end();
+        m_static.setDevicePixelRatio(dpr);
+    }
     m_staticKey = key;
     return m_static;
 }

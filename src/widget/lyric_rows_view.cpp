@@ -68,12 +68,25 @@ double LyricRowsView::emphasis(int index) const
 
 QRect LyricRowsView::rowRect(int index) const
 {
+    if (m_layoutWidth != width())
+        const_cast<LyricRowsView*>(this)->layOut();
     if (index < 0 || index >= m_rects.size())
         return {};
     return m_rects.at(index).toAlignedRect();
 }
 
 void LyricRowsView::relayout()
+{
+    // Laying out text loads fonts and shapes every line: rows that are not
+    // shown (the card's back at start-up) wait until they are.
+    if (!isVisible()) {
+        m_layoutWidth = -1;
+        return;
+    }
+    layOut();
+}
+
+void LyricRowsView::layOut()
 {
     m_layoutWidth = width();
     m_rects.clear();
@@ -94,6 +107,13 @@ void LyricRowsView::relayout()
 QSize LyricRowsView::sizeHint() const
 {
     return {width(), height()};
+}
+
+void LyricRowsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (width() != m_layoutWidth)
+        layOut();
 }
 
 void LyricRowsView::resizeEvent(QResizeEvent* event)

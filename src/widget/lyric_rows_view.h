@@ -13,7 +13,9 @@ namespace halvane {
 // The lyric lines of the card's back as painted rows (plain text, at most
 // two lines each, the last elided), one of them highlighted as the current
 // line. Synced rows ease into and out of the highlight; plain rows jump.
-// Its height follows its rows; its width is given by the scroll area.
+// Its height follows its rows; its width is given by the scroll area. Rows
+// set while the view is hidden are laid out when it is shown (or a row's
+// rectangle is asked for).
 class LyricRowsView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,9 +39,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Lays the rows out now when shown, else at the next show.
     void relayout();
+    void layOut();
     double emphasis(int index) const;
 
     QStringList m_lines;

@@ -36,3 +36,23 @@ TEST(BoundedFile, ReadsOnlyRegularFilesWithinTheLimit)
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->startsWith("Name:"));
 }
+
+TEST(BoundedFile, AGenerousLimitReadsTheWholeFileAndATightOneRefusesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    QByteArray content(300 * 1024, 'x');
+    content[content.size() - 1] = 'y';
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    for (const qint64 limit : {qint64(content.size()), qint64(512) << 20, qint64(8) << 30}) {
+        const auto read = BoundedFile::read(path, limit);
+        ASSERT_TRUE(read) << limit;
+        EXPECT_EQ(*read, content) << limit;
+    }
+    EXPECT_EQ(BoundedFile::read(path, content.size() - 1), std::nullopt);
+    EXPECT_EQ(BoundedFile::read(path, 100 * 1024), std::nullopt);
+}

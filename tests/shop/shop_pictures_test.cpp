@@ -85,4 +85,28 @@ TEST_F(ShopPicturesTest, BackdropsDrawTheirThemes)
     EXPECT_GT(brightPixels, 10);
 }
 
+TEST_F(ShopPicturesTest, GradientBackdropsKeepTheirColoursAcrossTheWholeWindow)
+{
+    const QImage classic = backdrop(ShopTheme::classic);
+    const QImage snow = backdrop(ShopTheme::nordicSnow);
+    const auto near = [](const QColor& seen, QRgb expected) {
+        const QColor want = QColor::fromRgb(expected);
+        return std::abs(seen.red() - want.red()) <= 3 && std::abs(seen.green() - want.green()) <= 3
+            && std::abs(seen.blue() - want.blue()) <= 3;
+    };
+    // Far from the glow, the sky's own stops at its top and bottom edges, in
+    // every corner (a layer not scaled to the window would leave them dark).
+    for (const QPoint corner : {QPoint(2, 1), QPoint(1117, 1)})
+        EXPECT_TRUE(near(classic.pixelColor(corner), 0xF8FAFF)) << corner.x();
+    for (const QPoint corner : {QPoint(2, 668), QPoint(1117, 668)})
+        EXPECT_TRUE(near(classic.pixelColor(corner), 0xEDF3FC)) << corner.x();
+    EXPECT_TRUE(near(snow.pixelColor(1117, 668), 0x0E1F2E));
+    // The accent's glow sits at the middle, 36 % down: tinted towards the
+    // accent's blue next to the sky at the same height.
+    const QColor glow = classic.pixelColor(560, 241);
+    const QColor side = classic.pixelColor(5, 241);
+    EXPECT_LT(glow.red(), side.red() - 8);
+    EXPECT_GE(glow.blue(), side.blue() - 2);
+}
+
 } // namespace

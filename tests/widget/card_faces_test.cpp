@@ -159,6 +159,33 @@ TEST_F(CardFacesTest, CardBackFollowsTheCurrentLineToTheMiddle)
     EXPECT_NEAR(bar->value() + back.scroller()->viewport()->height() / 2, row.center().y(), 2);
 }
 
+TEST_F(CardFacesTest, LyricRowsSetWhileHiddenAreLaidOutWhenShownOrAskedFor)
+{
+    const QStringList lines = {QStringLiteral("one"), QStringLiteral("一段很长很长很长很长很长很长很长很长很长的歌词"),
+                               QStringLiteral("three")};
+    // Asked for while hidden: the rows are laid out then, in order.
+    LyricRowsView asked;
+    asked.resize(120, 10);
+    asked.setRows(lines, CardBackModel::RowKind::synced, 1);
+    const QRect first = asked.rowRect(0);
+    const QRect second = asked.rowRect(1);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_GT(second.top(), first.bottom());
+    EXPECT_GT(second.height(), first.height());   // wrapped onto two lines
+    EXPECT_GT(asked.rowRect(2).top(), second.bottom());
+
+    // Shown later: the view takes the height of its rows, and a new width
+    // lays them out again.
+    LyricRowsView shown;
+    shown.resize(120, 10);
+    shown.setRows(lines, CardBackModel::RowKind::synced, 1);
+    shown.show();
+    EXPECT_EQ(shown.rowRect(2), asked.rowRect(2));
+    EXPECT_GE(shown.height(), shown.rowRect(2).bottom());
+    shown.resize(600, shown.height());
+    EXPECT_LT(shown.rowRect(2).top(), asked.rowRect(2).top());   // nothing wraps at 600 px
+}
+
 TEST_F(CardFacesTest, PlainLyricsWithoutDurationAreNeverHighlighted)
 {
     TrackInfo& track = services.tracks[0];

@@ -1,4 +1,4 @@
-#include "library/library_cache_writer.h"
+#include "library/library_cache.h"
 
 #include "library/library_cache_file.h"
 #include "platform/executor.h"
@@ -13,7 +13,7 @@
 namespace halvane {
 
 // Shared with the queued work, which may outlive the writer.
-struct LibraryCacheWriter::State {
+struct LibraryCache::State {
     struct Queued {
         quint64 ticket = 0;
         std::optional<PersistedLibraryPayload> payload;   // none: a removal
@@ -40,25 +40,52 @@ void perform(const QString& path, const std::optional<PersistedLibraryPayload>& 
 
 } // namespace
 
-LibraryCacheWriter::LibraryCacheWriter(Executor* executor)
+LibraryCache::LibraryCache(Executor* executor)
     : m_executor(executor)
     , m_state(std::make_shared<State>())
 {
 }
 
-LibraryCacheWriter::~LibraryCacheWriter() = default;
+LibraryCache::~LibraryCache() = default;
 
-void LibraryCacheWriter::save(const QString& path, PersistedLibraryPayload payload)
+QString LibraryCache::location(LibraryBackend backend)
+{
+    return LibraryCacheFile::location(backend);
+}
+
+PersistedLibraryPayload LibraryCache::payload(const QString& selectedPlaylistId,
+                                              const QList<NetEasePlaylistSummary>& playlists,
+                                              const QList<LibraryTrack>& tracks,
+                                              const QHash<QString, GenreShelf>& customGenres,
+                                              const QDateTime& syncedAt)
+{
+    PersistedLibraryPayload payload;
+    payload.playlistId = selectedPlaylistId;
+    payload.playlistName = kDefaultPlaylistName;
+    for (const NetEasePlaylistSummary& playlist : playlists) {
+        if (playlist.id == selectedPlaylistId) {
+            payload.playlistName = playlist.name;
+            break;
+        }
+    }
+    payload.syncedAt = syncedAt;
+    payload.playlists = playlists;
+    payload.tracks = tracks;
+    payload.customGenres = customGenres;
+    return payload;
+}
+
+void LibraryCache::save(const QString& path, PersistedLibraryPayload payload)
 {
     enqueue(path, std::move(payload));
 }
 
-void LibraryCacheWriter::remove(const QString& path)
+void LibraryCache::remove(const QString& path)
 {
     enqueue(path, std::nullopt);
 }
 
-void LibraryCacheWriter::enqueue(const QString& path, std::optional<PersistedLibraryPayload> payload)
+void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPayload> payload)
 {
     if (!m_executor) {
         perform(path, payload);
@@ -82,7 +109,7 @@ void LibraryCacheWriter::enqueue(const QString& path, std::optional<PersistedLib
     });
 }
 
-std::optional<PersistedLibraryPayload> LibraryCacheWriter::read(const QString& path) const
+std::optional<PersistedLibraryPayload> LibraryCache::read(const QString& path) const
 {
     {
         std::lock_guard lock(m_state->mutex);
@@ -93,7 +120,7 @@ std::optional<PersistedLibraryPayload> LibraryCacheWriter::read(const QString& p
     return LibraryCacheFile::read(path);
 }
 
-void LibraryCacheWriter::waitForDone()
+void LibraryCache::waitForDone()
 {
     std::unique_lock lock(m_state->mutex);
     m_state->idle.wait(lock, [this] { return m_state->outstanding == 0; });
