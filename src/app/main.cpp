@@ -6,6 +6,7 @@
 #include "app/startup_file_cleanup.h"
 #include "app/startup_probe.h"
 #include "app/status_menu.h"
+#include "platform/heap_retention.h"
 #include "platform/logging.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
 {
     using namespace halvane;
     const auto mainEntered = std::chrono::steady_clock::now();
+    HeapRetention::keepFreedMemoryForReuse();
 
     // The widget's placement needs X11 (or XWayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
