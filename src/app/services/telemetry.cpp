@@ -1,6 +1,7 @@
 #include "app/services/telemetry.h"
 
 #include "platform/http_client.h"
+#include "platform/logging.h"
 #include "platform/preferences.h"
 #include "platform/service_endpoints.h"
 
@@ -103,7 +104,10 @@ void Telemetry::send(const QString& type, const TelemetryPayload& payload)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kRequestTimeoutMs);
     QNetworkReply* reply = HttpClient::network().post(request, body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        HttpClient::logFailure(HttpClient::responseOf(*reply), lcApp(), QStringLiteral("telemetry signal"));
+        reply->deleteLater();
+    });
 }
 
 } // namespace halvane
