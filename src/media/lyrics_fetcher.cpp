@@ -19,6 +19,13 @@
 
 namespace halvane {
 
+namespace {
+
+// The only status of LRCLIB's exact lookup that carries its record.
+constexpr int kLrcLibRecordStatus = 200;
+
+} // namespace
+
 // One started prefetch: its cancellation flag and the pause it sleeps in.
 struct LyricsFetcher::PrefetchRun {
     explicit PrefetchRun(Scheduler& scheduler) : scheduler(scheduler) {}
@@ -224,6 +231,10 @@ QString LyricsFetcher::netEaseArtistNames(const QJsonValue& song)
 StepResult<QList<LyricLine>> LyricsFetcher::handleLrcLibGet(const HttpResponse& response, double duration)
 {
     const QString step = QStringLiteral("LRCLIB get");
+    if (response.ok() && response.status != kLrcLibRecordStatus) {
+        logStepFailure(lcLyrics(), step, StepFailure::badReply, response.failureDetail());
+        return StepFailure::badReply;
+    }
     const auto record = HttpClient::read<LrcLibRecord>(response, lcLyrics(), step, [](const QByteArray& body) {
         return LyricsWebApi::decodeLrcLibRecord(body);
     });

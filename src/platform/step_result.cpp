@@ -21,13 +21,13 @@ QString stepFailureText(StepFailure failure)
 
 void logStepFailure(const QLoggingCategory& category, const QString& step, StepFailure failure, const QString& detail)
 {
-    if (!category.isInfoEnabled())
+    if (!category.isDebugEnabled())
         return;
     QMessageLogger logger;
     if (detail.isEmpty())
-        logger.info(category, "%s: %s", qUtf8Printable(step), qUtf8Printable(stepFailureText(failure)));
+        logger.debug(category, "%s: %s", qUtf8Printable(step), qUtf8Printable(stepFailureText(failure)));
     else
-        logger.info(category, "%s: %s (%s)", qUtf8Printable(step), qUtf8Printable(stepFailureText(failure)),
+        logger.debug(category, "%s: %s (%s)", qUtf8Printable(step), qUtf8Printable(stepFailureText(failure)),
                     qUtf8Printable(detail));
 }
 

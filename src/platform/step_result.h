@@ -22,8 +22,8 @@ enum class StepFailure {
 // "unreachable", "timed out", "not found", "bad reply".
 QString stepFailureText(StepFailure failure);
 
-// Logs one failed step once, at info level under `category` (quiet unless
-// the category's info messages are enabled). `step` names what was tried
+// Logs one failed step once, as a debug message of `category` (quiet unless
+// the category's debug messages are enabled). `step` names what was tried
 // ("LRCLIB search", "ncm-cli playlist tracks"); `detail` is the transport's
 // or tool's own word. Neither may carry a secret or a full address.
 void logStepFailure(const QLoggingCategory& category, const QString& step, StepFailure failure,

@@ -131,8 +131,8 @@ TEST(StepResult, AnyStatusReadsErrorPagesButAnUnreadableOneKeepsItsStatusKind)
 
 TEST(StepResult, AFailureIsLoggedOnceWithoutItsAddressAndOnlyWhenAsked)
 {
-    EXPECT_FALSE(lcLyrics().isInfoEnabled()) << "quiet by default";
-    EXPECT_TRUE(lcLyrics().isWarningEnabled());
+    EXPECT_FALSE(lcLyrics().isDebugEnabled()) << "quiet by default";
+    EXPECT_TRUE(lcLyrics().isInfoEnabled());
 
     test::FakeWebServer server;
     const HttpResponse response = fetch(QUrl(server.baseUrl() + "/search?q=x&token=SECRET"));

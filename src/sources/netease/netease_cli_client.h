@@ -29,7 +29,6 @@ struct NetEaseTrackPage {
 // status does not matter here: whatever the tool wrote is read. A missing
 // tool, a failed launch and a run stopped at its time limit give nothing.
 // Each failed run is logged once under "halvane.netease".
-
 class NetEaseCliClient {
 public:
     static constexpr int kFetchTimeLimitMs = 20'000;   // one playlist list or track page
