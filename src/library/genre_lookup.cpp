@@ -2,6 +2,7 @@
 
 #include "model/genre_classifier.h"
 #include "platform/http_client.h"
+#include "platform/logging.h"
 #include "platform/scheduler.h"
 #include "platform/service_endpoints.h"
 
@@ -76,7 +77,9 @@ QCoro::Task<> GenreLookup::run(QList<GenreLookupCandidate> candidates, Scheduler
         if (!isCurrent())
             co_return;
         // The status is not examined: any reply that names a genre counts.
-        if (const auto shelf = shelfFromReply(response.body, candidate.artist))
+        const StepResult<QByteArray> body =
+            HttpClient::bodyOf(response, lcLibrary(), QStringLiteral("genre lookup"), HttpClient::Replies::anyStatus);
+        if (const auto shelf = shelfFromReply(body.valueOr(QByteArray()), candidate.artist))
             pending.insert(candidate.albumKey, *shelf);
 
         ++sent;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/installed.h"
+#include "platform/logging.h"
 
 #include <QPointer>
 
@@ -89,8 +90,10 @@ QCoro::Task<> ArtworkStore::download(QPointer<ArtworkStore> self, QUrl url, QStr
     request.setTransferTimeout(kDownloadTimeoutMs);
     request.setRawHeader("User-Agent", kUserAgent);
     const HttpResponse response = co_await HttpClient::getImage(request);
+    const StepResult<QByteArray> body =
+        HttpClient::bodyOf(response, lcArtwork(), QStringLiteral("artwork download"), HttpClient::Replies::anyStatus);
     if (self)
-        self->storeRemoteCover(url, trackId, response.answered() ? response.body : QByteArray());
+        self->storeRemoteCover(url, trackId, body.valueOr(QByteArray()));
 }
 
 void ArtworkStore::storeRemoteCover(const QUrl& url, const QString& trackId, const QByteArray& body)

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/installed.h"
+#include "platform/logging.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -96,9 +97,14 @@ QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl u
     request.setRawHeader("User-Agent", kUserAgent);
     const HttpResponse response = co_await HttpClient::getImage(request);
 
+    const QString step = QStringLiteral("cover download");
+    const StepResult<QByteArray> body = HttpClient::bodyOf(response, lcArtwork(), step, HttpClient::Replies::anyStatus);
     QImage image;
-    if (response.answered())
-        image = co_await QtConcurrent::run(&CoverImageLoader::saveDownloaded, response.body, diskPath);
+    if (body) {
+        image = co_await QtConcurrent::run(&CoverImageLoader::saveDownloaded, body.value(), diskPath);
+        if (image.isNull())
+            logStepFailure(lcArtwork(), step, StepFailure::badReply, QStringLiteral("not an image"));
+    }
     if (self)
         self->storeDownloaded(key, url.toString(), image);
 }

@@ -2,6 +2,7 @@
 
 #include "model/text_lines.h"
 #include "platform/http_client.h"
+#include "platform/logging.h"
 #include "platform/service_endpoints.h"
 
 #include <QJsonArray>
@@ -31,20 +32,23 @@ QNetworkRequest searchRequest(const QUrl& url)
     return request;
 }
 
-QCoro::Task<std::optional<QUrl>> fetchCover(QUrl url, QString title, QString album, QString artist)
+QCoro::Task<StepResult<QUrl>> fetchCover(QUrl url, QString title, QString album, QString artist)
 {
     const HttpResponse response = co_await HttpClient::send(searchRequest(url));
-    if (!response.answered())
-        co_return std::nullopt;
-    co_return ITunesSearch::pickArtworkURL(response.body, title, album, artist);
+    // Any whole answer is read, whatever its status; no agreeing result is
+    // no cover.
+    co_return HttpClient::read<QUrl>(
+        response, lcArtwork(), QStringLiteral("iTunes search"),
+        [&](const QByteArray& body) { return ITunesSearch::pickArtworkURL(body, title, album, artist); },
+        HttpClient::Replies::anyStatus);
 }
 
 QCoro::Task<> deliverCover(QUrl url, QString title, QString album, QString artist, QPointer<QObject> context,
                            ITunesSearch::Completion completion)
 {
-    const std::optional<QUrl> cover = co_await fetchCover(url, title, album, artist);
+    const StepResult<QUrl> cover = co_await fetchCover(url, title, album, artist);
     if (context)
-        completion(cover);
+        completion(cover.toOptional());
 }
 
 } // namespace
@@ -129,7 +133,8 @@ QCoro::Task<std::optional<QUrl>> ITunesSearch::coverURL(QString title, QString a
     const std::optional<QUrl> url = requestURL(searchTerm(title, artist, album));
     if (!url)
         co_return std::nullopt;
-    co_return co_await fetchCover(*url, title, album, artist);
+    const StepResult<QUrl> cover = co_await fetchCover(*url, title, album, artist);
+    co_return cover.toOptional();
 }
 
 void ITunesSearch::coverURL(const QString& title, const QString& artist, const QString& album, QObject* context,

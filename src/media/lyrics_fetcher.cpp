@@ -20,6 +20,13 @@
 
 namespace halvane {
 
+namespace {
+
+// The only status of LRCLIB's exact lookup that carries its record.
+constexpr int kLrcLibRecordStatus = 200;
+
+} // namespace
+
 // One started prefetch: its cancellation flag and the pause it sleeps in.
 struct LyricsFetcher::PrefetchRun {
     explicit PrefetchRun(Scheduler& scheduler) : scheduler(scheduler) {}
@@ -221,46 +228,78 @@ QString LyricsFetcher::netEaseArtistNames(const QJsonValue& song)
     return LyricsWebApi::netEaseArtistNames(song);
 }
 
-std::optional<QList<LyricLine>> LyricsFetcher::handleLrcLibGet(const HttpResponse& response, double duration)
+StepResult<QList<LyricLine>> LyricsFetcher::handleLrcLibGet(const HttpResponse& response, double duration)
 {
-    if (response.error != QNetworkReply::NoError || response.status != 200 || response.body.isEmpty())
-        return std::nullopt;
-    const std::optional<LrcLibRecord> record = LyricsWebApi::decodeLrcLibRecord(response.body);
-    if (!record || !record->syncedLyrics || record->syncedLyrics->isEmpty())
-        return std::nullopt;
-    QList<LyricLine> lines = parseLRC(*record->syncedLyrics);
-    if (!isUsable(lines, duration))
-        return std::nullopt;
+    const QString step = QStringLiteral("LRCLIB get");
+    if (response.ok() && response.status != kLrcLibRecordStatus) {
+        logStepFailure(lcLyrics(), step, StepFailure::badReply, response.failureDetail());
+        return StepFailure::badReply;
+    }
+    const auto record = HttpClient::read<LrcLibRecord>(response, lcLyrics(), step, [](const QByteArray& body) {
+        return LyricsWebApi::decodeLrcLibRecord(body);
+    });
+    if (!record)
+        return *record.failure();
+    QList<LyricLine> lines = record->syncedLyrics ? parseLRC(*record->syncedLyrics) : QList<LyricLine>();
+    if (!isUsable(lines, duration)) {
+        logStepFailure(lcLyrics(), step, StepFailure::notFound, QStringLiteral("no usable synced lyrics"));
+        return StepFailure::notFound;
+    }
     return lines;
 }
 
 // --- The lookup chain -------------------------------------------------------
 
-QCoro::Task<QList<LyricLine>> LyricsFetcher::fetchNetEaseLyric(QString songId)
+QCoro::Task<StepResult<QList<LyricLine>>> LyricsFetcher::fetchNetEaseLyric(QString songId)
 {
     const std::optional<QNetworkRequest> request = LyricsWebApi::netEaseLyric(songId);
     if (!request)
-        co_return QList<LyricLine>();
+        co_return StepFailure::notFound;
     const HttpResponse response = co_await HttpClient::send(*request);
-    co_return parseNetEaseLyric(response.body);
+    // Any whole answer is read, whatever its status.
+    co_return HttpClient::read<QList<LyricLine>>(
+        response, lcLyrics(), QStringLiteral("NetEase lyric"),
+        [](const QByteArray& body) {
+            QList<LyricLine> lines = parseNetEaseLyric(body);
+            return lines.isEmpty() ? std::nullopt : std::optional(std::move(lines));
+        },
+        HttpClient::Replies::anyStatus);
 }
 
-QCoro::Task<std::optional<QList<LyricLine>>> LyricsFetcher::searchLrcLib(LookupRequest request)
+QCoro::Task<StepResult<QList<LyricLine>>> LyricsFetcher::searchLrcLib(LookupRequest request)
 {
     const HttpResponse response = co_await HttpClient::send(LyricsWebApi::lrcLibSearch(request.title, request.artist));
-    const auto records = LyricsWebApi::decodeLrcLibRecords(response.body);
+    const QString step = QStringLiteral("LRCLIB search");
+    const auto records = HttpClient::read<QList<LrcLibRecord>>(
+        response, lcLyrics(), step, [](const QByteArray& body) { return LyricsWebApi::decodeLrcLibRecords(body); },
+        HttpClient::Replies::anyStatus);
     if (!records)
-        co_return std::nullopt;
-    co_return pickLrcLibRecord(*records, request.title, request.artist, request.duration);
+        co_return *records.failure();
+    std::optional<QList<LyricLine>> picked = pickLrcLibRecord(*records, request.title, request.artist, request.duration);
+    if (!picked) {
+        logStepFailure(lcLyrics(), step, StepFailure::notFound, QStringLiteral("no matching record"));
+        co_return StepFailure::notFound;
+    }
+    co_return std::move(*picked);
 }
 
-QCoro::Task<std::optional<QString>> LyricsFetcher::searchNetEase(LookupRequest request)
+QCoro::Task<StepResult<QString>> LyricsFetcher::searchNetEase(LookupRequest request)
 {
     const HttpResponse response = co_await HttpClient::send(
         LyricsWebApi::netEaseSearch(), QByteArrayLiteral("POST"),
         LyricsWebApi::netEaseSearchBody(request.title, request.artist));
-    co_return pickNetEaseSong(LyricsWebApi::decodeNetEaseSongs(response.body), request.title, request.artist,
-                              request.duration);
+    const QString step = QStringLiteral("NetEase search");
+    const StepResult<QByteArray> body =
+        HttpClient::bodyOf(response, lcLyrics(), step, HttpClient::Replies::anyStatus);
+    if (!body)
+        co_return *body.failure();
+    std::optional<QString> songId = pickNetEaseSong(LyricsWebApi::decodeNetEaseSongs(*body), request.title,
+                                                    request.artist, request.duration);
+    if (!songId) {
+        logStepFailure(lcLyrics(), step, StepFailure::notFound, QStringLiteral("no accepted song"));
+        co_return StepFailure::notFound;
+    }
+    co_return std::move(*songId);
 }
 
 QCoro::Task<QList<LyricLine>> LyricsFetcher::runChain(LookupRequest request, QPointer<QObject> alive)
@@ -269,34 +308,34 @@ QCoro::Task<QList<LyricLine>> LyricsFetcher::runChain(LookupRequest request, QPo
     // that went away (test instances) stops its lookups at the next step.
     // 1. The NetEase lyric of the track's own song id.
     if (request.netEaseSongId && !request.netEaseSongId->isEmpty()) {
-        const QList<LyricLine> ownLines = co_await fetchNetEaseLyric(*request.netEaseSongId);
-        if (isUsable(ownLines, request.duration))
-            co_return ownLines;
+        const StepResult<QList<LyricLine>> ownLines = co_await fetchNetEaseLyric(*request.netEaseSongId);
+        if (ownLines && isUsable(*ownLines, request.duration))
+            co_return ownLines.value();
         if (!alive)
             co_return QList<LyricLine>();
     }
     // 2. LRCLIB's exact lookup.
     const HttpResponse exact = co_await HttpClient::send(
         LyricsWebApi::lrcLibGet(request.title, request.artist, request.album, request.duration));
-    const std::optional<QList<LyricLine>> exactLines = handleLrcLibGet(exact, request.duration);
+    const StepResult<QList<LyricLine>> exactLines = handleLrcLibGet(exact, request.duration);
     if (exactLines)
-        co_return *exactLines;
+        co_return exactLines.value();
     if (!alive)
         co_return QList<LyricLine>();
     // 3. LRCLIB's search.
-    const std::optional<QList<LyricLine>> searchLines = co_await searchLrcLib(request);
+    const StepResult<QList<LyricLine>> searchLines = co_await searchLrcLib(request);
     if (searchLines)
-        co_return *searchLines;
+        co_return searchLines.value();
     if (!alive)
         co_return QList<LyricLine>();
     // 4. NetEase's search, then 5. the lyric of the first accepted song.
-    const std::optional<QString> songId = co_await searchNetEase(request);
+    const StepResult<QString> songId = co_await searchNetEase(request);
     if (!songId || !alive)
         co_return QList<LyricLine>();
-    const QList<LyricLine> lines = co_await fetchNetEaseLyric(*songId);
-    if (!isUsable(lines, request.duration))
+    const StepResult<QList<LyricLine>> lines = co_await fetchNetEaseLyric(songId.value());
+    if (!lines || !isUsable(*lines, request.duration))
         co_return QList<LyricLine>();
-    co_return lines;
+    co_return lines.value();
 }
 
 QCoro::Task<> LyricsFetcher::runChainThen(LookupRequest request, QPointer<QObject> alive, Completion completion)

@@ -7,6 +7,7 @@
 #include "media/lyrics_prefetcher.h"
 #include "media/lyrics_web_api.h"
 #include "platform/scheduler.h"
+#include "platform/step_result.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -185,10 +186,11 @@ private:
     // once the fetcher has gone.
     static QCoro::Task<QList<LyricLine>> runChain(LookupRequest request, QPointer<QObject> alive);
     static QCoro::Task<> runChainThen(LookupRequest request, QPointer<QObject> alive, Completion completion);
-    static QCoro::Task<QList<LyricLine>> fetchNetEaseLyric(QString songId);
-    static std::optional<QList<LyricLine>> handleLrcLibGet(const HttpResponse& response, double duration);
-    static QCoro::Task<std::optional<QList<LyricLine>>> searchLrcLib(LookupRequest request);
-    static QCoro::Task<std::optional<QString>> searchNetEase(LookupRequest request);
+    // The web steps of the chain; each logs its own failure.
+    static QCoro::Task<StepResult<QList<LyricLine>>> fetchNetEaseLyric(QString songId);
+    static StepResult<QList<LyricLine>> handleLrcLibGet(const HttpResponse& response, double duration);
+    static QCoro::Task<StepResult<QList<LyricLine>>> searchLrcLib(LookupRequest request);
+    static QCoro::Task<StepResult<QString>> searchNetEase(LookupRequest request);
 
     QCoro::Task<> runLookup(QString key, LookupRequest request);
     // Runs `action` on the GUI thread once the cache file is in (at once

@@ -4,6 +4,7 @@
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/http_client.h"
+#include "platform/logging.h"
 #include "platform/service_endpoints.h"
 #include "media/itunes_search.h"
 
@@ -111,12 +112,16 @@ QCoro::Task<std::optional<QUrl>> OnlineCoverLookup::fetchOnlineCoverURL(QString 
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         request.setRawHeader("User-Agent", kUserAgent);
         const HttpResponse response = co_await HttpClient::send(request);
-        if (response.answered()) {
-            if (std::optional<QUrl> cover = pickDeezerCover(response.body, title, artist))
-                co_return cover;
-        }
+        // Any whole answer is read, whatever its status.
+        const StepResult<QUrl> cover = HttpClient::read<QUrl>(
+            response, lcArtwork(), QStringLiteral("Deezer search"),
+            [&](const QByteArray& body) { return pickDeezerCover(body, title, artist); },
+            HttpClient::Replies::anyStatus);
+        if (cover)
+            co_return cover.value();
     }
-    co_return co_await ITunesSearch::coverURL(title, artist, QString());
+    const std::optional<QUrl> fallback = co_await ITunesSearch::coverURL(title, artist, QString());
+    co_return fallback;
 }
 
 QString OnlineCoverLookup::generatedFileName(const QString& key)

@@ -1,7 +1,5 @@
 #include "platform/bounded_process.h"
 
-#include "platform/logging.h"
-
 #include <QDeadlineTimer>
 
 namespace halvane {
@@ -11,42 +9,46 @@ namespace {
 constexpr int kPollSliceMs = 100;
 constexpr int kKillWaitMs = 1000;
 
+ToolRun stopped(QProcess& process, ToolRun::Outcome outcome)
+{
+    process.kill();
+    process.waitForFinished(kKillWaitMs);
+    ToolRun run;
+    run.outcome = outcome;
+    return run;
+}
+
 } // namespace
 
-std::optional<BoundedProcessResult> runBoundedProcess(QProcess& process, int timeLimitMs,
-                                                      const std::optional<QByteArray>& input)
+ToolRun runBoundedProcess(QProcess& process, int timeLimitMs, const std::optional<QByteArray>& input)
 {
+    ToolRun run;
+    if (process.program().isEmpty())
+        return run;
     QDeadlineTimer deadline(timeLimitMs);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!process.waitForStarted(timeLimitMs))
-        return std::nullopt;
+        return stopped(process, process.error() == QProcess::Timedout ? ToolRun::Outcome::timedOut
+                                                                       : ToolRun::Outcome::launchFailed);
     if (input) {
         process.write(*input);
         process.closeWriteChannel();
     }
 
-    BoundedProcessResult result;
     while (process.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
-            process.kill();
-            process.waitForFinished(kKillWaitMs);
-            return std::nullopt;
-        }
+        if (deadline.hasExpired())
+            return stopped(process, ToolRun::Outcome::timedOut);
         process.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(kPollSliceMs))));
-        result.output += process.readAllStandardOutput();
+        run.output += process.readAllStandardOutput();
         process.readAllStandardError();
-        if (result.output.size() > kMaximumProcessOutputBytes) {
-            qCWarning(lcPlatform, "%s wrote more than %lld bytes; stopped", qUtf8Printable(process.program()),
-                      static_cast<long long>(kMaximumProcessOutputBytes));
-            process.kill();
-            process.waitForFinished(kKillWaitMs);
-            return std::nullopt;
-        }
+        if (run.output.size() > kMaximumProcessOutputBytes)
+            return stopped(process, ToolRun::Outcome::outputTooLarge);
     }
-    result.output += process.readAllStandardOutput();
-    result.succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return result;
+    run.output += process.readAllStandardOutput();
+    run.exitCode = process.exitCode();
+    run.outcome = process.exitStatus() == QProcess::NormalExit ? ToolRun::Outcome::exited : ToolRun::Outcome::crashed;
+    return run;
 }
 
 } // namespace halvane

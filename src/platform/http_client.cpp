@@ -1,7 +1,7 @@
 #include "platform/http_client.h"
 
-#include "platform/logging.h"
 
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -16,7 +16,39 @@ struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+// The transfer was aborted for a body past its limit.
+bool wasCutOff(const HttpResponse& response)
+{
+    return response.error == QNetworkReply::UnknownContentError && response.status >= 200 && response.status < 300;
+}
+
 } // namespace
+
+std::optional<StepFailure> HttpResponse::failure() const
+{
+    if (ok())
+        return std::nullopt;
+    // Nobody else aborts a request: a cancelled one hit its transfer time-out.
+    if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
+        return StepFailure::timedOut;
+    // No status: no peer answered (refused, no host, no network, or an
+    // address that is never sent).
+    if (status == 0)
+        return StepFailure::unreachable;
+    if (status == 404 || status == 410)
+        return StepFailure::notFound;
+    return StepFailure::badReply;
+}
+
+QString HttpResponse::failureDetail() const
+{
+    if (status != 0 && !(status >= 200 && status < 300))
+        return QStringLiteral("HTTP %1").arg(status);
+    if (wasCutOff(*this))
+        return errorString;   // our own words: the reply was too long
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return name ? QString::fromLatin1(name) : QStringLiteral("network error %1").arg(int(error));
+}
 
 QNetworkAccessManager& HttpClient::network()
 {
@@ -55,15 +87,21 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     co_await reply.get();
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (*tooLarge) {
-        qCWarning(lcPlatform, "Reply from %s exceeded %lld bytes; dropped", qUtf8Printable(request.url().host()),
-                  static_cast<long long>(maxReplyBytes));
         response.error = QNetworkReply::UnknownContentError;
+        response.errorString = QStringLiteral("reply longer than %1 bytes").arg(maxReplyBytes);
         co_return response;
     }
-    response.error = reply->error();
-    response.errorString = reply->errorString();
-    response.body = reply->readAll();
-    co_return response;
+    co_return responseOf(*reply);
+}
+
+HttpResponse HttpClient::responseOf(QNetworkReply& reply)
+{
+    HttpResponse response;
+    response.error = reply.error();
+    response.errorString = reply.errorString();
+    response.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply.readAll();
+    return response;
 }
 
 QCoro::Task<HttpResponse> HttpClient::getImage(QNetworkRequest request)
@@ -76,6 +114,23 @@ QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, int timeoutMs)
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     return send(request);
+}
+
+StepResult<QByteArray> HttpClient::bodyOf(const HttpResponse& response, const QLoggingCategory& category,
+                                          const QString& step, Replies replies)
+{
+    const bool readable = replies == Replies::anyStatus ? response.answered() && !wasCutOff(response) : response.ok();
+    if (readable)
+        return response.body;
+    const StepFailure failure = response.failure().value_or(StepFailure::badReply);
+    logStepFailure(category, step, failure, response.failureDetail());
+    return failure;
+}
+
+void HttpClient::logFailure(const HttpResponse& response, const QLoggingCategory& category, const QString& step)
+{
+    if (const std::optional<StepFailure> failure = response.failure())
+        logStepFailure(category, step, *failure, response.failureDetail());
 }
 
 } // namespace halvane

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/step_result.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -28,14 +32,24 @@ struct HttpResponse {
         const bool transportFailed = error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
         return status != 0 && !transportFailed;
     }
+
+    // Why the request failed, none when ok(): the one reading of transport
+    // errors and statuses. No connection (or no usable address) is
+    // unreachable, a transfer stopped at its time-out timed out, 404 and 410
+    // not found, and any other error status or a cut-off reply a bad reply.
+    std::optional<StepFailure> failure() const;
+
+    // The failure's own words for the log: the transport error's name or the
+    // status, never the address.
+    QString failureDetail() const;
 };
 
 // The one way the application reaches web services. Only http and https
 // addresses are requested: an address of any other scheme (file:, qrc:,
 // data:, ...) gets an error response without touching anything. A reply
 // body longer than the request's limit is cut off: the transfer is aborted
-// (logged) and the response has an empty body and UnknownContentError, as a
-// bad reply.
+// and the response has an empty body and UnknownContentError, as a bad reply.
+// Sending logs nothing: the step that reads a response logs its failure.
 class HttpClient final {
 public:
     // Limits on a reply body: JSON and text answers, and images.
@@ -58,6 +72,32 @@ public:
     static QCoro::Task<HttpResponse> getImage(QNetworkRequest request);
 
     static QCoro::Task<HttpResponse> get(const QUrl& url, int timeoutMs);
+
+    // The response of a finished reply (status, error and the whole body).
+    static HttpResponse responseOf(QNetworkReply& reply);
+
+    // Which replies a step reads: only ok() ones, or any whole answer
+    // (answered()), error pages included.
+    enum class Replies { successful, anyStatus };
+
+    // The body a step reads from `response`, or its failure, logged once
+    // under `category` with the step's name.
+    static StepResult<QByteArray> bodyOf(const HttpResponse& response, const QLoggingCategory& category,
+                                         const QString& step, Replies replies = Replies::successful);
+
+    // The value `read` (QByteArray -> std::optional<T>) takes from that body;
+    // a body it cannot read is a bad reply (not found for a 404 page read
+    // with anyStatus), logged once.
+    template <typename T, typename Read>
+    static StepResult<T> read(const HttpResponse& response, const QLoggingCategory& category, const QString& step,
+                              Read&& read, Replies replies = Replies::successful)
+    {
+        return readStep<T>(bodyOf(response, category, step, replies), std::forward<Read>(read), category, step,
+                           response.failure().value_or(StepFailure::badReply));
+    }
+
+    // Logs a failed response once under `category`; nothing when ok().
+    static void logFailure(const HttpResponse& response, const QLoggingCategory& category, const QString& step);
 };
 
 } // namespace halvane

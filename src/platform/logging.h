@@ -2,7 +2,10 @@
 
 #include <QLoggingCategory>
 
-// One logging category per component, named "halvane.<component>".
+// One logging category per component, named "halvane.<component>". Each is
+// quiet by default (info and worse only); QT_LOGGING_RULES="halvane.*=true"
+// turns on its debug messages, such as each failed web or tool step (logged
+// once, by the step that met it).
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
 Q_DECLARE_LOGGING_CATEGORY(lcPlayback)

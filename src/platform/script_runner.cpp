@@ -15,19 +15,14 @@ ScriptRunner& ScriptRunner::shared()
 
 std::optional<QString> ProcessScriptRunner::run(const QString& source)
 {
-    const QString program = qEnvironmentVariable(kRunnerVariable);
-    if (program.isEmpty())
-        return std::nullopt;
-
     QProcess process;
-    process.setProgram(program);
-    const std::optional<BoundedProcessResult> result = runBoundedProcess(process, m_timeLimitMs, source.toUtf8());
-    if (!result || !result->succeeded) {
-        qCInfo(lcPlatform) << "script failed or timed out";
+    process.setProgram(qEnvironmentVariable(kRunnerVariable));
+    const ToolRun run = runBoundedProcess(process, m_timeLimitMs, source.toUtf8());
+    const StepResult<QByteArray> result = ToolRunner::outputOf(run, lcPlatform(), QStringLiteral("script runner"));
+    if (!result)
         return std::nullopt;
-    }
 
-    QByteArray output = result->output;
+    QByteArray output = result.value();
     // The runner ends its result with one line break.
     if (output.endsWith('\n'))
         output.chop(1);

@@ -1,6 +1,5 @@
 #include "platform/tool_runner.h"
 
-#include "platform/logging.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -79,8 +78,6 @@ ToolRun ToolRunner::runBlocking(const QString& program, const QStringList& argum
         run.output += process.readAllStandardOutput();
         if (run.output.size() > kMaximumOutputBytes) {
             killGroup(process);
-            qCWarning(lcPlatform, "%s wrote more than %lld bytes; stopped", qUtf8Printable(program),
-                      static_cast<long long>(kMaximumOutputBytes));
             run.output.clear();
             run.outcome = ToolRun::Outcome::outputTooLarge;
             return run;
@@ -122,6 +119,55 @@ bool ToolRunner::startDetached(const QString& program, const QStringList& argume
     }
     process.setStandardOutputFile(QProcess::nullDevice());
     return process.startDetached();
+}
+
+std::optional<StepFailure> ToolRun::failure(ExitStatus exitStatus) const
+{
+    switch (outcome) {
+    case Outcome::missing:
+    case Outcome::launchFailed:
+        return StepFailure::notFound;
+    case Outcome::timedOut:
+        return StepFailure::timedOut;
+    case Outcome::outputTooLarge:
+        return StepFailure::badReply;
+    case Outcome::crashed:
+        return exitStatus == ExitStatus::ignored ? std::nullopt : std::optional(StepFailure::badReply);
+    case Outcome::exited:
+        break;
+    }
+    if (exitStatus == ExitStatus::ignored || exitCode == 0)
+        return std::nullopt;
+    return StepFailure::badReply;
+}
+
+QString ToolRun::failureDetail() const
+{
+    switch (outcome) {
+    case Outcome::missing:
+        return QStringLiteral("not installed");
+    case Outcome::launchFailed:
+        return QStringLiteral("could not be started");
+    case Outcome::timedOut:
+        return QStringLiteral("stopped at its time limit");
+    case Outcome::outputTooLarge:
+        return QStringLiteral("wrote more than %1 bytes").arg(ToolRunner::kMaximumOutputBytes);
+    case Outcome::crashed:
+        return QStringLiteral("crashed");
+    case Outcome::exited:
+        break;
+    }
+    return QStringLiteral("exit status %1").arg(exitCode);
+}
+
+StepResult<QByteArray> ToolRunner::outputOf(const ToolRun& run, const QLoggingCategory& category, const QString& step,
+                                            ToolRun::ExitStatus exitStatus)
+{
+    const std::optional<StepFailure> failure = run.failure(exitStatus);
+    if (!failure)
+        return run.output;
+    logStepFailure(category, step, *failure, run.failureDetail());
+    return *failure;
 }
 
 bool ToolRunner::areSafeValues(const QStringList& values)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/step_result.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -30,13 +32,27 @@ struct ToolRun {
     bool ranToEnd() const { return outcome == Outcome::exited; }
     // The tool ended by itself with status 0.
     bool succeeded() const { return ranToEnd() && exitCode == 0; }
+
+    // Whether the exit status decides a run's success, or whatever the tool
+    // wrote before it ended (even by crashing) is read.
+    enum class ExitStatus { mustBeZero, ignored };
+
+    // Why the run gave nothing usable, none when it did: the one reading of
+    // outcomes. A missing tool or one that cannot be started is not found,
+    // a run stopped at its time limit timed out, and a crash, a non-zero
+    // status (when it matters) or too much output a bad reply.
+    std::optional<StepFailure> failure(ExitStatus exitStatus = ExitStatus::mustBeZero) const;
+
+    // The failure's own words for the log (outcome and status).
+    QString failureDetail() const;
 };
 
 // Runs outside command-line tools: the program with an argument list, never
 // through a shell, standard input empty, standard error discarded, and always
 // within a time limit and an output limit. A tool still running at its time
 // limit, or writing more than the output limit, is killed together with the
-// processes it started, and its output dropped.
+// processes it started, and its output dropped. Running logs nothing: the
+// step that reads a run logs its failure.
 class ToolRunner final {
 public:
     // Runs the tool and blocks the calling thread until it has ended.
@@ -53,6 +69,11 @@ public:
     // False when nothing could be started.
     static bool startDetached(const QString& program, const QStringList& arguments, int timeLimitMs,
                               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+    // The output a step reads from `run`, or its failure, logged once under
+    // `category` with the step's name.
+    static StepResult<QByteArray> outputOf(const ToolRun& run, const QLoggingCategory& category, const QString& step,
+                                           ToolRun::ExitStatus exitStatus = ToolRun::ExitStatus::mustBeZero);
 
     // True when no value starts with "-", so none can be read as an option.
     static bool areSafeValues(const QStringList& values);

@@ -23,9 +23,10 @@ std::optional<LiveTrack> MediaControlNowPlaying::fetchNowPlaying()
     if (tool.isEmpty())
         return std::nullopt;
     const ToolRun run = ToolRunner::runBlocking(tool, {QStringLiteral("get")}, SystemMediaBridge::kReadTimeLimitMs);
-    if (!run.succeeded() || run.output.isEmpty())
+    const StepResult<QByteArray> report = SystemMediaBridge::report(run);
+    if (!report || report->isEmpty())
         return std::nullopt;
-    return SystemMediaBridge::liveTrack(run.output, Clock::system().now());
+    return SystemMediaBridge::liveTrack(report.value(), Clock::system().now());
 }
 
 } // namespace halvane

@@ -1,6 +1,7 @@
 #include "playback/system_media_bridge.h"
 
 #include "platform/clock.h"
+#include "platform/logging.h"
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
 
@@ -61,13 +62,16 @@ QString SystemMediaBridge::executablePath()
     return ToolLocator::locate(kToolName, {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin")});
 }
 
-QCoro::Task<std::optional<QByteArray>> SystemMediaBridge::run(QStringList arguments, int timeLimitMs)
+QCoro::Task<StepResult<QByteArray>> SystemMediaBridge::run(QStringList arguments, int timeLimitMs)
 {
     const QString tool = executablePath();
     const ToolRun result = co_await ToolRunner::run(tool, arguments, timeLimitMs);
-    if (!result.succeeded())
-        co_return std::nullopt;
-    co_return result.output;
+    co_return ToolRunner::outputOf(result, lcPlayback(), kToolName + u' ' + arguments.value(0));
+}
+
+StepResult<QByteArray> SystemMediaBridge::report(const ToolRun& run)
+{
+    return ToolRunner::outputOf(run, lcPlayback(), kToolName + QStringLiteral(" get"));
 }
 
 void SystemMediaBridge::send(const QStringList& arguments)

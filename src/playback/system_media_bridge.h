@@ -3,6 +3,8 @@
 #include "model/music_source.h"
 #include "model/live_track.h"
 #include "playback/media_control_payload.h"
+#include "platform/step_result.h"
+#include "platform/tool_runner.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,8 +36,12 @@ public:
     // The tool's path, looked up anew; the empty text when missing.
     static QString executablePath();
 
-    // Runs the tool on the tools' pool; its output when it exited with 0.
-    static QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, int timeLimitMs = kReadTimeLimitMs);
+    // Runs the tool on the tools' pool; its output when it exited with 0, or
+    // why there is none (logged once under "halvane.playback").
+    static QCoro::Task<StepResult<QByteArray>> run(QStringList arguments, int timeLimitMs = kReadTimeLimitMs);
+
+    // The output of a finished "get" run, or why there is none (logged).
+    static StepResult<QByteArray> report(const ToolRun& run);
 
     // Starts one command detached and forgets it; nothing without the tool.
     static void send(const QStringList& arguments);

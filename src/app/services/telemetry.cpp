@@ -2,6 +2,8 @@
 
 #include "platform/http_client.h"
 #include "platform/installed.h"
+#include "platform/logging.h"
+#include "platform/preferences.h"
 #include "platform/service_endpoints.h"
 
 #include <QCoreApplication>
@@ -101,7 +103,10 @@ void Telemetry::send(const QString& type, const TelemetryPayload& payload)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kRequestTimeoutMs);
     QNetworkReply* reply = HttpClient::network().post(request, body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        HttpClient::logFailure(HttpClient::responseOf(*reply), lcApp(), QStringLiteral("telemetry signal"));
+        reply->deleteLater();
+    });
 }
 
 } // namespace halvane

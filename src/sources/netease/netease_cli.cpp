@@ -7,6 +7,7 @@
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
 #include "platform/http_client.h"
+#include "platform/logging.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -132,12 +133,16 @@ std::optional<QString> NetEaseCLI::executablePath()
     return path;
 }
 
-std::optional<QByteArray> NetEaseCLI::run(const QString& path, const QStringList& arguments)
+StepResult<QByteArray> NetEaseCLI::runStep(const QString& path, const QStringList& arguments)
 {
     const ToolRun run = ToolRunner::runBlocking(path, arguments, kRunTimeLimitMs, NetEaseCliClient::environment());
-    if (!run.succeeded())
-        return std::nullopt;
-    return run.output;
+    const QString step = QLatin1String(kToolName) + u' ' + arguments.value(0);
+    return ToolRunner::outputOf(run, lcNetEase(), step);
+}
+
+std::optional<QByteArray> NetEaseCLI::run(const QString& path, const QStringList& arguments)
+{
+    return runStep(path, arguments).toOptional();
 }
 
 void NetEaseCLI::runDetached(const QStringList& arguments)
@@ -161,8 +166,7 @@ QList<TrackInfo> NetEaseCLI::dailyRecommendations(int limit)
     const std::optional<QString> path = executablePath();
     if (!path)
         return {};
-    const std::optional<QByteArray> output =
-        run(*path, NcmCliCommands::recommendDaily(limit));
+    const StepResult<QByteArray> output = runStep(*path, NcmCliCommands::recommendDaily(limit));
     if (!output || output->isEmpty())
         return {};
     return parseSongs(*output);
@@ -279,7 +283,7 @@ std::optional<NetEaseCoverMatch> NetEaseCLI::searchSongs(const QString& path, co
     const auto command = NcmCliCommands::searchSong(keyword, kSearchLimit);
     if (!command)
         return std::nullopt;
-    const std::optional<QByteArray> output = run(path, *command);
+    const StepResult<QByteArray> output = runStep(path, *command);
     if (!output || output->isEmpty())
         return std::nullopt;
     const QList<TrackInfo> songs = parseSongs(*output);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/track_info.h"
+#include "platform/step_result.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -41,7 +42,10 @@ public:
 
     static QStringList candidateFolders();
     static std::optional<QString> executablePath();
-    // Standard output of one run; nothing when the run failed. Blocks.
+    // Standard output of one run, or why there is none (logged once under
+    // "halvane.netease" as "ncm-cli <command>"). Blocks.
+    static StepResult<QByteArray> runStep(const QString& path, const QStringList& arguments);
+    // The same for callers that only need the output or nothing.
     static std::optional<QByteArray> run(const QString& path, const QStringList& arguments);
 
     // Starts the tool detached with `arguments` and its time limit, and

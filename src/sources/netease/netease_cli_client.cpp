@@ -2,6 +2,7 @@
 
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli_reader.h"
+#include "platform/logging.h"
 #include "platform/tool_locator.h"
 #include "platform/tool_runner.h"
 
@@ -35,29 +36,23 @@ QProcessEnvironment NetEaseCliClient::environment(const QProcessEnvironment& inh
     return result;
 }
 
-QCoro::Task<ToolRun> NetEaseCliClient::runTool(QStringList arguments, int timeLimitMs) const
+QCoro::Task<StepResult<QByteArray>> NetEaseCliClient::run(QStringList arguments, int timeLimitMs, QString step) const
 {
     const QString tool = locate();
     const QProcessEnvironment toolEnvironment = environment();
     const ToolRun result = co_await ToolRunner::run(tool, arguments, timeLimitMs, toolEnvironment);
-    co_return result;
-}
-
-QCoro::Task<std::optional<QByteArray>> NetEaseCliClient::run(QStringList arguments, int timeLimitMs) const
-{
-    const ToolRun result = co_await runTool(std::move(arguments), timeLimitMs);
     // A crash counts like any other exit status: what was written is kept.
-    if (result.outcome != ToolRun::Outcome::exited && result.outcome != ToolRun::Outcome::crashed)
-        co_return std::nullopt;
-    co_return result.output;
+    co_return ToolRunner::outputOf(result, lcNetEase(), step, ToolRun::ExitStatus::ignored);
 }
 
 QCoro::Task<QList<NetEasePlaylistSummary>> NetEaseCliClient::fetchPlaylists()
 {
-    const auto output = co_await run(NcmCliCommands::playlistCreated(), m_fetchTimeLimitMs);
+    const QStringList command = NcmCliCommands::playlistCreated();
+    const QString step = QStringLiteral("ncm-cli playlist created");
+    const StepResult<QByteArray> output = co_await run(command, m_fetchTimeLimitMs, step);
     if (!output)
         co_return {};
-    co_return NetEaseCliReader::ordered(NetEaseCliReader::parsePlaylists(*output));
+    co_return NetEaseCliReader::ordered(NetEaseCliReader::parsePlaylists(output.value()));
 }
 
 QCoro::Task<NetEaseTrackPage> NetEaseCliClient::fetchTracksPage(QString playlistId, int limit, int offset)
@@ -65,12 +60,11 @@ QCoro::Task<NetEaseTrackPage> NetEaseCliClient::fetchTracksPage(QString playlist
     const auto command = NcmCliCommands::playlistTracks(playlistId, limit, offset);
     if (!command)
         co_return NetEaseTrackPage{};
-    const ToolRun result = co_await runTool(*command, m_fetchTimeLimitMs);
-    if (result.outcome == ToolRun::Outcome::timedOut)
-        co_return NetEaseTrackPage{{}, true};
-    if (result.outcome != ToolRun::Outcome::exited && result.outcome != ToolRun::Outcome::crashed)
-        co_return NetEaseTrackPage{};
-    co_return NetEaseTrackPage{NetEaseCliReader::parseTrackPage(result.output)};
+    const QString step = QStringLiteral("ncm-cli playlist tracks");
+    const StepResult<QByteArray> output = co_await run(*command, m_fetchTimeLimitMs, step);
+    if (!output)
+        co_return NetEaseTrackPage{{}, output.failure()};
+    co_return NetEaseTrackPage{NetEaseCliReader::parseTrackPage(output.value())};
 }
 
 } // namespace halvane

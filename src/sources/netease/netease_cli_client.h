@@ -14,17 +14,21 @@
 
 namespace halvane {
 
+// One page of a playlist's tracks; `failure` says why a run gave none (the
+// page is then empty).
+struct NetEaseTrackPage {
+    QList<LibraryTrack> tracks;
+    std::optional<StepFailure> failure;
+
+    // The tool hung and was stopped at its time limit.
+    bool timedOut() const { return failure == StepFailure::timedOut; }
+};
+
 // The record store's side of `ncm-cli`: the tool's location and search path,
 // its runs, and the playlist and track reads of the library sync. A run's exit
 // status does not matter here: whatever the tool wrote is read. A missing
 // tool, a failed launch and a run stopped at its time limit give nothing.
-// One page of a playlist's tracks; `timedOut` when the tool hung and was
-// stopped at its time limit (the page is then empty).
-struct NetEaseTrackPage {
-    QList<LibraryTrack> tracks;
-    bool timedOut = false;
-};
-
+// Each failed run is logged once under "halvane.netease".
 class NetEaseCliClient {
 public:
     static constexpr int kFetchTimeLimitMs = 20'000;   // one playlist list or track page
@@ -42,10 +46,9 @@ public:
     static QProcessEnvironment environment(
         const QProcessEnvironment& inherited = QProcessEnvironment::systemEnvironment());
 
-    // Runs the tool once; its standard output, or nothing.
-    QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, int timeLimitMs) const;
-    // The same, telling a run stopped at its time limit apart.
-    QCoro::Task<ToolRun> runTool(QStringList arguments, int timeLimitMs) const;
+    // Runs the tool once; its standard output (whatever its exit status), or
+    // why there is none. `step` names the run in the log.
+    QCoro::Task<StepResult<QByteArray>> run(QStringList arguments, int timeLimitMs, QString step) const;
 
     // "playlist created", read and ordered; empty on any problem.
     virtual QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists();

@@ -40,7 +40,7 @@ QCoro::Task<NetEaseSyncResult> NetEaseLibrarySync::run(std::optional<QString> re
         const NetEaseTrackPage page = co_await m_client.fetchTracksPage(chosen.id, kPageSize, offset);
         if (!m_isCurrent())
             co_return NetEaseSyncResult{};
-        if (page.timedOut) {
+        if (page.timedOut()) {
             // A hung tool is a failure, not the end of the list.
             result.tracks.clear();
             break;

@@ -1,5 +1,6 @@
 #include "sources/spotify/spotify_web_client.h"
 
+#include "platform/logging.h"
 #include "platform/service_endpoints.h"
 
 #include <QJsonDocument>
@@ -112,11 +113,12 @@ QCoro::Task<HttpResponse> SpotifyWebClient::send(QNetworkRequest request, QByteA
     QNetworkReply* reply = HttpClient::network().sendCustomRequest(request, verb, body);
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
-    response.error = reply->error();
-    response.errorString = reply->errorString();
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = reply->readAll();
+    response = HttpClient::responseOf(*reply);
     reply->deleteLater();
+    // Callers read statuses and error bodies themselves; the failure is
+    // logged here, once, by verb and path (never the query or the token).
+    HttpClient::logFailure(response, lcSpotify(),
+                           QStringLiteral("Spotify %1 %2").arg(QString::fromLatin1(verb), request.url().path()));
     co_return response;
 }
 

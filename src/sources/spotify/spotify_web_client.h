@@ -15,7 +15,9 @@ namespace halvane {
 // How every Spotify request is made: the accounts service and the Web API at
 // their configured bases (ServiceEndpoints), a 60-second time-out, bearer
 // tokens for the Web API, form bodies for the token grants, and replies read
-// as JSON objects.
+// as JSON objects. Replies come back whole (callers read statuses and error
+// bodies); a failed one is logged once here (HttpResponse::failure tells its
+// kind).
 class SpotifyWebClient final {
 public:
     static constexpr int kRequestTimeoutMs = 60'000;

@@ -213,3 +213,20 @@ TEST_F(NetEaseCliClientTest, MissingHungOrUnsafeRunsGiveEmptyResults)
     EXPECT_TRUE(QCoro::waitFor(client.fetchTracksPage(QStringLiteral("-p"), 500, 0)).tracks.isEmpty());
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli")).size(), 1) << "option-like ids never reach the tool";
 }
+
+TEST_F(NetEaseCliClientTest, AFailedPageSaysWhyOnlyAHungToolCountsAsTimedOut)
+{
+    const NetEaseTrackPage missing = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p1"), 500, 0));
+    EXPECT_EQ(missing.failure, StepFailure::notFound);
+    EXPECT_FALSE(missing.timedOut()) << "no tool is the end of the list, not a hang";
+
+    tools.addScript(QStringLiteral("ncm-cli"), "exec sleep 30");
+    const NetEaseTrackPage hung = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p1"), 500, 0));
+    EXPECT_EQ(hung.failure, StepFailure::timedOut);
+    EXPECT_TRUE(hung.timedOut());
+
+    tools.addTool(QStringLiteral("ncm-cli"), R"({"data":[{"id":"s1","name":"T"}]})", 1);
+    const NetEaseTrackPage read = QCoro::waitFor(client.fetchTracksPage(QStringLiteral("p1"), 500, 0));
+    EXPECT_FALSE(read.failure.has_value());
+    EXPECT_EQ(read.tracks.size(), 1);
+}
