@@ -296,9 +296,10 @@ TEST_F(MusicControllerTest, NetEaseCommandsRunDetachedWithoutWaitingForTheTool)
     music.togglePlayPause();   // pause
     music.togglePlayPause();   // resume
     EXPECT_FALSE(QFileInfo::exists(ended)) << "the controller waited for a run to end";
+    // Detached runs may start in any order: wait for each one.
     EXPECT_EQ(awaitNcmRuns(QStringLiteral("resume"), 1).size(), 1);
-    EXPECT_EQ(ncmRuns(QStringLiteral("play")).size(), 1);
-    EXPECT_EQ(ncmRuns(QStringLiteral("pause")).size(), 1);
+    EXPECT_EQ(awaitNcmRuns(QStringLiteral("play"), 1).size(), 1);
+    EXPECT_EQ(awaitNcmRuns(QStringLiteral("pause"), 1).size(), 1);
 }
 
 TEST_F(MusicControllerTest, OptionLikeNetEaseIdsNeverReachTheTool)
