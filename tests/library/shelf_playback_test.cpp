@@ -195,6 +195,8 @@ TEST_F(ShelfPlaybackTest, NetEaseLaunchWaitsProbesAndConfirms)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));   // probe not playing: play again
     ASSERT_TRUE(QTest::qWaitFor([&] { return centre.askCount() == 2; }, 5000));
     EXPECT_FALSE(target.playing);
+    // The answer reaches the store a little after the centre was asked: wait for the next poll's timer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.scheduler.pendingCount() == 1; }, 5000));
     services.scheduler.advance(RecordLibraryStore::kConfirmPollPeriodMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return target.playing; }, 5000));
     EXPECT_EQ(centre.askCount(), 3);
