@@ -96,9 +96,9 @@ void CompositionRoot::Objects::wire()
     localMusic.setPlaybackHost(&localPlaybackHost);
     store.setPlaybackServices({&workspace, &storeNowPlaying, [this] { demo.endPreview(); },
                                [] { return NetEaseCliClient::locate(); }});
-    // The last saves reach the disk before the application ends.
     store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
+    // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {
             store.waitForCacheWrites();
