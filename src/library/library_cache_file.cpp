@@ -4,6 +4,7 @@
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/bounded_file.h"
+#include "platform/text_pool.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,12 +25,23 @@ constexpr double kReferenceDateOffset = 978307200.0;
 // Dates further than this from 2001 (about 10,000 years) are no dates.
 constexpr double kMaximumDateSeconds = 3.2e11;
 
+// The fewest bytes one track takes in the file (its required members with
+// empty texts and zero numbers), and the most tracks reserved ahead from it.
+constexpr qsizetype kSmallestTrackBytes = 100;
+constexpr qsizetype kMostTracksReserved = 200'000;
+
 // The decoder reads the file in one pass straight into the payload. Each
 // object reader marks the required members it met in a bit set; a missing
-// one, a wrong type or an unknown shelf text fails the whole file.
+// one, a wrong type or an unknown shelf text fails the whole file. Texts that
+// repeat across tracks (artists, albums, cover addresses) are shared, and the
+// track list is sized once from the file's length instead of regrowing.
 class PayloadReader {
 public:
-    explicit PayloadReader(const QByteArray& json) : m_in(json) {}
+    explicit PayloadReader(const QByteArray& json)
+        : m_in(json)
+        , m_expectedTracks(std::min(json.size() / kSmallestTrackBytes, kMostTracksReserved))
+    {
+    }
 
     std::optional<PersistedLibraryPayload> read()
     {
@@ -47,7 +60,7 @@ public:
             else if (key == "playlists")
                 seen.mark(3, readList(payload.playlists, &PayloadReader::readPlaylist));
             else if (key == "tracks")
-                seen.mark(4, readList(payload.tracks, &PayloadReader::readTrack));
+                seen.mark(4, readList(payload.tracks, &PayloadReader::readTrack, m_expectedTracks));
             else if (key == "customGenres")
                 seen.mark(5, readCustomGenres(payload.customGenres));
             else
@@ -85,6 +98,8 @@ private:
         return true;
     }
 
+    bool readSharedText(QString& out) { return m_in.readString(out, m_pool); }
+
     // Absent and null both mean "none".
     bool readOptionalText(std::optional<QString>& out)
     {
@@ -93,7 +108,7 @@ private:
             return m_in.readNull();
         }
         QString text;
-        if (!m_in.readString(text))
+        if (!readSharedText(text))
             return false;
         out = std::move(text);
         return true;
@@ -125,11 +140,11 @@ private:
             else if (key == "title")
                 seen.mark(2, m_in.readString(track.title));
             else if (key == "artist")
-                seen.mark(3, m_in.readString(track.artist));
+                seen.mark(3, readSharedText(track.artist));
             else if (key == "albumId")
-                seen.mark(4, m_in.readString(track.albumId));
+                seen.mark(4, readSharedText(track.albumId));
             else if (key == "albumName")
-                seen.mark(5, m_in.readString(track.albumName));
+                seen.mark(5, readSharedText(track.albumName));
             else if (key == "duration")
                 seen.mark(6, m_in.readDouble(track.duration));
             else if (key == "addTime")
@@ -172,16 +187,18 @@ private:
     }
 
     template <typename T>
-    bool readList(QList<T>& out, bool (PayloadReader::*readItem)(T&))
+    bool readList(QList<T>& out, bool (PayloadReader::*readItem)(T&), qsizetype expected = 0)
     {
         if (!m_in.beginArray())
             return false;
+        out.reserve(expected);
         while (m_in.nextElement()) {
             T item;
             if (!(this->*readItem)(item))
                 return false;
             out.append(std::move(item));
         }
+        out.squeeze();
         return !m_in.failed();
     }
 
@@ -200,6 +217,9 @@ private:
     }
 
     JsonCursor m_in;
+    // Declared after the cursor: its keys point into the cursor's bytes.
+    TextPool m_pool;
+    qsizetype m_expectedTracks;
 };
 
 double finiteOrZero(double value)

@@ -528,24 +528,27 @@ void LyricsFetcher::prefetchLyrics(const QList<LibraryTrack>& tracks)
             return;   // a newer call replaced this one while the file was read
         const double now = nowSeconds();
         if (tracks.size() < kWorkerChoiceMinTracks) {
-            startPrefetch(choice, choosePrefetchTracks(tracks, now));
+            startPrefetch(choice, tracks, choosePrefetchTracks(tracks, now));
             return;
         }
         m_worker.start([this, choice, tracks, now] {
-            QList<LibraryTrack> pending = choosePrefetchTracks(tracks, now);
+            QList<qsizetype> pending = choosePrefetchTracks(tracks, now);
             QMetaObject::invokeMethod(
                 m_context.get(),
-                [this, choice, pending = std::move(pending)]() mutable { startPrefetch(choice, std::move(pending)); },
+                [this, choice, tracks, pending = std::move(pending)]() mutable {
+                    startPrefetch(choice, tracks, std::move(pending));
+                },
                 Qt::QueuedConnection);
         });
     });
 }
 
-QList<LibraryTrack> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const
+QList<qsizetype> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const
 {
     QSet<QString> seen;
-    QList<LibraryTrack> pending;
-    for (const LibraryTrack& track : tracks) {
+    QList<qsizetype> pending;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const LibraryTrack& track = tracks.at(i);
         const QString key = cacheKey(track.title, track.artist);
         if (key.isEmpty() || seen.contains(key))
             continue;
@@ -559,12 +562,12 @@ QList<LibraryTrack> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack
                 || (miss != m_misses.cend() && now - *miss < kMissRetrySeconds);
         }
         if (!skip)
-            pending.append(track);
+            pending.append(i);
     }
     return pending;
 }
 
-void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> pending)
+void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QList<qsizetype> pending)
 {
     if (choice != m_prefetchChoice || pending.isEmpty())
         return;
@@ -572,10 +575,11 @@ void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> pending)
     qCInfo(lcLyrics, "Background lyrics prefetch scheduled for %ld uncached tracks", long(pending.size()));
     auto run = std::make_shared<PrefetchRun>(m_scheduler);
     m_prefetchTask = run;
-    prefetchTaskBody(std::move(run), std::move(pending));
+    prefetchTaskBody(std::move(run), std::move(tracks), std::move(pending));
 }
 
-QCoro::Task<> LyricsFetcher::prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> pending)
+QCoro::Task<> LyricsFetcher::prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> tracks,
+                                              QList<qsizetype> pending)
 {
     // (The loop keeps no object across its awaits: g++ 12 has destroyed such
     // loop locals twice.)
@@ -584,7 +588,7 @@ QCoro::Task<> LyricsFetcher::prefetchTaskBody(std::shared_ptr<PrefetchRun> run, 
     for (qsizetype i = 0; i < pending.size(); ++i) {
         if (run->cancelled || !alive)
             break;
-        const bool lookedUp = co_await prefetchTrack(pending.at(i), alive);
+        const bool lookedUp = co_await prefetchTrack(tracks.at(pending.at(i)), alive);
         if (!lookedUp)
             continue;   // cached or in flight: no pause
         if (run->cancelled || !alive)

@@ -197,13 +197,15 @@ private:
     // when it is). Call on the GUI thread.
     void whenLoaded(std::function<void()> action);
     void adoptLoadedTables(std::optional<LyricsDiskPayload> payload);
-    // The tracks of a prefetch: keys neither cached nor missed in the last
-    // 14 days, each once. Any thread.
-    QList<LibraryTrack> choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const;
-    void startPrefetch(quint64 choice, QList<LibraryTrack> pending);
+    // The positions in `tracks` of a prefetch's tracks: keys neither cached
+    // nor missed in the last 14 days, each once. Any thread.
+    QList<qsizetype> choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const;
+    // `tracks` is the (shared) list the positions in `pending` point into.
+    void startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QList<qsizetype> pending);
     // A save is due for a result just recorded (lock held).
     bool saveDueAfterResult(const QMutexLocker<QMutex>& held) const;
-    QCoro::Task<> prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> pending);
+    QCoro::Task<> prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> tracks,
+                                   QList<qsizetype> pending);
     // One track of the prefetch; false when it was skipped (cached, or a
     // lookup for its key is running).
     QCoro::Task<bool> prefetchTrack(LibraryTrack track, QPointer<QObject> alive);

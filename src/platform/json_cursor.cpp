@@ -1,5 +1,7 @@
 #include "platform/json_cursor.h"
 
+#include "platform/text_pool.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -214,26 +216,47 @@ bool JsonCursor::readRawString(QByteArray& out)
     return fail();
 }
 
-bool JsonCursor::readString(QString& out)
+bool JsonCursor::readPlainString(std::string_view& out)
 {
     skipSpace();
     if (m_failed || m_pos >= m_end || *m_pos != '"')
-        return fail();
-    // Fast path: a string without escapes converts straight from the input.
+        return false;
     const char* start = m_pos + 1;
     const char* p = start;
     while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
         ++p;
-    if (p < m_end && *p == '"') {
-        out = QString::fromUtf8(start, p - start);
-        m_pos = p + 1;
+    if (p >= m_end || *p != '"')
+        return false;
+    out = std::string_view(start, size_t(p - start));
+    m_pos = p + 1;
+    return true;
+}
+
+bool JsonCursor::readString(QString& out)
+{
+    // Fast path: a string without escapes converts straight from the input.
+    std::string_view plain;
+    if (readPlainString(plain)) {
+        out = QString::fromUtf8(plain.data(), qsizetype(plain.size()));
         return true;
     }
+    if (m_failed || m_pos >= m_end || *m_pos != '"')
+        return fail();
     QByteArray raw;
     if (!readRawString(raw))
         return false;
     out = QString::fromUtf8(raw);
     return true;
+}
+
+bool JsonCursor::readString(QString& out, TextPool& pool)
+{
+    std::string_view plain;
+    if (readPlainString(plain)) {
+        out = pool.text(plain);
+        return true;
+    }
+    return readString(out);
 }
 
 bool JsonCursor::scanNumber(const char*& begin, const char*& end, bool& integral)

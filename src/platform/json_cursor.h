@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 namespace halvane {
+
+class TextPool;
 
 // A forward-only reader over JSON text, for decoders that know the shape of
 // their document and want to build their values in one pass without an
@@ -32,6 +36,9 @@ public:
     bool nextElement();
 
     bool readString(QString& out);
+    // The same, sharing the string with every earlier read of the same text
+    // through `pool` (which must not outlive this cursor's bytes).
+    bool readString(QString& out, TextPool& pool);
     bool readDouble(double& out);
     // A number without fraction or exponent that fits 64 bits (a fraction of
     // zero, as in 3.0, is accepted).
@@ -50,6 +57,9 @@ private:
     void skipSpace();
     bool consume(char c);
     bool readRawString(QByteArray& out);
+    // The text of a string without escapes, read straight from the input;
+    // false (nothing read) when the string has escapes or is malformed.
+    bool readPlainString(std::string_view& out);
     bool scanNumber(const char*& begin, const char*& end, bool& integral);
 
     QByteArray m_json;   // shared with the caller's bytes, kept alive here

@@ -188,6 +188,23 @@ TEST(LibraryCacheFile, UnknownMembersAreSkippedAndEscapesDecoded)
     EXPECT_EQ(decoded->tracks.at(0).title, QStringLiteral("A \"quoted\" title\n🎵"));
 }
 
+TEST(LibraryCacheFile, RepeatedArtistsAndAlbumsAreReadAsOneSharedText)
+{
+    PersistedLibraryPayload payload = samplePayload();
+    payload.tracks = {track(QStringLiteral("a"), QStringLiteral("Blue"), QStringLiteral("A"), QStringLiteral("al-1")),
+                      track(QStringLiteral("b"), QStringLiteral("Blue"), QStringLiteral("A"), QStringLiteral("al-1")),
+                      track(QStringLiteral("c"), QStringLiteral("Red"), QStringLiteral("B"))};
+    const auto decoded = LibraryCacheFile::decode(LibraryCacheFile::encode(payload));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->tracks, payload.tracks);
+    const LibraryTrack& first = decoded->tracks.at(0);
+    const LibraryTrack& second = decoded->tracks.at(1);
+    EXPECT_EQ(first.artist.constData(), second.artist.constData());
+    EXPECT_EQ(first.albumName.constData(), second.albumName.constData());
+    EXPECT_EQ(first.albumId.constData(), second.albumId.constData());
+    EXPECT_NE(first.title.constData(), second.title.constData());
+}
+
 TEST(LibraryCacheFile, AllShelfAsCustomGenreLoads)
 {
     PersistedLibraryPayload payload = samplePayload();

@@ -1,5 +1,7 @@
 #include "platform/json_cursor.h"
 
+#include "platform/text_pool.h"
+
 #include <gtest/gtest.h>
 
 using namespace halvane;
@@ -66,4 +68,28 @@ TEST(JsonCursor, ReadsTypedValues)
 TEST(JsonCursor, DeepNestingFailsInsteadOfOverflowing)
 {
     EXPECT_FALSE(skipsCleanly(QByteArray(100000, '[') + QByteArray(100000, ']')));
+}
+
+TEST(JsonCursor, PooledStringsShareRepeatsAndDecodeEscapesAlike)
+{
+    JsonCursor in(R"(["夜空", "夜空", "other", "夜\u7a7a", "夜空", "a\"b", 5])");
+    TextPool pool;
+    QList<QString> texts;
+    ASSERT_TRUE(in.beginArray());
+    for (int i = 0; i < 6; ++i) {
+        QString text;
+        ASSERT_TRUE(in.nextElement() && in.readString(text, pool)) << i;
+        texts.append(text);
+    }
+    EXPECT_EQ(texts, (QList<QString>{QStringLiteral("夜空"), QStringLiteral("夜空"), QStringLiteral("other"),
+                                     QStringLiteral("夜空"), QStringLiteral("夜空"), QStringLiteral("a\"b")}));
+    // Plain repeats are one string; an escaped spelling is read on its own.
+    EXPECT_EQ(texts.at(0).constData(), texts.at(1).constData());
+    EXPECT_EQ(texts.at(0).constData(), texts.at(4).constData());
+    EXPECT_NE(texts.at(0).constData(), texts.at(3).constData());
+
+    QString notText;
+    ASSERT_TRUE(in.nextElement());
+    EXPECT_FALSE(in.readString(notText, pool));
+    EXPECT_TRUE(in.failed());
 }
