@@ -198,7 +198,8 @@ private:
                 return false;
             out.append(std::move(item));
         }
-        out.squeeze();
+        // No squeeze: it would copy every track to a smaller block, while the
+        // unused tail of this one is never touched and so costs no memory.
         return !m_in.failed();
     }
 

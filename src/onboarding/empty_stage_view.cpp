@@ -18,21 +18,14 @@ EmptyStageView::EmptyStageView(OnboardingHost& host, const QImage& appIcon, cons
                                QWidget* parent)
     : QWidget(parent)
     , m_host(host)
+    , m_appIcon(appIcon)
+    , m_privacySettingsUrl(privacySettingsUrl)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QWidget(this);
     layout->addWidget(m_pages);
     m_stack = new QStackedLayout(m_pages);
-    m_syncing = new SyncingPage;
-    m_noMatch = new NoMatchPage;
-    m_preview = new PreviewModeView(host, appIcon);
-    m_guide = new AppleMusicGuideView(host, appIcon, privacySettingsUrl);
-    m_chooser = new PlatformChooserView(host);
-    for (QWidget* page : {static_cast<QWidget*>(m_syncing), static_cast<QWidget*>(m_noMatch),
-                          static_cast<QWidget*>(m_preview), static_cast<QWidget*>(m_guide),
-                          static_cast<QWidget*>(m_chooser)})
-        m_stack->addWidget(page);
     m_transition.setOnChange([this] {
         update();
         if (!m_transition.isRunning()) {
@@ -48,21 +41,60 @@ EmptyStageView::EmptyStageView(OnboardingHost& host, const QImage& appIcon, cons
 
 EmptyStageView::~EmptyStageView() = default;
 
-QWidget* EmptyStageView::pageWidget(EmptyStagePage page) const
+template <typename Page>
+Page* EmptyStageView::added(Page* page)
+{
+    m_stack->addWidget(page);
+    return page;
+}
+
+SyncingPage* EmptyStageView::syncingPage()
+{
+    if (!m_syncing) {
+        m_syncing = added(new SyncingPage);
+        m_syncing->setText(m_host.library.syncProgressText());
+    }
+    return m_syncing;
+}
+
+PreviewModeView* EmptyStageView::preview()
+{
+    if (!m_preview)
+        m_preview = added(new PreviewModeView(m_host, m_appIcon));
+    return m_preview;
+}
+
+AppleMusicGuideView* EmptyStageView::appleMusicGuide()
+{
+    if (!m_guide)
+        m_guide = added(new AppleMusicGuideView(m_host, m_appIcon, m_privacySettingsUrl));
+    return m_guide;
+}
+
+PlatformChooserView* EmptyStageView::platformChooser()
+{
+    if (!m_chooser)
+        m_chooser = added(new PlatformChooserView(m_host));
+    return m_chooser;
+}
+
+QWidget* EmptyStageView::pageWidget(EmptyStagePage page)
 {
     switch (page) {
     case EmptyStagePage::syncing:
-        return m_syncing;
+        return syncingPage();
     case EmptyStagePage::noMatch:
+        if (!m_noMatch)
+            m_noMatch = added(new NoMatchPage);
         return m_noMatch;
     case EmptyStagePage::preview:
-        return m_preview;
+        return preview();
     case EmptyStagePage::appleMusicGuide:
-        return m_guide;
+        return appleMusicGuide();
     case EmptyStagePage::platformChooser:
-        return m_chooser;
+        return platformChooser();
     }
-    return m_preview;
+    return preview();
 }
 
 bool EmptyStageView::isOnboardingPage(EmptyStagePage page)
@@ -77,8 +109,10 @@ void EmptyStageView::refresh()
     const int step = m_host.onboardingStep ? m_host.onboardingStep() : 1;
     const EmptyStagePage page = chooseEmptyStagePage(library.isSyncing(), library.trackCount() > 0, step,
                                                      m_host.settings.enableLabsMultiPlatform());
-    m_syncing->setText(library.syncProgressText());
-    m_preview->refresh();
+    if (m_syncing)
+        m_syncing->setText(library.syncProgressText());
+    if (m_preview)
+        m_preview->refresh();
     const EmptyStagePage old = m_page;
     m_page = page;
     QWidget* from = pageWidget(old);

@@ -24,7 +24,9 @@ struct OnboardingHost;
 // refresh() re-evaluates the choice; the view follows the store and the
 // labs option itself, the host's view state (onboarding step, hover) when
 // its owner calls refresh(). Moving between the onboarding steps slides
-// the pages (forward: the old page leaves to the left).
+// the pages (forward: the old page leaves to the left). Each page is built
+// the first time it is chosen or asked for: a shop with records never
+// builds the onboarding.
 class EmptyStageView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,11 +39,11 @@ public:
     void refresh();
 
     EmptyStagePage page() const { return m_page; }
-    QWidget* pageWidget(EmptyStagePage page) const;
-    SyncingPage* syncingPage() const { return m_syncing; }
-    PreviewModeView* preview() const { return m_preview; }
-    AppleMusicGuideView* appleMusicGuide() const { return m_guide; }
-    PlatformChooserView* platformChooser() const { return m_chooser; }
+    QWidget* pageWidget(EmptyStagePage page);
+    SyncingPage* syncingPage();
+    PreviewModeView* preview();
+    AppleMusicGuideView* appleMusicGuide();
+    PlatformChooserView* platformChooser();
     bool isTransitionRunning() const { return m_transition.isRunning(); }
 
 protected:
@@ -50,8 +52,13 @@ protected:
 private:
     static bool isOnboardingPage(EmptyStagePage page);
     void slide(QWidget* from, QWidget* to, bool forward);
+    // Puts a page built on demand into the stack and returns it.
+    template <typename Page>
+    Page* added(Page* page);
 
     OnboardingHost& m_host;
+    QImage m_appIcon;
+    QUrl m_privacySettingsUrl;
     EmptyStagePage m_page = EmptyStagePage::preview;
     QWidget* m_pages = nullptr;
     QStackedLayout* m_stack = nullptr;

@@ -64,6 +64,20 @@ TEST_F(EmptyStageViewTest, FollowsTheStoreTheStepAndTheLabsOption)
     EXPECT_EQ(view.page(), EmptyStagePage::preview);
 }
 
+TEST_F(EmptyStageViewTest, ALibraryWithRecordsBuildsNoOnboardingPage)
+{
+    library.set(false, 5);
+    EmptyStageView stage{host, QImage(), QUrl()};
+    EXPECT_EQ(stage.page(), EmptyStagePage::noMatch);
+    EXPECT_EQ(stage.findChild<PreviewModeView*>(), nullptr);
+    EXPECT_EQ(stage.findChild<AppleMusicGuideView*>(), nullptr);
+    EXPECT_EQ(stage.findChild<PlatformChooserView*>(), nullptr);
+
+    library.set(false, 0);   // the records are gone: the onboarding is built when chosen
+    EXPECT_EQ(stage.page(), EmptyStagePage::preview);
+    EXPECT_NE(stage.findChild<PreviewModeView*>(), nullptr);
+}
+
 TEST_F(EmptyStageViewTest, PreviewConnectButtonLeadsToTheGuide)
 {
     show();
