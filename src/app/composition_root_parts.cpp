@@ -73,7 +73,8 @@ private:
 };
 
 // The empty stage's services on the application's objects.
-OnboardingPieces::Services onboardingServices(CompositionRoot::Objects& objects, WidgetSettings& settings)
+OnboardingPieces::Services onboardingServices(CompositionRoot::Objects& objects, WidgetSettings& settings,
+                                              const QImage& appIcon)
 {
     return {objects.store,
             objects.demo,
@@ -85,7 +86,7 @@ OnboardingPieces::Services onboardingServices(CompositionRoot::Objects& objects,
             [&objects] { LabsPage::open(objects.workspace); },
             [](const QUrl& url) { QDesktopServices::openUrl(url); },
             [&objects](bool rapid, float volume) { objects.flipSounds.playFlip(rapid, volume); },
-            AppArtwork::appIconImage(AppArtwork::kViewIconSide)};
+            appIcon};
 }
 
 class ApplicationShopWindow final : public AppCoordinatorParts::ShopWindow {
@@ -101,12 +102,12 @@ public:
         m_controller.setViewFactory([this, &objects, &settings, &music](RecordShopView::Actions actions) {
             auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
+            const QImage appIcon = AppArtwork::appIconImage(AppArtwork::kViewIconSide);
             ShopBarPieces::install(*view, {objects.store, settings, objects.localMusic, objects.covers,
-                                           [&objects] { return objects.spotify.isConnected(); }, {},
-                                           AppArtwork::appIconImage(AppArtwork::kViewIconSide)});
+                                           [&objects] { return objects.spotify.isConnected(); }, {}, appIcon});
             ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,
                                              settings, Scheduler::system(), Clock::system()});
-            OnboardingPieces::install(*view, onboardingServices(objects, settings));
+            OnboardingPieces::install(*view, onboardingServices(objects, settings, appIcon));
             return view;
         });
     }

@@ -28,6 +28,8 @@ ArtworkStore::ArtworkStore(Clock& clock, QString defaultCoverPath, QObject* pare
     , m_backoff(clock)
     , m_defaultCoverPath(std::move(defaultCoverPath))
 {
+    initImageResources();
+    m_defaultDecode = std::async(std::launch::async, [path = m_defaultCoverPath] { return QImage(path); });
 }
 
 ArtworkStore& ArtworkStore::shared()
@@ -112,10 +114,8 @@ void ArtworkStore::storeRemoteCover(const QUrl& url, const QString& trackId, con
 
 const QImage& ArtworkStore::defaultCover()
 {
-    if (!m_defaultImage) {
-        initImageResources();
-        m_defaultImage = QImage(m_defaultCoverPath);
-    }
+    if (!m_defaultImage)
+        m_defaultImage = m_defaultDecode.get();
     return *m_defaultImage;
 }
 

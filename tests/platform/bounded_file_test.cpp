@@ -41,7 +41,8 @@ TEST(BoundedFile, AGenerousLimitReadsTheWholeFileAndATightOneRefusesIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.bin"));
-    QByteArray content(300 * 1024, 'x');
+    // Past a megabyte, where the buffer is prepared in one go, and not a whole number of pages.
+    QByteArray content(3 * 1024 * 1024 / 2 + 7, 'x');
     content[content.size() - 1] = 'y';
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
