@@ -17,8 +17,9 @@ namespace halvane {
 
 namespace {
 
-// What is read at a time once a file turns out longer than it said.
-constexpr qint64 kReadChunkBytes = 64 * 1024;
+// The smallest buffer a read starts with: /proc files say they are empty,
+// and most of them fit.
+constexpr qint64 kSmallestBufferBytes = 4 * 1024;
 // Buffers from this size on get their pages in one go before the read.
 constexpr qint64 kPrefaultFromBytes = 1024 * 1024;
 
@@ -83,17 +84,18 @@ std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes
         return std::nullopt;
     }
     // The file may grow between the look and the read: reading goes on to
-    // its end, and one byte more than allowed tells. The buffer follows the
-    // file's own size, not the limit (a buffer of the whole limit for every
-    // read costs the address space and time of a huge allocation).
-    const qint64 expected = std::min<qint64>(maxBytes, status.st_size) + 1;
+    // its end, the buffer doubling, and one byte more than allowed tells.
+    // The buffer starts at the file's own size, not the limit (a buffer of
+    // the whole limit for every read costs the address space and time of a
+    // huge allocation).
+    const qint64 expected = std::min<qint64>(maxBytes, std::max<qint64>(status.st_size, kSmallestBufferBytes)) + 1;
     QByteArray bytes(expected, Qt::Uninitialized);
     if (expected >= kPrefaultFromBytes)
         prefault(bytes.data(), expected);
     qint64 got = readFully(fd, bytes.data(), expected);
     while (got == bytes.size() && bytes.size() <= maxBytes) {
         const qint64 before = bytes.size();
-        bytes.resize(std::min<qint64>(before + kReadChunkBytes, maxBytes + 1));
+        bytes.resize(std::min<qint64>(before * 2, maxBytes + 1));
         const qint64 more = readFully(fd, bytes.data() + before, bytes.size() - before);
         got = more < 0 ? -1 : before + more;
     }

@@ -1,6 +1,5 @@
 #include "platform/http_client.h"
 
-
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 

@@ -240,9 +240,9 @@ bool JsonCursor::readString(QString& out)
         out = QString::fromUtf8(plain.data(), qsizetype(plain.size()));
         return true;
     }
-    if (m_failed || m_pos >= m_end || *m_pos != '"')
-        return fail();
-    QByteArray raw;
+    if (m_failed)
+        return false;
+    QByteArray raw;   // escapes, or not a string at all (which fails)
     if (!readRawString(raw))
         return false;
     out = QString::fromUtf8(raw);

@@ -1,15 +1,11 @@
 #include "platform/process_table.h"
 
+#include "platform/bounded_file.h"
+
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace halvane {
 
@@ -23,34 +19,12 @@ bool isProcessFolder(const QString& name)
     return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit(); });
 }
 
-// The text of a /proc file, read whole without blocking; empty when it
-// cannot be read, is not a regular file or holds more than the limit.
-// /proc files report a size of 0, so they are read in small chunks: a
-// buffer of the whole limit for every file makes a poll slow.
+// The text of a /proc file (they report a size of 0: the limit is what
+// counts), empty when it cannot be read.
 QString readText(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray bytes;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        char chunk[1024];
-        for (;;) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0 || bytes.size() + got > kMaximumProcFileBytes) {
-                bytes.clear();
-                break;
-            }
-            if (got == 0)
-                break;
-            bytes.append(chunk, got);
-        }
-    }
-    ::close(fd);
-    return QString::fromLocal8Bit(bytes);
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumProcFileBytes);
+    return bytes ? QString::fromLocal8Bit(*bytes) : QString();
 }
 
 } // namespace

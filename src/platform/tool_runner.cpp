@@ -1,6 +1,5 @@
 #include "platform/tool_runner.h"
 
-
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>

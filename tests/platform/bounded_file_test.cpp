@@ -35,6 +35,11 @@ TEST(BoundedFile, ReadsOnlyRegularFilesWithinTheLimit)
     const auto status = BoundedFile::read(QStringLiteral("/proc/self/status"), 1 << 20);
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->startsWith("Name:"));
+    // One that outgrows the first buffer is read to its end.
+    const auto maps = BoundedFile::read(QStringLiteral("/proc/self/maps"), 1 << 24);
+    ASSERT_TRUE(maps);
+    EXPECT_GT(maps->size(), 4096);
+    EXPECT_TRUE(maps->endsWith('\n'));
 }
 
 TEST(BoundedFile, AGenerousLimitReadsTheWholeFileAndATightOneRefusesIt)
