@@ -8,8 +8,10 @@
 #include "ui_kit/text_helpers.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvane {
@@ -39,21 +41,25 @@ void AlbumTrackRowsView::setContent(const RecordAlbumItem& item, const std::opti
                                     bool playing, bool seasonal, EqualizerStyle style)
 {
     const bool relayout = !(item == m_item);
+    const bool playingChanged = relayout || m_playingTrackId != playingTrackId;
     m_item = item;
     m_playingTrackId = playingTrackId;
     m_playing = playing;
     m_seasonal = seasonal;
     m_equalizer->setStyle(style);
     if (relayout) {
+        layoutRows();
         const QSize size = sizeHint();
         resize(width(), size.height());
         setMinimumHeight(size.height());
     }
+    if (playingChanged)
+        m_playingRow = findPlayingRow();
     placeEqualizer();
     update();
 }
 
-int AlbumTrackRowsView::rowHeight(int index) const
+int AlbumTrackRowsView::measureRowHeight(int index) const
 {
     const LibraryTrack& track = m_item.tracks.at(index);
     qreal h = QFontMetricsF(titleFont(false)).height();
@@ -62,17 +68,38 @@ int AlbumTrackRowsView::rowHeight(int index) const
     return int(std::ceil(h)) + 2 * kPaddingY;
 }
 
+void AlbumTrackRowsView::layoutRows()
+{
+    m_rowTops.assign(1, 0);
+    m_rowTops.reserve(size_t(m_item.tracks.size()) + 1);
+    for (qsizetype i = 0; i < m_item.tracks.size(); ++i)
+        m_rowTops.push_back(m_rowTops.back() + measureRowHeight(int(i)) + kRowSpacing);
+}
+
 QRect AlbumTrackRowsView::rowRect(int index) const
 {
     if (index < 0 || index >= m_item.tracks.size())
         return {};
-    int y = 0;
-    for (int i = 0; i < index; ++i)
-        y += rowHeight(i) + kRowSpacing;
-    return {0, y, qMax(0, width() - kTrailingPadding), rowHeight(index)};
+    const int top = m_rowTops[size_t(index)];
+    return {0, top, qMax(0, width() - kTrailingPadding), m_rowTops[size_t(index) + 1] - kRowSpacing - top};
 }
 
-std::optional<int> AlbumTrackRowsView::playingRow() const
+std::optional<int> AlbumTrackRowsView::rowAt(QPointF point) const
+{
+    if (point.x() < 0 || point.x() >= qMax(0, width() - kTrailingPadding))
+        return std::nullopt;
+    // The last row whose top is at or above the point.
+    const auto after = std::upper_bound(m_rowTops.begin(), m_rowTops.end() - 1, point.y(),
+                                        [](qreal y, int top) { return y < top; });
+    if (after == m_rowTops.begin())
+        return std::nullopt;
+    const int index = int(after - m_rowTops.begin()) - 1;
+    if (point.y() >= *after - kRowSpacing)
+        return std::nullopt;
+    return index;
+}
+
+std::optional<int> AlbumTrackRowsView::findPlayingRow() const
 {
     for (qsizetype i = 0; i < m_item.tracks.size(); ++i) {
         if (NowPlayingRules::isPlayingRow(m_item.tracks.at(i), m_playingTrackId))
@@ -85,10 +112,7 @@ bool AlbumTrackRowsView::showsEqualizer() const { return !m_equalizer->isHidden(
 
 QSize AlbumTrackRowsView::sizeHint() const
 {
-    int h = 0;
-    for (qsizetype i = 0; i < m_item.tracks.size(); ++i)
-        h += rowHeight(int(i)) + kRowSpacing;
-    return {300, qMax(0, h - kRowSpacing)};
+    return {300, qMax(0, m_rowTops.back() - kRowSpacing)};
 }
 
 void AlbumTrackRowsView::resizeEvent(QResizeEvent* event)
@@ -109,13 +133,20 @@ void AlbumTrackRowsView::placeEqualizer()
                              eq.width(), eq.height());
 }
 
-void AlbumTrackRowsView::paintEvent(QPaintEvent*)
+void AlbumTrackRowsView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    for (qsizetype i = 0; i < m_item.tracks.size(); ++i)
-        paintRow(p, int(i));
+    const QRect exposed = event->rect();
+    // From the row that holds (or follows) the exposed top to the last row
+    // that starts above the exposed bottom.
+    auto first = std::upper_bound(m_rowTops.begin(), m_rowTops.end() - 1, exposed.top());
+    if (first != m_rowTops.begin())
+        --first;
+    const auto last = std::upper_bound(m_rowTops.begin(), m_rowTops.end() - 1, exposed.bottom());
+    for (auto row = first; row < last; ++row)
+        paintRow(p, int(row - m_rowTops.begin()));
 }
 
 void AlbumTrackRowsView::paintRow(QPainter& p, int index)
@@ -159,13 +190,8 @@ void AlbumTrackRowsView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    for (qsizetype i = 0; i < m_item.tracks.size(); ++i) {
-        if (QRectF(rowRect(int(i))).contains(event->position())) {
-            if (m_onRow)
-                m_onRow(int(i));
-            return;
-        }
-    }
+    if (const std::optional<int> row = rowAt(event->position()); row && m_onRow)
+        m_onRow(*row);
 }
 
 } // namespace halvane

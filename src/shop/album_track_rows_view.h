@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace halvane {
 
@@ -18,6 +19,11 @@ class Scheduler;
 // duration). The playing row is tinted red and, while the source plays,
 // shows the equalizer in place of its number. A click on a row calls
 // `onRow` with its index. Its height follows its rows.
+//
+// Rows are laid out once per change of the record (their heights do not
+// depend on the width); a paint draws only the rows it exposes and a row
+// is found by position with a binary search, so a record of tens of
+// thousands of tracks costs no more per frame than a short one.
 class AlbumTrackRowsView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +43,9 @@ public:
 
     const RecordAlbumItem& item() const { return m_item; }
     QRect rowRect(int index) const;
-    std::optional<int> playingRow() const;
+    // The row under `point`, if any (the gaps between rows belong to none).
+    std::optional<int> rowAt(QPointF point) const;
+    std::optional<int> playingRow() const { return m_playingRow; }
     bool showsEqualizer() const;
 
     QSize sizeHint() const override;
@@ -48,7 +56,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int rowHeight(int index) const;
+    int measureRowHeight(int index) const;
+    void layoutRows();
+    std::optional<int> findPlayingRow() const;
     void placeEqualizer();
     void paintRow(QPainter& p, int index);
 
@@ -56,6 +66,10 @@ private:
     EqualizerBarsView* m_equalizer;
     RecordAlbumItem m_item;
     std::optional<QString> m_playingTrackId;
+    std::optional<int> m_playingRow;
+    // Row i spans [m_rowTops[i], m_rowTops[i + 1] - kRowSpacing); one entry
+    // more than there are rows.
+    std::vector<int> m_rowTops{0};
     bool m_playing = false;
     bool m_seasonal = false;
 };

@@ -43,6 +43,8 @@ LocalImportOverlay::LocalImportOverlay(RecordLibraryStore& store, WidgetSettings
     : QWidget(parent), m_store(store), m_settings(settings)
 {
     setAttribute(Qt::WA_NoMousePropagation);
+    // The fill keeps the percentage's pace even when frames come slowly.
+    m_fill.setEaseFollowsClock(true);
     m_fill.setOnChange([this] { update(); });
     m_presence.setOnChange([this] {
         if (m_presence.value() <= 0 && !isWanted())

@@ -38,8 +38,9 @@ constexpr double kPlaceholderPadX = 16;
 constexpr int kSpriteCacheCost = 64;   // sprites kept (11 visible plus recent neighbours)
 constexpr int kProjectedCacheCost = 96;  // turned pictures kept
 constexpr double kAngleStep = 0.05;      // turned pictures are made per this many degrees
-// A card in mid-turn is drawn from a sprite of this fraction of the
-// resolution: the projective path is costly per pixel, and the turn is brief.
+// A card in mid-turn is drawn from a smaller picture, this fraction of the
+// full resolution, scaled up: the projective path is costly per pixel, and
+// the turn is brief.
 constexpr double kTurningSpriteScale = 0.6;
 const QColor kInk(0x0F, 0x17, 0x2A);
 
@@ -311,7 +312,7 @@ void RecordStageView::paintCardContent(QPainter& p, const RecordAlbumItem& recor
         drawBadge(p, *badge, r);
 }
 
-QPixmap RecordStageView::cardSprite(int index, qreal dpr)
+QPixmap RecordStageView::cardSprite(int index, qreal pixelsPerPoint)
 {
     const RecordAlbumItem& record = m_items.at(index);
     const int rel = index - m_window.center;
@@ -323,15 +324,19 @@ QPixmap RecordStageView::cardSprite(int index, qreal dpr)
                             .arg(m_services.coverRevision())
                             .arg(int(role))
                             .arg(badge)
-                            .arg(dpr)
+                            .arg(pixelsPerPoint)
                             .arg(record.title);
     if (const QPixmap* cached = m_sprites.object(key))
         return *cached;
-    QPixmap sprite(QSize(qCeil(stage::kCardSide * dpr), qCeil(stage::kCardSide * dpr)));
-    sprite.setDevicePixelRatio(dpr);
+    // The scale is the painter's, not the picture's pixel ratio: Qt paints
+    // a picture whose ratio is below 1 at one pixel per point, which would
+    // show a magnified corner of the card.
+    const int side = qCeil(stage::kCardSide * pixelsPerPoint);
+    QPixmap sprite(side, side);
     sprite.fill(Qt::transparent);
     {
         QPainter p(&sprite);
+        p.scale(side / stage::kCardSide, side / stage::kCardSide);
         paintCardContent(p, record, rel, playing);
     }
     m_sprites.insert(key, new QPixmap(sprite));

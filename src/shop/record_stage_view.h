@@ -71,8 +71,9 @@ public:
     QList<CardFrame> cardFrames() const;
     // The index of the frontmost card under `point`.
     std::optional<int> cardAt(QPointF point) const;
-    // The card sprite of record `index` at `dpr` (cached).
-    QPixmap cardSprite(int index, qreal dpr);
+    // The card sprite of record `index`, `pixelsPerPoint` pixels per point
+    // of the card (cached); it is drawn into the card's rectangle.
+    QPixmap cardSprite(int index, qreal pixelsPerPoint);
     // Draws the floor line and the cards into `painter` (the widget's paint).
     void paintStage(QPainter& painter);
 

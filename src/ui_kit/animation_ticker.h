@@ -53,9 +53,11 @@ public:
     // Runs one frame of `dt` seconds now (the timer calls it; tests may too).
     void tick(double dt);
 
+    // The time frames are measured by, in milliseconds.
+    qint64 nowMs() const;
+
 private:
     void onTimer();
-    qint64 nowMs() const;
 
     Scheduler& m_scheduler;
     const Clock* m_clock;

@@ -17,7 +17,9 @@ double perspectiveDistance(QSizeF contentSize, double perspective)
 
 QTransform projectiveYRotation(double angleDegrees, QPointF anchor, double distance)
 {
-    const double radians = angleDegrees * std::numbers::pi / 180.0;
+    // Qt turns the right edge towards the viewer for a positive angle; ours
+    // turns it away, so the angle changes sign here and nowhere else.
+    const double radians = -angleDegrees * std::numbers::pi / 180.0;
     const double c = std::cos(radians);
     const double s = std::sin(radians);
     const double d = std::max(1e-3, distance);

@@ -17,8 +17,12 @@ namespace halvane {
 //
 // Use: `projectiveYRotation(angle, anchor, perspectiveDistance(size, 0.6))`
 // gives the transform of content turned by `angle` degrees about the
-// vertical line through `anchor` (same sign as QTransform::rotate(a,
-// Qt::YAxis): a positive angle brings the right edge towards the viewer).
+// vertical line through `anchor`. A positive angle turns the right edge
+// AWAY from the viewer (the right edge shrinks), the opposite of
+// QTransform::rotate(a, Qt::YAxis): every angle about the vertical axis in
+// the views (stage cards, their entrance, the card flip, the cover tilt,
+// the preview carousel) is written in this convention, and this is the one
+// place that meets Qt's.
 // Paint the content as a cached pixmap under it (`drawProjected`), never
 // live widgets. Hit tests map the pointer back with `unproject`.
 //

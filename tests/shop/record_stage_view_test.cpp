@@ -1,12 +1,14 @@
 #include "shop/record_stage_view.h"
 
 #include "shop/stage_arrow_button.h"
+#include "shop/stage_layout.h"
 #include "shop_fixture.h"
 #include "support/fake_store_services.h"
 #include "ui_kit/animation_ticker.h"
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +158,97 @@ TEST_F(RecordStageViewTest, ArrowHiddenMidHoldStopsFlippingAndSendsTheRapidStop)
     scheduler.advance(2000);
     EXPECT_EQ(steps.size(), stepsBefore);
     EXPECT_EQ(steps.first(), (std::pair<int, bool>{1, false}));
+}
+
+// A cover of four coloured quadrants: red, green / blue, yellow.
+QImage quadrantCover()
+{
+    QImage cover(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&cover);
+    p.fillRect(0, 0, 100, 100, Qt::red);
+    p.fillRect(100, 0, 100, 100, Qt::green);
+    p.fillRect(0, 100, 100, 100, Qt::blue);
+    p.fillRect(100, 100, 100, 100, Qt::yellow);
+    return cover;
+}
+
+// Which quadrant colour the pixel shows, by its strongest channels.
+char quadrantAt(const QImage& frame, QPointF at)
+{
+    const QColor c = frame.pixelColor(at.toPoint());
+    if (c.alphaF() < 0.05)
+        return '-';
+    const bool r = c.red() > 128, g = c.green() > 128, b = c.blue() > 128;
+    return r && g && !b ? 'Y' : r && !g && !b ? 'R' : g && !r && !b ? 'G' : b && !r && !g ? 'B' : '?';
+}
+
+// The four quadrants' colours sampled well inside each, where the card's
+// frame puts them on screen.
+QString quadrantsOnScreen(RecordStageView& stage, int index)
+{
+    QImage frame(stage.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        stage.paintStage(p);
+    }
+    for (const auto& f : stage.cardFrames()) {
+        if (f.index != index)
+            continue;
+        const double q = stage::kCardSide * 0.3;
+        QString seen;
+        for (const QPointF corner : {QPointF(-q, -q), QPointF(q, -q), QPointF(-q, q), QPointF(q, q)})
+            seen += QLatin1Char(quadrantAt(frame, f.transform.map(corner)));
+        return seen;
+    }
+    return {};
+}
+
+TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
+{
+    ManualScheduler frames;
+    AnimationTicker ticker(frames, &frames);
+    AnimationTicker::setShared(&ticker);
+    AnimationTicker::setAnimationsEnabled(true);
+    services.cover = quadrantCover();
+    RecordStageView& s = stageOver(1);
+    frames.advance(120);   // the entrance swings the card in
+    ASSERT_EQ(s.cardFrames().size(), 1);
+    const RecordStageView::CardFrame midTurn = s.cardFrames().first();
+    ASSERT_TRUE(midTurn.turning);
+    ASSERT_LT(std::abs(midTurn.angle), 50);
+    ASSERT_GT(std::abs(midTurn.angle), 5);
+    EXPECT_EQ(quadrantsOnScreen(s, 0), QStringLiteral("RGBY"));
+    frames.advance(3000);
+    ASSERT_FALSE(s.cardFrames().first().turning);
+    EXPECT_EQ(quadrantsOnScreen(s, 0), QStringLiteral("RGBY"));
+    AnimationTicker::setShared(nullptr);
+    AnimationTicker::setAnimationsEnabled(false);
+}
+
+TEST_F(RecordStageViewTest, SideCardsTurnTowardsTheCentre)
+{
+    RecordStageView& s = stageOver(3);
+    selection.setSelectedIndex(1);
+    const double half = stage::kCardSide / 2;
+    // Left and right edge heights of a card as drawn.
+    const auto edges = [&](int index) {
+        for (const auto& f : s.cardFrames()) {
+            if (f.index == index) {
+                const QTransform& t = f.transform;
+                return std::pair{t.map(QPointF(-half, half)).y() - t.map(QPointF(-half, -half)).y(),
+                                 t.map(QPointF(half, half)).y() - t.map(QPointF(half, -half)).y()};
+            }
+        }
+        return std::pair{0.0, 0.0};
+    };
+    const auto [rightInner, rightOuter] = edges(2);
+    EXPECT_GT(rightOuter, rightInner * 1.1);
+    const auto [leftOuter, leftInner] = edges(0);
+    EXPECT_GT(leftOuter, leftInner * 1.1);
+    // The tap area follows the drawn shape: the tall outer edge is a hit near its top.
+    const RecordStageView::CardFrame right = s.cardFrames().at(1).index == 2 ? s.cardFrames().at(1) : s.cardFrames().at(0);
+    EXPECT_EQ(s.cardAt(right.transform.map(QPointF(half - 4, -half + 4))), 2);
 }
 
 TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)

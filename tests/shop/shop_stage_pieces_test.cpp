@@ -19,6 +19,9 @@
 
 #include <QDir>
 #include <QGraphicsEffect>
+#include <QPicture>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,70 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     turn();
     EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::noLyrics);
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
+}
+
+// What painting a widget records (its size grows with every row drawn,
+// whether or not it ends up on screen).
+qint64 recordedPaint(QWidget& widget)
+{
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        widget.render(&p);
+    }
+    return picture.size();
+}
+
+TEST_F(ShopStagePiecesTest, LongRecordsTracksTabPaintsAndFindsOnlyWhatItShows)
+{
+    playRecord3(true);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingTabsView& tabs = page().tabs();
+    click(tabs, tabs.tabRect(1).center().toPoint());
+    turn();
+    ASSERT_EQ(tabs.content(), NowPlayingTabsView::Content::tracks);
+    const qint64 twelveRows = recordedPaint(tabs);
+
+    // The same record with 20,000 tracks, every other one by a guest (two-line rows).
+    RecordAlbumItem& record = services.items[3];
+    record.tracks.clear();
+    for (int i = 0; i < 20'000; ++i) {
+        LibraryTrack track;
+        track.id = QStringLiteral("r3-t%1").arg(i);
+        track.title = QStringLiteral("Song 3.%1").arg(i);
+        track.artist = i % 2 ? QStringLiteral("Guest") : QString();
+        track.duration = 200;
+        record.tracks.append(track);
+    }
+    services.touch();
+    turn();
+    AlbumTrackRowsView& rows = tabs.tracks();
+    ASSERT_EQ(rows.item().tracks.size(), 20'000);
+    EXPECT_EQ(tabs.tabTitle(1), QStringLiteral("专辑曲目 (20000)"));
+    EXPECT_EQ(rows.playingRow(), 2);
+    EXPECT_EQ(rows.height(), rows.rowRect(19'999).bottom() + 1);
+    EXPECT_LT(recordedPaint(tabs), 2 * twelveRows);
+
+    // Deep in the record: rows follow each other, a click finds its row,
+    // the gap between two rows belongs to neither.
+    auto* scroller = qobject_cast<QScrollArea*>(rows.parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    scroller->verticalScrollBar()->setValue(rows.rowRect(15'000).top());
+    EXPECT_LT(recordedPaint(tabs), 2 * twelveRows);
+    const QRect one = rows.rowRect(15'000);
+    const QRect two = rows.rowRect(15'001);
+    EXPECT_EQ(two.top(), one.bottom() + 1 + AlbumTrackRowsView::kRowSpacing);
+    EXPECT_GT(two.height(), one.height());   // the guest's line
+    EXPECT_EQ(rows.rowAt(QPointF(20, one.bottom() + 2)), std::nullopt);
+    EXPECT_EQ(rows.rowAt(QPointF(20, two.top())), 15'001);
+    EXPECT_EQ(rows.rowAt(QPointF(20, rows.rowRect(19'999).bottom())), 19'999);
+    EXPECT_EQ(rows.rowAt(QPointF(20, rows.height() + 5)), std::nullopt);
+    click(rows, one.center());
+    EXPECT_EQ(transport.calls.mid(transport.calls.size() - 3),
+              (QStringList{QStringLiteral("album r3"), QStringLiteral("index 15000"),
+                           QStringLiteral("dispatch r3-t15000")}));
+    keepPicture(QStringLiteral("transport_now_playing_20000_tracks"));
 }
 
 // The caption's two forms cross-fade in 0.25 s; the track info block fades

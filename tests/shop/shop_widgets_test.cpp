@@ -4,6 +4,7 @@
 #include "shop/top_bar.h"
 
 #include "shop/shop_store_fixture.h"
+#include "support/manual_scheduler.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/popover.h"
@@ -99,6 +100,42 @@ TEST_F(ShopWidgetsTest, ImportOverlayCoalescesPerFileProgress)
     EXPECT_LE(overlay.progressReads() - before, 4);
     EXPECT_EQ(store->syncProcessedCount(), 400);
     EXPECT_DOUBLE_EQ(overlay.targetFraction(), 1.0);
+}
+
+TEST_F(ShopWidgetsTest, ImportFillKeepsThePercentagesPaceWhenFramesComeSlowly)
+{
+    // Frames on one timer, measured by a clock that runs ahead of them, as
+    // on a busy machine where a frame may come a quarter second late.
+    ManualScheduler frames;
+    ManualScheduler wall;
+    AnimationTicker ticker(frames, &wall);
+    AnimationTicker::setShared(&ticker);
+    AnimationTicker::setAnimationsEnabled(true);
+    {
+        QWidget window;
+        window.resize(960, 620);
+        LocalImportOverlay overlay(*store, settings, &window);
+        window.show();
+        const QString phase = QStringLiteral("正在读取封面与音频标签...");
+        startLocalImport({{phase, 2, 8, QStringLiteral("a.mp3")}});
+        wall.advance(300);
+        frames.advance(AnimationTicker::kFrameIntervalMs);
+        ASSERT_DOUBLE_EQ(overlay.drawnFraction(), 0.25);
+
+        services.localMusic.lastProgress({phase, 6, 8, QStringLiteral("b.mp3")});
+        QCoreApplication::processEvents();
+        ASSERT_DOUBLE_EQ(overlay.targetFraction(), 0.75);
+        wall.advance(60);
+        frames.advance(AnimationTicker::kFrameIntervalMs);
+        EXPECT_GT(overlay.drawnFraction(), 0.25);
+        EXPECT_LT(overlay.drawnFraction(), 0.75);
+        // The curve's 0.18 s are up: the fill shows what the percentage says.
+        wall.advance(250);
+        frames.advance(AnimationTicker::kFrameIntervalMs);
+        EXPECT_DOUBLE_EQ(overlay.drawnFraction(), 0.75);
+    }
+    AnimationTicker::setShared(nullptr);
+    AnimationTicker::setAnimationsEnabled(false);
 }
 
 TEST_F(ShopWidgetsTest, ImportOverlayIgnoresOtherSources)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace halvane {
@@ -21,21 +22,31 @@ TEST(PerspectiveTest, MatrixIsTheYRotationAboutTheAnchor)
     // The anchor's vertical line stays where it is.
     EXPECT_NEAR(t.map(anchor).x(), anchor.x(), 1e-9);
     EXPECT_NEAR(t.map(QPointF(anchor.x(), 10)).y(), 10, 1e-9);
-    // A point dx right of the anchor lands at dx·cos / (1 − dx·sin/d).
+    // A point dx right of the anchor recedes: it lands at dx·cos / (1 + dx·sin/d).
     const double dx = 100;
     const QPointF mapped = t.map(anchor + QPointF(dx, 0));
-    EXPECT_NEAR(mapped.x() - anchor.x(), dx * c / (1 - dx * s / d), 1e-9);
+    EXPECT_NEAR(mapped.x() - anchor.x(), dx * c / (1 + dx * s / d), 1e-9);
     EXPECT_NEAR(mapped.y(), anchor.y(), 1e-9);
-    // Same sign as Qt's own rotation about the Y axis: the right edge grows.
+}
+
+TEST(PerspectiveTest, PositiveAngleTurnsTheRightEdgeAwayUnlikeQt)
+{
     const QRectF content(0, 0, 240, 160);
-    const QPolygonF quad = t.map(QPolygonF(content));
-    const double leftHeight = quad[3].y() - quad[0].y();
-    const double rightHeight = quad[2].y() - quad[1].y();
-    EXPECT_GT(rightHeight, leftHeight);
+    const QPointF anchor = content.center();
+    const auto edgeHeights = [&](const QTransform& t) {
+        const QPolygonF quad = t.map(QPolygonF(content));
+        return std::pair{quad[3].y() - quad[0].y(), quad[2].y() - quad[1].y()};   // left, right
+    };
+    const double d = perspectiveDistance(content.size(), 0.48);
+    const auto [left, right] = edgeHeights(projectiveYRotation(30, anchor, d));
+    EXPECT_LT(right, left);
+    const auto [leftNeg, rightNeg] = edgeHeights(projectiveYRotation(-30, anchor, d));
+    EXPECT_GT(rightNeg, leftNeg);
+    // Qt's own rotation by the same angle does the opposite.
     QTransform qt;
     qt.translate(anchor.x(), anchor.y()).rotate(30, Qt::YAxis).translate(-anchor.x(), -anchor.y());
-    const QPolygonF qtQuad = qt.map(QPolygonF(content));
-    EXPECT_GT(qtQuad[2].y() - qtQuad[1].y(), qtQuad[3].y() - qtQuad[0].y());
+    const auto [qtLeft, qtRight] = edgeHeights(qt);
+    EXPECT_GT(qtRight, qtLeft);
 }
 
 TEST(PerspectiveTest, UnprojectInvertsTheMapping)
@@ -55,7 +66,7 @@ TEST(PerspectiveTest, UnprojectInvertsTheMapping)
 TEST(PerspectiveTest, HitTestFollowsTheDrawnShapeNotTheBoundingBox)
 {
     const QRectF content(0, 0, 200, 200);
-    const QTransform t = projectiveYRotation(60, content.center(), perspectiveDistance(content.size(), 0.6));
+    const QTransform t = projectiveYRotation(-60, content.center(), perspectiveDistance(content.size(), 0.6));
     const QPolygonF quad = t.map(QPolygonF(content));
     // Just inside the narrow (far) left edge near its top: the unrotated
     // box holds it, the drawn shape does not.
@@ -70,9 +81,9 @@ TEST(PerspectiveTest, HitTestFollowsTheDrawnShapeNotTheBoundingBox)
 
 TEST(PerspectiveTest, PointsBeyondTheHorizonAreRefused)
 {
-    // At 80° with a strong perspective the plane's horizon is close to the
+    // At −80° with a strong perspective the plane's horizon is close to the
     // anchor; points far to the right have no preimage in front of the viewer.
-    const QTransform t = projectiveYRotation(80, QPointF(0, 0), 100);
+    const QTransform t = projectiveYRotation(-80, QPointF(0, 0), 100);
     EXPECT_FALSE(projectedContains(t, QRectF(-1000, -1000, 2000, 2000), QPointF(-5000, 0)));
 }
 

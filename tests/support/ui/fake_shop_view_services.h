@@ -47,6 +47,7 @@ public:
     QString dispatchedTitle;
     double peak = 0;
     PlaybackReadings readings;
+    QImage cover;   // every record's cover (none: the placeholder)
 
     // Calls the view made.
     int showAllGenresCalls = 0;
@@ -111,7 +112,7 @@ public:
     {
         signalsSent.append({type, pairs});
     }
-    QImage coverImage(const std::optional<QString>&, const QString&) override { return {}; }
+    QImage coverImage(const std::optional<QString>&, const QString&) override { return cover; }
     int coverRevision() const override { return 0; }
 };
 
