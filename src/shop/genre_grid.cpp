@@ -82,6 +82,11 @@ GenreGrid::GenreGrid(RecordLibraryStore& store, ShopPageState& state, CoverLooku
     m_content = new Content(*this);
     m_content->setAttribute(Qt::WA_TranslucentBackground);
     setWidget(m_content);
+    // setWidget gives the content a filled background, which tells Qt that it
+    // covers every pixel: a scroll would then move the old pixels and repaint
+    // only the strip scrolled in, leaving copies of cards between the cards.
+    // The content is see-through, so what lies beneath repaints as it scrolls.
+    m_content->setAutoFillBackground(false);
     setWidgetResizable(false);
     connect(&store, &RecordLibraryStore::displayItemsChanged, this, &GenreGrid::markShelfChanged);
     updateContentHeight();

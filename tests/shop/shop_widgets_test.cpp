@@ -10,6 +10,8 @@
 #include "ui_kit/popover.h"
 
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,6 +207,41 @@ TEST_F(GenreGridWidgetTest, MosaicDrawsCoversInTheirCells)
     EXPECT_LT(topLeft.blue(), 60);
     EXPECT_GT(topRight.blue(), 200);
     EXPECT_LT(topRight.red(), 60);
+}
+
+TEST_F(GenreGridWidgetTest, ScrollingDownAndBackLeavesNoCopiesOnScreen)
+{
+    // Nine genre cards and the artist card: three rows in a short window.
+    QList<LibraryTrack> tracks;
+    int n = 0;
+    for (GenreShelf genre : {GenreShelf::rock, GenreShelf::indie, GenreShelf::pop, GenreShelf::electronic,
+                             GenreShelf::folk, GenreShelf::jazzSoul, GenreShelf::cityPop, GenreShelf::ost,
+                             GenreShelf::hiphopRnb})
+        tracks += albums(1, genre, QStringLiteral("g%1").arg(n++));
+    store->setTracks(tracks);
+    grid.resize(1000, 420);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+
+    // Wheel-sized steps down and back up, each shown before the next.
+    const QList<int> steps{37, 37, 37, 37, 37, 37, -37, -37, -37, -37, -37, -37};
+    for (int step : steps) {
+        bar->setValue(bar->value() + step);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(bar->value(), 0);
+    // What the window shows (its backing store) is what a fresh paint gives.
+    const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != fresh.pixel(x, y);
+    }
+    EXPECT_LT(differing, shown.width());   // a left-over footer alone is thousands of pixels
+    saveShot(grid, QStringLiteral("genre_grid_after_scrolling"));
 }
 
 TEST_F(GenreGridWidgetTest, ClickOpensTheGenreShelf)
