@@ -206,7 +206,7 @@ QString quadrantsOnScreen(RecordStageView& stage, int index)
 
 TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
 {
-    ManualScheduler frames;
+    test::ManualScheduler frames;
     AnimationTicker ticker(frames, &frames);
     AnimationTicker::setShared(&ticker);
     AnimationTicker::setAnimationsEnabled(true);

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QGraphicsEffect>
+#include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
