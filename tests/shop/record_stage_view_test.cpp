@@ -4,11 +4,13 @@
 #include "shop/stage_layout.h"
 #include "shop_fixture.h"
 #include "support/fake_store_services.h"
+#include "support/ui/installed_ticker.h"
 #include "ui_kit/animation_ticker.h"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -207,9 +209,8 @@ QString quadrantsOnScreen(RecordStageView& stage, int index)
 TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
 {
     test::ManualScheduler frames;
-    AnimationTicker ticker(frames, &frames);
-    AnimationTicker::setShared(&ticker);
-    AnimationTicker::setAnimationsEnabled(true);
+    const test::InstalledTicker animated(frames, frames);
+    const auto dropStage = qScopeGuard([this] { stage.reset(); });   // before the ticker its motions run on
     services.cover = quadrantCover();
     RecordStageView& s = stageOver(1);
     frames.advance(120);   // the entrance swings the card in
@@ -222,8 +223,6 @@ TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
     frames.advance(3000);
     ASSERT_FALSE(s.cardFrames().first().turning);
     EXPECT_EQ(quadrantsOnScreen(s, 0), QStringLiteral("RGBY"));
-    AnimationTicker::setShared(nullptr);
-    AnimationTicker::setAnimationsEnabled(false);
 }
 
 TEST_F(RecordStageViewTest, SideCardsTurnTowardsTheCentre)
@@ -231,24 +230,26 @@ TEST_F(RecordStageViewTest, SideCardsTurnTowardsTheCentre)
     RecordStageView& s = stageOver(3);
     selection.setSelectedIndex(1);
     const double half = stage::kCardSide / 2;
-    // Left and right edge heights of a card as drawn.
-    const auto edges = [&](int index) {
+    const auto frameOf = [&](int index) {
         for (const auto& f : s.cardFrames()) {
-            if (f.index == index) {
-                const QTransform& t = f.transform;
-                return std::pair{t.map(QPointF(-half, half)).y() - t.map(QPointF(-half, -half)).y(),
-                                 t.map(QPointF(half, half)).y() - t.map(QPointF(half, -half)).y()};
-            }
+            if (f.index == index)
+                return f.transform;
         }
-        return std::pair{0.0, 0.0};
+        return QTransform();
+    };
+    // The drawn heights of a card's left and right edges.
+    const auto edges = [&](int index) {
+        const QTransform t = frameOf(index);
+        return std::pair{t.map(QPointF(-half, half)).y() - t.map(QPointF(-half, -half)).y(),
+                         t.map(QPointF(half, half)).y() - t.map(QPointF(half, -half)).y()};
     };
     const auto [rightInner, rightOuter] = edges(2);
     EXPECT_GT(rightOuter, rightInner * 1.1);
     const auto [leftOuter, leftInner] = edges(0);
     EXPECT_GT(leftOuter, leftInner * 1.1);
-    // The tap area follows the drawn shape: the tall outer edge is a hit near its top.
-    const RecordStageView::CardFrame right = s.cardFrames().at(1).index == 2 ? s.cardFrames().at(1) : s.cardFrames().at(0);
-    EXPECT_EQ(s.cardAt(right.transform.map(QPointF(half - 4, -half + 4))), 2);
+    // Taps follow the drawn shape: the tall outer edge is a hit near its top.
+    EXPECT_EQ(s.cardAt(frameOf(2).map(QPointF(half - 4, -half + 4))), 2);
+    EXPECT_EQ(s.cardAt(frameOf(0).map(QPointF(-half + 4, -half + 4))), 0);
 }
 
 TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)

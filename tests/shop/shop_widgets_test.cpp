@@ -5,6 +5,7 @@
 
 #include "shop/shop_store_fixture.h"
 #include "support/manual_scheduler.h"
+#include "support/ui/installed_ticker.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/popover.h"
@@ -110,9 +111,7 @@ TEST_F(ShopWidgetsTest, ImportFillKeepsThePercentagesPaceWhenFramesComeSlowly)
     // on a busy machine where a frame may come a quarter second late.
     ManualScheduler frames;
     ManualScheduler wall;
-    AnimationTicker ticker(frames, &wall);
-    AnimationTicker::setShared(&ticker);
-    AnimationTicker::setAnimationsEnabled(true);
+    const InstalledTicker animated(frames, wall);
     {
         QWidget window;
         window.resize(960, 620);
@@ -136,8 +135,6 @@ TEST_F(ShopWidgetsTest, ImportFillKeepsThePercentagesPaceWhenFramesComeSlowly)
         frames.advance(AnimationTicker::kFrameIntervalMs);
         EXPECT_DOUBLE_EQ(overlay.drawnFraction(), 0.75);
     }
-    AnimationTicker::setShared(nullptr);
-    AnimationTicker::setAnimationsEnabled(false);
 }
 
 TEST_F(ShopWidgetsTest, ImportOverlayIgnoresOtherSources)
