@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,35 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     turn();
     EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::noLyrics);
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
+}
+
+// Taps reach the window as real pointer events: each tap on a lyric line
+// seeks to that line, while the source reports the new time between taps.
+TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks)
+{
+    services.readings.localFiles.time = 21;
+    playRecord3(true, lyricLines({0, 10, 20, 30, 40, 50, 60}));
+    selection.setShowingNowPlaying(true);
+    turn();
+    LyricListView& lyrics = page().tabs().lyrics();
+    ASSERT_TRUE(lyrics.isVisible());
+    QWindow* window = view->windowHandle();
+    ASSERT_NE(window, nullptr);
+    int seeks = 0;
+    for (int line : {4, 1, 5, 0, 3, 2}) {
+        const QRect shown = lyrics.lineRect(line);
+        // A point on the line's text, where a user aims.
+        const QPoint at = lyrics.widget()->mapTo(view.get(), QPoint(shown.left() + 20, shown.center().y()));
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        turn();
+        ASSERT_EQ(transport.calls.filter(QStringLiteral("seek provider")).size(), ++seeks) << "line " << line;
+        EXPECT_EQ(transport.calls.last(), QStringLiteral("seek provider 本地音乐 %1").arg(line * 10));
+        // The source reports the new time a moment later.
+        services.readings.localFiles.time = line * 10 + 0.5;
+        services.touch();
+        scheduler.advance(400);
+        turn();
+    }
 }
 
 // What painting a widget records (its size grows with every row drawn,
