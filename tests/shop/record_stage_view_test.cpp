@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace halvane;
 
 namespace {
@@ -184,9 +186,9 @@ char quadrantAt(const QImage& frame, QPointF at)
     return r && g && !b ? 'Y' : r && !g && !b ? 'R' : g && !r && !b ? 'G' : b && !r && !g ? 'B' : '?';
 }
 
-// The four quadrants' colours sampled well inside each, where the card's
-// frame puts them on screen.
-QString quadrantsOnScreen(RecordStageView& stage, int index)
+// The stage as it paints now, on a transparent picture; kept as
+// $HALVANE_SHOP_SHOTS/<name>.png when that folder is set and a name is given.
+QImage paintedStage(RecordStageView& stage, const QString& name = {})
 {
     QImage frame(stage.size(), QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
@@ -194,6 +196,17 @@ QString quadrantsOnScreen(RecordStageView& stage, int index)
         QPainter p(&frame);
         stage.paintStage(p);
     }
+    const QString folder = qEnvironmentVariable("HALVANE_SHOP_SHOTS");
+    if (!folder.isEmpty() && !name.isEmpty())
+        frame.save(folder + u'/' + name + QStringLiteral(".png"));
+    return frame;
+}
+
+// The four quadrants' colours sampled well inside each, where card
+// `index`'s frame puts them on screen.
+QString quadrantsOnScreen(RecordStageView& stage, int index, const QString& name = {})
+{
+    const QImage frame = paintedStage(stage, name);
     for (const auto& f : stage.cardFrames()) {
         if (f.index != index)
             continue;
@@ -219,10 +232,23 @@ TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
     ASSERT_TRUE(midTurn.turning);
     ASSERT_LT(std::abs(midTurn.angle), 50);
     ASSERT_GT(std::abs(midTurn.angle), 5);
-    EXPECT_EQ(quadrantsOnScreen(s, 0), QStringLiteral("RGBY"));
+    EXPECT_EQ(quadrantsOnScreen(s, 0, QStringLiteral("stage_card_mid_turn")), QStringLiteral("RGBY"));
     frames.advance(3000);
     ASSERT_FALSE(s.cardFrames().first().turning);
     EXPECT_EQ(quadrantsOnScreen(s, 0), QStringLiteral("RGBY"));
+
+    // A step on a full shelf: the cards changing sides turn, whole.
+    services.setShelf(9);
+    selection.setSelectedIndex(0);
+    services.touch();
+    frames.advance(3000);
+    selection.setSelectedIndex(4);
+    frames.advance(90);
+    ASSERT_TRUE(std::any_of(s.cardFrames().cbegin(), s.cardFrames().cend(),
+                            [](const RecordStageView::CardFrame& f) { return f.turning; }));
+    EXPECT_EQ(quadrantsOnScreen(s, 4, QStringLiteral("stage_step_mid_turn")), QStringLiteral("RGBY"));
+    frames.advance(3000);
+    paintedStage(s, QStringLiteral("stage_settled"));
 }
 
 TEST_F(RecordStageViewTest, SideCardsTurnTowardsTheCentre)
