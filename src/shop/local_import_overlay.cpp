@@ -43,8 +43,6 @@ LocalImportOverlay::LocalImportOverlay(RecordLibraryStore& store, WidgetSettings
     : QWidget(parent), m_store(store), m_settings(settings)
 {
     setAttribute(Qt::WA_NoMousePropagation);
-    // The fill keeps the percentage's pace even when frames come slowly.
-    m_fill.setEaseFollowsClock(true);
     m_fill.setOnChange([this] { update(); });
     m_presence.setOnChange([this] {
         if (m_presence.value() <= 0 && !isWanted())
@@ -87,7 +85,7 @@ void LocalImportOverlay::readProgressNow()
     if (wanted && !m_wasWanted)
         m_fill.setImmediately(fraction);   // a new import starts from its own stub
     else if (fraction != m_fill.target())
-        m_fill.animateTo(fraction, EaseCurve::easeOut(kFillSeconds));   // retargets a running fill
+        m_fill.animateTo(fraction, EaseCurve::easeOut(kFillSeconds));   // from where the fill stands
     m_wasWanted = wanted;
     followStore();
     update();

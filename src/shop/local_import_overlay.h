@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_kit/animated_value.h"
+#include "ui_kit/clocked_ease.h"
 
 #include <QRectF>
 #include <QWidget>
@@ -16,7 +17,8 @@ class WidgetSettings;
 // store's cancelLocalImport. It covers its parent, swallows the mouse, and
 // shows and hides itself (scale 0.96 and fade) as the import starts and
 // ends. Progress may arrive per file: reads are coalesced into one per
-// event-loop turn and the bar's fill retargets its running animation.
+// event-loop turn and the bar's fill eases from where it stands to each new
+// fraction in 0.18 s of clock time, however slowly frames come.
 class LocalImportOverlay final : public QWidget {
     Q_OBJECT
 public:
@@ -70,7 +72,7 @@ private:
 
     RecordLibraryStore& m_store;
     WidgetSettings& m_settings;
-    AnimatedValue m_fill;
+    ClockedEase m_fill;   // timed by the clock: keeps the percentage's pace
     AnimatedValue m_presence;
     bool m_readPending = false;
     bool m_wasWanted = false;

@@ -83,7 +83,6 @@ void AnimatedValue::animateTo(double target, EaseCurve curve)
     m_from = m_value;
     m_target = target;
     m_elapsed = 0.0;
-    m_easeStartMs = m_ticker.nowMs();
     ensureRunning();
 }
 
@@ -127,7 +126,7 @@ bool AnimatedValue::stepSpring(double dt)
 
 bool AnimatedValue::stepEase(double dt)
 {
-    m_elapsed = m_easeFollowsClock ? double(m_ticker.nowMs() - m_easeStartMs) / 1000.0 : m_elapsed + dt;
+    m_elapsed += dt;
     m_value = m_curve.valueAt(m_from, m_target, m_elapsed);
     return !m_curve.isFinished(m_elapsed);
 }

@@ -38,10 +38,6 @@ public:
     // the previous motion goes on).
     void animateTo(double target, Spring::Params params, double delay = 0.0);
     void animateTo(double target, EaseCurve curve);
-    // Eases measure their time by the ticker's clock instead of summing
-    // frame steps (which are capped after a stall): however slowly frames
-    // come, the value reaches its target when the curve's time is up.
-    void setEaseFollowsClock(bool follows) { m_easeFollowsClock = follows; }
 
 private:
     enum class Mode { Idle, Spring, Ease };
@@ -66,8 +62,6 @@ private:
     EaseCurve m_curve;
     double m_from = 0.0;
     double m_elapsed = 0.0;
-    bool m_easeFollowsClock = false;
-    qint64 m_easeStartMs = 0;
 };
 
 } // namespace halvane

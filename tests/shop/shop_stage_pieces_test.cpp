@@ -280,10 +280,13 @@ TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks)
     QWindow* window = view->windowHandle();
     ASSERT_NE(window, nullptr);
     int seeks = 0;
-    for (int line : {4, 1, 5, 0, 3, 2}) {
+    for (int line : {3, 1, 4, 2, 5, 3}) {
         const QRect shown = lyrics.lineRect(line);
-        // A point on the line's text, where a user aims.
-        const QPoint at = lyrics.widget()->mapTo(view.get(), QPoint(shown.left() + 20, shown.center().y()));
+        // A point on the line's text, where a user aims, inside the column.
+        const QPoint inContent(shown.left() + 20, shown.center().y());
+        ASSERT_TRUE(lyrics.viewport()->rect().contains(lyrics.widget()->mapTo(lyrics.viewport(), inContent)))
+            << "line " << line;
+        const QPoint at = lyrics.widget()->mapTo(view.get(), inContent);
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
         turn();
         ASSERT_EQ(transport.calls.filter(QStringLiteral("seek provider")).size(), ++seeks) << "line " << line;

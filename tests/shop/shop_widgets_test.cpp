@@ -11,6 +11,7 @@
 #include "ui_kit/popover.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -124,7 +125,8 @@ TEST_F(ShopWidgetsTest, ImportFillKeepsThePercentagesPaceWhenFramesComeSlowly)
         ASSERT_DOUBLE_EQ(overlay.drawnFraction(), 0.25);
 
         services.localMusic.lastProgress({phase, 6, 8, QStringLiteral("b.mp3")});
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();   // the store takes the report
+        QCoreApplication::processEvents();   // the overlay reads it
         ASSERT_DOUBLE_EQ(overlay.targetFraction(), 0.75);
         wall.advance(60);
         frames.advance(AnimationTicker::kFrameIntervalMs);
@@ -208,7 +210,8 @@ TEST_F(GenreGridWidgetTest, MosaicDrawsCoversInTheirCells)
 
 TEST_F(GenreGridWidgetTest, ScrollingDownAndBackLeavesNoCopiesOnScreen)
 {
-    // Nine genre cards and the artist card: three rows in a short window.
+    // Nine genre cards and the artist card: three rows in a short window,
+    // over an opaque page as in the shop.
     QList<LibraryTrack> tracks;
     int n = 0;
     for (GenreShelf genre : {GenreShelf::rock, GenreShelf::indie, GenreShelf::pop, GenreShelf::electronic,
@@ -216,7 +219,13 @@ TEST_F(GenreGridWidgetTest, ScrollingDownAndBackLeavesNoCopiesOnScreen)
                              GenreShelf::hiphopRnb})
         tracks += albums(1, genre, QStringLiteral("g%1").arg(n++));
     store->setTracks(tracks);
-    grid.resize(1000, 420);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    page.resize(1000, 420);
+    grid.setParent(&page);
+    const auto giveBack = qScopeGuard([this] { grid.setParent(nullptr); });
+    grid.setGeometry(page.rect());
+    page.show();
     QCoreApplication::processEvents();
     QScrollBar* bar = grid.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 300);
@@ -229,8 +238,8 @@ TEST_F(GenreGridWidgetTest, ScrollingDownAndBackLeavesNoCopiesOnScreen)
     }
     ASSERT_EQ(bar->value(), 0);
     // What the window shows (its backing store) is what a fresh paint gives.
-    const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), fresh.size());
     int differing = 0;
     for (int y = 0; y < shown.height(); ++y) {
@@ -238,7 +247,7 @@ TEST_F(GenreGridWidgetTest, ScrollingDownAndBackLeavesNoCopiesOnScreen)
             differing += shown.pixel(x, y) != fresh.pixel(x, y);
     }
     EXPECT_LT(differing, shown.width());   // a left-over footer alone is thousands of pixels
-    saveShot(grid, QStringLiteral("genre_grid_after_scrolling"));
+    saveShot(page, QStringLiteral("genre_grid_after_scrolling"));
 }
 
 TEST_F(GenreGridWidgetTest, ClickOpensTheGenreShelf)
