@@ -50,6 +50,9 @@ struct Tab {
         area.setWidgetResizable(true);
         area.setWidget(rows);
         area.resize(kTab);
+        // Laid out as on screen (a hidden scroll area does not place its viewport).
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.show();
     }
     void show(const RecordAlbumItem& item, const QString& playing)
     {

@@ -100,6 +100,39 @@ protected:
         (widget ? widget : view.get())->grab().save(folder + u'/' + name + QStringLiteral(".png"));
     }
 
+    // Taps lyric lines through the window, as real pointer events: each tap
+    // on a line seeks to that line, while the source reports the new time
+    // between taps.
+    void expectEveryLyricTapSeeks()
+    {
+        services.readings.localFiles.time = 21;
+        playRecord3(true, lyricLines({0, 10, 20, 30, 40, 50, 60}));
+        selection.setShowingNowPlaying(true);
+        turn();
+        scheduler.advance(1000);
+        LyricListView& lyrics = page().tabs().lyrics();
+        ASSERT_TRUE(lyrics.isVisible());
+        QWindow* window = view->windowHandle();
+        ASSERT_NE(window, nullptr);
+        int seeks = 0;
+        for (int line : {3, 1, 4, 2, 5, 3}) {
+            const QRect shown = lyrics.lineRect(line);
+            // A point on the line's text, where a user aims, inside the column.
+            const QPoint inContent(shown.left() + 20, shown.center().y());
+            ASSERT_TRUE(lyrics.viewport()->rect().contains(lyrics.widget()->mapTo(lyrics.viewport(), inContent)))
+                << "line " << line;
+            QTest::mouseClick(window, Qt::LeftButton, {}, lyrics.widget()->mapTo(view.get(), inContent));
+            turn();
+            ASSERT_EQ(transport.calls.filter(QStringLiteral("seek provider")).size(), ++seeks) << "line " << line;
+            EXPECT_EQ(transport.calls.last(), QStringLiteral("seek provider 本地音乐 %1").arg(line * 10));
+            // The source reports the new time a moment later.
+            services.readings.localFiles.time = line * 10 + 0.5;
+            services.touch();
+            scheduler.advance(1000);
+            turn();
+        }
+    }
+
     FakeTransportServices transport;
     std::unique_ptr<AnimationTicker> ticker;
     std::unique_ptr<RecordShopView> view;
@@ -267,37 +300,9 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
 }
 
-// Taps reach the window as real pointer events: each tap on a lyric line
-// seeks to that line, while the source reports the new time between taps.
-TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks)
-{
-    services.readings.localFiles.time = 21;
-    playRecord3(true, lyricLines({0, 10, 20, 30, 40, 50, 60}));
-    selection.setShowingNowPlaying(true);
-    turn();
-    LyricListView& lyrics = page().tabs().lyrics();
-    ASSERT_TRUE(lyrics.isVisible());
-    QWindow* window = view->windowHandle();
-    ASSERT_NE(window, nullptr);
-    int seeks = 0;
-    for (int line : {3, 1, 4, 2, 5, 3}) {
-        const QRect shown = lyrics.lineRect(line);
-        // A point on the line's text, where a user aims, inside the column.
-        const QPoint inContent(shown.left() + 20, shown.center().y());
-        ASSERT_TRUE(lyrics.viewport()->rect().contains(lyrics.widget()->mapTo(lyrics.viewport(), inContent)))
-            << "line " << line;
-        const QPoint at = lyrics.widget()->mapTo(view.get(), inContent);
-        QTest::mouseClick(window, Qt::LeftButton, {}, at);
-        turn();
-        ASSERT_EQ(transport.calls.filter(QStringLiteral("seek provider")).size(), ++seeks) << "line " << line;
-        EXPECT_EQ(transport.calls.last(), QStringLiteral("seek provider 本地音乐 %1").arg(line * 10));
-        // The source reports the new time a moment later.
-        services.readings.localFiles.time = line * 10 + 0.5;
-        services.touch();
-        scheduler.advance(400);
-        turn();
-    }
-}
+TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks) { expectEveryLyricTapSeeks(); }
+
+TEST_F(ShopStageAnimationTest, EveryTapOnALyricLineSeeksWhileTheLinesScroll) { expectEveryLyricTapSeeks(); }
 
 // What painting a widget records (its size grows with every row drawn,
 // whether or not it ends up on screen).
