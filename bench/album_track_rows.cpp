@@ -7,7 +7,6 @@
 #include "platform/scheduler.h"
 #include "shop/album_track_rows_view.h"
 
-#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -98,13 +97,4 @@ void TracksTabRefreshAndPaint(benchmark::State& state)
 
 BENCHMARK(TracksTabRefreshAndPaint)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWithWidgetsApplication(argc, argv); }

@@ -2,6 +2,7 @@
 
 #include "platform/heap_retention.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -84,6 +85,19 @@ inline int runWithGuiApplication(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// Runs the registered benchmarks inside a widgets application (offscreen
+// unless the caller chose a platform).
+inline int runWithWidgetsApplication(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
