@@ -59,21 +59,18 @@ void AlbumTrackRowsView::setContent(const RecordAlbumItem& item, const std::opti
     update();
 }
 
-int AlbumTrackRowsView::measureRowHeight(int index) const
-{
-    const LibraryTrack& track = m_item.tracks.at(index);
-    qreal h = QFontMetricsF(titleFont(false)).height();
-    if (NowPlayingRules::showsArtistLine(track, m_item))
-        h += kTitleSpacing + QFontMetricsF(artistFont()).height();
-    return int(std::ceil(h)) + 2 * kPaddingY;
-}
-
 void AlbumTrackRowsView::layoutRows()
 {
+    // Two heights only: with and without the artist line.
+    const qreal title = QFontMetricsF(titleFont(false)).height();
+    const int plain = int(std::ceil(title)) + 2 * kPaddingY;
+    const int withArtist = int(std::ceil(title + kTitleSpacing + QFontMetricsF(artistFont()).height())) + 2 * kPaddingY;
     m_rowTops.assign(1, 0);
     m_rowTops.reserve(size_t(m_item.tracks.size()) + 1);
-    for (qsizetype i = 0; i < m_item.tracks.size(); ++i)
-        m_rowTops.push_back(m_rowTops.back() + measureRowHeight(int(i)) + kRowSpacing);
+    for (const LibraryTrack& track : std::as_const(m_item.tracks)) {
+        const int height = NowPlayingRules::showsArtistLine(track, m_item) ? withArtist : plain;
+        m_rowTops.push_back(m_rowTops.back() + height + kRowSpacing);
+    }
 }
 
 QRect AlbumTrackRowsView::rowRect(int index) const

@@ -56,7 +56,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int measureRowHeight(int index) const;
     void layoutRows();
     std::optional<int> findPlayingRow() const;
     void placeEqualizer();
