@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -261,10 +262,12 @@ public:
         int highest = 0;
         for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
             highest = qMax(highest, name.toInt());
+        const int original = ::open("/dev/null", O_RDONLY);
+        m_fillers.push_back(original);
         rlimit low = m_saved;
-        low.rlim_cur = rlim_t(highest) + 8;
+        low.rlim_cur = rlim_t(qMax(highest, original)) + 8;
         setrlimit(RLIMIT_NOFILE, &low);
-        for (int fd = dup(0); fd >= 0; fd = dup(0))
+        for (int fd = dup(original); fd >= 0; fd = dup(original))
             m_fillers.push_back(fd);
     }
     ~DescriptorExhaustion()
