@@ -33,7 +33,7 @@ struct FakeResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool respond = true;
-    QList<std::pair<QByteArray, QByteArray>> headers;   // sent besides the content type
+    QList<std::pair<QByteArray, QByteArray>> headers = {};   // sent besides the content type
 
     static FakeResponse json(const QByteArray& body, int status = 200) { return {status, body}; }
     static FakeResponse silence() { return {200, {}, {}, false}; }

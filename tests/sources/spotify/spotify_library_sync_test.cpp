@@ -124,7 +124,13 @@ TEST_F(SpotifyLibrarySyncTest, APlaylistPageThatFailsKeepsThePagesBeforeIt)
             return FakeResponse::json("{}", 500);
         const QString next = page.isEmpty() ? server.baseUrl() + QStringLiteral("/v1/me/playlists?page=2")
                                             : server.baseUrl() + QStringLiteral("/v1/me/playlists?page=3");
-        return FakeResponse::json(json({{"items", QJsonArray{QJsonObject{{"id", "p" + page}, {"name", "n"}}}}, {"next", next}}));
+        QJsonObject playlist;
+        playlist.insert(QStringLiteral("id"), QString(QStringLiteral("p") + page));
+        playlist.insert(QStringLiteral("name"), QStringLiteral("n"));
+        QJsonObject reply;
+        reply.insert(QStringLiteral("items"), QJsonArray{playlist});
+        reply.insert(QStringLiteral("next"), next);
+        return FakeResponse::json(json(reply));
     });
     EXPECT_EQ(finish(provider->fetchPlaylists()).size(), 3);
 
