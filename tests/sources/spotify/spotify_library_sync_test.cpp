@@ -127,6 +127,7 @@ TEST_F(SpotifyLibrarySyncTest, APlaylistPageThatFailsKeepsThePagesBeforeIt)
         QJsonObject playlist;
         playlist.insert(QStringLiteral("id"), QString(QStringLiteral("p") + page));
         playlist.insert(QStringLiteral("name"), QStringLiteral("n"));
+        playlist.insert(QStringLiteral("collaborative"), true);
         QJsonObject reply;
         reply.insert(QStringLiteral("items"), QJsonArray{playlist});
         reply.insert(QStringLiteral("next"), next);
@@ -154,7 +155,7 @@ TEST_F(SpotifyLibrarySyncTest, PlaylistTotalsOutOfRangeCountAsNone)
     };
     QJsonArray items;
     for (const Case& c : cases)
-        items.append(QJsonObject{{"id", "p"}, {"name", "n"}, {"tracks", QJsonObject{{"total", c.total}}}});
+        items.append(QJsonObject{{"id", "p"}, {"name", "n"}, {"collaborative", true}, {"tracks", QJsonObject{{"total", c.total}}}});
     server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json({{"items", items}})));
     const QList<NetEasePlaylistSummary> playlists = finish(provider->fetchPlaylists());
     ASSERT_EQ(playlists.size(), qsizetype(std::size(cases)) + 1);
@@ -186,7 +187,7 @@ TEST_F(SpotifyLibrarySyncTest, OnlyWebCoverAddressesReachTheShelf)
     for (const Case& c : cases) {
         const QJsonArray images{QJsonObject{{"url", c.url}}};
         items.append(QJsonObject{{"track", QJsonObject{{"id", "t"}, {"name", "n"}, {"album", QJsonObject{{"images", images}}}}}});
-        playlists.append(QJsonObject{{"id", "p"}, {"name", "n"}, {"images", images}});
+        playlists.append(QJsonObject{{"id", "p"}, {"name", "n"}, {"collaborative", true}, {"images", images}});
     }
     server.on(QStringLiteral("/v1/me/tracks"), FakeResponse::json(json({{"items", items}})));
     server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json({{"items", playlists}})));
