@@ -199,7 +199,7 @@ void buildMarks(Builder& b, Symbol symbol)
         break;
     case Symbol::CheckmarkCircleFill:
         b.fill(circle({}, 0.46));
-        b.cutStroke(polyline({{-0.2, 0.01}, {-0.06, 0.16}, {0.2, -0.15}}), 0.9);
+        b.cutStroke(polyline({{-0.2, 0.01}, {-0.06, 0.16}, {0.2, -0.15}}), 1.2);
         break;
     case Symbol::Xmark:
         b.stroke(polyline({{-0.28, -0.28}, {0.28, 0.28}}), 1.15);
