@@ -20,6 +20,7 @@
 #include "shop/shop_bar_pieces.h"
 #include "shop/shop_stage_pieces.h"
 #include "widget/desktop_window_controller.h"
+#include "ui_kit/window_activation.h"
 #include "widget/widget_root_view.h"
 
 #include <QApplication>
@@ -99,6 +100,10 @@ public:
         , m_controller(m_services, settings, m_selection, objects.flipSounds, Scheduler::system(), Clock::system(),
                        std::move(onHideWidget), std::move(onShowWidget))
     {
+        // After the Spotify app took over a play (or a browser login ended),
+        // the window the user last had in front comes back.
+        QObject::connect(&objects.spotify, &SpotifyLibraryProvider::activationRequested, &m_activation,
+                         &WindowActivation::bringLastActiveForward);
         m_controller.setViewFactory([this, &objects, &settings, &music](RecordShopView::Actions actions) {
             auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
@@ -118,6 +123,7 @@ private:
     ApplicationShopViewServices m_viewServices;
     RecordShopSelectionState m_selection;
     RecordShopWindowController m_controller;
+    WindowActivation m_activation;
 };
 
 void pauseAtQuit(LibrarySources& sources, LibraryBackend backend, AppCoordinatorParts::Music& music)

@@ -9,6 +9,7 @@
 #include "ui_kit/painted_button.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
+#include "ui_kit/window_activation.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -157,7 +159,7 @@ QWidget* SpotifyConnectSheet::buildConnectedRow()
     auto* row = new QHBoxLayout(m_connected);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    row->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 13, QFont::Normal, color("#1DB954"), 17), 0, Qt::AlignVCenter);
+    row->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 15, QFont::Normal, color("#1DB954"), 17), 0, Qt::AlignVCenter);
     m_connectedText = OnboardingStyle::label({}, uiFont(13, QFont::Medium), color("#0F172A"));
     row->addWidget(m_connectedText, 1);
     m_disconnect = new QPushButton(QStringLiteral("断开连接"));
@@ -280,10 +282,13 @@ void SpotifyConnectSheet::connectAccount()
     if (!canConnect(m_account.clientId(), m_account.isAuthorizing()))
         return;
     // The login may end after the sheet is gone; the presenter's completion
-    // runs all the same.
-    m_account.authorize([onConnected = m_onConnected] {
+    // runs all the same, and the window the login started from comes back
+    // in front of the browser.
+    const QPointer<QWidget> origin = parentWidget() ? parentWidget()->window() : this;
+    m_account.authorize([onConnected = m_onConnected, origin] {
         if (onConnected)
             onConnected();
+        WindowActivation::bringForward(origin);
     });
 }
 

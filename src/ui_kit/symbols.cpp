@@ -30,6 +30,7 @@ constexpr std::array kNames = {
     NamedSymbol{"chevron.right", Symbol::ChevronRight},
     NamedSymbol{"ellipsis", Symbol::Ellipsis},
     NamedSymbol{"checkmark", Symbol::Checkmark},
+    NamedSymbol{"checkmark.circle.fill", Symbol::CheckmarkCircleFill},
     NamedSymbol{"xmark", Symbol::Xmark},
     NamedSymbol{"xmark.circle.fill", Symbol::XmarkCircleFill},
     NamedSymbol{"magnifyingglass", Symbol::Magnifyingglass},
@@ -195,6 +196,10 @@ void buildMarks(Builder& b, Symbol symbol)
         break;
     case Symbol::Checkmark:
         b.stroke(polyline({{-0.34, 0.02}, {-0.1, 0.3}, {0.36, -0.34}}), 1.2);
+        break;
+    case Symbol::CheckmarkCircleFill:
+        b.fill(circle({}, 0.46));
+        b.cutStroke(polyline({{-0.2, 0.01}, {-0.06, 0.16}, {0.2, -0.15}}), 1.2);
         break;
     case Symbol::Xmark:
         b.stroke(polyline({{-0.28, -0.28}, {0.28, 0.28}}), 1.15);

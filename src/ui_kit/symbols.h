@@ -24,7 +24,7 @@ namespace halvane {
 // strokes. Paths are built once per (symbol, weight) and scaled.
 enum class Symbol {
     PlayFill, PauseFill, BackwardFill, ForwardFill, BackwardEndFill, ForwardEndFill, PlayCircleFill,
-    ChevronLeft, ChevronRight, Ellipsis, Checkmark, Xmark, XmarkCircleFill, Magnifyingglass,
+    ChevronLeft, ChevronRight, Ellipsis, Checkmark, CheckmarkCircleFill, Xmark, XmarkCircleFill, Magnifyingglass,
     MusicNote, QuoteBubble, TextQuote, Repeat, Repeat1, Shuffle, ListBullet, Line3Horizontal,
     Gearshape, ArrowClockwise, ArrowUturnBackwardCircleFill, ArrowUpLeftAndArrowDownRight,
     Opticaldisc, Snowflake, FlameFill, PipEnter, FolderBadgePlus, FolderFillBadgePlus, WaveformAndMic,

@@ -158,6 +158,27 @@ TEST_F(SpotifyConnectSheetTest, DisconnectHidesTheRowAndSheetStaysOpen)
     EXPECT_TRUE(sheet->isVisible());
 }
 
+TEST_F(SpotifyConnectSheetTest, AFinishedLoginBringsTheWindowItStartedFromForward)
+{
+    account.id = QStringLiteral("0123abcd");
+    QWidget presenter;
+    presenter.show();
+    auto* sheet = new SpotifyConnectSheet(account, scheduler, [&] { ++connectedCalls; }, &presenter);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    QTest::mouseClick(sheet->connectButton(), Qt::LeftButton);
+    sheet->close();   // the presenter may close it while the browser login runs
+
+    QWidget browser;   // another window has the focus meanwhile
+    browser.show();
+    browser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+
+    account.finishLogin(QStringLiteral("Ann"));
+    EXPECT_EQ(connectedCalls, 1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&presenter));
+}
+
 TEST_F(SpotifyConnectSheetTest, CopiedLabelLastsOnePointFiveSecondsFromTheFirstClick)
 {
     auto sheet = open();

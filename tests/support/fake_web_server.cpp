@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QHttpServerResponse>
 #include <QTest>
 
 namespace halvane::test {
@@ -30,8 +31,14 @@ FakeWebServer::FakeWebServer()
             m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return;
         }
-        responder.write(response.body, response.contentType,
-                        static_cast<QHttpServerResponder::StatusCode>(response.status));
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
+        if (response.headers.isEmpty()) {
+            responder.write(response.body, response.contentType, status);
+            return;
+        }
+        QHttpServerResponse withHeaders(response.contentType, response.body, status);
+        withHeaders.addHeaders(response.headers);
+        withHeaders.write(std::move(responder));
     });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,14 @@ struct FakeResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool respond = true;
+    QList<std::pair<QByteArray, QByteArray>> headers = {};   // sent besides the content type
 
     static FakeResponse json(const QByteArray& body, int status = 200) { return {status, body}; }
     static FakeResponse silence() { return {200, {}, {}, false}; }
+    static FakeResponse redirect(int status, const QString& location)
+    {
+        return {status, {}, "text/plain", true, {{"Location", location.toUtf8()}}};
+    }
 };
 
 // A web peer on 127.0.0.1: records every request and answers what the test

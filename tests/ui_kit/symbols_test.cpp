@@ -30,7 +30,7 @@ TEST(SymbolsTest, EveryNameTheViewsUseResolves)
         "arrow.up.left.and.arrow.down.right", "opticaldisc", "chevron.left", "chevron.right", "magnifyingglass",
         "xmark.circle.fill", "snowflake", "flame.fill", "line.3.horizontal", "pip.enter", "folder.badge.plus",
         "arrow.clockwise", "gearshape", "waveform.and.mic", "repeat", "repeat.1", "shuffle", "list.bullet",
-        "play.circle.fill", "folder.fill.badge.plus", "music.note", "quote.bubble", "xmark"};
+        "play.circle.fill", "folder.fill.badge.plus", "music.note", "quote.bubble", "xmark", "checkmark.circle.fill"};
     for (const QString& name : used) {
         const std::optional<Symbol> symbol = symbolNamed(name);
         ASSERT_TRUE(symbol) << name.toStdString();
@@ -55,6 +55,24 @@ TEST(SymbolsTest, EverySymbolFitsItsSizeAndIsVisible)
         EXPECT_GT(std::max(box.width(), box.height()), 9.0);
         EXPECT_GT(inkPixels(*symbolNamed(name), QFont::Normal), 25);
     }
+}
+
+TEST(SymbolsTest, TheFilledCheckmarkCircleIsADiscWithTheTickCutOut)
+{
+    const auto alphaAt = [](Symbol symbol, QPoint point) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawSymbol(painter, symbol, QPointF(20, 20), 30, QFont::Normal, Qt::black);
+        painter.end();
+        return qAlpha(image.pixel(point));
+    };
+    // Inside the disc, away from the tick: filled, where the bare tick is empty.
+    EXPECT_GT(alphaAt(Symbol::CheckmarkCircleFill, {20, 10}), 200);
+    EXPECT_EQ(alphaAt(Symbol::Checkmark, {20, 10}), 0);
+    // On the tick's corner: cut out of the disc.
+    EXPECT_LT(alphaAt(Symbol::CheckmarkCircleFill, {18, 24}), 60);
+    EXPECT_GT(alphaAt(Symbol::Checkmark, {17, 28}), 200);
 }
 
 TEST(SymbolsTest, HeavierWeightsDrawThickerStrokes)

@@ -43,8 +43,11 @@ SpotifyCallbackListener::SpotifyCallbackListener(Scheduler& scheduler, QObject* 
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_server(new QTcpServer(this))
+    , m_acceptRetry(scheduler)
 {
     connect(m_server, &QTcpServer::newConnection, this, &SpotifyCallbackListener::accept);
+    // A failed accept pauses the server; it stays paused unless resumed.
+    connect(m_server, &QTcpServer::acceptError, this, &SpotifyCallbackListener::retryAccepting);
 }
 
 SpotifyCallbackListener::~SpotifyCallbackListener()
@@ -74,6 +77,7 @@ bool SpotifyCallbackListener::isListening() const
 
 void SpotifyCallbackListener::close()
 {
+    m_acceptRetry.stop();
     m_server->close();
     const QList<QTcpSocket*> open = m_connections.keys();
     for (QTcpSocket* socket : open)
@@ -88,13 +92,35 @@ void SpotifyCallbackListener::accept()
             socket->deleteLater();
             continue;
         }
+        if (m_connections.size() >= kMaxConnections)
+            dropOldest();
         Connection& connection = m_connections[socket];
+        connection.order = ++m_accepts;
         connection.deadline = new TimerHandle(m_scheduler);
         connection.deadline->startSingleShot(kReadLimitMs, [this, socket] { drop(socket); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         read(socket);
     }
+}
+
+void SpotifyCallbackListener::retryAccepting()
+{
+    m_acceptRetry.startSingleShot(kAcceptRetryMs, [this] {
+        if (m_server->isListening() && !m_accepted)
+            m_server->resumeAccepting();
+    });
+}
+
+void SpotifyCallbackListener::dropOldest()
+{
+    auto oldest = m_connections.begin();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (it->order < oldest->order)
+            oldest = it;
+    }
+    if (oldest != m_connections.end())
+        drop(oldest.key());
 }
 
 void SpotifyCallbackListener::read(QTcpSocket* socket)

@@ -24,12 +24,18 @@ namespace halvane {
 //   page for a code, failure page otherwise), and emits `callbackAccepted`.
 //   Later requests are dropped.
 // Each connection may send at most kMaxRequestBytes before the end of its
-// request head and has kReadLimitMs to do so; otherwise it is dropped.
+// request head and has kReadLimitMs to do so; otherwise it is dropped. At
+// most kMaxConnections wait at once: a new one pushes out the oldest, so idle
+// connections cannot keep the browser's callback out. When a connection
+// cannot be accepted (no file descriptors left), accepting resumes after
+// kAcceptRetryMs.
 class SpotifyCallbackListener final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxRequestBytes = 8192;
     static constexpr int kReadLimitMs = 10'000;
+    static constexpr int kMaxConnections = 16;
+    static constexpr int kAcceptRetryMs = 250;
 
     explicit SpotifyCallbackListener(Scheduler& scheduler, QObject* parent = nullptr);
     ~SpotifyCallbackListener() override;
@@ -54,9 +60,12 @@ private:
     struct Connection {
         QByteArray buffer;
         TimerHandle* deadline = nullptr;
+        quint64 order = 0;   // accepted as the order-th connection
     };
 
     void accept();
+    void retryAccepting();
+    void dropOldest();
     void read(QTcpSocket* socket);
     void drop(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QByteArray& message);
@@ -68,6 +77,8 @@ private:
     QString m_errorString;
     bool m_accepted = false;
     QHash<QTcpSocket*, Connection> m_connections;
+    quint64 m_accepts = 0;
+    TimerHandle m_acceptRetry;
 };
 
 } // namespace halvane

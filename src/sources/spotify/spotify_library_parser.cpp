@@ -1,9 +1,14 @@
 #include "sources/spotify/spotify_library_parser.h"
 
 #include "model/genre_classifier.h"
+#include "platform/http_client.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <QJsonArray>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
 
 namespace halvane {
 
@@ -19,23 +24,30 @@ std::optional<QString> text(const QJsonObject& object, QLatin1String key)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-// The `url` of the first dictionary in `images`.
+// The `url` of the first dictionary in `images`, when it is an http or https
+// address with a host: the cover loader gets web addresses only.
 std::optional<QString> firstImageUrl(const QJsonObject& object)
 {
     const QJsonArray images = object.value(QLatin1String("images")).toArray();
     if (images.isEmpty() || !images.first().isObject())
         return std::nullopt;
-    return text(images.first().toObject(), QLatin1String("url"));
+    const std::optional<QString> url = text(images.first().toObject(), QLatin1String("url"));
+    if (!url || !HttpClient::isWebUrl(QUrl(*url, QUrl::StrictMode)))
+        return std::nullopt;
+    return url;
 }
 
-// `total` of a dictionary when it is an integer, else 0.
+// `total` of a dictionary when it is an integer from 0 to the largest int,
+// else 0.
 int integerTotal(const QJsonValue& container)
 {
     const QJsonValue total = container.toObject().value(QLatin1String("total"));
     if (!total.isDouble())
         return 0;
     const double value = total.toDouble();
-    return value == double(qint64(value)) ? int(value) : 0;
+    if (!(value >= 0 && value <= double(std::numeric_limits<int>::max())) || value != std::trunc(value))
+        return 0;
+    return int(value);
 }
 
 QString artistText(const QJsonObject& object)

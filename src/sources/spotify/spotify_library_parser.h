@@ -12,7 +12,8 @@
 namespace halvane {
 
 // Turns Web API replies into the shelf's types. Values of the wrong JSON type
-// count as absent.
+// count as absent, and so do cover addresses that are not http(s) addresses
+// with a host and track totals that are not whole numbers an int holds.
 class SpotifyLibraryParser final {
 public:
     // The liked-songs entry that leads every playlist list.

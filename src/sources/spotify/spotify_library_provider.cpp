@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace halvane {
 
 namespace {
@@ -25,6 +27,18 @@ QDateTime distantPast()
 QString key(const char* name)
 {
     return QString::fromLatin1(name);
+}
+
+// The latest expiry a stored value may name (the year 9999).
+constexpr double kLatestExpirySeconds = 253402300799.0;
+
+// A lifetime from a token reply, within [0, the provider's maximum]; the
+// default one hour when the reply names none.
+double tokenLifetime(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return SpotifyLibraryProvider::kDefaultTokenLifetimeSeconds;
+    return std::clamp(value.toDouble(), 0.0, SpotifyLibraryProvider::kMaxTokenLifetimeSeconds);
 }
 
 } // namespace
@@ -66,7 +80,7 @@ void SpotifyLibraryProvider::restoreState()
     m_displayName = preferences.value(key(kDisplayNameKey)).toString();
     bool ok = false;
     const double expiresAt = preferences.value(key(kExpiresAtKey)).toDouble(&ok);
-    if (ok && expiresAt > 0)
+    if (ok && expiresAt > 0 && expiresAt <= kLatestExpirySeconds)
         m_expiresAt = QDateTime::fromMSecsSinceEpoch(qint64(expiresAt * 1000), QTimeZone::utc());
 }
 
@@ -191,8 +205,43 @@ void SpotifyLibraryProvider::applyTokenReply(const QJsonObject& reply)
     const QJsonValue refresh = reply.value(QLatin1String("refresh_token"));
     const QJsonValue lifetime = reply.value(QLatin1String("expires_in"));
     saveTokens(reply.value(QLatin1String("access_token")).toString(),
-               refresh.isString() ? refresh.toString() : m_tokens->refreshToken(),
-               lifetime.isDouble() ? lifetime.toDouble() : kDefaultTokenLifetimeSeconds);
+               refresh.isString() ? refresh.toString() : m_tokens->refreshToken(), tokenLifetime(lifetime));
+}
+
+void SpotifyLibraryProvider::expireAccessToken(const QString& token)
+{
+    if (m_tokens->accessToken() == token)
+        m_expiresAt = distantPast();
+}
+
+void SpotifyLibraryProvider::requireSignIn()
+{
+    m_tokens->clear();
+    m_expiresAt = distantPast();
+    m_services.preferences.remove(key(kExpiresAtKey));
+    setConnected(false);
+    setLastError(kLoginExpired);
+}
+
+QCoro::Task<std::optional<HttpResponse>> SpotifyLibraryProvider::callApi(QByteArray verb, QUrl url, QByteArray json)
+{
+    const QPointer<SpotifyLibraryProvider> self(this);
+    const quint64 session = m_session;
+    for (bool retried = false;; retried = true) {
+        const std::optional<QString> token = co_await ensureValidToken();
+        if (!self || !token)
+            co_return std::nullopt;
+        HttpResponse response = co_await SpotifyWebClient::api(verb, url, *token, json);
+        if (!self)
+            co_return std::nullopt;
+        if (response.status != 401 || session != m_session)
+            co_return response;
+        if (retried) {
+            requireSignIn();
+            co_return response;
+        }
+        expireAccessToken(*token);
+    }
 }
 
 void SpotifyLibraryProvider::saveTokens(const QString& accessToken, const QString& refreshToken, double lifetimeSeconds)
@@ -206,15 +255,14 @@ void SpotifyLibraryProvider::saveTokens(const QString& accessToken, const QStrin
 QCoro::Task<> SpotifyLibraryProvider::fetchProfile()
 {
     const QPointer<SpotifyLibraryProvider> self(this);
-    const std::optional<QString> token = co_await ensureValidToken();
-    if (!self || !token)
-        co_return;
     const quint64 session = m_session;
+    const QByteArray verb = QByteArrayLiteral("GET");
     const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me"));
-    const HttpResponse response = co_await SpotifyWebClient::get(url, *token);
-    if (!self || session != m_session || !response.answered())
+    const QByteArray none;
+    const std::optional<HttpResponse> response = co_await callApi(verb, url, none);
+    if (!self || session != m_session || !response || !response->answered())
         co_return;
-    const std::optional<QJsonObject> profile = SpotifyWebClient::jsonObject(response.body);
+    const std::optional<QJsonObject> profile = SpotifyWebClient::jsonObject(response->body);
     if (!profile)
         co_return;
     const QJsonValue id = profile->value(QLatin1String("id"));

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/http_client.h"
 #include "platform/scheduler.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
+#include <QUrl>
 
 class QSettings;
 
@@ -20,7 +22,6 @@ class SpotifyPlaybackHost;
 class SpotifyRefreshFlight;
 class SpotifyTokenStore;
 class Workspace;
-struct HttpResponse;
 
 // The Spotify source: the user's own client id, a PKCE login through the
 // browser and a loopback listener, the account's tokens (in the secret
@@ -75,6 +76,9 @@ public:
     // Between the app fallback's script and bringing this app forward.
     static constexpr int kActivationDelayMs = 300;
     static constexpr int kMaxTrackPages = 10;
+    static constexpr int kMaxPlaylistPages = 20;
+    // Token lifetimes from replies are kept within this (a day).
+    static constexpr double kMaxTokenLifetimeSeconds = 24 * 60 * 60;
 
     struct Services {
         QSettings& preferences;
@@ -141,6 +145,11 @@ public:
     void saveTokens(const QString& accessToken, const QString& refreshToken, double lifetimeSeconds);
     // Reads the account's id and display name; failures change nothing.
     QCoro::Task<> fetchProfile();
+    // One Web API request (see SpotifyWebClient::api) with a usable token;
+    // none without one. A 401 refreshes the token once and repeats the
+    // request; a second 401 drops the rejected tokens and asks for a new
+    // login (isConnected false, lastError kLoginExpired) and is returned.
+    QCoro::Task<std::optional<HttpResponse>> callApi(QByteArray verb, QUrl url, QByteArray json);
 
     // One state-poll tick (the timer calls this every second once playing).
     void pollPlayerState();
@@ -166,6 +175,10 @@ private:
     void setCurrentDuration(double seconds);
     QCoro::Task<std::optional<QString>> refreshAccessToken();
     void applyTokenReply(const QJsonObject& reply);
+    // The next ensureValidToken refreshes, unless `token` was replaced meanwhile.
+    void expireAccessToken(const QString& token);
+    // The tokens were refused: they are dropped and the user must log in again.
+    void requireSignIn();
 
     // login
     // Stops the listener and the login limit and forgets the pending values;

@@ -36,19 +36,14 @@ QCoro::Task<> SpotifyLibraryProvider::playTrack(QString trackId)
     setCurrentTime(0);
     setIsPlaying(true);
     startStateTimer();
-    const std::optional<QString> token = co_await ensureValidToken();
+    const QJsonObject request{{QStringLiteral("uris"), QJsonArray{trackUri(trackId)}}};
+    const QByteArray verb = QByteArrayLiteral("PUT");
+    const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/play"));
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const std::optional<HttpResponse> response = co_await callApi(verb, url, body);
     if (!self)
         co_return;
-    bool played = false;
-    if (token) {
-        const QJsonObject request{{QStringLiteral("uris"), QJsonArray{trackUri(trackId)}}};
-        const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
-        const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/play"));
-        const HttpResponse response = co_await SpotifyWebClient::putJson(url, *token, body);
-        if (!self)
-            co_return;
-        played = response.ok();
-    }
+    const bool played = response && response->ok();
     if (!played)
         startAppFallback(trackId);
 }
@@ -77,17 +72,13 @@ QCoro::Task<> SpotifyLibraryProvider::togglePlayPause()
     const bool wasPlaying = m_isPlaying;
     setIsPlaying(!wasPlaying);
     const QString command = wasPlaying ? QStringLiteral("pause") : QStringLiteral("play");
-    const std::optional<QString> token = co_await ensureValidToken();
+    const QByteArray verb = QByteArrayLiteral("PUT");
+    const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/") + command);
+    const QByteArray none;
+    const std::optional<HttpResponse> response = co_await callApi(verb, url, none);
     if (!self)
         co_return;
-    bool sent = false;
-    if (token) {
-        const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/") + command);
-        const HttpResponse response = co_await SpotifyWebClient::put(url, *token);
-        if (!self)
-            co_return;
-        sent = response.ok();
-    }
+    const bool sent = response && response->ok();
     if (!sent && m_services.host)
         m_services.host->sendSpotifyCommand(command);
 }
@@ -106,12 +97,10 @@ void SpotifyLibraryProvider::seek(double seconds)
 
 QCoro::Task<> SpotifyLibraryProvider::sendSeek(qint64 positionMs)
 {
-    const QPointer<SpotifyLibraryProvider> self(this);
-    const std::optional<QString> token = co_await ensureValidToken();
-    if (!self || !token)
-        co_return;
+    const QByteArray verb = QByteArrayLiteral("PUT");
     const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player/seek?position_ms=") + QString::number(positionMs));
-    co_await SpotifyWebClient::put(url, *token);
+    const QByteArray none;
+    co_await callApi(verb, url, none);
 }
 
 // ---------------------------------------------------------------- state poll
@@ -145,21 +134,16 @@ QCoro::Task<> SpotifyLibraryProvider::refreshPlayerState()
     const QPointer<SpotifyLibraryProvider> self(this);
     const quint64 session = m_session;
     m_pollInFlight = true;
-    const std::optional<QString> token = co_await ensureValidToken();
-    if (!self || session != m_session)
-        co_return;
-    if (!token) {
-        m_pollInFlight = false;
-        co_return;
-    }
+    const QByteArray verb = QByteArrayLiteral("GET");
     const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/player"));
-    const HttpResponse response = co_await SpotifyWebClient::get(url, *token);
+    const QByteArray none;
+    const std::optional<HttpResponse> response = co_await callApi(verb, url, none);
     if (!self || session != m_session)
         co_return;
     m_pollInFlight = false;
-    if (response.error != QNetworkReply::NoError || response.status != 200)
+    if (!response || response->error != QNetworkReply::NoError || response->status != 200)
         co_return;
-    if (const std::optional<QJsonObject> state = SpotifyWebClient::jsonObject(response.body))
+    if (const std::optional<QJsonObject> state = SpotifyWebClient::jsonObject(response->body))
         applyPlayerState(*state);
 }
 

@@ -4,6 +4,8 @@
 #include "sources/spotify/spotify_library_parser.h"
 #include "sources/spotify/spotify_web_client.h"
 
+#include "platform/logging.h"
+
 namespace halvane {
 
 namespace {
@@ -29,6 +31,24 @@ QUrl playlistListing(const QString& playlistId, const QString& listing)
                                     + QStringLiteral("?limit=50"));
 }
 
+// The page after `page` (counted from 0): the reply's `next` link while fewer
+// than `maxPages` were read and it points at the configured API (the only
+// place the bearer token goes); else none.
+std::optional<QUrl> nextPage(const QJsonObject& reply, int page, int maxPages)
+{
+    const QJsonValue next = reply.value(QLatin1String("next"));
+    if (!next.isString())
+        return std::nullopt;
+    const QUrl url(next.toString());
+    if (!SpotifyWebClient::isApiAddress(url))
+        return std::nullopt;
+    if (page + 1 >= maxPages) {
+        qCWarning(lcSpotify) << "Spotify listing stopped after" << maxPages << "pages";
+        return std::nullopt;
+    }
+    return url;
+}
+
 } // namespace
 
 QCoro::Task<QList<NetEasePlaylistSummary>> SpotifyLibraryProvider::fetchPlaylists()
@@ -43,16 +63,23 @@ QCoro::Task<QList<NetEasePlaylistSummary>> SpotifyLibraryProvider::fetchPlaylist
             co_return QList<NetEasePlaylistSummary>();
     }
     QList<NetEasePlaylistSummary> result{SpotifyLibraryParser::likedSongsEntry()};
-    const QUrl url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/playlists?limit=50"));
-    const HttpResponse response = co_await SpotifyWebClient::get(url, *token);
-    if (!self || !response.ok())
-        co_return result;
-    const std::optional<QJsonObject> page = SpotifyWebClient::jsonObject(response.body);
-    if (!page)
-        co_return result;
-    const std::optional<QList<NetEasePlaylistSummary>> own = SpotifyLibraryParser::playlists(*page, m_userId);
-    if (own)
+    const QByteArray verb = QByteArrayLiteral("GET");
+    const QByteArray none;
+    std::optional<QUrl> url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/playlists?limit=50"));
+    // Each page read adds its playlists; a failing page keeps those read before it.
+    for (int page = 0; url; ++page) {
+        const QUrl address = *url;
+        const std::optional<HttpResponse> response = co_await callApi(verb, address, none);
+        if (!self || !response || !response->ok())
+            break;
+        const std::optional<QJsonObject> body = SpotifyWebClient::jsonObject(response->body);
+        const std::optional<QList<NetEasePlaylistSummary>> own =
+            body ? SpotifyLibraryParser::playlists(*body, m_userId) : std::nullopt;
+        if (!own)
+            break;
         result.append(*own);
+        url = nextPage(*body, page, kMaxPlaylistPages);
+    }
     co_return result;
 }
 
@@ -73,32 +100,42 @@ QCoro::Task<QList<LibraryTrack>> SpotifyLibraryProvider::fetchTracks(std::option
         setLastError(std::nullopt);   // no such playlist: nothing to read
         co_return tracks;
     }
-    QUrl url = liked ? SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/tracks?limit=50"))
-                     : playlistListing(*playlistId, QStringLiteral("items"));
+    const QByteArray verb = QByteArrayLiteral("GET");
+    const QByteArray none;
+    std::optional<QUrl> url = liked ? SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/tracks?limit=50"))
+                                    : playlistListing(*playlistId, QStringLiteral("items"));
     int page = 0;
     bool fallbackUsed = false;
-    while (url.isValid()) {
+    while (url && url->isValid()) {
         if (progress)
             progress(QStringLiteral("正在同步 Spotify 曲库（第 %1 页）...").arg(page + 1));
-        const HttpResponse response = co_await SpotifyWebClient::get(url, *token);
+        const QUrl address = *url;
+        const std::optional<HttpResponse> response = co_await callApi(verb, address, none);
         if (!self)
             co_return tracks;
-        if (!response.answered()) {
+        if (!response) {
+            // The token could not be renewed.
+            setLastError(kLoginExpired);
+            co_return tracks;
+        }
+        if (response->status == 401)
+            co_return tracks;   // refused after a refresh: callApi asked for a new login
+        if (!response->answered()) {
             setLastError(kUnreachable);
             co_return tracks;
         }
-        if (!liked && !fallbackUsed && (response.status == 400 || response.status == 404)) {
+        if (!liked && !fallbackUsed && (response->status == 400 || response->status == 404)) {
             // Older playlists answer only on their /tracks listing.
             fallbackUsed = true;
             url = playlistListing(*playlistId, QStringLiteral("tracks"));
             continue;
         }
-        if (!response.ok()) {
-            setLastError(QStringLiteral("Spotify API 返回 HTTP %1：").arg(response.status)
-                         + SpotifyWebClient::bodyPrefix(response.body, kShownBodyChars).value_or(QString()));
+        if (!response->ok()) {
+            setLastError(QStringLiteral("Spotify API 返回 HTTP %1：").arg(response->status)
+                         + SpotifyWebClient::bodyPrefix(response->body, kShownBodyChars).value_or(QString()));
             co_return tracks;
         }
-        const std::optional<QJsonObject> body = SpotifyWebClient::jsonObject(response.body);
+        const std::optional<QJsonObject> body = SpotifyWebClient::jsonObject(response->body);
         const std::optional<QList<QJsonObject>> objects = body ? SpotifyLibraryParser::trackObjects(*body) : std::nullopt;
         if (!objects)
             break;
@@ -106,12 +143,8 @@ QCoro::Task<QList<LibraryTrack>> SpotifyLibraryProvider::fetchTracks(std::option
             if (std::optional<LibraryTrack> track = SpotifyLibraryParser::track(object, tracks.size()))
                 tracks.append(*track);
         }
-        const QJsonValue next = body->value(QLatin1String("next"));
-        // The bearer token goes only to the configured API.
-        if (!next.isString() || page + 1 >= kMaxTrackPages || !SpotifyWebClient::isApiAddress(QUrl(next.toString())))
-            break;
+        url = nextPage(*body, page, kMaxTrackPages);
         ++page;
-        url = QUrl(next.toString());
     }
     setLastError(std::nullopt);
     co_return tracks;

@@ -4,11 +4,8 @@
 #include "platform/service_endpoints.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-
-#include <qcoro/qcorosignal.h>
 
 namespace halvane {
 
@@ -56,7 +53,6 @@ QByteArray SpotifyWebClient::formBody(const FormPairs& pairs)
 QCoro::Task<HttpResponse> SpotifyWebClient::postTokenForm(FormPairs pairs)
 {
     QNetworkRequest request(accountsUrl(QStringLiteral("/api/token")));
-    request.setTransferTimeout(kRequestTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     const QByteArray verb = QByteArrayLiteral("POST");
     const QByteArray body = formBody(pairs);
@@ -64,61 +60,31 @@ QCoro::Task<HttpResponse> SpotifyWebClient::postTokenForm(FormPairs pairs)
     co_return response;
 }
 
-QCoro::Task<HttpResponse> SpotifyWebClient::get(const QUrl& url, const QString& token)
+QCoro::Task<HttpResponse> SpotifyWebClient::api(QByteArray verb, QUrl url, QString token, QByteArray json)
 {
-    const QByteArray verb = QByteArrayLiteral("GET");
-    const QByteArray none;
-    const HttpResponse response = co_await api(verb, url, token, none, none);
-    co_return response;
-}
-
-QCoro::Task<HttpResponse> SpotifyWebClient::put(const QUrl& url, const QString& token)
-{
-    const QByteArray verb = QByteArrayLiteral("PUT");
-    const QByteArray none;
-    const HttpResponse response = co_await api(verb, url, token, none, none);
-    co_return response;
-}
-
-QCoro::Task<HttpResponse> SpotifyWebClient::putJson(const QUrl& url, const QString& token, const QByteArray& json)
-{
-    const QByteArray verb = QByteArrayLiteral("PUT");
-    const QByteArray contentType = QByteArrayLiteral("application/json");
-    const HttpResponse response = co_await api(verb, url, token, json, contentType);
-    co_return response;
-}
-
-QCoro::Task<HttpResponse> SpotifyWebClient::api(QByteArray verb, QUrl url, QString token, QByteArray body,
-                                                QByteArray contentType)
-{
+    if (!isApiAddress(url)) {
+        HttpResponse refused;
+        refused.error = QNetworkReply::ProtocolUnknownError;
+        co_return refused;
+    }
     QNetworkRequest request(url);
-    request.setTransferTimeout(kRequestTimeoutMs);
     request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    const HttpResponse response = co_await send(request, verb, body);
+    if (!json.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const HttpResponse response = co_await send(request, verb, json);
     co_return response;
 }
 
-// Awaits the reply's own `finished` signal and deletes the reply from the
-// event loop: awaiting HttpClient::send from these nested coroutines never
-// resumed in the tests.
 QCoro::Task<HttpResponse> SpotifyWebClient::send(QNetworkRequest request, QByteArray verb, QByteArray body)
 {
-    HttpResponse response;
-    if (!HttpClient::isWebUrl(request.url())) {
-        response.error = QNetworkReply::ProtocolUnknownError;
-        co_return response;
-    }
-    QNetworkReply* reply = HttpClient::network().sendCustomRequest(request, verb, body);
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    response = HttpClient::responseOf(*reply);
-    reply->deleteLater();
+    request.setTransferTimeout(kRequestTimeoutMs);
+    // The request carries a token or a code: a redirect is answered as it is.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QString step = QStringLiteral("Spotify %1 %2").arg(QString::fromLatin1(verb), request.url().path());
+    const HttpResponse response = co_await HttpClient::send(request, verb, body);
     // Callers read statuses and error bodies themselves; the failure is
     // logged here, once, by verb and path (never the query or the token).
-    HttpClient::logFailure(response, lcSpotify(),
-                           QStringLiteral("Spotify %1 %2").arg(QString::fromLatin1(verb), request.url().path()));
+    HttpClient::logFailure(response, lcSpotify(), step);
     co_return response;
 }
 

@@ -13,11 +13,14 @@
 namespace halvane {
 
 // How every Spotify request is made: the accounts service and the Web API at
-// their configured bases (ServiceEndpoints), a 60-second time-out, bearer
-// tokens for the Web API, form bodies for the token grants, and replies read
-// as JSON objects. Replies come back whole (callers read statuses and error
-// bodies); a failed one is logged once here (HttpResponse::failure tells its
-// kind).
+// their configured bases (ServiceEndpoints), sent through HttpClient (its
+// reply-size limit and time rules) with a 60-second time-out, bearer tokens
+// for the Web API, form bodies for the token grants, and replies read as JSON
+// objects. Every request carries a token or a code, so none follows a
+// redirect: a 3xx reply comes back as it is (a failure), and the secret never
+// reaches another origin. Replies come back whole (callers read statuses and
+// error bodies); a failed one is logged once here (HttpResponse::failure
+// tells its kind).
 class SpotifyWebClient final {
 public:
     static constexpr int kRequestTimeoutMs = 60'000;
@@ -41,11 +44,11 @@ public:
     // POST of a form to the accounts service's /api/token.
     static QCoro::Task<HttpResponse> postTokenForm(FormPairs pairs);
 
-    // Web API requests with the bearer token (they take no defaulted
-    // arguments, so an awaiting caller makes no temporaries).
-    static QCoro::Task<HttpResponse> get(const QUrl& url, const QString& token);
-    static QCoro::Task<HttpResponse> put(const QUrl& url, const QString& token);
-    static QCoro::Task<HttpResponse> putJson(const QUrl& url, const QString& token, const QByteArray& json);
+    // A Web API request with the bearer token; a non-empty `json` is sent as
+    // an application/json body. Only addresses of the configured API
+    // (isApiAddress) are sent the token: any other gets an error response
+    // without a request.
+    static QCoro::Task<HttpResponse> api(QByteArray verb, QUrl url, QString token, QByteArray json);
 
     // The body as a JSON object; none when it is not one.
     static std::optional<QJsonObject> jsonObject(const QByteArray& body);
@@ -55,10 +58,9 @@ public:
     static std::optional<QString> bodyPrefix(const QByteArray& body, int maxChars);
 
 private:
-    // Sends one request and awaits its whole answer (http and https only).
+    // Sends one request through HttpClient, redirects not followed, and
+    // awaits its whole answer.
     static QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body);
-    static QCoro::Task<HttpResponse> api(QByteArray verb, QUrl url, QString token, QByteArray body,
-                                         QByteArray contentType);
 };
 
 } // namespace halvane

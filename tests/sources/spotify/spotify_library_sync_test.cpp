@@ -80,6 +80,129 @@ TEST_F(SpotifyLibrarySyncTest, PlaylistsStartWithLikedSongsAndKeepOnlyOwnOrColla
     EXPECT_EQ(finish(provider->fetchPlaylists()), QList<NetEasePlaylistSummary>{SpotifyLibraryParser::likedSongsEntry()});
 }
 
+TEST_F(SpotifyLibrarySyncTest, PlaylistsFollowTheirNextLinksUpToTheirPageCap)
+{
+    makeSignedIn();
+    // `total` own playlists, `perPage` a page, each page linking to the next.
+    const auto servePlaylists = [this](int total, int perPage) {
+        server.on(QStringLiteral("/v1/me/playlists"), [this, total, perPage](const RecordedRequest& request) {
+            const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+            QJsonArray items;
+            for (int i = offset; i < qMin(total, offset + perPage); ++i)
+                items.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)}, {"name", QStringLiteral("List %1").arg(i)},
+                                         {"owner", QJsonObject{{"id", "me"}}}});
+            QJsonObject page{{"items", items}};
+            if (offset + perPage < total)
+                page.insert("next", QString(server.baseUrl() + QStringLiteral("/v1/me/playlists?offset=%1").arg(offset + perPage)));
+            return FakeResponse::json(json(page));
+        });
+    };
+
+    servePlaylists(120, 50);
+    const QList<NetEasePlaylistSummary> all = finish(provider->fetchPlaylists());
+    ASSERT_EQ(all.size(), 121);
+    EXPECT_EQ(all[0], SpotifyLibraryParser::likedSongsEntry());
+    EXPECT_EQ(all[1].id, QStringLiteral("p0"));
+    EXPECT_EQ(all[120].id, QStringLiteral("p119"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/playlists")).size(), 3);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/playlists")).last().headers.value("authorization"), "Bearer access-1");
+
+    const qsizetype before = server.requestsTo(QStringLiteral("/v1/me/playlists")).size();
+    servePlaylists(100, 1);
+    EXPECT_EQ(finish(provider->fetchPlaylists()).size(), 1 + SpotifyLibraryProvider::kMaxPlaylistPages);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/playlists")).size() - before, SpotifyLibraryProvider::kMaxPlaylistPages);
+}
+
+TEST_F(SpotifyLibrarySyncTest, APlaylistPageThatFailsKeepsThePagesBeforeIt)
+{
+    makeSignedIn();
+    FakeWebServer foreign;
+    foreign.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(R"({"items":[]})"));
+    server.on(QStringLiteral("/v1/me/playlists"), [&](const RecordedRequest& request) {
+        const QString page = request.query.queryItemValue(QStringLiteral("page"));
+        if (page == u"3")
+            return FakeResponse::json("{}", 500);
+        const QString next = page.isEmpty() ? server.baseUrl() + QStringLiteral("/v1/me/playlists?page=2")
+                                            : server.baseUrl() + QStringLiteral("/v1/me/playlists?page=3");
+        QJsonObject playlist;
+        playlist.insert(QStringLiteral("id"), QString(QStringLiteral("p") + page));
+        playlist.insert(QStringLiteral("name"), QStringLiteral("n"));
+        playlist.insert(QStringLiteral("collaborative"), true);
+        QJsonObject reply;
+        reply.insert(QStringLiteral("items"), QJsonArray{playlist});
+        reply.insert(QStringLiteral("next"), next);
+        return FakeResponse::json(json(reply));
+    });
+    EXPECT_EQ(finish(provider->fetchPlaylists()).size(), 3);
+
+    // A next link to another origin is not followed.
+    server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json(
+        {{"items", QJsonArray{}}, {"next", QString(foreign.baseUrl() + QStringLiteral("/v1/me/playlists?offset=50"))}})));
+    EXPECT_EQ(finish(provider->fetchPlaylists()).size(), 1);
+    QTest::qWait(20);
+    EXPECT_TRUE(foreign.requests().isEmpty());
+}
+
+TEST_F(SpotifyLibrarySyncTest, PlaylistTotalsOutOfRangeCountAsNone)
+{
+    makeSignedIn();
+    struct Case {
+        QJsonValue total;
+        int trackCount;
+    };
+    const Case cases[] = {
+        {3e9, 0}, {1e30, 0}, {-1e30, 0}, {-4, 0}, {12.5, 0}, {2147483647.0, 2147483647}, {0, 0}, {33, 33}, {"12", 0},
+    };
+    QJsonArray items;
+    for (const Case& c : cases)
+        items.append(QJsonObject{{"id", "p"}, {"name", "n"}, {"collaborative", true}, {"tracks", QJsonObject{{"total", c.total}}}});
+    server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json({{"items", items}})));
+    const QList<NetEasePlaylistSummary> playlists = finish(provider->fetchPlaylists());
+    ASSERT_EQ(playlists.size(), qsizetype(std::size(cases)) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].total.toVariant().toString().toStdString());
+        EXPECT_EQ(playlists[qsizetype(i) + 1].trackCount, cases[i].trackCount);
+    }
+}
+
+TEST_F(SpotifyLibrarySyncTest, OnlyWebCoverAddressesReachTheShelf)
+{
+    makeSignedIn();
+    struct Case {
+        QString url;
+        bool kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://i.scdn.example/image/ab67"), true},
+        {QStringLiteral("http://img.example/1.jpg"), true},
+        {QStringLiteral("file:///etc/passwd"), false},
+        {QStringLiteral("qrc:/images/cover.png"), false},
+        {QStringLiteral("data:image/png;base64,AAAA"), false},
+        {QStringLiteral("https:///no-host.jpg"), false},
+        {QStringLiteral("/relative/cover.jpg"), false},
+        {QStringLiteral("ftp://files.example/c.jpg"), false},
+    };
+    QJsonArray items;
+    QJsonArray playlists;
+    for (const Case& c : cases) {
+        const QJsonArray images{QJsonObject{{"url", c.url}}};
+        items.append(QJsonObject{{"track", QJsonObject{{"id", "t"}, {"name", "n"}, {"album", QJsonObject{{"images", images}}}}}});
+        playlists.append(QJsonObject{{"id", "p"}, {"name", "n"}, {"collaborative", true}, {"images", images}});
+    }
+    server.on(QStringLiteral("/v1/me/tracks"), FakeResponse::json(json({{"items", items}})));
+    server.on(QStringLiteral("/v1/me/playlists"), FakeResponse::json(json({{"items", playlists}})));
+    const QList<LibraryTrack> tracks = fetch(std::nullopt);
+    const QList<NetEasePlaylistSummary> lists = finish(provider->fetchPlaylists());
+    ASSERT_EQ(tracks.size(), qsizetype(std::size(cases)));
+    ASSERT_EQ(lists.size(), qsizetype(std::size(cases)) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].url.toStdString());
+        const std::optional<QString> expected = cases[i].kept ? std::optional<QString>(cases[i].url) : std::nullopt;
+        EXPECT_EQ(tracks[qsizetype(i)].coverURL, expected);
+        EXPECT_EQ(lists[qsizetype(i) + 1].coverURL, expected);
+    }
+}
+
 TEST_F(SpotifyLibrarySyncTest, LikedSongsStopAfterTenPagesOnTheirOwnNextLinks)
 {
     makeSignedIn();
@@ -182,13 +305,13 @@ TEST(SpotifyLibraryParserTest, TracksFallBackWhereFieldsAreMissing)
 
     const QJsonObject full{{"id", "t"}, {"name", "Title"}, {"duration_ms", 1500},
                            {"artists", QJsonArray{QJsonObject{{"name", "A"}}, QJsonObject{{"name", "B"}}}},
-                           {"album", QJsonObject{{"id", "al"}, {"name", "Al"}, {"images", QJsonArray{QJsonObject{{"url", "u"}}}}}}};
+                           {"album", QJsonObject{{"id", "al"}, {"name", "Al"}, {"images", QJsonArray{QJsonObject{{"url", "https://i.example/u"}}}}}}};
     const std::optional<LibraryTrack> complete = SpotifyLibraryParser::track(full, 0);
     ASSERT_TRUE(complete.has_value());
     EXPECT_EQ(complete->artist, QStringLiteral("A / B"));
     EXPECT_EQ(complete->albumId, QStringLiteral("al"));
     EXPECT_EQ(complete->duration, 1.5);
-    EXPECT_EQ(complete->coverURL, QStringLiteral("u"));
+    EXPECT_EQ(complete->coverURL, QStringLiteral("https://i.example/u"));
 
     EXPECT_FALSE(SpotifyLibraryParser::track(QJsonObject{{"id", "t"}}, 0).has_value());
     EXPECT_FALSE(SpotifyLibraryParser::track(QJsonObject{{"id", 5}, {"name", "n"}}, 0).has_value());

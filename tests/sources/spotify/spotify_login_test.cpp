@@ -3,9 +3,17 @@
 #include "sources/spotify/spotify_callback_listener.h"
 #include "sources/spotify/spotify_pkce.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QUrlQuery>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 using namespace halvane;
 using namespace halvane::test;
@@ -240,4 +248,96 @@ TEST_F(SpotifyLoginTest, APortInUseEndsTheLoginButStillOpensThePage)
     ASSERT_TRUE(provider->lastError().has_value());
     EXPECT_TRUE(provider->lastError()->startsWith(QStringLiteral("无法监听本地 %1 端口：").arg(occupant.serverPort())));
     EXPECT_EQ(workspace.opened.size(), 1);
+}
+
+namespace {
+
+// Uses up every file descriptor this process may open, by lowering its soft
+// limit to what is open now and filling the rest; the destructor gives all back.
+class DescriptorExhaustion {
+public:
+    DescriptorExhaustion()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        int highest = 0;
+        for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+            highest = qMax(highest, name.toInt());
+        const int original = ::open("/dev/null", O_RDONLY);
+        m_fillers.push_back(original);
+        rlimit low = m_saved;
+        low.rlim_cur = rlim_t(qMax(highest, original)) + 8;
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd = dup(original); fd >= 0; fd = dup(original))
+            m_fillers.push_back(fd);
+    }
+    ~DescriptorExhaustion()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_fillers;
+};
+
+} // namespace
+
+class SpotifyCallbackListenerTest : public ::testing::Test {
+protected:
+    SpotifyCallbackListenerTest()
+    {
+        EXPECT_TRUE(listener.listen(0, QStringLiteral("the-state")));
+    }
+
+    QByteArray realCallback()
+    {
+        return browserRequest(listener.port(), getRequest(QStringLiteral("/callback?code=c&state=the-state")));
+    }
+
+    ManualScheduler scheduler;
+    SpotifyCallbackListener listener{scheduler};
+    QSignalSpy accepted{&listener, &SpotifyCallbackListener::callbackAccepted};
+};
+
+TEST_F(SpotifyCallbackListenerTest, AcceptingResumesAfterRunningOutOfFileDescriptors)
+{
+    auto* tcp = listener.findChild<QTcpServer*>();
+    ASSERT_NE(tcp, nullptr);
+    QSignalSpy acceptErrors(tcp, &QTcpServer::acceptError);
+    QTcpSocket early;
+    {
+        // The connection waits in the backlog while no descriptor is left to accept it.
+        early.connectToHost(QHostAddress::LocalHost, listener.port());
+        ASSERT_TRUE(early.waitForConnected(3000));
+        DescriptorExhaustion exhaustion;
+        QTest::qWait(50);
+    }
+    ASSERT_GE(acceptErrors.size(), 1);
+
+    scheduler.advance(SpotifyCallbackListener::kAcceptRetryMs);
+    EXPECT_TRUE(realCallback().startsWith("HTTP/1.1 200 OK\r\n"));
+    ASSERT_EQ(accepted.size(), 1);
+    EXPECT_EQ(accepted.first().first().value<std::optional<QString>>(), QStringLiteral("c"));
+}
+
+TEST_F(SpotifyCallbackListenerTest, IdleConnectionsPastTheCapPushOutTheOldestAndTheCallbackGetsThrough)
+{
+    constexpr int kExtra = 3;
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < SpotifyCallbackListener::kMaxConnections + kExtra; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        ASSERT_TRUE(idle.back()->waitForConnected(3000));
+        QTest::qWait(5);   // accepted in this order
+    }
+    const auto closed = [&](int index) { return idle[size_t(index)]->state() == QAbstractSocket::UnconnectedState; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed(0) && closed(1) && closed(2); }, 3000));
+    QTest::qWait(20);
+    EXPECT_FALSE(closed(kExtra));
+    EXPECT_FALSE(closed(SpotifyCallbackListener::kMaxConnections + kExtra - 1));
+
+    EXPECT_TRUE(realCallback().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(accepted.size(), 1);
 }

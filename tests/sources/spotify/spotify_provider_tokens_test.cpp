@@ -68,6 +68,49 @@ TEST_F(SpotifyProviderTokensTest, RefreshesAtExactlyTheMarginAndKeepsWhatTheRepl
     EXPECT_EQ(server.requestsTo(kTokenPath).size(), 1);
 }
 
+TEST_F(SpotifyProviderTokensTest, TokenLifetimesStayWithinADay)
+{
+    struct Case {
+        const char* expiresIn;
+        double lifetime;
+    };
+    const Case cases[] = {
+        {"1e300", SpotifyLibraryProvider::kMaxTokenLifetimeSeconds},
+        {"1e30", SpotifyLibraryProvider::kMaxTokenLifetimeSeconds},
+        {"-1e300", 0},
+        {"\"600\"", 3600},
+        {"600", 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expiresIn);
+        SpotifyLibraryProvider& spotify = makeSignedIn(10);
+        server.on(kTokenPath, FakeResponse::json(QByteArray(R"({"access_token":"access-2","expires_in":)") + c.expiresIn + "}"));
+        EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-2"));
+        EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_expires_at")).toDouble(), expiryIn(c.lifetime));
+    }
+    // A far expiry is used without asking again.
+    SpotifyLibraryProvider& spotify = makeSignedIn(10);
+    server.on(kTokenPath, FakeResponse::json(R"({"access_token":"access-3","expires_in":1e300})"));
+    const qsizetype grants = server.requestsTo(kTokenPath).size();
+    EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-3"));
+    EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-3"));
+    EXPECT_EQ(server.requestsTo(kTokenPath).size(), grants + 1);
+}
+
+TEST_F(SpotifyProviderTokensTest, AStoredExpiryBeyondAnyDateCountsAsExpired)
+{
+    for (const double stored : {1e300, 1e30}) {
+        SCOPED_TRACE(stored);
+        secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kAccessTokenKey), QStringLiteral("access-1"));
+        secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey), QStringLiteral("refresh-1"));
+        preferences->setValue(QStringLiteral("hv_spotify_client_id"), QStringLiteral("client-1"));
+        preferences->setValue(QStringLiteral("hv_spotify_expires_at"), stored);
+        SpotifyLibraryProvider& spotify = makeProvider();
+        server.on(kTokenPath, FakeResponse::json(R"({"access_token":"access-2"})"));
+        EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-2"));
+    }
+}
+
 TEST_F(SpotifyProviderTokensTest, AFailedRefreshGivesNoneAndKeepsTheTokens)
 {
     SpotifyLibraryProvider& spotify = makeSignedIn(10);
@@ -112,7 +155,7 @@ TEST_F(SpotifyProviderTokensTest, ClientIdIsStoredTrimmedWhileTheFieldKeepsWhatW
 TEST_F(SpotifyProviderTokensTest, ProfileFillsTheAccountAndAnErrorBodyChangesNothing)
 {
     SpotifyLibraryProvider& spotify = makeSignedIn(3600, QString());
-    server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"error":{"status":401}})", 401));
+    server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"error":{"status":500}})", 500));
     finish(spotify.fetchProfile());
     EXPECT_TRUE(spotify.userId().isEmpty());
     EXPECT_TRUE(spotify.displayName().isEmpty());
