@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -44,6 +45,10 @@ QWidget* footerRow(const QStringList& texts, int spacing);
 // A column at most `maxWidth` wide, centred in `host` with `margins`
 // around it; no spacing of its own.
 QVBoxLayout* centredColumn(QWidget* host, int maxWidth, const QMargins& margins);
+
+// A vertical scroll area around `content` that paints nothing of its own,
+// so the page behind it shows through whatever the desktop's palette.
+QScrollArea* transparentScrollArea(QWidget* content);
 
 // A symbol (by name) drawn into a `side`-square label, optionally on a
 // rounded plate of radius 8 (a colour, or a diagonal gradient of two).

@@ -111,7 +111,18 @@ protected:
                 [this] { return ncmCli; },
                 [this] { ++labsPageOpens; },
                 [this](const QUrl& url) { openedUrls.append(url); },
-                [this](bool rapid, float volume) { flips.append({rapid, volume}); }};
+                [this](bool rapid, float volume) { flips.append({rapid, volume}); },
+                [this] { return appleMusicAvailable; },
+                accessRequest()};
+    }
+
+    // Answers at once: granted, or denied with `accessDenial`.
+    AppleMusicAccessRequest accessRequest()
+    {
+        return [this](std::function<void(const std::optional<QString>&)> done) {
+            ++accessRequests;
+            done(accessDenial);
+        };
     }
 
     // Writes `widget` as <name>.png when HALVANE_ONBOARDING_PICTURES names a folder.
@@ -141,6 +152,9 @@ protected:
     int labsPageOpens = 0;
     QList<QUrl> openedUrls;
     QList<std::pair<bool, float>> flips;
+    bool appleMusicAvailable = true;
+    std::optional<QString> accessDenial;
+    int accessRequests = 0;
     OnboardingHost host = makeHost();
 };
 

@@ -5,6 +5,7 @@
 #include "library/widget_settings.h"
 #include "platform/preferences.h"
 #include "shop/record_shop_view.h"
+#include "shop/shop_view_state.h"
 #include "support/ui/fake_shop_view_services.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_telemetry.h"
@@ -364,4 +365,45 @@ TEST(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTh
     selection.setSelectedIndex(2);
     controller.view()->actions().onStep(1, false);   // the stage's step goes through the controller
     EXPECT_EQ(selection.selectedIndex(), 3);
+}
+
+TEST(RecordShopWindowControllerOnboardingTest, PastThePreviewNoKeyOrWheelStepsTheHiddenDemoRecords)
+{
+    test::TempHome home;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::RecordingTelemetry telemetry{*preferences};
+    WidgetSettings settings{*preferences, telemetry};
+    RecordShopSelectionState selection;
+    test::FakeShopServices services;
+    services.setShelf(0);
+    test::RecordingFlipSounds sounds;
+    test::ManualScheduler scheduler;
+    test::FakeShopViewServices viewServices;
+    test::FakeMonotonicClock monotonic;
+    RecordShopWindowController controller{services, settings, selection, sounds, scheduler, scheduler, {}, {}};
+    controller.setViewFactory([&](RecordShopView::Actions actions) {
+        return new RecordShopView(viewServices, settings, selection, std::move(actions), {scheduler, scheduler, monotonic});
+    });
+    controller.show();
+    RecordShopWindow* window = controller.window();
+    QApplication::setActiveWindow(window);
+    auto wheel = [&] {
+        const QPoint at(500, 400);
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &event);
+        scheduler.advance(100);
+    };
+
+    controller.view()->state().setOnboardingStep(2);   // the guide covers the demo records
+    services.calls.clear();
+    QTest::keyClick(window, Qt::Key_Right);
+    wheel();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(services.calls.isEmpty()) << services.calls.join(u',').toStdString();
+    EXPECT_TRUE(sounds.played.isEmpty());
+
+    controller.view()->state().setOnboardingStep(1);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(services.calls, QStringList{QStringLiteral("demoStep 1")});
 }
