@@ -14,7 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvane {
@@ -118,34 +118,15 @@ void AppleMusicGuideView::addAppleMusicSteps(QVBoxLayout* column)
     connectColumn->setContentsMargins(0, 0, 0, 0);
     connectColumn->setSpacing(8 - 4);
     m_connect = OnboardingStyle::button(gradientLook(kConnectText));
+    m_denial = OnboardingStyle::denialLabel(12);
     connect(m_connect, &PaintedButton::clicked, this, [this] {
         m_denial->hide();
-        QPointer<AppleMusicGuideView> self(this);
-        OnboardingActions::connectAppleMusic(m_host.library, m_host.requestAppleMusicAccess, [self](const QString& denial) {
-            if (!self)
-                return;
-            self->m_denial->setText(denial);
-            self->m_denial->show();
-        });
+        OnboardingActions::connectAppleMusic(m_host.library, m_host.requestAppleMusicAccess,
+                                             OnboardingStyle::showText(m_denial));
     });
     connectColumn->addWidget(m_connect);
-    m_denial = OnboardingStyle::wrappedLabel({}, uiFont(12, QFont::Medium), color("#E11D48"));
-    m_denial->setAlignment(Qt::AlignHCenter);
-    m_denial->hide();
     connectColumn->addWidget(m_denial);
-    OnboardingStyle::ButtonLook folder;
-    folder.text = kLocalFolderText;
-    folder.font = uiFont(12, QFont::DemiBold);
-    folder.textColor = color("#475569");
-    folder.fill = color("#F1F5F9");
-    folder.radius = 9;
-    folder.height = 32;
-    folder.symbol = QStringLiteral("folder.badge.plus");
-    folder.symbolSize = 11.5;
-    folder.symbolWeight = QFont::DemiBold;
-    folder.spacing = 5;
-    folder.expanding = true;
-    m_localFolder = OnboardingStyle::button(folder);
+    m_localFolder = OnboardingStyle::button(OnboardingStyle::localFolderLook(kLocalFolderText));
     connect(m_localFolder, &PaintedButton::clicked, this, [this] { OnboardingActions::chooseLocalFolder(m_host.library); });
     auto* folderRow = new QHBoxLayout;
     folderRow->setContentsMargins(10, 0, 10, 0);

@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -35,6 +36,10 @@ QLinearGradient diagonalGradient(const QRectF& rect, const QColor& from, const Q
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setLabelColor(QLabel* label, const QColor& color);
+// A hidden, centred, wrapped red line for the reason a connect was denied.
+QLabel* denialLabel(qreal size);
+// Shows the text it is given in `label` (nothing once the label is gone).
+std::function<void(const QString&)> showText(QLabel* label);
 
 // The shop theme `themeRaw` is a seasonal one (titles turn light).
 bool isSeasonalTheme(const QString& themeRaw);
@@ -81,6 +86,9 @@ struct ButtonLook {
 PaintedButton* button(const ButtonLook& look, QWidget* parent = nullptr);
 // The pages' back button: a chevron and `text` on a white capsule.
 ButtonLook backButtonLook(const QString& text, const QColor& fill, const std::optional<QColor>& border = {});
+// The local-folder button: a folder symbol and `text` in slate on a light
+// grey rounded rectangle across the full width.
+ButtonLook localFolderLook(const QString& text);
 // The button's text width plus padding (and symbol).
 qreal naturalWidth(const ButtonLook& look);
 

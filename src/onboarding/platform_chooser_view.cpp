@@ -10,7 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvane {
@@ -98,20 +98,9 @@ QWidget* PlatformChooserView::buildContent()
 
 QWidget* PlatformChooserView::buildLocalFolderRow()
 {
-    OnboardingStyle::ButtonLook folder;
-    folder.text = kLocalFolderText;
-    folder.font = uiFont(12, QFont::DemiBold);
-    folder.textColor = color("#475569");
-    folder.fill = color("#F1F5F9");
+    OnboardingStyle::ButtonLook folder = OnboardingStyle::localFolderLook(kLocalFolderText);
     folder.border = color("#E2E8F0");
     folder.borderWidth = 0.8;
-    folder.radius = 9;
-    folder.height = 32;
-    folder.symbol = QStringLiteral("folder.badge.plus");
-    folder.symbolSize = 11.5;
-    folder.symbolWeight = QFont::DemiBold;
-    folder.spacing = 5;
-    folder.expanding = true;
     m_localFolder = OnboardingStyle::button(folder);
     connect(m_localFolder, &PaintedButton::clicked, this, [this] { OnboardingActions::chooseLocalFolder(m_host.library); });
     // Inset like the cards' shapes, which keep room for their shadows.
@@ -168,9 +157,7 @@ QWidget* PlatformChooserView::buildCard(Card which)
     m_connect[int(which)] = connectButton;
     column->addWidget(connectButton);
     if (which == Card::appleMusic) {
-        m_denial = OnboardingStyle::wrappedLabel({}, uiFont(11.5, QFont::Medium), color("#E11D48"));
-        m_denial->setAlignment(Qt::AlignHCenter);
-        m_denial->hide();
+        m_denial = OnboardingStyle::denialLabel(11.5);
         column->addSpacing(6);
         column->addWidget(m_denial);
     }
@@ -204,17 +191,11 @@ QWidget* PlatformChooserView::buildCard(Card which)
 void PlatformChooserView::connectCard(Card card)
 {
     switch (card) {
-    case Card::appleMusic: {
+    case Card::appleMusic:
         m_denial->hide();
-        QPointer<PlatformChooserView> self(this);
-        OnboardingActions::connectAppleMusic(m_host.library, m_host.requestAppleMusicAccess, [self](const QString& denial) {
-            if (!self)
-                return;
-            self->m_denial->setText(denial);
-            self->m_denial->show();
-        });
+        OnboardingActions::connectAppleMusic(m_host.library, m_host.requestAppleMusicAccess,
+                                             OnboardingStyle::showText(m_denial));
         return;
-    }
     case Card::spotify:
         OnboardingActions::connectSpotify(m_host);
         return;

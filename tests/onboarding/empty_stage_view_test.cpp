@@ -6,6 +6,7 @@
 #include "onboarding/status_pages.h"
 #include "onboarding_fixture.h"
 #include "ui_kit/animation_ticker.h"
+#include "ui_kit/light_palette.h"
 #include "ui_kit/painted_button.h"
 
 #include <QLabel>
@@ -52,12 +53,14 @@ void expectWrappedLabelsWhole(QWidget* page, const char* name)
     EXPECT_GT(checked, 0) << name;
 }
 
-// A backdrop of one colour behind the stage, as the shop paints its own.
+// A backdrop of one colour behind the stage, as the shop paints its own,
+// in a window with the shop's light palette.
 class Backdrop final : public QWidget {
 public:
     static inline const QColor kColor = QColor(0x12, 0xC4, 0x5A);
     explicit Backdrop(QWidget* child)
     {
+        setPalette(lightPalette(QColor(0xF4, 0xF8, 0xFE)));
         child->setParent(this);
         resize(1120, 670);
         child->resize(size());
@@ -354,7 +357,7 @@ TEST_F(EmptyStageViewTest, PagesShowTheShopBehindThemOnADarkDesktopPalette)
         QCoreApplication::processEvents();
         const QImage picture = backdrop.grab().toImage();
         // Beside the page's column and between its rows: the backdrop.
-        for (const QPoint at : {QPoint(10, 335), QPoint(1110, 600), QPoint(560, 660)})
+        for (const QPoint at : {QPoint(10, 335), QPoint(60, 640), QPoint(1050, 120)})
             EXPECT_EQ(picture.pixelColor(at), Backdrop::kColor) << (labs ? "chooser " : "guide ") << at.x() << "," << at.y();
     }
     QApplication::setPalette(original);
