@@ -339,14 +339,7 @@ TEST_F(EmptyStageViewTest, WrappedTextsTakeTheirFullHeight)
 
 TEST_F(EmptyStageViewTest, PagesShowTheShopBehindThemOnADarkDesktopPalette)
 {
-    const QPalette original = QApplication::palette();
-    QPalette dark;
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        dark.setColor(role, QColor(0x20, 0x20, 0x20));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(0xee, 0xee, 0xee));
-    QApplication::setPalette(dark);
-
+    const DarkDesktopPalette dark;
     step = 2;
     auto* stage = new EmptyStageView(host, QImage(), QUrl());
     Backdrop backdrop(stage);
@@ -360,7 +353,6 @@ TEST_F(EmptyStageViewTest, PagesShowTheShopBehindThemOnADarkDesktopPalette)
         for (const QPoint at : {QPoint(10, 335), QPoint(60, 640), QPoint(1050, 120)})
             EXPECT_EQ(picture.pixelColor(at), Backdrop::kColor) << (labs ? "chooser " : "guide ") << at.x() << "," << at.y();
     }
-    QApplication::setPalette(original);
 }
 
 TEST_F(EmptyStageViewTest, EachPreviewCardShowsItsOwnCover)

@@ -3,7 +3,6 @@
 #include "support/fake_apple_music_source.h"
 #include "ui_kit/painted_button.h"
 
-#include <QApplication>
 #include <QTest>
 
 using namespace halvane;
@@ -123,16 +122,10 @@ TEST_F(MusicSourceGuideSheetTest, ADeniedAppleMusicConnectShowsWhyAndKeepsTheWor
 
 TEST_F(MusicSourceGuideSheetTest, KeepsItsLightLookOnADarkDesktopPalette)
 {
-    const QPalette original = QApplication::palette();
-    QPalette dark;
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        dark.setColor(role, QColor(0x20, 0x20, 0x20));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(0xee, 0xee, 0xee));
-    QApplication::setPalette(dark);
-    auto sheet = open();
-    const QImage picture = sheet->grab().toImage();
-    QApplication::setPalette(original);
+    const QImage picture = [this] {
+        const DarkDesktopPalette dark;
+        return open()->grab().toImage();
+    }();
     // The top corner, the gap between header and cards and the bottom corner.
     for (const QPoint at : {QPoint(4, 4), QPoint(270, 74), QPoint(4, 515)})
         EXPECT_GT(picture.pixelColor(at).lightnessF(), 0.9) << at.x() << "," << at.y();

@@ -11,6 +11,7 @@
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QWidget>
@@ -18,6 +19,26 @@
 #include <gtest/gtest.h>
 
 namespace halvane::test {
+
+// A dark desktop palette for the application while the object lives.
+class DarkDesktopPalette {
+public:
+    DarkDesktopPalette()
+    {
+        QPalette dark;
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, QColor(0x20, 0x20, 0x20));
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+    }
+    ~DarkDesktopPalette() { QApplication::setPalette(m_original); }
+    DarkDesktopPalette(const DarkDesktopPalette&) = delete;
+    DarkDesktopPalette& operator=(const DarkDesktopPalette&) = delete;
+
+private:
+    QPalette m_original = QApplication::palette();
+};
 
 // A store that keeps the switch and sync rules the onboarding relies on: a
 // switch to another source loads that source's cached shelf and syncs when

@@ -336,27 +336,45 @@ TEST_F(RecordShopWindowControllerTest, PlayingAnywhereFollowsTheBackend)
     EXPECT_FALSE(controller.isPlayingAnywhere());
 }
 
-TEST(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTheController)
-{
+namespace {
+
+// A controller that builds a real shop view, over a shelf of `shelf` records.
+class RecordShopWindowControllerViewTest : public ::testing::Test {
+protected:
+    RecordShopWindowControllerViewTest()
+    {
+        controller.setViewFactory([this](RecordShopView::Actions actions) {
+            ++built;
+            return new RecordShopView(viewServices, settings, selection, std::move(actions),
+                                      {scheduler, scheduler, monotonic});
+        });
+    }
+
+    void setShelf(int shelf)
+    {
+        services.setShelf(shelf);
+        viewServices.setShelf(shelf);
+    }
+
     test::TempHome home;
     std::unique_ptr<QSettings> preferences = Preferences::open();
     test::RecordingTelemetry telemetry{*preferences};
     WidgetSettings settings{*preferences, telemetry};
     RecordShopSelectionState selection;
     test::FakeShopServices services;
-    services.setShelf(10);
     test::RecordingFlipSounds sounds;
     test::ManualScheduler scheduler;
     test::FakeShopViewServices viewServices;
-    viewServices.setShelf(10);
     test::FakeMonotonicClock monotonic;
     RecordShopWindowController controller{services, settings, selection, sounds, scheduler, scheduler, {}, {}};
     int built = 0;
-    controller.setViewFactory([&](RecordShopView::Actions actions) {
-        ++built;
-        return new RecordShopView(viewServices, settings, selection, std::move(actions),
-                                  {scheduler, scheduler, monotonic});
-    });
+};
+
+} // namespace
+
+TEST_F(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTheController)
+{
+    setShelf(10);
     controller.show();
     controller.show();
     ASSERT_NE(controller.view(), nullptr);
@@ -367,23 +385,9 @@ TEST(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTh
     EXPECT_EQ(selection.selectedIndex(), 3);
 }
 
-TEST(RecordShopWindowControllerOnboardingTest, PastThePreviewNoKeyOrWheelStepsTheHiddenDemoRecords)
+TEST_F(RecordShopWindowControllerViewTest, PastThePreviewNoKeyOrWheelStepsTheHiddenDemoRecords)
 {
-    test::TempHome home;
-    std::unique_ptr<QSettings> preferences = Preferences::open();
-    test::RecordingTelemetry telemetry{*preferences};
-    WidgetSettings settings{*preferences, telemetry};
-    RecordShopSelectionState selection;
-    test::FakeShopServices services;
-    services.setShelf(0);
-    test::RecordingFlipSounds sounds;
-    test::ManualScheduler scheduler;
-    test::FakeShopViewServices viewServices;
-    test::FakeMonotonicClock monotonic;
-    RecordShopWindowController controller{services, settings, selection, sounds, scheduler, scheduler, {}, {}};
-    controller.setViewFactory([&](RecordShopView::Actions actions) {
-        return new RecordShopView(viewServices, settings, selection, std::move(actions), {scheduler, scheduler, monotonic});
-    });
+    setShelf(0);
     controller.show();
     RecordShopWindow* window = controller.window();
     QApplication::setActiveWindow(window);
