@@ -185,6 +185,8 @@ QWidget* PlatformChooserView::buildCard(Card which)
         m_links[int(which)] = guide;
         column->addWidget(guide, 0, Qt::AlignHCenter);
     }
+    // A taller neighbour (a denial line) leaves room below, not in the rows.
+    column->addStretch(1);
     return card;
 }
 

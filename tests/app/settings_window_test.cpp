@@ -25,7 +25,10 @@ TEST(SettingsWindowTest, NeverTallerThanTheScreenAndOpensFullyOnIt)
     window.present();
     const int shortHeight = window.view().height();
 
-    // The labs group makes the view taller than this screen.
+    // The labs group and a long folder list make the view taller than this screen.
+    for (int i = 0; i < 16; ++i)
+        deps.localMusic.folders.append(QUrl::fromLocalFile(QStringLiteral("/music/folder-%1").arg(i)));
+    Q_EMIT deps.localMusic.folderURLsChanged();
     settings.setEnableLabsMultiPlatform(true);
     window.move(available.left() + 30, available.top() - 200);   // as if placed off the top before
     window.present();
@@ -39,9 +42,11 @@ TEST(SettingsWindowTest, NeverTallerThanTheScreenAndOpensFullyOnIt)
     EXPECT_GE(bar->maximum(), window.view().height() - window.scrollArea()->viewport()->height());
     EXPECT_GE(window.scrollArea()->viewport()->width(), window.view().width());
 
-    // Without the labs group the window shrinks back to fit its view.
+    // Without them the window shrinks back to fit its view.
+    deps.localMusic.folders.clear();
+    Q_EMIT deps.localMusic.folderURLsChanged();
     settings.setEnableLabsMultiPlatform(false);
     window.present();
-    if (shortHeight <= available.height())
-        EXPECT_EQ(window.height(), shortHeight);
+    ASSERT_LE(shortHeight, available.height());
+    EXPECT_EQ(window.height(), shortHeight);
 }

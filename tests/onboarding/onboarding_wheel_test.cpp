@@ -34,7 +34,9 @@ protected:
     }
     ~OnboardingWheelTest() override { AnimationTicker::setAnimationsEnabled(true); }
 
-    // One notch down over `target`, at its centre.
+    // One notch down over `target`, at its centre. (Sent events do not
+    // travel up to the parents as the window system's do, so the test sends
+    // it to the widget that scrolls.)
     static void wheelDown(QWidget* target)
     {
         const QPoint at = target->rect().center();
@@ -43,12 +45,17 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    static QScrollBar* scrollBarOf(QWidget* content)
+    static QAbstractScrollArea* areaOf(QWidget* content)
     {
         for (QWidget* w = content; w; w = w->parentWidget())
             if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-                return area->verticalScrollBar();
+                return area;
         return nullptr;
+    }
+    static QScrollBar* scrollBarOf(QWidget* content)
+    {
+        QAbstractScrollArea* area = areaOf(content);
+        return area ? area->verticalScrollBar() : nullptr;
     }
 
     RecordShopWindow window{scheduler, scheduler};
@@ -68,9 +75,10 @@ TEST_F(OnboardingWheelTest, TheWheelScrollsTheGuideAndTheChooserAndStepsNoRecord
         QWidget* content = labs ? stage->platformChooser()->scrollContent() : stage->appleMusicGuide()->scrollContent();
         QScrollBar* bar = scrollBarOf(content);
         ASSERT_NE(bar, nullptr);
-        ASSERT_GT(bar->maximum(), 0) << "the page fits; the test needs it taller than the window";
+        ASSERT_GT(bar->maximum(), 0) << "the page fits; the test needs it taller than the window: "
+                                     << content->height() << " in " << window.height();
         bar->setValue(0);
-        wheelDown(content);
+        wheelDown(areaOf(content)->viewport());
         EXPECT_GT(bar->value(), 0);
     }
     EXPECT_TRUE(steps.isEmpty());
@@ -88,7 +96,7 @@ TEST_F(OnboardingWheelTest, TheSourceGuideSheetScrollsByTheWheel)
     QScrollBar* bar = scrollBarOf(sheet.scrollContent());
     ASSERT_NE(bar, nullptr);
     ASSERT_GT(bar->maximum(), 0);
-    wheelDown(sheet.scrollContent());
+    wheelDown(areaOf(sheet.scrollContent())->viewport());
     EXPECT_GT(bar->value(), 0);
     EXPECT_TRUE(steps.isEmpty());
 }
