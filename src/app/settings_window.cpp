@@ -50,30 +50,27 @@ QMargins SettingsWindow::frameMargins() const
     return margins;
 }
 
-void SettingsWindow::fitToScreen()
+SettingsWindow::Fit SettingsWindow::fit(const QSize& content, int scrollBarWidth, const QMargins& frame,
+                                        const QRect& available, const QPoint& origin)
 {
-    const QSize content = m_view->size();
-    const QRect available = availableArea();
-    const QMargins frame = frameMargins();
-    const int maxHeight = available.isEmpty() ? content.height() : available.height() - frame.top() - frame.bottom();
+    if (available.isEmpty())
+        return {origin, content, false};
+    const int maxHeight = qMax(1, available.height() - frame.top() - frame.bottom());
     const bool scrolls = content.height() > maxHeight;
-    const int scrollBar = scrolls ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
-    setFixedSize(content.width() + scrollBar, qMax(1, qMin(content.height(), maxHeight)));
-    if (isVisible())
-        keepOnScreen();
+    const QSize size(content.width() + (scrolls ? scrollBarWidth : 0), qMin(content.height(), maxHeight));
+    const QSize outer = size.grownBy(frame);
+    const int x = qBound(available.left(), origin.x(), qMax(available.left(), available.right() + 1 - outer.width()));
+    const int y = qBound(available.top(), origin.y(), qMax(available.top(), available.bottom() + 1 - outer.height()));
+    return {QPoint(x, y), size, scrolls};
 }
 
-void SettingsWindow::keepOnScreen()
+void SettingsWindow::fitToScreen(bool move)
 {
-    const QRect available = availableArea();
-    if (available.isEmpty())
-        return;
-    const QMargins frame = frameMargins();
-    const QSize outer = size().grownBy(frame);
-    const int x = qBound(available.left(), pos().x(), qMax(available.left(), available.right() + 1 - outer.width()));
-    const int y = qBound(available.top(), pos().y(), qMax(available.top(), available.bottom() + 1 - outer.height()));
-    if (QPoint(x, y) != pos())
-        move(x, y);
+    const Fit fitted = fit(m_view->size(), m_scroll->verticalScrollBar()->sizeHint().width(), frameMargins(),
+                           availableArea(), pos());
+    setFixedSize(fitted.size);
+    if ((move || isVisible()) && fitted.origin != pos())
+        QWidget::move(fitted.origin);
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
@@ -94,8 +91,7 @@ void SettingsWindow::present()
     }
     show();
     // Now that the window system has framed it: within the screen, frame included.
-    fitToScreen();
-    keepOnScreen();
+    fitToScreen(true);
     raise();
     activateWindow();
 }

@@ -20,6 +20,19 @@ public:
 
     explicit SettingsWindow(SettingsView::Dependencies dependencies, QWidget* parent = nullptr);
 
+    // Where a window showing a view of `content` goes on `available`, its
+    // frame (`frame` around the client area) starting at `origin`: the
+    // client size (the view's, no taller than the area leaves, wider by
+    // `scrollBarWidth` when it scrolls) and the frame's origin moved inside
+    // the area. An empty area changes nothing.
+    struct Fit {
+        QPoint origin;
+        QSize size;
+        bool scrolls = false;
+    };
+    static Fit fit(const QSize& content, int scrollBarWidth, const QMargins& frame, const QRect& available,
+                   const QPoint& origin);
+
     SettingsView& view() const { return *m_view; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -31,10 +44,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Sizes the window to the view, within the available height.
-    void fitToScreen();
-    // Moves the window's frame inside the available area.
-    void keepOnScreen();
+    // Sizes the window to the view within the available area and, once
+    // shown (or when `move` is set), moves it inside that area.
+    void fitToScreen(bool move = false);
     QRect availableArea() const;
     QMargins frameMargins() const;
 

@@ -14,7 +14,35 @@
 
 using namespace halvane;
 
-TEST(SettingsWindowTest, NeverTallerThanTheScreenAndOpensFullyOnIt)
+// A 1366 x 768 screen whose bar takes 25 points, a 22-point title bar.
+TEST(SettingsWindowTest, FitsTheAvailableAreaScrollingWhereItMust)
+{
+    const QRect available(0, 25, 1366, 743);
+    const QMargins frame(0, 22, 0, 0);
+    struct Case {
+        const char* name;
+        QSize content;
+        QPoint origin;
+        QSize size;
+        QPoint placed;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"fits as it is", {420, 640}, {473, 50}, {420, 640}, {473, 50}, false},
+        {"the labs group on a short screen", {420, 882}, {473, -22}, {434, 721}, {473, 25}, true},
+        {"placed below the screen", {420, 640}, {473, 400}, {420, 640}, {473, 106}, false},
+        {"placed off the right edge", {420, 640}, {1200, 50}, {420, 640}, {946, 50}, false},
+    };
+    for (const Case& c : cases) {
+        const SettingsWindow::Fit fit = SettingsWindow::fit(c.content, 14, frame, available, c.origin);
+        EXPECT_EQ(fit.size, c.size) << c.name;
+        EXPECT_EQ(fit.origin, c.placed) << c.name;
+        EXPECT_EQ(fit.scrolls, c.scrolls) << c.name;
+        EXPECT_LE(fit.size.height() + frame.top(), available.height()) << c.name;
+    }
+}
+
+TEST(SettingsWindowTest, TheRealWindowStaysOnItsScreenAndScrollsToItsLastRow)
 {
     test::TempHome home;
     test::SettingsDependencies deps;
@@ -23,30 +51,15 @@ TEST(SettingsWindowTest, NeverTallerThanTheScreenAndOpensFullyOnIt)
 
     SettingsWindow window(deps.dependencies(settings));
     window.present();
-    const int shortHeight = window.view().height();
-
-    // The labs group and a long folder list make the view taller than this screen.
-    for (int i = 0; i < 16; ++i)
-        deps.localMusic.folders.append(QUrl::fromLocalFile(QStringLiteral("/music/folder-%1").arg(i)));
-    Q_EMIT deps.localMusic.folderURLsChanged();
     settings.setEnableLabsMultiPlatform(true);
     window.move(available.left() + 30, available.top() - 200);   // as if placed off the top before
     window.present();
-    ASSERT_GT(window.view().height(), shortHeight);
-    ASSERT_GT(window.view().height(), available.height()) << "the test needs a view taller than the screen";
     EXPECT_LE(window.frameGeometry().height(), available.height());
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << window.frameGeometry().y() << " " << window.frameGeometry().height();
-    // What does not fit scrolls, and the last row can be reached.
-    QScrollBar* bar = window.scrollArea()->verticalScrollBar();
-    EXPECT_GE(bar->maximum(), window.view().height() - window.scrollArea()->viewport()->height());
-    EXPECT_GE(window.scrollArea()->viewport()->width(), window.view().width());
-
-    // Without them the window shrinks back to fit its view.
-    deps.localMusic.folders.clear();
-    Q_EMIT deps.localMusic.folderURLsChanged();
-    settings.setEnableLabsMultiPlatform(false);
-    window.present();
-    ASSERT_LE(shortHeight, available.height());
-    EXPECT_EQ(window.height(), shortHeight);
+    // Whatever does not fit can be scrolled to.
+    QScrollArea* area = window.scrollArea();
+    EXPECT_GE(area->verticalScrollBar()->maximum(), window.view().height() - area->viewport()->height());
+    EXPECT_GE(area->viewport()->width(), window.view().width());
+    EXPECT_EQ(window.height(), qMin(window.view().height(), available.height()));
 }

@@ -28,7 +28,7 @@ protected:
         window.onStep = [this](int delta, bool) { steps.append(delta); };
         window.setContentView(stage);
         // Shorter than the pages, as on a small screen.
-        window.resize(1120, 360);
+        window.resize(700, 360);
         window.show();
         QCoreApplication::processEvents();
     }
