@@ -15,7 +15,6 @@
 #include "widget/qt_sound_output.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QThreadPool>
 
@@ -52,7 +51,7 @@ CompositionRoot::Objects::Objects()
     : telemetryPreferences(Preferences::open())
     , telemetry(*telemetryPreferences)
     , settingsPreferences(Preferences::open())
-    , updater(releasesPage(), [](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , updater(releasesPage(), [this](const QUrl& url) { return workspace.openURL(url); })
     , lyrics(Scheduler::system(), Clock::system(), LyricsFetcher::defaultCacheFilePath(),
              LyricsFetcher::CacheLoad::inBackground)
     , covers(Clock::system(), AppPaths::cachesSubdir(QString::fromUtf16(CoverImageLoader::kCacheFolder)))

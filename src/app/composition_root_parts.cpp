@@ -24,7 +24,6 @@
 #include "widget/widget_root_view.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QPixmap>
 #include <QThread>
@@ -85,9 +84,11 @@ OnboardingPieces::Services onboardingServices(CompositionRoot::Objects& objects,
             Scheduler::system(),
             &NetEaseCLI::executablePath,
             [&objects] { LabsPage::open(objects.workspace); },
-            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [&objects](const QUrl& url) { objects.workspace.openURL(url); },
             [&objects](bool rapid, float volume) { objects.flipSounds.playFlip(rapid, volume); },
-            appIcon};
+            appIcon,
+            objects.appleMusic,
+            objects.musicLibrary.isAvailable()};
 }
 
 class ApplicationShopWindow final : public AppCoordinatorParts::ShopWindow {
@@ -163,7 +164,7 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
         return std::make_unique<SettingsWindow>(SettingsView::Dependencies{
             settings, objects.settingsLibrary, objects.localMusic, objects.spotify, objects.updater,
             objects.telemetry, Scheduler::system(), Clock::system(),
-            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+            [&objects](const QUrl& url) { return objects.workspace.openURL(url); },
             [&objects](QWidget* parent, std::function<void()> onConnected) {
                 return OnboardingPieces::makeSpotifySheet(objects.spotify, Scheduler::system(), parent,
                                                           std::move(onConnected));
@@ -172,7 +173,7 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
             [&objects](QWidget* parent) {
                 return OnboardingPieces::makeSourceGuideSheet(
                     {objects.store, objects.appleMusic, &NetEaseCLI::executablePath,
-                     [](const QUrl& url) { QDesktopServices::openUrl(url); }},
+                     [&objects](const QUrl& url) { objects.workspace.openURL(url); }},
                     parent);
             }});
     };

@@ -1,6 +1,7 @@
 #include "app/file_dialog_folder_picker.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +16,8 @@ QList<QString> FileDialogFolderPicker::pickFolders(const Texts& texts)
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::ReadOnly);   // no "new folder"
     dialog.setFileMode(QFileDialog::Directory);
+    // Not the process's working folder: where a user's music usually is.
+    dialog.setDirectory(QDir::homePath());
     dialog.setLabelText(QFileDialog::Accept, texts.confirmLabel);
     for (auto* view : dialog.findChildren<QAbstractItemView*>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);

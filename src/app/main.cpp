@@ -2,6 +2,7 @@
 // one to show its record shop.
 #include "app/app_coordinator.h"
 #include "app/composition_root.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup_file_cleanup.h"
 #include "app/startup_probe.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Halvane"));
     QApplication::setApplicationName(QStringLiteral("Halvane"));
     QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
+    QtTranslations::install(app);
     // Closing the shop does not quit.
     QApplication::setQuitOnLastWindowClosed(false);
     StartupProbe::installIfAsked(mainEntered);

@@ -2,8 +2,11 @@
 
 #include "ui_kit/window_centering.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace halvane {
@@ -14,20 +17,81 @@ SettingsWindow::SettingsWindow(SettingsView::Dependencies dependencies, QWidget*
     setWindowTitle(QStringLiteral("Halvane 系统设置"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_view = new SettingsView(std::move(dependencies), this);
-    layout->addWidget(m_view);
+    m_view = new SettingsView(std::move(dependencies));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view sizes itself (its layout is fixed-size); the area only shows it.
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll);
+    // The view grows and shrinks with the labs group and the folder list.
+    m_view->installEventFilter(this);
+    fitToScreen();
+}
+
+QRect SettingsWindow::availableArea() const
+{
+    QScreen* screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins SettingsWindow::frameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
+    // Before the window system has framed the window, keep room for a title bar.
+    if (!isVisible() && margins.top() == 0)
+        margins.setTop(kAssumedTitleBarHeight);
+    return margins;
+}
+
+SettingsWindow::Fit SettingsWindow::fit(const QSize& content, int scrollBarWidth, const QMargins& frame,
+                                        const QRect& available, const QPoint& origin)
+{
+    if (available.isEmpty())
+        return {origin, content, false};
+    const int maxHeight = qMax(1, available.height() - frame.top() - frame.bottom());
+    const bool scrolls = content.height() > maxHeight;
+    const QSize size(content.width() + (scrolls ? scrollBarWidth : 0), qMin(content.height(), maxHeight));
+    const QSize outer = size.grownBy(frame);
+    const int x = qBound(available.left(), origin.x(), qMax(available.left(), available.right() + 1 - outer.width()));
+    const int y = qBound(available.top(), origin.y(), qMax(available.top(), available.bottom() + 1 - outer.height()));
+    return {QPoint(x, y), size, scrolls};
+}
+
+void SettingsWindow::fitToScreen(bool move)
+{
+    const Fit fitted = fit(m_view->size(), m_scroll->verticalScrollBar()->sizeHint().width(), frameMargins(),
+                           availableArea(), pos());
+    setFixedSize(fitted.size);
+    if ((move || isVisible()) && fitted.origin != pos())
+        QWidget::move(fitted.origin);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        fitToScreen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsWindow::present()
 {
+    fitToScreen();
     if (!m_placed) {
-        adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(centeredOrigin(screen->availableGeometry(), frameGeometry().size()));
+        const QRect available = availableArea();
+        if (!available.isEmpty())
+            move(centeredOrigin(available, size().grownBy(frameMargins())));
         m_placed = true;
     }
     show();
+    // Now that the window system has framed it: within the screen, frame included.
+    fitToScreen(true);
     raise();
     activateWindow();
 }

@@ -65,19 +65,12 @@ AppleMusicGuideView::AppleMusicGuideView(OnboardingHost& host, const QImage& app
     : QWidget(parent)
     , m_host(host)
     , m_privacyUrl(privacySettingsUrl)
+    , m_available(host.appleMusicAvailable && host.appleMusicAvailable())
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    QWidget* content = buildContent(appIcon);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    m_content = buildContent(appIcon);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(OnboardingStyle::transparentScrollArea(m_content));
     connect(&host.library, &OnboardingLibrary::changed, this, &AppleMusicGuideView::refresh);
     connect(&host.settings, &WidgetSettings::shopThemeRawChanged, this, &AppleMusicGuideView::refresh);
     refresh();
@@ -95,12 +88,26 @@ QWidget* AppleMusicGuideView::buildContent(const QImage& appIcon)
 
     column->addWidget(buildIconRow(appIcon), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_title = OnboardingStyle::label(kTitle, uiFont(26, QFont::DemiBold), color("#0F172A"));
+    m_title = OnboardingStyle::label(m_available ? kTitle : kLocalTitle, uiFont(26, QFont::DemiBold), color("#0F172A"));
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    column->addWidget(buildNote(), 0, Qt::AlignHCenter);
+    column->addWidget(buildNote(m_available), 0, Qt::AlignHCenter);
     column->addSpacing(30 - 8);
+    if (m_available)
+        addAppleMusicSteps(column);
+    else
+        column->addWidget(buildLocalFolderCard());
+    // Full width: a wrapped text gets the height it needs at the width it has.
+    m_hint = buildPrivacyHint();
+    column->addWidget(m_hint);
+    column->addSpacing(24);
+    column->addWidget(buildFooter(), 0, Qt::AlignHCenter);
+    column->addStretch();
+    return content;
+}
 
+void AppleMusicGuideView::addAppleMusicSteps(QVBoxLayout* column)
+{
     OnboardingStyle::ButtonLook open = gradientLook(QStringLiteral("打开「音乐」App"));
     m_openMusicApp = OnboardingStyle::button(open);
     auto* skip = OnboardingStyle::label(QStringLiteral("已同步过歌单可跳过此步"), uiFont(12), color("#94A3B8"));
@@ -111,22 +118,15 @@ QWidget* AppleMusicGuideView::buildContent(const QImage& appIcon)
     connectColumn->setContentsMargins(0, 0, 0, 0);
     connectColumn->setSpacing(8 - 4);
     m_connect = OnboardingStyle::button(gradientLook(kConnectText));
-    connect(m_connect, &PaintedButton::clicked, this,
-            [this] { OnboardingActions::connectSource(m_host.library, LibraryBackend::appleMusic); });
+    m_denial = OnboardingStyle::denialLabel(12);
+    connect(m_connect, &PaintedButton::clicked, this, [this] {
+        m_denial->hide();
+        OnboardingActions::connectAppleMusic(m_host.library, m_host.requestAppleMusicAccess,
+                                             OnboardingStyle::showText(m_denial));
+    });
     connectColumn->addWidget(m_connect);
-    OnboardingStyle::ButtonLook folder;
-    folder.text = kLocalFolderText;
-    folder.font = uiFont(12, QFont::DemiBold);
-    folder.textColor = color("#475569");
-    folder.fill = color("#F1F5F9");
-    folder.radius = 9;
-    folder.height = 32;
-    folder.symbol = QStringLiteral("folder.badge.plus");
-    folder.symbolSize = 11.5;
-    folder.symbolWeight = QFont::DemiBold;
-    folder.spacing = 5;
-    folder.expanding = true;
-    m_localFolder = OnboardingStyle::button(folder);
+    connectColumn->addWidget(m_denial);
+    m_localFolder = OnboardingStyle::button(OnboardingStyle::localFolderLook(kLocalFolderText));
     connect(m_localFolder, &PaintedButton::clicked, this, [this] { OnboardingActions::chooseLocalFolder(m_host.library); });
     auto* folderRow = new QHBoxLayout;
     folderRow->setContentsMargins(10, 0, 10, 0);
@@ -140,12 +140,21 @@ QWidget* AppleMusicGuideView::buildContent(const QImage& appIcon)
         if (i < 2)
             column->addSpacing(20 - 24);
     }
-    m_hint = buildPrivacyHint();
-    column->addWidget(m_hint, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
-    column->addWidget(buildFooter(), 0, Qt::AlignHCenter);
-    column->addStretch();
-    return content;
+}
+
+QWidget* AppleMusicGuideView::buildLocalFolderCard()
+{
+    OnboardingStyle::ButtonLook look = gradientLook(kLocalFolderPrimaryText);
+    look.symbol = QStringLiteral("folder.badge.plus");
+    look.symbolSize = 13;
+    look.symbolWeight = QFont::DemiBold;
+    look.spacing = 6;
+    m_localFolder = OnboardingStyle::button(look);
+    connect(m_localFolder, &PaintedButton::clicked, this, [this] { OnboardingActions::chooseLocalFolder(m_host.library); });
+    return buildStepCard(0, QStringLiteral("把本地音乐摆上唱片架"),
+                         QStringLiteral("选择存放 MP3 / FLAC / M4A / WAV / AIFF 的文件夹，专辑即刻摆上桌面；"
+                                        "之后可在「系统设置 → 本地音乐曲库」中添加或移除目录。"),
+                         m_localFolder, true);
 }
 
 QWidget* AppleMusicGuideView::buildIconRow(const QImage& appIcon)
@@ -166,11 +175,15 @@ QWidget* AppleMusicGuideView::buildIconRow(const QImage& appIcon)
     }
     arrows->setPixmap(QPixmap::fromImage(glyph));
     layout->addWidget(arrows);
-    layout->addWidget(iconLabel(musicAppIcon(kIconSide * 2)));
+    if (m_available)
+        layout->addWidget(iconLabel(musicAppIcon(kIconSide * 2)));
+    else
+        layout->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("folder.fill.badge.plus"), 28, QFont::DemiBold,
+                                                       color("#475569"), kIconSide, {color("#F1F5F9")}));
     return row;
 }
 
-QWidget* AppleMusicGuideView::buildNote()
+QWidget* AppleMusicGuideView::buildNote(bool available)
 {
     CardFrame::Look look;
     look.fill = color("#F59E0B", 0.11);
@@ -184,7 +197,7 @@ QWidget* AppleMusicGuideView::buildNote()
     auto* dot = new CardFrame({color("#F59E0B"), Qt::transparent, 0, 3.5, {}, 0, 0, true});
     dot->setFixedSize(7, 7);
     row->addWidget(dot, 0, Qt::AlignVCenter);
-    row->addWidget(OnboardingStyle::label(QStringLiteral("本服务需 Apple Music 付费订阅会员方可使用"),
+    row->addWidget(OnboardingStyle::label(available ? QStringLiteral("本服务需 Apple Music 付费订阅会员方可使用") : kUnavailableNote,
                                           uiFont(12.5, QFont::DemiBold), color("#B45309")));
     return note;
 }
@@ -201,20 +214,22 @@ QWidget* AppleMusicGuideView::buildStepCard(int number, const QString& title, co
     auto* card = new CardFrame(look);
     QVBoxLayout* column = card->makeColumn(22, 0);
 
-    auto* badge = new CardFrame({color("#FF4B5C", 0.1), Qt::transparent, 0, 9, {}, 0, 0, false});
-    badge->setFixedSize(28, 28);
-    auto* badgeLayout = new QVBoxLayout(badge);
-    badgeLayout->setContentsMargins(0, 0, 0, 0);
-    QLabel* digit = OnboardingStyle::label(QString::number(number), uiFont(13, QFont::Bold), color("#E11D48"));
-    digit->setAlignment(Qt::AlignCenter);
-    badgeLayout->addWidget(digit);
-    column->addWidget(badge, 0, Qt::AlignLeft);
-    column->addSpacing(14);
+    if (number > 0) {
+        auto* badge = new CardFrame({color("#FF4B5C", 0.1), Qt::transparent, 0, 9, {}, 0, 0, false});
+        badge->setFixedSize(28, 28);
+        auto* badgeLayout = new QVBoxLayout(badge);
+        badgeLayout->setContentsMargins(0, 0, 0, 0);
+        QLabel* digit = OnboardingStyle::label(QString::number(number), uiFont(13, QFont::Bold), color("#E11D48"));
+        digit->setAlignment(Qt::AlignCenter);
+        badgeLayout->addWidget(digit);
+        column->addWidget(badge, 0, Qt::AlignLeft);
+        column->addSpacing(14);
+    }
     column->addWidget(OnboardingStyle::label(title, uiFont(15.5, QFont::DemiBold), color("#0F172A")));
     column->addSpacing(8);
     QLabel* body = OnboardingStyle::wrappedLabel(text, uiFont(12.5), color("#64748B"));
     body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    body->setMinimumHeight(50);
+    body->setMinimumHeight(number > 0 ? 50 : 36);
     column->addWidget(body);
     column->addSpacing(16 - 10);
     column->addWidget(control);
@@ -233,7 +248,7 @@ QWidget* AppleMusicGuideView::buildPrivacyHint()
     column->setSpacing(10);
     m_hintText = OnboardingStyle::wrappedLabel({}, uiFont(12, QFont::Medium), color("#E11D48"));
     m_hintText->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_hintText, 0, Qt::AlignHCenter);
+    column->addWidget(m_hintText);
     if (!m_privacyUrl.isEmpty()) {
         OnboardingStyle::ButtonLook look;
         look.text = kPrivacyButtonText;
@@ -263,6 +278,8 @@ bool AppleMusicGuideView::showsPrivacyHint(bool isSyncing, const QString& syncPr
 {
     return !isSyncing && !syncProgressText.isEmpty();
 }
+
+QString AppleMusicGuideView::denialText() const { return m_denial && !m_denial->isHidden() ? m_denial->text() : QString(); }
 
 bool AppleMusicGuideView::isPrivacyHintShown() const { return !m_hint->isHidden(); }
 QString AppleMusicGuideView::privacyHintText() const { return m_hintText->text(); }

@@ -6,6 +6,7 @@
 #include "onboarding/onboarding_style.h"
 #include "sources/apple_music/apple_music_source.h"
 #include "ui_kit/continuous_corners.h"
+#include "ui_kit/light_palette.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -53,20 +55,22 @@ MusicSourceGuideSheet::MusicSourceGuideSheet(Services services, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("连接你的音乐资料库"));
     setFixedSize(kWidth, kHeight);
+    // Its own light look, whatever the desktop's palette: a window of its
+    // own does not inherit the shop's.
+    QLinearGradient backdrop(0, 0, 0, kHeight);
+    backdrop.setColorAt(0, color("#F7FAFF"));
+    backdrop.setColorAt(1, color("#EDF2F9"));
+    QPalette light = lightPalette(color("#F7FAFF"));
+    light.setBrush(QPalette::Window, backdrop);
+    setPalette(light);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "halvane--MusicSourceGuideSheet { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F7FAFF, stop:1 #EDF2F9); }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
     column->addWidget(buildHeader());
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* cards = new QWidget;
+    m_cards = cards;
     auto* cardColumn = new QVBoxLayout(cards);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(14);
@@ -74,8 +78,7 @@ MusicSourceGuideSheet::MusicSourceGuideSheet(Services services, QWidget* parent)
     cardColumn->addWidget(buildMigrationCard());
     cardColumn->addWidget(buildNetEaseCard());
     cardColumn->addStretch();
-    scroll->setWidget(cards);
-    column->addWidget(scroll, 1);
+    column->addWidget(OnboardingStyle::transparentScrollArea(cards), 1);
 
     connect(&m_services.library, &OnboardingLibrary::changed, this, &MusicSourceGuideSheet::refresh);
     connect(&m_services.appleMusic, &AppleMusicSource::isAuthorizedChanged, this, &MusicSourceGuideSheet::refresh);
@@ -310,8 +313,9 @@ void MusicSourceGuideSheet::refresh()
     m_netEaseButton->update();
 
     const std::optional<QString> error = m_services.appleMusic.lastError();
-    m_appleError->setText(error.value_or(QString()));
-    m_appleError->setVisible(error.has_value());
+    const QString shownError = error.value_or(m_denial);
+    m_appleError->setText(shownError);
+    m_appleError->setVisible(!shownError.isEmpty());
     m_authorized->setVisible(m_services.appleMusic.isAuthorized());
 
     const bool found = m_services.locateNcmCli && m_services.locateNcmCli().has_value();
@@ -330,7 +334,16 @@ void MusicSourceGuideSheet::refresh()
 
 void MusicSourceGuideSheet::connectAppleMusic()
 {
-    OnboardingActions::connectSource(m_services.library, LibraryBackend::appleMusic);
+    m_denial.clear();
+    QPointer<MusicSourceGuideSheet> self(this);
+    OnboardingActions::connectAppleMusic(m_services.library, m_services.requestAppleMusicAccess,
+                                         [self](const QString& denial) {
+                                             if (!self)
+                                                 return;
+                                             self->m_denial = denial;
+                                             self->refresh();
+                                         });
+    refresh();
 }
 
 void MusicSourceGuideSheet::switchToNetEase() { OnboardingActions::switchToNetEase(m_services.library); }
@@ -338,6 +351,7 @@ void MusicSourceGuideSheet::switchToNetEase() { OnboardingActions::switchToNetEa
 QString MusicSourceGuideSheet::shownAppleMusicButtonText() const { return m_appleText; }
 QString MusicSourceGuideSheet::shownNetEaseButtonText() const { return m_netEaseText; }
 bool MusicSourceGuideSheet::isAppleMusicErrorShown() const { return !m_appleError->isHidden(); }
+QString MusicSourceGuideSheet::appleMusicErrorText() const { return m_appleError->text(); }
 bool MusicSourceGuideSheet::isAuthorizedLabelShown() const { return !m_authorized->isHidden(); }
 QString MusicSourceGuideSheet::netEaseStatusText() const { return m_netEaseStatus->text(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onboarding/onboarding_actions.h"
+
 #include <QDialog>
 #include <QUrl>
 
@@ -20,7 +22,9 @@ class PaintedButton;
 // Apple Music with outside migration services, and NetEase Cloud Music
 // through `ncm-cli`. It keeps no state: refresh() rebuilds the badges,
 // texts and status lines from the store and the Apple Music source, and it
-// follows both by itself. Buttons never close it.
+// follows both by itself. Buttons never close it. Apple Music's button asks
+// for access first: a denial shows on the card, and the current source
+// stays. The sheet keeps its light look on a dark desktop palette.
 class MusicSourceGuideSheet final : public QDialog {
     Q_OBJECT
 public:
@@ -37,6 +41,8 @@ public:
         // address leaves its link out.
         QString soundiizUrl;
         QString tuneMyMusicUrl;
+        // Asked before Apple Music is connected; empty: connects at once.
+        AppleMusicAccessRequest requestAppleMusicAccess = {};
     };
 
     explicit MusicSourceGuideSheet(Services services, QWidget* parent = nullptr);
@@ -56,6 +62,8 @@ public:
     QString shownAppleMusicButtonText() const;
     QString shownNetEaseButtonText() const;
     bool isAppleMusicErrorShown() const;
+    QString appleMusicErrorText() const;
+    QWidget* scrollContent() const { return m_cards; }
     bool isAuthorizedLabelShown() const;
     QString netEaseStatusText() const;
     int linkCount() const { return m_linkCount; }
@@ -81,6 +89,8 @@ private:
     PaintedButton* m_netEaseButton = nullptr;
     QLabel* m_netEaseStatus = nullptr;
     QLabel* m_netEaseStatusIcon = nullptr;
+    QWidget* m_cards = nullptr;
+    QString m_denial;   // why the last connect was refused
     QString m_appleText;
     QString m_netEaseText;
 };

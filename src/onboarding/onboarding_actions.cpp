@@ -7,6 +7,8 @@
 #include "onboarding/preview_carousel.h"
 #include "playback/demo_preview_player.h"
 
+#include <QPointer>
+
 namespace halvane::OnboardingActions {
 
 namespace {
@@ -78,6 +80,26 @@ void connectSource(OnboardingLibrary& library, LibraryBackend backend)
     library.switchBackend(backend);
     if (library.syncsStarted() == before)
         library.syncLibrary(std::nullopt);
+}
+
+void connectAppleMusic(OnboardingLibrary& library, const AppleMusicAccessRequest& request,
+                       std::function<void(const QString& denial)> onDenied)
+{
+    if (!request) {
+        connectSource(library, LibraryBackend::appleMusic);
+        return;
+    }
+    QPointer<OnboardingLibrary> guarded(&library);
+    request([guarded, onDenied = std::move(onDenied)](const std::optional<QString>& denial) {
+        if (!guarded)
+            return;
+        if (denial) {
+            if (onDenied)
+                onDenied(*denial);
+            return;
+        }
+        connectSource(*guarded, LibraryBackend::appleMusic);
+    });
 }
 
 void chooseLocalFolder(OnboardingLibrary& library) { library.chooseLocalFolderAndSync(); }

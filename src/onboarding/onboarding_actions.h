@@ -2,6 +2,11 @@
 
 #include "model/library_backend.h"
 
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 namespace halvane {
 
 struct OnboardingHost;
@@ -14,6 +19,12 @@ class OnboardingLibrary;
 // being left is paused and its shelf state cleared, and causes exactly one
 // sync: the switch's own when the new source's cache leaves the shelf
 // empty, else the action's request, which refreshes the cached shelf.
+// Asks for access to the Apple Music library; `done` runs on the GUI thread
+// with nothing once access is granted, else with the text that says why
+// not.
+using AppleMusicAccessRequest =
+    std::function<void(std::function<void(const std::optional<QString>& denial)> done)>;
+
 namespace OnboardingActions {
 
 inline constexpr const char* kConnectClickedSignal = "connectClicked";
@@ -31,6 +42,11 @@ void seekPreview(OnboardingHost& host, double x, double barWidth);
 
 // Switch to `backend`, then a sync request.
 void connectSource(OnboardingLibrary& library, LibraryBackend backend);
+// Apple Music's connect buttons: access is asked for first. Granted: as
+// connectSource(); denied: `onDenied` gets the reason and the current
+// source and its shelf stay as they are. No request: connects at once.
+void connectAppleMusic(OnboardingLibrary& library, const AppleMusicAccessRequest& request,
+                       std::function<void(const QString& denial)> onDenied);
 // Folder picker; a cancelled choice changes nothing.
 void chooseLocalFolder(OnboardingLibrary& library);
 // Connected: switch and sync; otherwise the connection sheet opens.

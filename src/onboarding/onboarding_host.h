@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onboarding/onboarding_actions.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -36,6 +38,11 @@ struct OnboardingHost {
     std::function<void(const QUrl& url)> openUrl;
     // One page-turn sound; the caller has checked the setting.
     std::function<void(bool rapid, float volume)> playFlip;
+    // Whether this system has an Apple Music library at all (on Linux it
+    // never has: the guide then leads to a local folder instead).
+    std::function<bool()> appleMusicAvailable;
+    // Asks for Apple Music library access before a connect.
+    AppleMusicAccessRequest requestAppleMusicAccess;
 };
 
 } // namespace halvane

@@ -8,6 +8,7 @@
 #include "onboarding/store_onboarding_library.h"
 #include "shop/record_shop_view.h"
 #include "shop/shop_view_state.h"
+#include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/spotify/spotify_library_provider.h"
 
 #include <QPointer>
@@ -15,6 +16,25 @@
 namespace halvane::OnboardingPieces {
 
 namespace {
+
+// Asks the provider for library access; a denial comes back with the
+// provider's hint.
+AppleMusicAccessRequest accessRequest(AppleMusicLibraryProvider& provider)
+{
+    QPointer<AppleMusicLibraryProvider> guarded(&provider);
+    return [guarded](std::function<void(const std::optional<QString>&)> done) {
+        if (!guarded)
+            return;
+        QCoro::connect(guarded->requestAuthorization(), guarded.data(), [guarded, done = std::move(done)](bool granted) {
+            if (!done)
+                return;
+            if (granted)
+                done(std::nullopt);
+            else
+                done(guarded->lastError().value_or(AppleMusicLibraryProvider::kPermissionHint));
+        });
+    };
+}
 
 // What the empty stage works on; lives as long as the shop view.
 class StageHost final : public QObject {
@@ -35,7 +55,9 @@ public:
                services.locateNcmCli,
                services.openLabsPage,
                services.openUrl,
-               services.playFlip}
+               services.playFlip,
+               [available = services.appleMusicAvailable] { return available; },
+               accessRequest(services.appleMusic)}
         , m_view(view)
         , m_scheduler(services.scheduler)
     {
@@ -109,7 +131,8 @@ QDialog* makeSourceGuideSheet(const SourceGuideServices& services, QWidget* pare
 {
     auto* library = new StoreOnboardingLibrary(services.store);
     auto* sheet = new MusicSourceGuideSheet({*library, services.appleMusic, services.locateNcmCli, services.openUrl,
-                                             QString::fromLatin1(kSoundiizUrl), QString::fromLatin1(kTuneMyMusicUrl)},
+                                             QString::fromLatin1(kSoundiizUrl), QString::fromLatin1(kTuneMyMusicUrl),
+                                             accessRequest(services.appleMusic)},
                                             parent);
     library->setParent(sheet);
     return sheet;

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace halvane {
 
+class AppleMusicLibraryProvider;
 class AppleMusicSource;
 class DemoPreviewPlayer;
 class RecordLibraryStore;
@@ -39,6 +40,10 @@ struct Services {
     std::function<void(const QUrl&)> openUrl;
     std::function<void(bool rapid, float volume)> playFlip;
     QImage appIcon;
+    // Apple Music's access is asked through it before a connect.
+    AppleMusicLibraryProvider& appleMusic;
+    // Whether this system has an Apple Music library at all.
+    bool appleMusicAvailable = false;
 };
 
 void install(RecordShopView& view, const Services& services);
@@ -50,7 +55,7 @@ QDialog* makeSpotifySheet(SpotifyLibraryProvider& spotify, Scheduler& scheduler,
 
 struct SourceGuideServices {
     RecordLibraryStore& store;
-    AppleMusicSource& appleMusic;
+    AppleMusicLibraryProvider& appleMusic;
     std::function<std::optional<QString>()> locateNcmCli;
     std::function<void(const QUrl&)> openUrl;
 };

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -70,6 +72,24 @@ QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& c, QW
     return l;
 }
 
+QLabel* denialLabel(qreal size)
+{
+    QLabel* l = wrappedLabel({}, uiFont(size, QFont::Medium), color("#E11D48"));
+    l->setAlignment(Qt::AlignHCenter);
+    l->hide();
+    return l;
+}
+
+std::function<void(const QString&)> showText(QLabel* label)
+{
+    return [guarded = QPointer<QLabel>(label)](const QString& text) {
+        if (!guarded)
+            return;
+        guarded->setText(text);
+        guarded->show();
+    };
+}
+
 void setLabelColor(QLabel* l, const QColor& c)
 {
     QPalette palette = l->palette();
@@ -89,6 +109,20 @@ QVBoxLayout* centredColumn(QWidget* host, int maxWidth, const QMargins& margins)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     return column;
+}
+
+QScrollArea* transparentScrollArea(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // setWidget() makes the content fill its background: undone here.
+    content->setAutoFillBackground(false);
+    return scroll;
 }
 
 QLabel* symbolLabel(const QString& name, qreal size, QFont::Weight weight, const QColor& ink, int side,
@@ -124,6 +158,23 @@ ButtonLook backButtonLook(const QString& text, const QColor& fill, const std::op
     look.symbol = QStringLiteral("chevron.left");
     look.paddingX = 12;
     look.height = 28;
+    return look;
+}
+
+ButtonLook localFolderLook(const QString& text)
+{
+    ButtonLook look;
+    look.text = text;
+    look.font = uiFont(12, QFont::DemiBold);
+    look.textColor = color("#475569");
+    look.fill = color("#F1F5F9");
+    look.radius = 9;
+    look.height = 32;
+    look.symbol = QStringLiteral("folder.badge.plus");
+    look.symbolSize = 11.5;
+    look.symbolWeight = QFont::DemiBold;
+    look.spacing = 5;
+    look.expanding = true;
     return look;
 }
 

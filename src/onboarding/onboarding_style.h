@@ -8,9 +8,11 @@
 #include <QMargins>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -34,6 +36,10 @@ QLinearGradient diagonalGradient(const QRectF& rect, const QColor& from, const Q
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setLabelColor(QLabel* label, const QColor& color);
+// A hidden, centred, wrapped red line for the reason a connect was denied.
+QLabel* denialLabel(qreal size);
+// Shows the text it is given in `label` (nothing once the label is gone).
+std::function<void(const QString&)> showText(QLabel* label);
 
 // The shop theme `themeRaw` is a seasonal one (titles turn light).
 bool isSeasonalTheme(const QString& themeRaw);
@@ -44,6 +50,10 @@ QWidget* footerRow(const QStringList& texts, int spacing);
 // A column at most `maxWidth` wide, centred in `host` with `margins`
 // around it; no spacing of its own.
 QVBoxLayout* centredColumn(QWidget* host, int maxWidth, const QMargins& margins);
+
+// A vertical scroll area around `content` that paints nothing of its own,
+// so the page behind it shows through whatever the desktop's palette.
+QScrollArea* transparentScrollArea(QWidget* content);
 
 // A symbol (by name) drawn into a `side`-square label, optionally on a
 // rounded plate of radius 8 (a colour, or a diagonal gradient of two).
@@ -76,6 +86,9 @@ struct ButtonLook {
 PaintedButton* button(const ButtonLook& look, QWidget* parent = nullptr);
 // The pages' back button: a chevron and `text` on a white capsule.
 ButtonLook backButtonLook(const QString& text, const QColor& fill, const std::optional<QColor>& border = {});
+// The local-folder button: a folder symbol and `text` in slate on a light
+// grey rounded rectangle across the full width.
+ButtonLook localFolderLook(const QString& text);
 // The button's text width plus padding (and symbol).
 qreal naturalWidth(const ButtonLook& look);
 

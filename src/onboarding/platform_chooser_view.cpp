@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace halvane {
@@ -58,7 +59,18 @@ QWidget* requirementNote(bool met, const QString& text)
 
 PlatformChooserView::PlatformChooserView(OnboardingHost& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
-    QVBoxLayout* column = OnboardingStyle::centredColumn(this, kMaxWidth, {kSideInset, 8, kSideInset, 16});
+    m_content = buildContent();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(OnboardingStyle::transparentScrollArea(m_content));
+    connect(&host.settings, &WidgetSettings::shopThemeRawChanged, this, &PlatformChooserView::refresh);
+    refresh();
+}
+
+QWidget* PlatformChooserView::buildContent()
+{
+    auto* content = new QWidget;
+    QVBoxLayout* column = OnboardingStyle::centredColumn(content, kMaxWidth, {kSideInset, 8, kSideInset, 16});
     m_back = OnboardingStyle::button(OnboardingStyle::backButtonLook(kBackText, QColor(255, 255, 255, 230)));
     connect(m_back, &PaintedButton::clicked, this, [this] { OnboardingActions::backToPreview(m_host); });
     column->addWidget(m_back, 0, Qt::AlignLeft);
@@ -77,12 +89,26 @@ PlatformChooserView::PlatformChooserView(OnboardingHost& host, QWidget* parent) 
     for (Card card : {Card::appleMusic, Card::spotify, Card::netease})
         cards->addWidget(buildCard(card), 1);
     column->addLayout(cards);
-    column->addSpacing(22 - 24);
+    column->addWidget(buildLocalFolderRow());
+    column->addSpacing(22 - 8);
     column->addWidget(buildFooter(), 0, Qt::AlignHCenter);
     column->addStretch(2);
+    return content;
+}
 
-    connect(&host.settings, &WidgetSettings::shopThemeRawChanged, this, &PlatformChooserView::refresh);
-    refresh();
+QWidget* PlatformChooserView::buildLocalFolderRow()
+{
+    OnboardingStyle::ButtonLook folder = OnboardingStyle::localFolderLook(kLocalFolderText);
+    folder.border = color("#E2E8F0");
+    folder.borderWidth = 0.8;
+    m_localFolder = OnboardingStyle::button(folder);
+    connect(m_localFolder, &PaintedButton::clicked, this, [this] { OnboardingActions::chooseLocalFolder(m_host.library); });
+    // Inset like the cards' shapes, which keep room for their shadows.
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->addWidget(m_localFolder);
+    return row;
 }
 
 QWidget* PlatformChooserView::buildCard(Card which)
@@ -111,7 +137,8 @@ QWidget* PlatformChooserView::buildCard(Card which)
     column->addSpacing(8);
     QLabel* description = OnboardingStyle::wrappedLabel(QString::fromUtf16(text.description), uiFont(12.5), color("#64748B"));
     description->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    description->setFixedHeight(42);
+    // At least the two lines it was written for; more when the card is narrow.
+    description->setMinimumHeight(42);
     column->addWidget(description);
     column->addSpacing(14);
     column->addWidget(requirementNote(text.requirementMet, QString::fromUtf16(text.requirement)));
@@ -129,6 +156,11 @@ QWidget* PlatformChooserView::buildCard(Card which)
     connect(connectButton, &PaintedButton::clicked, this, [this, which] { connectCard(which); });
     m_connect[int(which)] = connectButton;
     column->addWidget(connectButton);
+    if (which == Card::appleMusic) {
+        m_denial = OnboardingStyle::denialLabel(11.5);
+        column->addSpacing(6);
+        column->addWidget(m_denial);
+    }
     column->addSpacing(9);
 
     const QString footnote = QString::fromUtf16(text.footnote);
@@ -153,6 +185,8 @@ QWidget* PlatformChooserView::buildCard(Card which)
         m_links[int(which)] = guide;
         column->addWidget(guide, 0, Qt::AlignHCenter);
     }
+    // A taller neighbour (a denial line) leaves room below, not in the rows.
+    column->addStretch(1);
     return card;
 }
 
@@ -160,7 +194,9 @@ void PlatformChooserView::connectCard(Card card)
 {
     switch (card) {
     case Card::appleMusic:
-        OnboardingActions::connectSource(m_host.library, LibraryBackend::appleMusic);
+        m_denial->hide();
+        OnboardingActions::connectAppleMusic(m_host.library, m_host.requestAppleMusicAccess,
+                                             OnboardingStyle::showText(m_denial));
         return;
     case Card::spotify:
         OnboardingActions::connectSpotify(m_host);
@@ -173,10 +209,12 @@ void PlatformChooserView::connectCard(Card card)
 
 QWidget* PlatformChooserView::buildFooter()
 {
-    return OnboardingStyle::footerRow({QStringLiteral("随时可在右上角切换平台"), QStringLiteral("·"), QStringLiteral("无需注册账号"),
+    return OnboardingStyle::footerRow({kSwitchNote, QStringLiteral("·"), QStringLiteral("无需注册账号"),
                                        QStringLiteral("·"), QStringLiteral("数据仅保存在本机")},
                                       12);
 }
+
+QString PlatformChooserView::denialText() const { return m_denial->isHidden() ? QString() : m_denial->text(); }
 
 void PlatformChooserView::refresh()
 {

@@ -1,5 +1,6 @@
 #include "onboarding/preview_cards_view.h"
 
+#include "media/placeholder_painter.h"
 #include "onboarding/onboarding_style.h"
 #include "onboarding/preview_carousel.h"
 #include "ui_kit/continuous_corners.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace halvane {
 
@@ -119,9 +121,24 @@ void PreviewCardsView::refresh(int selectedIndex, bool isPlaying, bool arrowsSho
 
 bool PreviewCardsView::arrowsInteractive() const { return m_arrowsShown; }
 
-QImage PreviewCardsView::loadCover(int coverResourceIndex)
+DemoCoverDesign PreviewCardsView::coverDesign(int coverResourceIndex)
 {
-    return QImage(QStringLiteral(":/onboarding/onboarding_cover_%1.jpg").arg(coverResourceIndex));
+    // By the record's mood; the title and artist on the sleeve tell repeated designs apart.
+    static constexpr DemoCoverDesign kDesigns[] = {
+        DemoCoverDesign::alpineFolk,    DemoCoverDesign::neonRain,     DemoCoverDesign::midnightJazz,
+        DemoCoverDesign::dreamShoegaze, DemoCoverDesign::cityPopSunset, DemoCoverDesign::vinylGroove,
+        DemoCoverDesign::cityPopSunset, DemoCoverDesign::midnightJazz,
+    };
+    constexpr int count = int(std::size(kDesigns));
+    return kDesigns[((coverResourceIndex - 1) % count + count) % count];
+}
+
+QImage PreviewCardsView::loadCover(const Card& card)
+{
+    const QImage packaged(QStringLiteral(":/onboarding/onboarding_cover_%1.jpg").arg(card.coverResourceIndex));
+    if (!packaged.isNull())
+        return packaged;
+    return PlaceholderPainter::render(coverDesign(card.coverResourceIndex), card.title, card.artist);
 }
 
 QRectF PreviewCardsView::cardRect() const
@@ -167,7 +184,7 @@ const QPixmap& PreviewCardsView::face(int index, bool centre)
     const QPainterPath shape = continuousRoundedRect(rect, PreviewCarousel::kCardRadius);
     p.save();
     p.setClipPath(shape);
-    const QImage cover = loadCover(card.coverResourceIndex);
+    const QImage cover = loadCover(card);
     if (cover.isNull()) {
         p.fillRect(rect, OnboardingStyle::diagonalGradient(rect, color("#FF8C42"), color("#FF3D63")));
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/demo_cover_design.h"
 #include "ui_kit/animated_value.h"
 
 #include <QHash>
@@ -29,6 +30,8 @@ public:
     struct Card {
         QString id;
         int coverResourceIndex = 0;
+        QString title;
+        QString artist;
     };
 
     explicit PreviewCardsView(QWidget* parent = nullptr);
@@ -37,8 +40,11 @@ public:
     // The selection, the play state and the arrows' visibility; animates.
     void refresh(int selectedIndex, bool isPlaying, bool arrowsShown);
 
-    // The cover of a demo album: the packaged picture, or null.
-    static QImage loadCover(int coverResourceIndex);
+    // The cover of a demo album: the packaged picture when there is one,
+    // else its design drawn with its title and artist.
+    static QImage loadCover(const Card& card);
+    // The drawn design of each demo cover.
+    static DemoCoverDesign coverDesign(int coverResourceIndex);
 
     // The card under `point` (the nearest first), or -1.
     int cardAt(QPointF point) const;

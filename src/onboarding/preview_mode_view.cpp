@@ -87,7 +87,7 @@ PreviewModeView::PreviewModeView(OnboardingHost& host, const QImage& appIcon, QW
     m_cards = new PreviewCardsView(this);
     QList<PreviewCardsView::Card> cards;
     for (const DemoTrack& track : host.demo.tracks())
-        cards.append({track.id, track.coverResourceIndex});
+        cards.append({track.id, track.coverResourceIndex, track.title, track.artist});
     m_cards->setCards(cards);
     connect(m_cards, &PreviewCardsView::cardTapped, this,
             [this](int index) { OnboardingActions::selectPreviewAlbum(m_host, index); });
@@ -151,7 +151,7 @@ QWidget* PreviewModeView::buildHeader(const QImage& appIcon)
     m_badge = OnboardingStyle::label(kBadgeText, uiFont(12, QFont::Medium), color("#475569"));
     pillRow->addWidget(m_badge);
     OnboardingStyle::ButtonLook look;
-    look.text = kConnectText;
+    look.text = m_host.appleMusicAvailable && m_host.appleMusicAvailable() ? kConnectText : kConnectLocalText;
     look.font = uiFont(12, QFont::DemiBold);
     look.height = 26;
     look.shadow = color("#FF3D63", 0.28);

@@ -24,6 +24,9 @@ public:
 
     virtual ~MusicLibraryFramework() = default;
 
+    // Whether this system has such a library at all.
+    virtual bool isAvailable() const { return true; }
+
     // The current status; never asks the user.
     virtual Authorization authorizationStatus() const = 0;
     // Asks the user when the status is not yet determined; the new status.
@@ -57,6 +60,7 @@ public:
     LinuxMusicLibraryFramework();
     ~LinuxMusicLibraryFramework() override;
 
+    bool isAvailable() const override { return false; }
     Authorization authorizationStatus() const override { return Authorization::denied; }
     QCoro::Task<Authorization> requestAuthorization() override;
     QCoro::Task<MusicLibraryResult<QList<MusicLibraryPlaylist>>> fetchPlaylists(int limit) override;

@@ -3,12 +3,14 @@
 #include "shop/shop_key_routing.h"
 #include "ui_kit/light_palette.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -30,6 +32,18 @@ bool isTextInput(const QWidget* widget)
         return !edit->isReadOnly();
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
         return !edit->isReadOnly();
+    return false;
+}
+
+// Whether `widget` lies in a scroll area of its window that has room to
+// scroll: its pages take the wheel.
+bool inScrollingArea(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+        if (area && area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum())
+            return true;
+    }
     return false;
 }
 
@@ -88,7 +102,7 @@ bool RecordShopWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
 
     if (type == QEvent::Wheel)
-        return handleWheel(static_cast<QWheelEvent*>(event));
+        return !inScrollingArea(static_cast<QWidget*>(watched)) && handleWheel(static_cast<QWheelEvent*>(event));
 
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyRelease) {

@@ -11,8 +11,9 @@ namespace halvane {
 
 // The record shop's main window. Before any view sees them, the arrow keys
 // step through the records (holding one flips fast) and the scroll wheel
-// steps over the stage, unless a text field is being edited or a scrolling
-// page is open; Return plays and Esc closes or collapses.
+// steps over the stage, unless a text field is being edited, a scrolling
+// page is open or the pointer is over a scroll area with room to scroll;
+// Return plays and Esc closes or collapses.
 class RecordShopWindow final : public QWidget {
     Q_OBJECT
 public:

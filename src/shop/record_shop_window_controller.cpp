@@ -7,6 +7,7 @@
 #include "library/widget_settings.h"
 #include "model/library_backend_traits.h"
 #include "shop/record_shop_view.h"
+#include "shop/shop_view_state.h"
 #include "playback/flip_sounds.h"
 
 #include <QGuiApplication>
@@ -106,9 +107,17 @@ void RecordShopWindowController::collapseToWidget()
         m_onShowWidget();
 }
 
+bool RecordShopWindowController::isPreviewShown() const
+{
+    return !m_view || m_view->state().onboardingStep() == 1;
+}
+
 void RecordShopWindowController::step(int delta, bool fast)
 {
     if (!m_services.libraryHasTracks()) {
+        // The demo records are stepped only while they are on screen.
+        if (!isPreviewShown())
+            return;
         m_services.stepDemo(delta);
         playFlipSound(fast);
         return;
@@ -151,7 +160,8 @@ void RecordShopWindowController::handleRapidStop()
 void RecordShopWindowController::playCurrent()
 {
     if (!m_services.libraryHasTracks()) {
-        m_services.toggleDemoPlayback();
+        if (isPreviewShown())
+            m_services.toggleDemoPlayback();
         return;
     }
     if (m_selection.isShowingNowPlaying()) {

@@ -52,6 +52,8 @@ public:
 private:
     void build();
     void centerOnVisibleFrame();
+    // The empty shelf's demo records are on screen (onboarding step 1).
+    bool isPreviewShown() const;
     void playFlipSound(bool fast);
     void windowWillMiniaturizeOrClose();
 

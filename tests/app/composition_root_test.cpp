@@ -1,9 +1,14 @@
 #include "app/composition_root.h"
 #include "app/composition_root_objects.h"
 
+#include "app/settings_window.h"
 #include "library/widget_settings.h"
 #include "platform/installed.h"
+#include "platform/workspace.h"
 #include "support/temp_home.h"
+#include "support/tool_folder.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,36 @@ TEST(CompositionRoot, AccessorsHandOutWhatTheRootBuiltUntilItIsDestroyed)
     EXPECT_EQ(Installed<Telemetry>::get(), nullptr);
     EXPECT_EQ(Installed<SpotifyLibraryProvider>::get(), nullptr);
     EXPECT_EQ(Installed<Workspace>::get(), nullptr);
+}
+
+// Every web page the windows open goes through the one opener the user
+// (or a test) names, under the workspace's one rule for addresses.
+TEST(CompositionRoot, EveryWebPageGoesThroughTheNamedOpener)
+{
+    test::TempHome home;
+    test::ToolFolder tools(home);
+    tools.addTool(QStringLiteral("opener"), "");
+    home.setEnv(LinuxWorkspace::kUrlOpenerVariable, (tools.path() + QStringLiteral("/opener")).toUtf8());
+    home.setEnv("HALVANE_ENDPOINT_WEBSITE", "http://127.0.0.1:9");
+    CompositionRoot root;
+    AppCoordinatorParts parts = root.coordinatorParts();
+    std::unique_ptr<WidgetSettings> settings = parts.makeSettings();
+    std::unique_ptr<AppCoordinatorParts::Music> music = parts.makeMusic(*settings);
+    std::unique_ptr<SettingsWindow> window = parts.makeSettingsWindow(*music, *settings, {});
+
+    window->view().openHelp();
+    window->view().openLabsGuide(QStringLiteral("spotify"));
+    root.objects().updater.checkForUpdates();
+    const QStringList expected = {QStringLiteral("http://127.0.0.1:9/help"), QStringLiteral("http://127.0.0.1:9/labs/#spotify")};
+    QStringList opened;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        opened.clear();
+        for (const QStringList& arguments : tools.invocations(QStringLiteral("opener")))
+            opened.append(arguments.join(u' '));
+        return opened.size() >= 3;
+    }, 5000)) << opened.join(u',').toStdString();
+    for (const QString& address : expected)
+        EXPECT_TRUE(opened.contains(address)) << address.toStdString();
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "onboarding/status_pages.h"
 #include "onboarding_fixture.h"
 #include "ui_kit/animation_ticker.h"
+#include "ui_kit/light_palette.h"
 #include "ui_kit/painted_button.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 using namespace halvane;
@@ -33,6 +36,38 @@ protected:
     }
 
     EmptyStageView view{host, QImage(), QUrl()};
+};
+
+// Every shown word-wrapped label of `page` is as tall as its text needs at
+// the width it was given.
+void expectWrappedLabelsWhole(QWidget* page, const char* name)
+{
+    int checked = 0;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->wordWrap() || !label->isVisibleTo(page) || label->text().isEmpty())
+            continue;
+        ++checked;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << name << ": \"" << label->text().toStdString() << "\" at width " << label->width();
+    }
+    EXPECT_GT(checked, 0) << name;
+}
+
+// A backdrop of one colour behind the stage, as the shop paints its own,
+// in a window with the shop's light palette.
+class Backdrop final : public QWidget {
+public:
+    static inline const QColor kColor = QColor(0x12, 0xC4, 0x5A);
+    explicit Backdrop(QWidget* child)
+    {
+        setPalette(lightPalette(QColor(0xF4, 0xF8, 0xFE)));
+        child->setParent(this);
+        resize(1120, 670);
+        child->resize(size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kColor); }
 };
 
 TEST_F(EmptyStageViewTest, FollowsTheStoreTheStepAndTheLabsOption)
@@ -186,6 +221,151 @@ TEST_F(EmptyStageViewTest, ChooserCardsAndLinks)
 
     click(chooser->connectButton(PlatformChooserView::Card::appleMusic));
     EXPECT_EQ(library.syncs.size(), 1);
+}
+
+TEST_F(EmptyStageViewTest, WithoutAppleMusicThePreviewLeadsToALocalFolderInTwoClicks)
+{
+    appleMusicAvailable = false;
+    EmptyStageView stage{host, QImage(), QUrl()};
+    stage.resize(1120, 670);   // the shop window's size; its bars are hidden on an empty shelf
+    stage.show();
+    QCoreApplication::processEvents();
+    click(stage.preview()->connectButton());
+    EXPECT_EQ(step, 2);
+    stage.refresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stage.page(), EmptyStagePage::appleMusicGuide);
+    AppleMusicGuideView* guide = stage.appleMusicGuide();
+    savePicture(stage, QStringLiteral("guide_without_apple_music"));
+
+    // No steps that cannot work here: the page says why, the folder is the action.
+    EXPECT_FALSE(guide->isAppleMusicAvailable());
+    EXPECT_EQ(guide->connectButton(), nullptr);
+    EXPECT_EQ(guide->openMusicAppButton(), nullptr);
+    QStringList texts;
+    for (const QLabel* label : guide->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(AppleMusicGuideView::kUnavailableNote));
+    EXPECT_FALSE(texts.contains(QStringLiteral("登录「音乐」App")));
+
+    PaintedButton* folder = guide->localFolderButton();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->isVisible());
+    const QRect onPage(folder->mapTo(guide, QPoint(0, 0)), folder->size());
+    EXPECT_TRUE(guide->rect().contains(onPage)) << "the folder button is below the fold";
+
+    click(folder);
+    EXPECT_EQ(library.folderChoices, 1);
+    EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+    EXPECT_EQ(library.syncs.size(), 1);
+}
+
+TEST_F(EmptyStageViewTest, TheChooserAlsoOffersTheLocalFolderAndSaysWhereToSwitch)
+{
+    step = 2;
+    settings.setEnableLabsMultiPlatform(true);
+    show();
+    view.refresh();
+    PlatformChooserView* chooser = view.platformChooser();
+    QStringList texts;
+    for (const QLabel* label : chooser->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(PlatformChooserView::kSwitchNote));
+    EXPECT_FALSE(texts.contains(QStringLiteral("随时可在右上角切换平台")));
+    ASSERT_NE(chooser->localFolderButton(), nullptr);
+    EXPECT_TRUE(chooser->localFolderButton()->isVisible());
+    click(chooser->localFolderButton());
+    EXPECT_EQ(library.folderChoices, 1);
+    EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+}
+
+TEST_F(EmptyStageViewTest, ADeniedAppleMusicConnectSaysWhyWhereClickedAndKeepsTheSource)
+{
+    const QString denial = QStringLiteral("请在系统弹窗或「系统设置 → 隐私与安全性 → 媒体与 Apple Music」中允许 Halvane 访问。");
+    struct Case {
+        const char* name;
+        bool labs;
+    };
+    for (const Case& c : {Case{"guide", false}, Case{"chooser", true}}) {
+        SCOPED_TRACE(c.name);
+        library.switches.clear();
+        library.syncs.clear();
+        library.set(false, 0);
+        library.setBackend(LibraryBackend::localFiles);
+        accessDenial = denial;
+        step = 2;
+        settings.setEnableLabsMultiPlatform(c.labs);
+        show();
+        view.refresh();
+        PaintedButton* connect = c.labs ? view.platformChooser()->connectButton(PlatformChooserView::Card::appleMusic)
+                                        : view.appleMusicGuide()->connectButton();
+        auto shownDenial = [&] {
+            return c.labs ? view.platformChooser()->denialText() : view.appleMusicGuide()->denialText();
+        };
+        click(connect);
+        EXPECT_EQ(shownDenial(), denial);
+        EXPECT_TRUE(library.switches.isEmpty());
+        EXPECT_TRUE(library.syncs.isEmpty());
+        EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+        savePicture(view, QStringLiteral("denied_") + QString::fromLatin1(c.name));
+
+        accessDenial.reset();
+        click(connect);
+        EXPECT_TRUE(shownDenial().isEmpty());
+        EXPECT_EQ(library.switches, QList<LibraryBackend>{LibraryBackend::appleMusic});
+        EXPECT_EQ(library.syncs.size(), 1);
+    }
+}
+
+TEST_F(EmptyStageViewTest, WrappedTextsTakeTheirFullHeight)
+{
+    const QString hint = QStringLiteral("请在系统弹窗或「系统设置 → 隐私与安全性 → 媒体与 Apple Music」中允许 Halvane 访问。");
+    step = 2;
+    library.set(false, 0, hint);
+    for (const int width : {1120, 760}) {
+        view.resize(width, 670);
+        view.show();
+        settings.setEnableLabsMultiPlatform(false);
+        view.refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.appleMusicGuide()->privacyHintText(), hint);
+        expectWrappedLabelsWhole(view.appleMusicGuide(), "guide");
+        settings.setEnableLabsMultiPlatform(true);
+        view.refresh();
+        QCoreApplication::processEvents();
+        expectWrappedLabelsWhole(view.platformChooser(), "chooser");
+    }
+}
+
+TEST_F(EmptyStageViewTest, PagesShowTheShopBehindThemOnADarkDesktopPalette)
+{
+    const DarkDesktopPalette dark;
+    step = 2;
+    auto* stage = new EmptyStageView(host, QImage(), QUrl());
+    Backdrop backdrop(stage);
+    backdrop.show();
+    for (const bool labs : {false, true}) {
+        settings.setEnableLabsMultiPlatform(labs);
+        stage->refresh();
+        QCoreApplication::processEvents();
+        const QImage picture = backdrop.grab().toImage();
+        // Beside the page's column and between its rows: the backdrop.
+        for (const QPoint at : {QPoint(10, 335), QPoint(60, 640), QPoint(1050, 120)})
+            EXPECT_EQ(picture.pixelColor(at), Backdrop::kColor) << (labs ? "chooser " : "guide ") << at.x() << "," << at.y();
+    }
+}
+
+TEST_F(EmptyStageViewTest, EachPreviewCardShowsItsOwnCover)
+{
+    QList<QImage> covers;
+    for (const DemoTrack& track : demo.tracks()) {
+        covers.append(PreviewCardsView::loadCover({track.id, track.coverResourceIndex, track.title, track.artist}));
+        EXPECT_FALSE(covers.last().isNull()) << track.id.toStdString();
+    }
+    ASSERT_EQ(covers.size(), 8);
+    for (int i = 0; i < covers.size(); ++i)
+        for (int j = i + 1; j < covers.size(); ++j)
+            EXPECT_NE(covers[i], covers[j]) << "demo records " << i + 1 << " and " << j + 1 << " look the same";
 }
 
 TEST_F(EmptyStageViewTest, NoMatchNoticePicture)

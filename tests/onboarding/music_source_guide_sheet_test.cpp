@@ -91,3 +91,42 @@ TEST_F(MusicSourceGuideSheetTest, LinksNeedAWebAddress)
 }
 
 } // namespace
+
+TEST_F(MusicSourceGuideSheetTest, ADeniedAppleMusicConnectShowsWhyAndKeepsTheWorkingShelf)
+{
+    apple.authorized = false;
+    library.setBackend(LibraryBackend::localFiles);
+    library.set(false, 12);   // a working shelf of local records
+    const QString denial = QStringLiteral("请在系统弹窗或「系统设置 → 隐私与安全性 → 媒体与 Apple Music」中允许 Halvane 访问。");
+    accessDenial = denial;
+    auto sheet = std::make_unique<MusicSourceGuideSheet>(MusicSourceGuideSheet::Services{
+        library, apple, {}, {}, {}, {}, accessRequest()});
+    sheet->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->isAppleMusicErrorShown());
+
+    QTest::mouseClick(sheet->appleMusicButton(), Qt::LeftButton);
+    EXPECT_EQ(accessRequests, 1);
+    EXPECT_TRUE(sheet->isAppleMusicErrorShown());
+    EXPECT_EQ(sheet->appleMusicErrorText(), denial);
+    EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+    EXPECT_EQ(library.trackCount(), 12);
+    EXPECT_TRUE(library.switches.isEmpty());
+    EXPECT_TRUE(library.syncs.isEmpty());
+
+    accessDenial.reset();
+    QTest::mouseClick(sheet->appleMusicButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isAppleMusicErrorShown());
+    EXPECT_EQ(library.backend(), LibraryBackend::appleMusic);
+}
+
+TEST_F(MusicSourceGuideSheetTest, KeepsItsLightLookOnADarkDesktopPalette)
+{
+    const QImage picture = [this] {
+        const DarkDesktopPalette dark;
+        return open()->grab().toImage();
+    }();
+    // The top corner, the gap between header and cards and the bottom corner.
+    for (const QPoint at : {QPoint(4, 4), QPoint(270, 74), QPoint(4, 515)})
+        EXPECT_GT(picture.pixelColor(at).lightnessF(), 0.9) << at.x() << "," << at.y();
+}

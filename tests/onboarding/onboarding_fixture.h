@@ -11,6 +11,7 @@
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QWidget>
@@ -18,6 +19,26 @@
 #include <gtest/gtest.h>
 
 namespace halvane::test {
+
+// A dark desktop palette for the application while the object lives.
+class DarkDesktopPalette {
+public:
+    DarkDesktopPalette()
+    {
+        QPalette dark;
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, QColor(0x20, 0x20, 0x20));
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+    }
+    ~DarkDesktopPalette() { QApplication::setPalette(m_original); }
+    DarkDesktopPalette(const DarkDesktopPalette&) = delete;
+    DarkDesktopPalette& operator=(const DarkDesktopPalette&) = delete;
+
+private:
+    QPalette m_original = QApplication::palette();
+};
 
 // A store that keeps the switch and sync rules the onboarding relies on: a
 // switch to another source loads that source's cached shelf and syncs when
@@ -111,7 +132,18 @@ protected:
                 [this] { return ncmCli; },
                 [this] { ++labsPageOpens; },
                 [this](const QUrl& url) { openedUrls.append(url); },
-                [this](bool rapid, float volume) { flips.append({rapid, volume}); }};
+                [this](bool rapid, float volume) { flips.append({rapid, volume}); },
+                [this] { return appleMusicAvailable; },
+                accessRequest()};
+    }
+
+    // Answers at once: granted, or denied with `accessDenial`.
+    AppleMusicAccessRequest accessRequest()
+    {
+        return [this](std::function<void(const std::optional<QString>&)> done) {
+            ++accessRequests;
+            done(accessDenial);
+        };
     }
 
     // Writes `widget` as <name>.png when HALVANE_ONBOARDING_PICTURES names a folder.
@@ -141,6 +173,9 @@ protected:
     int labsPageOpens = 0;
     QList<QUrl> openedUrls;
     QList<std::pair<bool, float>> flips;
+    bool appleMusicAvailable = true;
+    std::optional<QString> accessDenial;
+    int accessRequests = 0;
     OnboardingHost host = makeHost();
 };
 

@@ -7,6 +7,7 @@
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QSignalSpy>
@@ -248,6 +249,38 @@ protected:
     test::RecordingTelemetry telemetry{*preferences};
 };
 
+// The length of an Ogg Vorbis stream in seconds: the last page's granule
+// position (samples) over the identification header's sample rate; -1 when
+// the bytes are no such stream.
+double oggVorbisSeconds(const QByteArray& bytes)
+{
+    const qsizetype header = bytes.indexOf(QByteArray("\x01vorbis", 7));
+    const qsizetype lastPage = bytes.lastIndexOf("OggS");
+    if (header < 0 || lastPage < 0 || bytes.size() < header + 16 || bytes.size() < lastPage + 14)
+        return -1;
+    auto little = [&bytes](qsizetype at, int count) {
+        quint64 value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | quint8(bytes[at + i]);
+        return value;
+    };
+    const quint64 rate = little(header + 12, 4);
+    const quint64 samples = little(lastPage + 6, 8);
+    return rate > 0 ? double(samples) / double(rate) : -1;
+}
+
+TEST_F(PackagedDemoClipsTest, EachClipLastsAsLongAsThePreviewSays)
+{
+    test::FakeMediaPlayerFactory players;
+    DemoPreviewPlayer demo{scheduler, telemetry, players.factory()};
+    for (const DemoTrack& track : demo.tracks()) {
+        QFile clip(u':' + QUrl(track.previewURL).path());
+        ASSERT_TRUE(clip.open(QIODevice::ReadOnly)) << track.previewURL.toStdString();
+        // "30 秒" on the preview's badge and a 0:30 total.
+        EXPECT_NEAR(oggVorbisSeconds(clip.readAll()), 30.0, 0.1) << track.previewURL.toStdString();
+    }
+}
+
 TEST_F(PackagedDemoClipsTest, EightSmallPackagedClips)
 {
     test::FakeMediaPlayerFactory players;
@@ -276,7 +309,7 @@ TEST_F(PackagedDemoClipsTest, TheFirstDemoRecordPlaysUnderTheOffscreenPlatform)
         15'000);
     EXPECT_TRUE(progressed) << "position " << demo.currentTime();
     EXPECT_TRUE(demo.isPlaying());
-    EXPECT_GT(demo.duration(), 3.0);
-    EXPECT_LE(demo.duration(), 30.0);
+    EXPECT_GT(demo.duration(), 29.0);
+    EXPECT_LE(demo.duration(), 30.5);
     demo.endPreview();
 }

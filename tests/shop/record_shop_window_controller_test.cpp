@@ -5,6 +5,7 @@
 #include "library/widget_settings.h"
 #include "platform/preferences.h"
 #include "shop/record_shop_view.h"
+#include "shop/shop_view_state.h"
 #include "support/ui/fake_shop_view_services.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_telemetry.h"
@@ -335,27 +336,45 @@ TEST_F(RecordShopWindowControllerTest, PlayingAnywhereFollowsTheBackend)
     EXPECT_FALSE(controller.isPlayingAnywhere());
 }
 
-TEST(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTheController)
-{
+namespace {
+
+// A controller that builds a real shop view, over a shelf of `shelf` records.
+class RecordShopWindowControllerViewTest : public ::testing::Test {
+protected:
+    RecordShopWindowControllerViewTest()
+    {
+        controller.setViewFactory([this](RecordShopView::Actions actions) {
+            ++built;
+            return new RecordShopView(viewServices, settings, selection, std::move(actions),
+                                      {scheduler, scheduler, monotonic});
+        });
+    }
+
+    void setShelf(int shelf)
+    {
+        services.setShelf(shelf);
+        viewServices.setShelf(shelf);
+    }
+
     test::TempHome home;
     std::unique_ptr<QSettings> preferences = Preferences::open();
     test::RecordingTelemetry telemetry{*preferences};
     WidgetSettings settings{*preferences, telemetry};
     RecordShopSelectionState selection;
     test::FakeShopServices services;
-    services.setShelf(10);
     test::RecordingFlipSounds sounds;
     test::ManualScheduler scheduler;
     test::FakeShopViewServices viewServices;
-    viewServices.setShelf(10);
     test::FakeMonotonicClock monotonic;
     RecordShopWindowController controller{services, settings, selection, sounds, scheduler, scheduler, {}, {}};
     int built = 0;
-    controller.setViewFactory([&](RecordShopView::Actions actions) {
-        ++built;
-        return new RecordShopView(viewServices, settings, selection, std::move(actions),
-                                  {scheduler, scheduler, monotonic});
-    });
+};
+
+} // namespace
+
+TEST_F(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTheController)
+{
+    setShelf(10);
     controller.show();
     controller.show();
     ASSERT_NE(controller.view(), nullptr);
@@ -364,4 +383,31 @@ TEST(RecordShopWindowControllerViewTest, BuildsItsViewOnceWithActionsThatReachTh
     selection.setSelectedIndex(2);
     controller.view()->actions().onStep(1, false);   // the stage's step goes through the controller
     EXPECT_EQ(selection.selectedIndex(), 3);
+}
+
+TEST_F(RecordShopWindowControllerViewTest, PastThePreviewNoKeyOrWheelStepsTheHiddenDemoRecords)
+{
+    setShelf(0);
+    controller.show();
+    RecordShopWindow* window = controller.window();
+    QApplication::setActiveWindow(window);
+    auto wheel = [&] {
+        const QPoint at(500, 400);
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &event);
+        scheduler.advance(100);
+    };
+
+    controller.view()->state().setOnboardingStep(2);   // the guide covers the demo records
+    services.calls.clear();
+    QTest::keyClick(window, Qt::Key_Right);
+    wheel();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(services.calls.isEmpty()) << services.calls.join(u',').toStdString();
+    EXPECT_TRUE(sounds.played.isEmpty());
+
+    controller.view()->state().setOnboardingStep(1);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(services.calls, QStringList{QStringLiteral("demoStep 1")});
 }
