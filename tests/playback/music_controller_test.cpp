@@ -141,6 +141,31 @@ TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：Song ncm-4"));
 }
 
+TEST_F(MusicControllerTest, HeldFlipThroughTheShelfSendsNoSecondPlayOnRelease)
+{
+    tools.addTool(QStringLiteral("ncm-cli"), "");
+    MusicController& music = make();
+    QList<TrackInfo> list;
+    for (int i = 1; i <= 4; ++i)
+        list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
+    music.applyNetEaseTracks(list);
+    shelf.items = {record(QStringLiteral("a")), record(QStringLiteral("b"))};
+    shelf.currentBackend = LibraryBackend::netease;
+
+    music.beginHoldFlip(1);
+    scheduler.advance(145);
+    music.endHoldFlip();
+    // The shelf's dispatch started each record it stepped to.
+    EXPECT_EQ(shelf.calls, (QStringList{"next 0", "next 0"}));
+    EXPECT_EQ(music.lastDispatchedNetEaseId(), music.currentTrack().id);
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：") + music.currentTrack().title);
+
+    // A later command lands after anything the release might have sent.
+    music.togglePlayPause();
+    ASSERT_EQ(awaitNcmRuns(QStringLiteral("pause"), 1).size(), 1);
+    EXPECT_TRUE(ncmRuns(QStringLiteral("play")).isEmpty());
+}
+
 TEST_F(MusicControllerTest, StepOnAFilledShelfGoesThroughTheStoreAndPollsOnce)
 {
     MusicController& music = make();
