@@ -161,6 +161,7 @@ TEST_F(MusicControllerTest, HeldFlipThroughTheShelfSendsNoSecondPlayOnRelease)
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：") + music.currentTrack().title);
 
     // A later command lands after anything the release might have sent.
+    systemMedia.available = false;
     music.togglePlayPause();
     ASSERT_EQ(awaitNcmRuns(QStringLiteral("pause"), 1).size(), 1);
     EXPECT_TRUE(ncmRuns(QStringLiteral("play")).isEmpty());
