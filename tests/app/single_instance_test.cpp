@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QSemaphore>
+#include <QTest>
 #include <QThread>
 #include <QUuid>
 
@@ -68,6 +69,8 @@ TEST(SingleInstanceTest, ASecondLaunchReachesTheFirstInstance)
               QFile::Permissions());
     EXPECT_EQ(second.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
     EXPECT_EQ(second.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
+    // The answer goes out before the reopen runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.reopens() == 2; }, 2000));
     EXPECT_EQ(first.reopens(), 2);
 }
 

@@ -14,7 +14,15 @@ namespace {
 
 const QString kAppleAll = QStringLiteral("__APPLE_ALL__");
 
-using LibrarySyncTest = LibrarySyncFixture;
+class LibrarySyncTest : public LibrarySyncFixture {
+protected:
+    // A NetEase store whose source reads through `client`.
+    void makeNetEaseStore(NetEaseCliClient& client)
+    {
+        makeStore(LibraryBackend::netease);
+        services.netEaseSource.setClient(client);
+    }
+};
 
 // An `ncm-cli` front-end answering from memory.
 class FakeNetEaseClient final : public NetEaseCliClient {
@@ -441,8 +449,7 @@ TEST_F(LibrarySyncTest, NetEaseSyncThroughTheCommandLineClient)
     FakeNetEaseClient client;
     client.playlists = {playlist(QStringLiteral("n1"), 600), playlist(QStringLiteral("liked"), 700, 5)};
     client.tracks = albumTracks(700, 70);
-    makeStore(LibraryBackend::netease);
-    services.netEaseSource.setClient(client);
+    makeNetEaseStore(client);
     QStringList texts;
     QObject::connect(store.get(), &RecordLibraryStore::syncProgressTextChanged, store.get(),
                      [&] { texts.append(store->syncProgressText()); });
@@ -474,8 +481,7 @@ TEST_F(LibrarySyncTest, AFailedNetEaseRefreshSaysSoAndKeepsTheShelfsPlaylistSele
     FakeNetEaseClient client;
     client.playlists = {playlist(QStringLiteral("n1"), 600), playlist(QStringLiteral("liked"), 20, 5)};
     client.tracks = albumTracks(20, 2);
-    makeStore(LibraryBackend::netease);
-    services.netEaseSource.setClient(client);
+    makeNetEaseStore(client);
     store->syncLibrary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isSyncing(); }, 5000));
     ASSERT_EQ(store->selectedPlaylistId(), QStringLiteral("liked"));

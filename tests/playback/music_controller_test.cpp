@@ -11,7 +11,21 @@ using namespace halvane::test;
 
 namespace {
 
-class MusicControllerTest : public ControllerFixture {};
+class MusicControllerTest : public ControllerFixture {
+protected:
+    // A controller with `ncm-cli` at hand and the records "ncm-1" to "ncm-4"
+    // (encrypted ids "enc1" to "enc4") as its NetEase list.
+    MusicController& makeWithFourNetEaseRecords()
+    {
+        tools.addTool(QStringLiteral("ncm-cli"), "");
+        MusicController& music = make();
+        QList<TrackInfo> list;
+        for (int i = 1; i <= 4; ++i)
+            list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
+        music.applyNetEaseTracks(list);
+        return music;
+    }
+};
 
 LibraryTrack libraryTrack(const QString& id, double duration = 200, std::optional<QString> cover = std::nullopt,
                           qint64 originalId = 0)
@@ -122,12 +136,7 @@ TEST_F(MusicControllerTest, HoldWithOneRecordIsOneOrdinaryStep)
 
 TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
 {
-    tools.addTool(QStringLiteral("ncm-cli"), "");
-    MusicController& music = make();
-    QList<TrackInfo> list;
-    for (int i = 1; i <= 4; ++i)
-        list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
-    music.applyNetEaseTracks(list);
+    MusicController& music = makeWithFourNetEaseRecords();
 
     music.beginHoldFlip(1);
     scheduler.advance(145 + 137);
@@ -143,12 +152,7 @@ TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
 
 TEST_F(MusicControllerTest, HeldFlipThroughTheShelfSendsNoSecondPlayOnRelease)
 {
-    tools.addTool(QStringLiteral("ncm-cli"), "");
-    MusicController& music = make();
-    QList<TrackInfo> list;
-    for (int i = 1; i <= 4; ++i)
-        list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
-    music.applyNetEaseTracks(list);
+    MusicController& music = makeWithFourNetEaseRecords();
     shelf.items = {record(QStringLiteral("a")), record(QStringLiteral("b"))};
     shelf.currentBackend = LibraryBackend::netease;
 
