@@ -7,6 +7,7 @@
 #include "platform/app_notifications.h"
 #include "widget/notch_island_state.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace halvane {
@@ -86,6 +87,11 @@ void AppCoordinator::handleNotification(const QString& name)
 
 bool AppCoordinator::applicationShouldHandleReopen()
 {
+    // A pop-up menu still open (say the widget's, whose window the shop is
+    // about to hide) keeps the pointer and keyboard grabbed, and the shop
+    // brought forward would answer nothing: it closes first.
+    for (int left = kMaxOpenPopups; left > 0 && QApplication::activePopupWidget(); --left)
+        QApplication::activePopupWidget()->close();
     if (m_shopWindow)
         m_shopWindow->show();
     return true;

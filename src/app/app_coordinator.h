@@ -36,7 +36,8 @@ public:
     // The launch sequence: icon, now-playing controller, widget panel (hidden),
     // record shop (shown), updater, "appLaunched", notification observers.
     void applicationDidFinishLaunching();
-    // Shows the record shop again; answers true.
+    // Closes any pop-up menu left open and shows the record shop again;
+    // answers true.
     bool applicationShouldHandleReopen();
     // Pauses the active source (once per run).
     void applicationWillTerminate();
@@ -56,6 +57,10 @@ public:
     bool isQuitting() const { return m_isQuitting; }
 
 private:
+    // Enough for a menu and its open submenus; a pop-up that refuses to
+    // close cannot hold the reopen in a loop.
+    static constexpr int kMaxOpenPopups = 8;
+
     void observeNotifications();
     void handleNotification(const QString& name);
 

@@ -71,9 +71,17 @@ int main(int argc, char** argv)
     StartupProbe::installIfAsked(mainEntered);
 
     SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.askRunningInstanceToReopen()) {
+    switch (instance.askRunningInstanceToReopen()) {
+    case SingleInstance::ReopenAnswer::reopened:
         qCInfo(lcApp, "Halvane already runs: its record shop was brought forward");
         return 0;
+    case SingleInstance::ReopenAnswer::noAnswer:
+        // A second instance would take the socket and leave the first one
+        // unreachable for every later launch.
+        qCWarning(lcApp, "Halvane already runs but did not answer in time; try again in a moment");
+        return 1;
+    case SingleInstance::ReopenAnswer::noInstance:
+        break;
     }
     instance.listen();
     removeStaleSaveTemporaries();

@@ -27,20 +27,20 @@ QString SingleInstance::defaultServerName()
     return QStringLiteral("halvane-") + user;
 }
 
-bool SingleInstance::askRunningInstanceToReopen() const
+SingleInstance::ReopenAnswer SingleInstance::askRunningInstanceToReopen() const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kAnswerTimeoutMs))
-        return false;
+        return ReopenAnswer::noInstance;
     socket.write(kReopenRequest);
     if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
-        return false;
+        return ReopenAnswer::noAnswer;
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(kAnswerTimeoutMs))
-            return false;
+            return ReopenAnswer::noAnswer;
     }
-    return socket.readLine(kMaxRequestBytes) == kReopenAnswer;
+    return socket.readLine(kMaxRequestBytes) == kReopenAnswer ? ReopenAnswer::reopened : ReopenAnswer::noAnswer;
 }
 
 bool SingleInstance::listen()
@@ -72,12 +72,16 @@ void SingleInstance::handleConnection(QLocalSocket* socket)
             return;
         }
         const QByteArray request = socket->readLine(kMaxRequestBytes);
-        if (request == kReopenRequest) {
-            Q_EMIT reopenRequested();
+        const bool reopen = request == kReopenRequest;
+        // The answer goes out before the shop is brought forward, which may
+        // take a while, so the waiting launch is not left to time out.
+        if (reopen) {
             socket->write(kReopenAnswer);
             socket->flush();
         }
         socket->disconnectFromServer();
+        if (reopen)
+            Q_EMIT reopenRequested();
     });
 }
 

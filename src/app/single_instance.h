@@ -28,11 +28,19 @@ public:
     // The user's socket: in the user's runtime folder when there is one.
     static QString defaultServerName();
 
-    // Asks a running instance to reopen; true when it answered.
-    bool askRunningInstanceToReopen() const;
+    enum class ReopenAnswer {
+        reopened,    // a running instance answered
+        noInstance,  // nobody listens: this launch becomes the instance
+        noAnswer,    // an instance took the request but did not answer in time
+    };
+
+    // Asks a running instance to reopen.
+    ReopenAnswer askRunningInstanceToReopen() const;
 
     // Starts answering later launches; a socket left behind by an instance
-    // that no longer runs is replaced. False when listening failed.
+    // that no longer runs is replaced (only after `noInstance`: a socket
+    // that took a request belongs to a running, busy instance). False when
+    // listening failed.
     bool listen();
 
 Q_SIGNALS:

@@ -70,4 +70,10 @@ void LibrarySyncRun::finish() const
         m_store->finishSync({m_run, m_session});
 }
 
+void LibrarySyncRun::fail(const QString& text) const
+{
+    if (m_store)
+        m_store->failSync({m_run, m_session}, text);
+}
+
 } // namespace halvane

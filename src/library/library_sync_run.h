@@ -48,6 +48,8 @@ public:
     void shelve(const QList<LibraryTrack>& tracks, const ShelvedText& text) const;
     // Clears `isSyncing` unless a newer sync owns it.
     void finish() const;
+    // While current: ends the sync as failed, `text` staying in view.
+    void fail(const QString& text) const;
 
 private:
     LibrarySyncRun(RecordLibraryStore& store, quint64 run, quint64 session);

@@ -123,6 +123,11 @@ void RecordLibraryStore::setSyncProgressText(const QString& text)
     assign(this, m_syncProgressText, text, &RecordLibraryStore::syncProgressTextChanged);
 }
 
+void RecordLibraryStore::setSyncFailed(bool failed)
+{
+    assign(this, m_syncFailed, failed, &RecordLibraryStore::syncFailedChanged);
+}
+
 void RecordLibraryStore::setSyncPhaseTitle(const QString& title)
 {
     assign(this, m_syncPhaseTitle, title, &RecordLibraryStore::syncPhaseTitleChanged);

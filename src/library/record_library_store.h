@@ -62,6 +62,7 @@ class RecordLibraryStore final : public QObject {
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(QString syncProgressText READ syncProgressText NOTIFY syncProgressTextChanged)
+    Q_PROPERTY(bool syncFailed READ syncFailed NOTIFY syncFailedChanged)
     Q_PROPERTY(QString syncPhaseTitle READ syncPhaseTitle NOTIFY syncPhaseTitleChanged)
     Q_PROPERTY(double syncProgressFraction READ syncProgressFraction NOTIFY syncProgressFractionChanged)
     Q_PROPERTY(int syncProcessedCount READ syncProcessedCount NOTIFY syncProcessedCountChanged)
@@ -129,6 +130,9 @@ public:
     // --- sync status (written by the sync)
     bool isSyncing() const { return m_isSyncing; }
     QString syncProgressText() const { return m_syncProgressText; }
+    // The last sync ended in failure; `syncProgressText` says why until the
+    // next sync starts or the source changes.
+    bool syncFailed() const { return m_syncFailed; }
     QString syncPhaseTitle() const { return m_syncPhaseTitle; }
     double syncProgressFraction() const { return m_syncProgressFraction; }
     int syncProcessedCount() const { return m_syncProcessedCount; }
@@ -315,6 +319,7 @@ Q_SIGNALS:
     void searchQueryChanged();
     void isSyncingChanged();
     void syncProgressTextChanged();
+    void syncFailedChanged();
     void syncPhaseTitleChanged();
     void syncProgressFractionChanged();
     void syncProcessedCountChanged();
@@ -338,6 +343,7 @@ private:
     void applyCachedShelf(const PersistedLibraryPayload& payload);
     void setIsSyncing(bool syncing);
     void setSyncProgressText(const QString& text);
+    void setSyncFailed(bool failed);
     void setSyncPhaseTitle(const QString& title);
     void setSyncProgressFraction(double fraction);
     void setSyncProcessedCount(int count);
@@ -362,6 +368,8 @@ private:
     bool isCurrentSync(const SyncTicket& ticket) const;
     // Clears `isSyncing` unless a newer sync owns it.
     void finishSync(const SyncTicket& ticket);
+    // Ends the sync of `ticket` as failed, showing `text`.
+    void failSync(const SyncTicket& ticket, const QString& text);
     // After an await: true when the sync body may go on; a body whose store
     // is gone or whose sync is no longer current stops (ending `isSyncing`
     // unless a newer sync owns it).
@@ -400,6 +408,7 @@ private:
     QString m_searchQuery;
     bool m_isSyncing = false;
     QString m_syncProgressText;
+    bool m_syncFailed = false;
     QString m_syncPhaseTitle;
     double m_syncProgressFraction = 0;
     int m_syncProcessedCount = 0;

@@ -53,6 +53,7 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
         cancelAppleCloudRetry();
         setBackend(backend);
         abandonRunningSync();
+        setSyncFailed(false);
         m_preferences.setValue(QLatin1String(kBackendPreferenceKey), rawValue(backend));
         setTracks({});
         setPlaylists({});
@@ -92,6 +93,7 @@ void RecordLibraryStore::disconnectCurrentBackend()
     setPlayingAlbumId(std::nullopt);
     setPlayingTrackIndexInAlbum(0);
     setSyncProgressText({});
+    setSyncFailed(false);
     setLastSyncedAt(std::nullopt);
 }
 
@@ -108,6 +110,7 @@ QString RecordLibraryStore::choosePlaylist(const std::optional<QString>& request
 RecordLibraryStore::SyncTicket RecordLibraryStore::beginSync()
 {
     setIsSyncing(true);
+    setSyncFailed(false);
     return m_syncRunner.begin(m_session);
 }
 
@@ -155,6 +158,15 @@ void RecordLibraryStore::finishSync(const SyncTicket& ticket)
 {
     if (m_syncRunner.isNewest(ticket))
         setIsSyncing(false);
+}
+
+void RecordLibraryStore::failSync(const SyncTicket& ticket, const QString& text)
+{
+    if (!isCurrentSync(ticket))
+        return;
+    setSyncProgressText(text);
+    setSyncFailed(true);
+    finishSync(ticket);
 }
 
 void RecordLibraryStore::abandonRunningSync()

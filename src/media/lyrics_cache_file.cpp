@@ -46,8 +46,12 @@ std::optional<LyricLine> readLine(JsonCursor& cursor)
         return std::nullopt;
     }
     cursor.beginObject();
-    std::optional<int> id;
-    std::optional<double> time;
+    // Plain values with flags: optional numbers here make g++ warn of a
+    // read it cannot rule out.
+    int id = 0;
+    bool hasId = false;
+    double time = 0;
+    bool hasTime = false;
     std::optional<QString> text;
     QByteArray member;
     while (cursor.nextMember(member)) {
@@ -56,26 +60,28 @@ std::optional<LyricLine> readLine(JsonCursor& cursor)
         if (member == kIdMember && kind == JsonCursor::Kind::Number && cursor.readDouble(number)) {
             const bool whole = std::trunc(number) == number && number >= std::numeric_limits<int>::min()
                 && number <= std::numeric_limits<int>::max();
-            id = whole ? std::optional<int>(int(number)) : std::nullopt;
+            hasId = whole;
+            id = whole ? int(number) : 0;
         } else if (member == kTimeMember && kind == JsonCursor::Kind::Number && cursor.readDouble(number)) {
             time = number;
+            hasTime = true;
         } else if (member == kTextMember && kind == JsonCursor::Kind::String) {
             QString value;
             if (cursor.readString(value))
                 text = compact(std::move(value));
         } else {
             if (member == kIdMember)
-                id.reset();
+                hasId = false;
             else if (member == kTimeMember)
-                time.reset();
+                hasTime = false;
             else if (member == kTextMember)
                 text.reset();
             cursor.skipValue();
         }
     }
-    if (!id || !time || !text)
+    if (!hasId || !hasTime || !text)
         return std::nullopt;
-    return LyricLine{*id, *time, std::move(*text)};
+    return LyricLine{id, time, std::move(*text)};
 }
 
 // One key's lines, built in `scratch` and copied out at their exact size.

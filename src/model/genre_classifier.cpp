@@ -1,9 +1,11 @@
 #include "model/genre_classifier.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace halvane {
 
@@ -16,8 +18,9 @@ struct KeywordTable {
 };
 
 // Tested in this order; the first table with an entry in the text wins. A
-// Latin-script entry counts only as whole words ("house" is not in
-// "Household"); a CJK entry counts anywhere, as CJK text has no blanks.
+// Latin-script word counts only as a whole word ("house" is not in
+// "Household"); a CJK word counts anywhere, as CJK text has no blanks. A
+// name counts only as a whole credited artist.
 const QList<KeywordTable>& keywordTables()
 {
     static const QList<KeywordTable> tables = [] {
@@ -99,16 +102,15 @@ bool continuesWord(QChar c)
     }
 }
 
-// The entries of the tables (either their words or their names), filed under
-// their first character, so one pass over a text finds the earliest table
+// The words of the tables, filed under their first character, so one pass over a text finds the earliest table
 // with an entry in it.
 class EntryIndex {
 public:
-    explicit EntryIndex(QStringList KeywordTable::*entries)
+    EntryIndex()
     {
         const QList<KeywordTable>& tables = keywordTables();
         for (int t = 0; t < tables.size(); ++t) {
-            for (const QString& entry : tables.at(t).*entries)
+            for (const QString& entry : tables.at(t).words)
                 bucket(entry.front().unicode()).append({entry, t, continuesWord(entry.front()), continuesWord(entry.back())});
         }
     }
@@ -163,14 +165,91 @@ private:
 
 const EntryIndex& wordIndex()
 {
-    static const EntryIndex index(&KeywordTable::words);
+    static const EntryIndex index;
     return index;
 }
 
-const EntryIndex& nameIndex()
+// The names of the tables, each with the first table that lists it.
+const QHash<QString, int>& nameTables()
 {
-    static const EntryIndex index(&KeywordTable::names);
-    return index;
+    static const QHash<QString, int> names = [] {
+        QHash<QString, int> found;
+        const QList<KeywordTable>& tables = keywordTables();
+        for (int t = 0; t < tables.size(); ++t) {
+            for (const QString& name : tables.at(t).names)
+                found.insert(name, qMin(t, found.value(name, t)));
+        }
+        return found;
+    }();
+    return names;
+}
+
+bool isCreditSeparator(QChar c)
+{
+    static const QString separators = QStringLiteral(",，、/／&＆;；+|()（）[]【】");
+    return separators.contains(c);
+}
+
+// "feat.", "ft", "vs.", "x" and the like between two credited artists.
+bool isCreditWord(QStringView word)
+{
+    static const QStringList words{QStringLiteral("feat"), QStringLiteral("feat."), QStringLiteral("ft"),
+                                   QStringLiteral("ft."), QStringLiteral("featuring"), QStringLiteral("vs"),
+                                   QStringLiteral("vs."), QStringLiteral("x"), QStringLiteral("×")};
+    return words.contains(word);
+}
+
+// The credited artists of a lower-cased artist text, as [start, end) spans
+// between separators; blanks around them are not trimmed.
+QList<std::pair<qsizetype, qsizetype>> creditSpans(QStringView artist)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < artist.size();) {
+        if (isCreditSeparator(artist[i])) {
+            spans.append({start, i});
+            start = ++i;
+            continue;
+        }
+        const bool wordStart = !artist[i].isSpace() && (i == 0 || artist[i - 1].isSpace() || isCreditSeparator(artist[i - 1]));
+        if (wordStart) {
+            qsizetype end = i;
+            while (end < artist.size() && !artist[end].isSpace() && !isCreditSeparator(artist[end]))
+                ++end;
+            if (end < artist.size() && artist[end].isSpace() && isCreditWord(artist.mid(i, end - i))) {
+                spans.append({start, i});
+                start = i = end;
+                continue;
+            }
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    spans.append({start, artist.size()});
+    return spans;
+}
+
+// The first table below `limit` naming a whole credited artist of the
+// lower-cased `artist` text ("beyond" is not in "beyond the sea orchestra"),
+// or `limit`. A name may itself hold a separator ("ac/dc", "simon &
+// garfunkel"), so runs of neighbouring credits are tried as well.
+int firstNamedTable(QStringView artist, int limit)
+{
+    const QHash<QString, int>& names = nameTables();
+    const auto spans = creditSpans(artist);
+    int best = limit;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        for (qsizetype j = i; j < spans.size(); ++j) {
+            const QString credit = artist.mid(spans[i].first, spans[j].second - spans[i].first).trimmed().toString();
+            if (credit.isEmpty())
+                continue;
+            const auto it = names.constFind(credit);
+            if (it != names.cend())
+                best = qMin(best, *it);
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -185,7 +264,7 @@ GenreShelf classifyGenre(const QString& title, const QString& artist, const QStr
 {
     const QString text = QString(title + u' ' + artist + u' ' + album).toLower();
     const int none = int(keywordTables().size());
-    const int byName = nameIndex().firstMatchingTable(artist.toLower(), none);
+    const int byName = firstNamedTable(artist.toLower(), none);
     if (const int table = wordIndex().firstMatchingTable(text, byName); table < none)
         return keywordTables().at(table).shelf;
     if (containsKana(artist) || containsKana(title))

@@ -24,8 +24,8 @@ QtNetworkCostMonitor::QtNetworkCostMonitor(QObject* parent)
 
 void QtNetworkCostMonitor::loadBackend()
 {
-    if (!QNetworkInformation::load(QNetworkInformation::Feature::Metered)) {
-        qCInfo(lcPlatform, "no network information backend: the path counts as inexpensive");
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Metered)) {
+        qCDebug(lcPlatform, "no network information backend: the path counts as inexpensive");
         return;
     }
     QNetworkInformation* information = QNetworkInformation::instance();

@@ -188,6 +188,8 @@ void MusicController::step(int delta, bool rapid, bool playSound)
             m_services.shelf->playPrevious(shelf, 0);
         else
             m_services.shelf->playNext(shelf, 0);
+        if (m_isRapidFlipping)
+            m_holdFlipWentThroughShelf = true;
         playFlipSound(rapid, playSound);
         pollAfter(kShelfStepPollDelayMs);
         return;
@@ -257,6 +259,7 @@ void MusicController::beginHoldFlip(int delta)
     if (m_tracks.size() > 1) {
         setRapidFlipping(true);
         m_rapidStepCount = 0;
+        m_holdFlipWentThroughShelf = false;
         step(delta, true, true);
         scheduleRapidFlipTick(delta);
     } else {
@@ -293,7 +296,10 @@ void MusicController::endHoldFlip()
     setIsPlaying(true);
     if (m_activeSource == MusicSource::netease) {
         const TrackInfo track = currentTrack();
-        startNetEaseTrack(track);
+        if (m_holdFlipWentThroughShelf)
+            m_lastDispatchedNetEaseId = track.id;
+        else
+            startNetEaseTrack(track);
         showHUD(QString::fromUtf8("正在播放：") + track.title);
     }
 }

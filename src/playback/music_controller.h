@@ -237,6 +237,9 @@ private:
     TimerHandle m_hudDismissTimer;
     TimerHandle m_followUpPoll;
     int m_rapidStepCount = 0;
+    // The held flip stepped through the shelf, whose dispatch already
+    // started each record: the release starts nothing more.
+    bool m_holdFlipWentThroughShelf = false;
     const QList<TrackInfo> m_demoTracks;
     SourcePreference m_lastHandledSourcePref = SourcePreference::autoDetect;
     std::optional<QString> m_lastDispatchedNetEaseId;

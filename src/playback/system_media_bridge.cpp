@@ -140,7 +140,7 @@ std::optional<LiveTrack> SystemMediaBridge::liveTrack(const MediaControlPayload&
     info.position = positionOf(payload, info.duration, now);
     info.lyrics = {QStringLiteral("正在通过 ") + sourceText + QStringLiteral(" 播放"),
                    QStringLiteral("《") + title + QStringLiteral("》— ") + artist};
-    info.hotComment = QStringLiteral("已通过 macOS 媒体中心实时同步 ") + sourceText + QStringLiteral(" 封面与播控。");
+    info.hotComment = QStringLiteral("已通过系统媒体中心实时同步 ") + sourceText + QStringLiteral(" 封面与播控。");
     info.hotCommentAuthor = sourceText;
     info.source = style.source;
     return LiveTrack{std::move(info), payload.playing.value_or(false)};

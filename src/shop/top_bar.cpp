@@ -122,7 +122,7 @@ TopBar::TopBar(const SourcePopoverServices& services, QImage appIcon, QWidget* p
         m_searchField->update();
     });
     for (auto signal : {&RecordLibraryStore::isSyncingChanged, &RecordLibraryStore::syncProgressTextChanged,
-                        &RecordLibraryStore::searchQueryChanged})
+                        &RecordLibraryStore::syncFailedChanged, &RecordLibraryStore::searchQueryChanged})
         connect(&m_store, signal, this, &TopBar::refresh);
     connect(&m_settings, &WidgetSettings::shopThemeRawChanged, this, &TopBar::refresh);
     connect(&m_settings, &WidgetSettings::showSeasonalThemeShortcutChanged, this, &TopBar::refresh);
@@ -241,7 +241,8 @@ TopBarModel::HeaderState TopBar::headerState() const
 TopBarModel::Visibility TopBar::visibility() const
 {
     return TopBarModel::visibility({headerState(), m_state.isSearchExpanded(), m_store.searchQuery().isEmpty(),
-                                    m_settings.showSeasonalThemeShortcut(), m_store.isSyncing()});
+                                    m_settings.showSeasonalThemeShortcut(), m_store.isSyncing(),
+                                    m_store.syncFailed()});
 }
 
 QString TopBar::headerText() const
@@ -309,7 +310,7 @@ void TopBar::followPopoverFlag()
 
 void TopBar::updateSpinner()
 {
-    const bool spinning = visibility().syncText && isVisible();
+    const bool spinning = visibility().syncSpinner && isVisible();
     if (spinning && !m_spinnerTimer)
         m_spinnerTimer = startTimer(kSpinnerFrameMs);
     else if (!spinning && m_spinnerTimer) {
@@ -448,9 +449,11 @@ void TopBar::paintBrand(QPainter& painter)
     painter.setPen(seasonal() ? ShopPalette::white(0.72) : ShopPalette::secondary());
     painter.drawText(QPointF(x, baseline), QStringLiteral("私人歌单播放器"));
     x += QFontMetricsF(taglineFont).horizontalAdvance(QStringLiteral("私人歌单播放器")) + kHeaderSpacing;
-    if (!visibility().syncText)
+    const TopBarModel::Visibility shown = visibility();
+    if (!shown.syncText)
         return;
-    paintSpinner(painter, QPointF(x + 6, height() / 2.0));
+    if (shown.syncSpinner)
+        paintSpinner(painter, QPointF(x + 6, height() / 2.0));
     painter.setFont(light(11.5));
     painter.setPen(ShopPalette::secondary());
     const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - (x + 18), 40.0);

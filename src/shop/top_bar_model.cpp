@@ -39,7 +39,9 @@ Visibility visibility(const VisibilityInputs& inputs)
     shown.searchButton = !nowPlaying && !fieldOpen;
     shown.searchField = !nowPlaying && fieldOpen;
     shown.themeButton = inputs.themeShortcut;
-    shown.syncText = inputs.syncing && inputs.header == HeaderState::brand;
+    const bool brand = inputs.header == HeaderState::brand;
+    shown.syncText = (inputs.syncing || inputs.syncFailed) && brand;
+    shown.syncSpinner = inputs.syncing && brand;
     return shown;
 }
 

@@ -45,7 +45,8 @@ struct Visibility {
     bool searchButton = false;
     bool searchField = false;
     bool themeButton = false;
-    bool syncText = false;     // the spinner and the sync text beside the brand
+    bool syncText = false;     // the sync text beside the brand
+    bool syncSpinner = false;  // the spinner before it, while a sync runs
 };
 
 struct VisibilityInputs {
@@ -54,6 +55,7 @@ struct VisibilityInputs {
     bool queryEmpty = true;
     bool themeShortcut = false;
     bool syncing = false;
+    bool syncFailed = false;   // the last sync failed: its text stays
 };
 
 Visibility visibility(const VisibilityInputs& inputs);

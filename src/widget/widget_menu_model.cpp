@@ -71,7 +71,8 @@ WidgetMenuEntry styleSubmenu(const QString& themeRaw)
 
 } // namespace
 
-QList<WidgetMenuEntry> buildWidgetMenu(WidgetMenuKind kind, const QString& themeRaw, const QString& layerRaw)
+QList<WidgetMenuEntry> buildWidgetMenu(WidgetMenuKind kind, const QString& themeRaw, const QString& layerRaw,
+                                       bool trayAvailable)
 {
     const bool isNotch = WidgetMetrics::themeFromRaw(themeRaw) == WidgetTheme::notch;
     QList<WidgetMenuEntry> entries{button(kOpenShop, Command::openRecordShop), separator()};
@@ -86,9 +87,10 @@ QList<WidgetMenuEntry> buildWidgetMenu(WidgetMenuKind kind, const QString& theme
     const bool onDesktop = currentLayer(layerRaw) == WindowLayerMode::desktop;
     entries.append({separator(), button(kFlip, Command::flipCard), separator(),
                     button(onDesktop ? kBackToFloating : rawValue(WindowLayerMode::desktop),
-                           Command::toggleWindowLayer),
-                    button(kHide, Command::hideWidget), button(kSettings, Command::openSettings), separator(),
-                    button(kQuit, Command::quit)});
+                           Command::toggleWindowLayer)});
+    if (trayAvailable)
+        entries.append(button(kHide, Command::hideWidget));
+    entries.append({button(kSettings, Command::openSettings), separator(), button(kQuit, Command::quit)});
     return entries;
 }
 

@@ -40,6 +40,9 @@ struct WidgetMenuEntry {
 // The right-click menu leaves out the layer submenu in the island style; the
 // quick menu lists the style submenu first and always has the layer one.
 // The vinyl style is never offered, so with it stored no style row is marked.
-QList<WidgetMenuEntry> buildWidgetMenu(WidgetMenuKind kind, const QString& themeRaw, const QString& layerRaw);
+// Without a system tray the entry that hides the widget into it is left out:
+// nothing would bring the widget back but a relaunch.
+QList<WidgetMenuEntry> buildWidgetMenu(WidgetMenuKind kind, const QString& themeRaw, const QString& layerRaw,
+                                       bool trayAvailable);
 
 } // namespace halvane

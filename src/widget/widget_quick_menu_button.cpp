@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSystemTrayIcon>
 
 namespace halvane {
 
@@ -48,7 +49,8 @@ void WidgetQuickMenuButton::setOpacity(double opacity)
 
 QList<WidgetMenuEntry> WidgetQuickMenuButton::menuItems() const
 {
-    return buildWidgetMenu(WidgetMenuKind::quick, m_settings.themeRaw(), m_settings.layerRaw());
+    return buildWidgetMenu(WidgetMenuKind::quick, m_settings.themeRaw(), m_settings.layerRaw(),
+                           QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void WidgetQuickMenuButton::popMenu()

@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
+#include <QSystemTrayIcon>
 
 #include <cmath>
 
@@ -214,7 +215,8 @@ void WidgetRootView::syncHoverWithPointer()
 
 QList<WidgetMenuEntry> WidgetRootView::contextMenuEntries() const
 {
-    return buildWidgetMenu(WidgetMenuKind::rightClick, m_settings.themeRaw(), m_settings.layerRaw());
+    return buildWidgetMenu(WidgetMenuKind::rightClick, m_settings.themeRaw(), m_settings.layerRaw(),
+                           QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void WidgetRootView::contextMenuEvent(QContextMenuEvent* event)

@@ -14,7 +14,8 @@
 
 #include "settings_fakes.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,25 @@ TEST_F(AppCoordinatorTest, ReopenShowsTheShopAndTheShopHandsOverToTheWidget)
     log.calls.clear();
     shop->onShowWidget();
     EXPECT_EQ(log.calls, QStringList({"widget.show"}));
+}
+
+TEST_F(AppCoordinatorTest, ReopenClosesAMenuLeftOpen)
+{
+    launch();
+    // The widget's menu, open while its window is hidden under it.
+    QMenu menu;
+    menu.addAction(QStringLiteral("回到主界面"));
+    QMenu* submenu = menu.addMenu(QStringLiteral("组件样式"));
+    submenu->addAction(QStringLiteral("专辑封面"));
+    menu.popup(QPoint(10, 10));
+    submenu->popup(QPoint(60, 10));
+    ASSERT_EQ(QApplication::activePopupWidget(), submenu);
+
+    log.calls.clear();
+    EXPECT_TRUE(coordinator->applicationShouldHandleReopen());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(log.calls, QStringList({"widget.orderOut", "shop.show+refresh"}));
 }
 
 TEST_F(AppCoordinatorTest, SettingsWindowIsBuiltOnceAndSnapsTheWidget)

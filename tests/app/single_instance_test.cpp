@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
+#include <QSemaphore>
+#include <QTest>
 #include <QThread>
 #include <QUuid>
 
@@ -35,6 +37,8 @@ public:
         m_thread.wait();
     }
     bool listening() const { return m_listening; }
+    // Runs `work` on the instance's thread without waiting for it.
+    void runBlocking(std::function<void()> work) { QMetaObject::invokeMethod(m_instance, std::move(work)); }
     int reopens() const { return m_reopens.loadAcquire(); }
 
 private:
@@ -56,15 +60,17 @@ TEST(SingleInstanceTest, ASecondLaunchReachesTheFirstInstance)
     test::TempHome home;
     const QString name = uniqueName(home);
     SingleInstance second(name);
-    EXPECT_FALSE(second.askRunningInstanceToReopen());   // nobody runs yet
+    EXPECT_EQ(second.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::noInstance);   // nobody runs yet
 
     FirstInstance first(name);
     ASSERT_TRUE(first.listening());
     // Only its user may connect.
     EXPECT_EQ(QFileInfo(name).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFile::Permissions());
-    EXPECT_TRUE(second.askRunningInstanceToReopen());
-    EXPECT_TRUE(second.askRunningInstanceToReopen());
+    EXPECT_EQ(second.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
+    EXPECT_EQ(second.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
+    // The answer goes out before the reopen runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.reopens() == 2; }, 2000));
     EXPECT_EQ(first.reopens(), 2);
 }
 
@@ -83,7 +89,24 @@ TEST(SingleInstanceTest, ASocketLeftBehindIsTakenOver)
         }
     }
     SingleInstance later(name);
-    EXPECT_FALSE(later.askRunningInstanceToReopen());
+    EXPECT_EQ(later.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::noInstance);
     FirstInstance first(name);
     EXPECT_TRUE(first.listening());
+}
+
+TEST(SingleInstanceTest, ABusyInstanceIsToldApartFromNone)
+{
+    test::TempHome home;
+    const QString name = uniqueName(home);
+    FirstInstance first(name);
+    ASSERT_TRUE(first.listening());
+    // Its event loop is held up: the request is taken but not answered.
+    QSemaphore release;
+    first.runBlocking([&release] { release.acquire(); });
+    SingleInstance later(name);
+    EXPECT_EQ(later.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::noAnswer);
+
+    // Once free, it answers the next launch on the same socket.
+    release.release();
+    EXPECT_EQ(later.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
 }

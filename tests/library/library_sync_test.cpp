@@ -14,13 +14,22 @@ namespace {
 
 const QString kAppleAll = QStringLiteral("__APPLE_ALL__");
 
-using LibrarySyncTest = LibrarySyncFixture;
+class LibrarySyncTest : public LibrarySyncFixture {
+protected:
+    // A NetEase store whose source reads through `client`.
+    void makeNetEaseStore(NetEaseCliClient& client)
+    {
+        makeStore(LibraryBackend::netease);
+        services.netEaseSource.setClient(client);
+    }
+};
 
 // An `ncm-cli` front-end answering from memory.
 class FakeNetEaseClient final : public NetEaseCliClient {
 public:
     QList<NetEasePlaylistSummary> playlists;
     QList<LibraryTrack> tracks;
+    bool pagesTimeOut = false;
 
     QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override { co_return std::as_const(playlists); }
     std::function<void()> beforePage;
@@ -29,7 +38,9 @@ public:
     {
         if (beforePage)
             beforePage();
-        co_return NetEaseTrackPage{tracks.mid(offset, limit)};
+        if (pagesTimeOut)
+            co_return NetEaseTrackPage{{}, StepFailure::timedOut};
+        co_return NetEaseTrackPage{tracks.mid(offset, limit), std::nullopt};
     }
 };
 
@@ -438,8 +449,7 @@ TEST_F(LibrarySyncTest, NetEaseSyncThroughTheCommandLineClient)
     FakeNetEaseClient client;
     client.playlists = {playlist(QStringLiteral("n1"), 600), playlist(QStringLiteral("liked"), 700, 5)};
     client.tracks = albumTracks(700, 70);
-    makeStore(LibraryBackend::netease);
-    services.netEaseSource.setClient(client);
+    makeNetEaseStore(client);
     QStringList texts;
     QObject::connect(store.get(), &RecordLibraryStore::syncProgressTextChanged, store.get(),
                      [&] { texts.append(store->syncProgressText()); });
@@ -464,6 +474,35 @@ TEST_F(LibrarySyncTest, NetEaseSyncThroughTheCommandLineClient)
     EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("拉取歌单失败，请检查网络或 ncm-cli 登录状态"));
     EXPECT_EQ(store->tracks().size(), 700);
     EXPECT_EQ(store->playlists().size(), 2);
+}
+
+TEST_F(LibrarySyncTest, AFailedNetEaseRefreshSaysSoAndKeepsTheShelfsPlaylistSelected)
+{
+    FakeNetEaseClient client;
+    client.playlists = {playlist(QStringLiteral("n1"), 600), playlist(QStringLiteral("liked"), 20, 5)};
+    client.tracks = albumTracks(20, 2);
+    makeNetEaseStore(client);
+    store->syncLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isSyncing(); }, 5000));
+    ASSERT_EQ(store->selectedPlaylistId(), QStringLiteral("liked"));
+    EXPECT_FALSE(store->syncFailed());
+
+    // The user picks another playlist; its page times out.
+    client.pagesTimeOut = true;
+    store->syncLibrary(QStringLiteral("n1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isSyncing(); }, 5000));
+    EXPECT_TRUE(store->syncFailed());
+    EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("拉取歌单失败，请检查网络或 ncm-cli 登录状态"));
+    EXPECT_EQ(store->tracks().size(), 20);
+    EXPECT_EQ(store->selectedPlaylistId(), QStringLiteral("liked"));
+
+    // The next sync that works clears the failure.
+    client.pagesTimeOut = false;
+    store->syncLibrary(QStringLiteral("n1"));
+    EXPECT_FALSE(store->syncFailed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isSyncing(); }, 5000));
+    EXPECT_FALSE(store->syncFailed());
+    EXPECT_EQ(store->selectedPlaylistId(), QStringLiteral("n1"));
 }
 
 TEST_F(LibrarySyncTest, DisconnectRemovesTheCacheForGood)

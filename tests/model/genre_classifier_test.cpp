@@ -72,9 +72,21 @@ TEST(ClassifyGenre, LatinEntriesMatchWholeWordsAndNamesOnlyTheArtist)
         {"Song", "Drake", "", GenreShelf::hiphopRnb},
         {"Song", "Drakeford", "", GenreShelf::pop},               // whole names only
         {"Song", "Jay-Z & Kanye West", "", GenreShelf::hiphopRnb}, // a name among several artists
-        // CJK entries stay substrings, in every field for words and in the artist for names
+        // a name is a whole credited artist, never a word inside one
+        {"Household Names", "Beyond the Sea Orchestra", "", GenreShelf::pop},
+        {"Song", "The Oasis Club Band", "", GenreShelf::pop},
+        {"Song", "Someone feat. Drake", "", GenreShelf::hiphopRnb},
+        {"Song", "Someone (ft. Drake)", "", GenreShelf::hiphopRnb},
+        {"Song", "Phoenix x Someone", "", GenreShelf::indie},
+        {"Song", "Someone; Beyond", "", GenreShelf::rock},
+        {"Song", "Simon & Garfunkel", "", GenreShelf::folk},      // names that hold a separator
+        {"Song", "AC/DC, Someone", "", GenreShelf::rock},
+        {"Song", "Someone & Iron & Wine", "", GenreShelf::folk},
+        // CJK words stay substrings in every field; CJK names are whole credits too
         {"我的电影时光", "", "", GenreShelf::ost},
-        {"成都", "赵雷乐队", "", GenreShelf::folk},
+        {"成都", "赵雷", "", GenreShelf::folk},
+        {"成都", "某人、赵雷", "", GenreShelf::folk},
+        {"成都", "赵雷乐队", "", GenreShelf::pop},
         {"赵雷的歌", "某人", "", GenreShelf::pop},
         {"Song", "GAI周延", "", GenreShelf::hiphopRnb},
         // a name's table still yields to an earlier table's word

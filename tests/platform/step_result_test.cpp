@@ -5,6 +5,7 @@
 #include "platform/tool_runner.h"
 
 #include "support/fake_web_server.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 #include "support/tool_folder.h"
 
@@ -22,32 +23,7 @@ using namespace halvane;
 
 namespace {
 
-// Collects the messages of the halvane categories while it lives, with all of
-// them enabled.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("halvane.*=true"));
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && QByteArray(context.category).startsWith("halvane."))
-            s_lines += QString::fromUtf8(context.category) + u' ' + message;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+using test::LogCapture;
 
 // An address on which nothing listens.
 QUrl refusingAddress()

@@ -11,7 +11,21 @@ using namespace halvane::test;
 
 namespace {
 
-class MusicControllerTest : public ControllerFixture {};
+class MusicControllerTest : public ControllerFixture {
+protected:
+    // A controller with `ncm-cli` at hand and the records "ncm-1" to "ncm-4"
+    // (encrypted ids "enc1" to "enc4") as its NetEase list.
+    MusicController& makeWithFourNetEaseRecords()
+    {
+        tools.addTool(QStringLiteral("ncm-cli"), "");
+        MusicController& music = make();
+        QList<TrackInfo> list;
+        for (int i = 1; i <= 4; ++i)
+            list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
+        music.applyNetEaseTracks(list);
+        return music;
+    }
+};
 
 LibraryTrack libraryTrack(const QString& id, double duration = 200, std::optional<QString> cover = std::nullopt,
                           qint64 originalId = 0)
@@ -122,12 +136,7 @@ TEST_F(MusicControllerTest, HoldWithOneRecordIsOneOrdinaryStep)
 
 TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
 {
-    tools.addTool(QStringLiteral("ncm-cli"), "");
-    MusicController& music = make();
-    QList<TrackInfo> list;
-    for (int i = 1; i <= 4; ++i)
-        list.append(neteaseRecord(QStringLiteral("ncm-%1").arg(i), QStringLiteral("enc%1").arg(i)));
-    music.applyNetEaseTracks(list);
+    MusicController& music = makeWithFourNetEaseRecords();
 
     music.beginHoldFlip(1);
     scheduler.advance(145 + 137);
@@ -139,6 +148,27 @@ TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
     EXPECT_EQ(runs[0], (QStringList{"play", "--song", "--encrypted-id", "enc4"}));
     EXPECT_EQ(music.lastDispatchedNetEaseId(), QStringLiteral("ncm-4"));
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：Song ncm-4"));
+}
+
+TEST_F(MusicControllerTest, HeldFlipThroughTheShelfSendsNoSecondPlayOnRelease)
+{
+    MusicController& music = makeWithFourNetEaseRecords();
+    shelf.items = {record(QStringLiteral("a")), record(QStringLiteral("b"))};
+    shelf.currentBackend = LibraryBackend::netease;
+
+    music.beginHoldFlip(1);
+    scheduler.advance(145);
+    music.endHoldFlip();
+    // The shelf's dispatch started each record it stepped to.
+    EXPECT_EQ(shelf.calls, (QStringList{"next 0", "next 0"}));
+    EXPECT_EQ(music.lastDispatchedNetEaseId(), music.currentTrack().id);
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：") + music.currentTrack().title);
+
+    // A later command lands after anything the release might have sent.
+    systemMedia.available = false;
+    music.togglePlayPause();
+    ASSERT_EQ(awaitNcmRuns(QStringLiteral("pause"), 1).size(), 1);
+    EXPECT_TRUE(ncmRuns(QStringLiteral("play")).isEmpty());
 }
 
 TEST_F(MusicControllerTest, StepOnAFilledShelfGoesThroughTheStoreAndPollsOnce)

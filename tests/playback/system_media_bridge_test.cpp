@@ -106,7 +106,7 @@ TEST(SystemMediaBridge, TrackFieldsOfAReport)
     EXPECT_EQ(track.secondaryHex, QStringLiteral("#12151E"));
     EXPECT_DOUBLE_EQ(track.duration, 180.5);
     EXPECT_EQ(track.lyrics, (QList<QString>{QStringLiteral("正在通过 Spotify 播放"), QStringLiteral("《Song》— Band")}));
-    EXPECT_EQ(track.hotComment, QStringLiteral("已通过 macOS 媒体中心实时同步 Spotify 封面与播控。"));
+    EXPECT_EQ(track.hotComment, QStringLiteral("已通过系统媒体中心实时同步 Spotify 封面与播控。"));
     EXPECT_EQ(track.hotCommentAuthor, QStringLiteral("Spotify"));
     EXPECT_EQ(track.source, MusicSource::spotify);
     EXPECT_FALSE(track.isLiked);

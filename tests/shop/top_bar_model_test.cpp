@@ -46,16 +46,18 @@ TEST(TopBarModelTest, CaptionAndShelfTitlePreferTheArtist)
 TEST(TopBarModelTest, VisibilityFollowsPageSearchShortcutAndSync)
 {
     struct Case {
-        VisibilityInputs in;
-        Visibility expected;   // tabs, searchButton, searchField, themeButton, syncText
+        VisibilityInputs in;       // header, searchExpanded, queryEmpty, themeShortcut, syncing, syncFailed
+        Visibility expected;       // tabs, searchButton, searchField, themeButton, syncText, syncSpinner
     };
     const Case cases[] = {
-        {{HeaderState::brand, false, true, false, false}, {true, true, false, false, false}},
-        {{HeaderState::brand, true, true, true, true}, {true, false, true, true, true}},
+        {{HeaderState::brand, false, true, false, false, false}, {true, true, false, false, false, false}},
+        {{HeaderState::brand, true, true, true, true, false}, {true, false, true, true, true, true}},
+        // A failed sync keeps its text in view, without the spinner.
+        {{HeaderState::brand, false, true, false, false, true}, {true, true, false, false, true, false}},
         // A query set before the first show opens the field without the button.
-        {{HeaderState::shelfDetail, false, false, false, true}, {true, false, true, false, false}},
+        {{HeaderState::shelfDetail, false, false, false, true, false}, {true, false, true, false, false, false}},
         // Now playing: no tabs and no search; the sync text stays with the brand.
-        {{HeaderState::nowPlaying, true, false, true, true}, {false, false, false, true, false}},
+        {{HeaderState::nowPlaying, true, false, true, true, true}, {false, false, false, true, false, false}},
     };
     for (const Case& c : cases) {
         const Visibility v = visibility(c.in);
@@ -64,6 +66,7 @@ TEST(TopBarModelTest, VisibilityFollowsPageSearchShortcutAndSync)
         EXPECT_EQ(v.searchField, c.expected.searchField);
         EXPECT_EQ(v.themeButton, c.expected.themeButton);
         EXPECT_EQ(v.syncText, c.expected.syncText);
+        EXPECT_EQ(v.syncSpinner, c.expected.syncSpinner);
     }
 }
 

@@ -86,7 +86,18 @@ TEST(WidgetMenuModelTest, EntriesMarksAndOrderForEachMenu)
          QStringList{open, "--", layersFloating, styles(0)} + tail(toDesktop)},
     };
     for (const MenuCase& c : cases)
-        EXPECT_EQ(outline(buildWidgetMenu(c.kind, c.theme, c.layer)), c.expected) << c.name;
+        EXPECT_EQ(outline(buildWidgetMenu(c.kind, c.theme, c.layer, true)), c.expected) << c.name;
+}
+
+TEST(WidgetMenuModelTest, WithoutATrayNothingOffersToHideIntoIt)
+{
+    for (const WidgetMenuKind kind : {WidgetMenuKind::rightClick, WidgetMenuKind::quick}) {
+        const QStringList withTray = outline(buildWidgetMenu(kind, QString(), QString(), true));
+        QStringList expected = withTray;
+        expected.removeAll(QStringLiteral("收起到顶部菜单栏"));
+        ASSERT_EQ(expected.size(), withTray.size() - 1);
+        EXPECT_EQ(outline(buildWidgetMenu(kind, QString(), QString(), false)), expected);
+    }
 }
 
 class WidgetMenuCommandsTest : public test::WidgetFixture {
@@ -107,7 +118,7 @@ protected:
 
     void choose(const QString& text, WidgetMenuKind kind = WidgetMenuKind::rightClick)
     {
-        commands.run(find(buildWidgetMenu(kind, settings.themeRaw(), settings.layerRaw()), text));
+        commands.run(find(buildWidgetMenu(kind, settings.themeRaw(), settings.layerRaw(), true), text));
     }
 
     int flips = 0;

@@ -12,6 +12,7 @@
 #include "widget_test_fixture.h"
 
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 using namespace halvane;
 
@@ -147,6 +148,10 @@ TEST_F(WidgetRootViewTest, RightClickMenuIsTheWidgetMenu)
     }
     EXPECT_EQ(flipped.count(), 1);
     EXPECT_TRUE(root->isCardFlipped());
+    // No tray on this display: the menu offers no way into one.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    for (const WidgetMenuEntry& entry : entries)
+        EXPECT_NE(entry.command, WidgetMenuCommand::hideWidget) << entry.text.toStdString();
 }
 
 TEST_F(WidgetRootViewTest, ScreenshotsOfFrontBackAndMidFlip)

@@ -41,9 +41,14 @@ AppleMusicLibraryProvider::~AppleMusicLibraryProvider() = default;
 
 void AppleMusicLibraryProvider::handlePathUpdate(bool expensive, bool constrained)
 {
+    // The first reading and each change are logged, a repeat is not.
+    const bool changed = !m_hasPathReading || expensive != m_lastPathIsExpensive
+                         || constrained != m_lastPathIsConstrained;
+    m_hasPathReading = true;
     m_lastPathIsExpensive = expensive;
     m_lastPathIsConstrained = constrained;
-    qCInfo(lcAppleMusic, "NWPath update: isExpensive=%d, isConstrained=%d", int(expensive), int(constrained));
+    if (changed)
+        qCDebug(lcAppleMusic, "NWPath update: isExpensive=%d, isConstrained=%d", int(expensive), int(constrained));
 }
 
 void AppleMusicLibraryProvider::startStateTimer()

@@ -154,7 +154,7 @@ private:
     QCoro::Task<> fallBackAfterBuiltInError(QString error, PlayMetadata metadata, quint64 generation);
     QCoro::Task<> builtInSilentStopWatchdog(quint64 generation, PlayMetadata metadata);
     QCoro::Task<> playInMusicApp(PlayMetadata metadata, quint64 generation);
-    QCoro::Task<> musicAppRetryWatchdog(quint64 generation, QString title, QString script);
+    QCoro::Task<> musicAppRetryWatchdog(quint64 generation, QString script);
     void runDetached(const QString& script);
     bool isCurrent(quint64 generation) const { return generation == m_playGeneration; }
     bool isAppleMusicActive() const;
@@ -199,6 +199,7 @@ private:
 
     bool m_lastPathIsExpensive = false;
     bool m_lastPathIsConstrained = false;
+    bool m_hasPathReading = false;
     QHash<QString, MusicLibrarySong> m_songMap;
     TimerHandle m_stateTimer;
     quint64 m_playGeneration = 0;

@@ -40,8 +40,8 @@ QCoro::Task<> AppleMusicLibraryProvider::playTrack(QString trackId)
         co_await play;
         co_return;
     }
-    qCInfo(lcAppleMusic, "Smart Dual-Engine [musicApp] playTrack: %s (isExpensive=%d)", qUtf8Printable(metadata.title),
-           int(m_lastPathIsExpensive));
+    qCDebug(lcAppleMusic, "Smart Dual-Engine [musicApp] playTrack: %s (isExpensive=%d)", qUtf8Printable(metadata.title),
+            int(m_lastPathIsExpensive));
     const QCoro::Task<> handOver = playInMusicApp(metadata, generation);
     co_await handOver;
 }
@@ -116,8 +116,8 @@ QCoro::Task<> AppleMusicLibraryProvider::playOnBuiltIn(MusicLibrarySong song, Pl
                                                        quint64 generation)
 {
     const QPointer<AppleMusicLibraryProvider> self(this);
-    qCInfo(lcAppleMusic, "Smart Dual-Engine [builtIn] playTrack: %s (isExpensive=%d)", qUtf8Printable(metadata.title),
-           int(m_lastPathIsExpensive));
+    qCDebug(lcAppleMusic, "Smart Dual-Engine [builtIn] playTrack: %s (isExpensive=%d)", qUtf8Printable(metadata.title),
+            int(m_lastPathIsExpensive));
     ApplicationMusicPlayer& player = m_library.applicationPlayer();
     player.setQueue(song);
     const QCoro::Task<std::optional<QString>> prepare = player.prepareToPlay();
@@ -137,7 +137,7 @@ QCoro::Task<> AppleMusicLibraryProvider::playOnBuiltIn(MusicLibrarySong song, Pl
         co_await fallBack;
         co_return;
     }
-    qCInfo(lcAppleMusic, "Smart Dual-Engine [builtIn] play() succeeded: %s", qUtf8Printable(metadata.title));
+    qCDebug(lcAppleMusic, "Smart Dual-Engine [builtIn] play() succeeded: %s", qUtf8Printable(metadata.title));
     builtInSilentStopWatchdog(generation, metadata);   // runs on by itself
 }
 
@@ -146,8 +146,7 @@ QCoro::Task<> AppleMusicLibraryProvider::fallBackAfterBuiltInError(QString error
 {
     if (!isCurrent(generation))
         co_return;
-    qCWarning(lcAppleMusic, "Smart Dual-Engine [builtIn] error (%s) — falling back to [musicApp]: %s",
-              qUtf8Printable(error), qUtf8Printable(metadata.title));
+    qCWarning(lcAppleMusic, "Smart Dual-Engine [builtIn] error (%s) — falling back to [musicApp]", qUtf8Printable(error));
     setActiveEngine(Engine::musicApp);
     m_lastPlayDispatchedAtMs = m_clock.nowMs();
     const QCoro::Task<> handOver = playInMusicApp(metadata, generation);
@@ -166,8 +165,7 @@ QCoro::Task<> AppleMusicLibraryProvider::builtInSilentStopWatchdog(quint64 gener
     if (player.playbackStatus() != ApplicationMusicPlayer::Status::stopped
         || !(player.playbackTime() < kSilentStopMaxPlayedSeconds))
         co_return;
-    qCWarning(lcAppleMusic, "Smart Dual-Engine [builtIn] silently dropped to stopped — auto-falling back to [musicApp]: %s",
-              qUtf8Printable(metadata.title));
+    qCWarning(lcAppleMusic, "Smart Dual-Engine [builtIn] silently dropped to stopped — auto-falling back to [musicApp]");
     player.pause();
     setActiveEngine(Engine::musicApp);
     m_lastPlayDispatchedAtMs = m_clock.nowMs();
@@ -191,18 +189,17 @@ QCoro::Task<> AppleMusicLibraryProvider::playInMusicApp(PlayMetadata metadata, q
     if (!isCurrent(generation))
         co_return;
     if (output == QStringLiteral("ok")) {
-        qCInfo(lcAppleMusic, "Music.app playTrack succeeded: %s", qUtf8Printable(metadata.title));
+        qCDebug(lcAppleMusic, "Music.app playTrack succeeded: %s", qUtf8Printable(metadata.title));
         setLastError(std::nullopt);
-        musicAppRetryWatchdog(generation, metadata.title, *script);   // runs on by itself
+        musicAppRetryWatchdog(generation, *script);   // runs on by itself
         co_return;
     }
-    qCWarning(lcAppleMusic, "Music.app playTrack failed (result=%s) for %s",
-              output ? qUtf8Printable(*output) : "nil", qUtf8Printable(metadata.title));
+    qCWarning(lcAppleMusic, "Music.app playTrack failed (result=%s)", output ? qUtf8Printable(*output) : "nil");
     setLastError(kMusicAppNoMatch);
     setPlaying(false);
 }
 
-QCoro::Task<> AppleMusicLibraryProvider::musicAppRetryWatchdog(quint64 generation, QString title, QString script)
+QCoro::Task<> AppleMusicLibraryProvider::musicAppRetryWatchdog(quint64 generation, QString script)
 {
     const QPointer<AppleMusicLibraryProvider> self(this);
     const QCoro::Task<> sleep = m_scheduler.sleep(kMusicAppRetryCheckMs);
@@ -215,8 +212,7 @@ QCoro::Task<> AppleMusicLibraryProvider::musicAppRetryWatchdog(quint64 generatio
         co_return;
     if (!state || state->toLower() != QStringLiteral("stopped"))
         co_return;
-    qCWarning(lcAppleMusic, "Music.app dropped to stopped right after playTrack (network reset), retrying once: %s",
-              qUtf8Printable(title));
+    qCWarning(lcAppleMusic, "Music.app dropped to stopped right after playTrack (network reset), retrying once");
     m_lastPlayDispatchedAtMs = m_clock.nowMs();
     const QCoro::Task<std::optional<QString>> retry = m_musicApp.run(script);
     co_await retry;   // the output is not looked at

@@ -100,8 +100,7 @@ void LocalMusicLibraryProvider::handlePlayerError(const QString& message)
     // Reported by the player of the current file only: a replaced player's
     // signals were disconnected.
     setLastError(kUnplayableFileText + m_currentSongTitle);
-    qCWarning(lcLocalMusic, "Local file failed to play: %s (%s)", qUtf8Printable(m_currentSongTitle),
-              qUtf8Printable(message));
+    qCWarning(lcLocalMusic, "A local file failed to play (%s)", qUtf8Printable(message));
     removePlayerObservers();
     if (m_player)
         m_player->pause();

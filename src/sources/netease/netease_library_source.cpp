@@ -49,14 +49,31 @@ QCoro::Task<> NetEaseLibrarySource::sync(LibrarySyncRun run, std::optional<QStri
                 run.setSelectedPlaylistId(chosen.id);
         }};
     RecordLibraryStore* store = run.store();
+    // The playlist whose tracks the shelf shows while the new one is read.
+    const QString shelvedPlaylistId = store->selectedPlaylistId();
     NetEaseLibrarySync sync(m_client ? *m_client : standardClient(), progress, isCurrent, listeners);
     const QCoro::Task<NetEaseSyncResult> running =
-        sync.run(requestedPlaylistId, store->playlists(), store->selectedPlaylistId());
+        sync.run(requestedPlaylistId, store->playlists(), shelvedPlaylistId);
     const NetEaseSyncResult result = co_await running;
     if (!run.store())
         co_return;
-    if (run.isCurrent() && result.outcome == NetEaseSyncResult::Outcome::shelved)
-        run.shelve(result.tracks, &NetEaseLibrarySync::shelvedText);
+    if (run.isCurrent()) {
+        switch (result.outcome) {
+        case NetEaseSyncResult::Outcome::shelved:
+            run.shelve(result.tracks, &NetEaseLibrarySync::shelvedText);
+            break;
+        case NetEaseSyncResult::Outcome::fetchFailed:
+            // The shelf keeps the old tracks: the selection goes back to them.
+            run.setSelectedPlaylistId(shelvedPlaylistId);
+            run.fail(NetEaseLibrarySync::fetchFailedText());
+            break;
+        case NetEaseSyncResult::Outcome::noPlaylist:
+            run.fail(NetEaseLibrarySync::noPlaylistText());
+            break;
+        case NetEaseSyncResult::Outcome::abandoned:
+            break;
+        }
+    }
     run.finish();
 }
 

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <utility>
+
 namespace halvane {
 
 SpotifyTokenStore::SpotifyTokenStore(QSettings& preferences, SecretStore& secrets, QObject* parent)
@@ -68,8 +70,8 @@ QCoro::Task<QString> SpotifyTokenStore::loadOne(QString key)
     const SecretStore::ReadResult result = co_await m_secrets.read(key);
     if (!self)
         co_return QString();
-    if (result.status == SecretStore::ReadStatus::unavailable)
-        qCInfo(lcSpotify, "no secret service answered; tokens last for this run only");
+    if (result.status == SecretStore::ReadStatus::unavailable && !std::exchange(m_reportedNoSecretService, true))
+        qCDebug(lcSpotify, "no secret service answered; tokens last for this run only");
     co_return result.status == SecretStore::ReadStatus::found ? result.value : QString();
 }
 

@@ -71,6 +71,7 @@ private:
     bool m_draining = false;
     // Changes made before loading ended win over what loading finds.
     bool m_changedWhileLoading = false;
+    bool m_reportedNoSecretService = false;   // said once, not for each key
     QList<Operation> m_operations;
 };
 

@@ -1,6 +1,7 @@
 #include "apple_music_fixture.h"
 
 #include "sources/apple_music/music_app_scripts.h"
+#include "support/log_capture.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -146,6 +147,27 @@ TEST_F(AppleMusicPlaybackTest, AnExpensivePathSendsEverySongToTheMusicApp)
     EXPECT_EQ(scriptsWith(kLookup), 1);
     EXPECT_EQ(provider().lastError(), std::nullopt);
     EXPECT_TRUE(provider().isPlaying());
+}
+
+TEST_F(AppleMusicPlaybackTest, TitlesAndRoutinePathReadingsStayOutOfTheDefaultLog)
+{
+    LogCapture log;
+    network.report(false, false);   // a repeat of the reading the provider started with
+    network.report(true, false);
+    network.report(true, false);
+    play(QStringLiteral("t1"));               // Music app
+    network.report(false, false);
+    library.player.playError = QStringLiteral("no network");
+    play(QStringLiteral("s2"));               // built-in, falling back to the Music app
+    musicApp.answer(kLookup, QStringLiteral("no match"));
+    play(QStringLiteral("s1"));               // a Music app miss
+
+    for (const QString& line : log.shownByDefault()) {
+        for (const char* title : {"Shelf One", "Two", "One"})
+            EXPECT_FALSE(line.contains(QLatin1String(title))) << qPrintable(line);
+    }
+    const QStringList paths = log.debugLines().filter(QStringLiteral("NWPath"));
+    EXPECT_EQ(paths.size(), 2) << qPrintable(paths.join(u'\n'));   // each change once
 }
 
 TEST_F(AppleMusicPlaybackTest, ChangingTheEngineStopsTheOtherOne)

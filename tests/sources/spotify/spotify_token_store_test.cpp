@@ -1,6 +1,7 @@
 #include "sources/spotify/spotify_token_store.h"
 
 #include "platform/preferences.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 #include "fake_secret_store.h"
 
@@ -83,4 +84,17 @@ TEST(SpotifyTokenStoreOrderTest, SavesAndClearsReachTheSecretStoreInOrder)
     EXPECT_TRUE(secrets.secrets.isEmpty());
     EXPECT_EQ(secrets.log, (QStringList{QStringLiteral("write ") + kAccess, QStringLiteral("write ") + kRefresh,
                                         QStringLiteral("remove ") + kAccess, QStringLiteral("remove ") + kRefresh}));
+}
+
+TEST(SpotifyTokenStoreLogTest, AMissingSecretServiceIsADebugLineOnce)
+{
+    test::TempHome home;
+    std::unique_ptr<QSettings> preferences = Preferences::open();
+    test::FakeSecretStore secrets;
+    secrets.available = false;
+    test::LogCapture log;
+    SpotifyTokenStore store(*preferences, secrets);
+    QCoro::waitFor(store.waitUntilLoaded());
+    EXPECT_TRUE(log.shownByDefault().isEmpty()) << qPrintable(log.shownByDefault().join(u'\n'));
+    EXPECT_EQ(log.debugLines().filter(QStringLiteral("no secret service")).size(), 1);
 }
