@@ -73,7 +73,8 @@ QCoro::Task<> GenreLookup::run(QList<GenreLookupCandidate> candidates, Scheduler
 
         QNetworkRequest request(url);
         request.setTransferTimeout(kRequestTimeoutMs);
-        const HttpResponse response = co_await HttpClient::send(request);
+        const HttpResponse response = co_await HttpClient::send(request, QByteArrayLiteral("GET"), {},
+                                                                HttpClient::kMaximumReplyBytes, scheduler);
         if (!isCurrent())
             co_return;
         // The status is not examined: any reply that names a genre counts.
