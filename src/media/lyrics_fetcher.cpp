@@ -290,7 +290,8 @@ QCoro::Task<StepResult<QString>> LyricsFetcher::searchNetEase(LookupRequest requ
 {
     const HttpResponse response = co_await HttpClient::send(
         LyricsWebApi::netEaseSearch(), QByteArrayLiteral("POST"),
-        LyricsWebApi::netEaseSearchBody(request.title, request.artist), HttpClient::kMaximumReplyBytes, *request.scheduler);
+        LyricsWebApi::netEaseSearchBody(request.title, request.artist), HttpClient::kMaximumReplyBytes,
+        *request.scheduler);
     const QString step = QStringLiteral("NetEase search");
     const StepResult<QByteArray> body =
         HttpClient::bodyOf(response, lcLyrics(), step, HttpClient::Replies::anyStatus);
@@ -311,7 +312,8 @@ QCoro::Task<QList<LyricLine>> LyricsFetcher::runChain(LookupRequest request, QPo
     // that went away (test instances) stops its lookups at the next step.
     // 1. The NetEase lyric of the track's own song id.
     if (request.netEaseSongId && !request.netEaseSongId->isEmpty()) {
-        const StepResult<QList<LyricLine>> ownLines = co_await fetchNetEaseLyric(*request.netEaseSongId, *request.scheduler);
+        const StepResult<QList<LyricLine>> ownLines =
+            co_await fetchNetEaseLyric(*request.netEaseSongId, *request.scheduler);
         if (ownLines && isUsable(*ownLines, request.duration))
             co_return ownLines.value();
         if (!alive)
