@@ -11,6 +11,10 @@ namespace halvane {
 
 namespace {
 
+// What the network thread may read ahead of us. Without a bound it hands
+// over data faster than it is taken and holds it all unannounced.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
@@ -110,6 +114,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().sendCustomRequest(request, verb, body));
     auto transfer = std::make_shared<Transfer>();
     QNetworkReply* const r = reply.get();
+    r->setReadBufferSize(kReadAheadBytes);
     // The body is taken out of the reply as it arrives, so the bytes held
     // are counted whatever the framing; an announced length past the limit
     // is refused before any of it is read.
