@@ -125,14 +125,17 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         if (total > maxReplyBytes)
             transfer->stop(*r, Transfer::Stop::tooLarge);
     });
-    // The timer goes with the reply: nothing touches the scheduler once the
-    // reply has finished.
+    // The deadline's timer goes with `deadlineOwner` once the reply has
+    // finished: the scheduler itself is never touched again, so it need not
+    // outlive a request it was given.
     const int deadline = deadlineMs(request);
-    scheduler.singleShot(deadline, r, [r, transfer] {
+    auto deadlineOwner = std::make_unique<QObject>();
+    scheduler.singleShot(deadline, deadlineOwner.get(), [r, transfer] {
         if (!r->isFinished())
             transfer->stop(*r, Transfer::Stop::pastDeadline);
     });
     co_await r;
+    deadlineOwner.reset();
 
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (transfer->stopped == Transfer::Stop::none)
