@@ -73,8 +73,7 @@ QCoro::Task<> GenreLookup::run(QList<GenreLookupCandidate> candidates, Scheduler
 
         QNetworkRequest request(url);
         request.setTransferTimeout(kRequestTimeoutMs);
-        const HttpResponse response = co_await HttpClient::send(request, QByteArrayLiteral("GET"), {},
-                                                                HttpClient::kMaximumReplyBytes, scheduler);
+        const HttpResponse response = co_await HttpClient::send(request);
         if (!isCurrent())
             co_return;
         // The status is not examined: any reply that names a genre counts.
