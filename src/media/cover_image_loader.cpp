@@ -1,5 +1,6 @@
 #include "media/cover_image_loader.h"
 
+#include "media/scaled_cover.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/bounded_file.h"
@@ -19,7 +20,7 @@ namespace halvane {
 
 CoverImageLoader::CoverImageLoader(Clock& clock, QString diskDir, QObject* parent)
     : QObject(parent)
-    , m_cache(kMemoryCacheLimit)
+    , m_cache(kMemoryCacheBytes)
     , m_diskDir(std::move(diskDir))
     , m_backoff(clock)
 {
@@ -57,7 +58,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
         return *cached;
 
     if (const QImage fromDisk = readImageFile(diskPath(key)); !fromDisk.isNull()) {
-        m_cache.insert(key, new QImage(fromDisk));
+        keep(key, fromDisk);
         return fromDisk;
     }
 
@@ -69,7 +70,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     if (url.isLocalFile()) {
         const QImage local = readImageFile(url.toLocalFile());
         if (!local.isNull())
-            m_cache.insert(key, new QImage(local));
+            keep(key, local);
         return local;
     }
     // Only web addresses are downloaded.
@@ -86,7 +87,7 @@ QImage CoverImageLoader::readImageFile(const QString& path)
     // Only a regular file of a sane size: a FIFO or a device named by an
     // address would block or never end.
     const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
-    return bytes ? QImage::fromData(*bytes) : QImage();
+    return bytes ? ScaledCover::decode(*bytes) : QImage();
 }
 
 QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath)
@@ -111,7 +112,8 @@ QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl u
 
 QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& diskPath)
 {
-    const QImage image = QImage::fromData(body);
+    // The disk copy is the shrunk picture too: later runs read it as is.
+    const QImage image = ScaledCover::decode(body);
     if (image.isNull())
         return image;
     QByteArray jpeg;
@@ -131,9 +133,15 @@ void CoverImageLoader::storeDownloaded(const QString& key, const QString& addres
         return;
     }
     m_backoff.recordSuccess(address);
-    m_cache.insert(key, new QImage(image));
+    keep(key, image);
     ++m_revision;
     Q_EMIT revisionChanged(m_revision);
+}
+
+void CoverImageLoader::keep(const QString& key, const QImage& image)
+{
+    // Counted by its decoded bytes; the least recently used go first.
+    m_cache.insert(key, new QImage(image), image.sizeInBytes());
 }
 
 } // namespace halvane

@@ -19,13 +19,18 @@ class Clock;
 // once from memory, from the disk cache of downloaded covers or from a local
 // file; otherwise it answers "nothing yet" and starts at most one download
 // for the cover. Each stored download raises `revision` by one, so views that
-// observe it redraw and ask again. Lives on the GUI thread.
+// observe it redraw and ask again. Every cover, read or downloaded, is
+// shrunk to the size the views draw (ScaledCover) before it is kept, and the
+// memory cache is bounded by the decoded bytes of its images. Lives on the
+// GUI thread.
 class CoverImageLoader final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
-    static constexpr int kMemoryCacheLimit = 480;
+    // The decoded bytes the memory cache holds at most: about 90 covers of
+    // the largest size, more of smaller ones.
+    static constexpr qsizetype kMemoryCacheBytes = 128LL * 1024 * 1024;
     static constexpr int kDownloadTimeoutMs = 12'000;
     static constexpr int kJpegQuality = 84;
     static constexpr const char* kUserAgent = "Halvane/1.0";
@@ -49,6 +54,9 @@ public:
 
     int revision() const { return m_revision; }
 
+    // The decoded bytes of the images in the memory cache.
+    qsizetype memoryCacheBytes() const { return m_cache.totalCost(); }
+
     // A download for the key is running.
     bool isDownloading(const QString& key) const { return m_inFlight.contains(key); }
 
@@ -65,6 +73,7 @@ private:
     static QImage readImageFile(const QString& path);
     static QImage saveDownloaded(const QByteArray& body, const QString& diskPath);
     void storeDownloaded(const QString& key, const QString& address, const QImage& image);
+    void keep(const QString& key, const QImage& image);
 
     QCache<QString, QImage> m_cache;
     QSet<QString> m_inFlight;

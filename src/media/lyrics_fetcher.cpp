@@ -250,12 +250,13 @@ StepResult<QList<LyricLine>> LyricsFetcher::handleLrcLibGet(const HttpResponse& 
 
 // --- The lookup chain -------------------------------------------------------
 
-QCoro::Task<StepResult<QList<LyricLine>>> LyricsFetcher::fetchNetEaseLyric(QString songId)
+QCoro::Task<StepResult<QList<LyricLine>>> LyricsFetcher::fetchNetEaseLyric(QString songId, Scheduler& scheduler)
 {
     const std::optional<QNetworkRequest> request = LyricsWebApi::netEaseLyric(songId);
     if (!request)
         co_return StepFailure::notFound;
-    const HttpResponse response = co_await HttpClient::send(*request);
+    const HttpResponse response = co_await HttpClient::send(*request, QByteArrayLiteral("GET"), {},
+                                                            HttpClient::kMaximumReplyBytes, scheduler);
     // Any whole answer is read, whatever its status.
     co_return HttpClient::read<QList<LyricLine>>(
         response, lcLyrics(), QStringLiteral("NetEase lyric"),
@@ -268,7 +269,9 @@ QCoro::Task<StepResult<QList<LyricLine>>> LyricsFetcher::fetchNetEaseLyric(QStri
 
 QCoro::Task<StepResult<QList<LyricLine>>> LyricsFetcher::searchLrcLib(LookupRequest request)
 {
-    const HttpResponse response = co_await HttpClient::send(LyricsWebApi::lrcLibSearch(request.title, request.artist));
+    const HttpResponse response =
+        co_await HttpClient::send(LyricsWebApi::lrcLibSearch(request.title, request.artist), QByteArrayLiteral("GET"),
+                                  {}, HttpClient::kMaximumReplyBytes, *request.scheduler);
     const QString step = QStringLiteral("LRCLIB search");
     const auto records = HttpClient::read<QList<LrcLibRecord>>(
         response, lcLyrics(), step, [](const QByteArray& body) { return LyricsWebApi::decodeLrcLibRecords(body); },
@@ -287,7 +290,8 @@ QCoro::Task<StepResult<QString>> LyricsFetcher::searchNetEase(LookupRequest requ
 {
     const HttpResponse response = co_await HttpClient::send(
         LyricsWebApi::netEaseSearch(), QByteArrayLiteral("POST"),
-        LyricsWebApi::netEaseSearchBody(request.title, request.artist));
+        LyricsWebApi::netEaseSearchBody(request.title, request.artist), HttpClient::kMaximumReplyBytes,
+        *request.scheduler);
     const QString step = QStringLiteral("NetEase search");
     const StepResult<QByteArray> body =
         HttpClient::bodyOf(response, lcLyrics(), step, HttpClient::Replies::anyStatus);
@@ -308,7 +312,8 @@ QCoro::Task<QList<LyricLine>> LyricsFetcher::runChain(LookupRequest request, QPo
     // that went away (test instances) stops its lookups at the next step.
     // 1. The NetEase lyric of the track's own song id.
     if (request.netEaseSongId && !request.netEaseSongId->isEmpty()) {
-        const StepResult<QList<LyricLine>> ownLines = co_await fetchNetEaseLyric(*request.netEaseSongId);
+        const StepResult<QList<LyricLine>> ownLines =
+            co_await fetchNetEaseLyric(*request.netEaseSongId, *request.scheduler);
         if (ownLines && isUsable(*ownLines, request.duration))
             co_return ownLines.value();
         if (!alive)
@@ -316,7 +321,8 @@ QCoro::Task<QList<LyricLine>> LyricsFetcher::runChain(LookupRequest request, QPo
     }
     // 2. LRCLIB's exact lookup.
     const HttpResponse exact = co_await HttpClient::send(
-        LyricsWebApi::lrcLibGet(request.title, request.artist, request.album, request.duration));
+        LyricsWebApi::lrcLibGet(request.title, request.artist, request.album, request.duration),
+        QByteArrayLiteral("GET"), {}, HttpClient::kMaximumReplyBytes, *request.scheduler);
     const StepResult<QList<LyricLine>> exactLines = handleLrcLibGet(exact, request.duration);
     if (exactLines)
         co_return exactLines.value();
@@ -332,7 +338,7 @@ QCoro::Task<QList<LyricLine>> LyricsFetcher::runChain(LookupRequest request, QPo
     const StepResult<QString> songId = co_await searchNetEase(request);
     if (!songId || !alive)
         co_return QList<LyricLine>();
-    const StepResult<QList<LyricLine>> lines = co_await fetchNetEaseLyric(songId.value());
+    const StepResult<QList<LyricLine>> lines = co_await fetchNetEaseLyric(songId.value(), *request.scheduler);
     if (!lines || !isUsable(*lines, request.duration))
         co_return QList<LyricLine>();
     co_return lines.value();
@@ -348,7 +354,7 @@ void LyricsFetcher::lookupChain(const QString& title, const QString& artist, con
                                 double duration, const std::optional<QString>& netEaseSongId,
                                 Completion completion)
 {
-    LookupRequest request{title, artist, album, duration, netEaseSongId};
+    LookupRequest request{title, artist, album, duration, netEaseSongId, &m_scheduler};
     runOnGuiThread([this, request = std::move(request), completion = std::move(completion)]() mutable {
         runChainThen(std::move(request), QPointer<QObject>(m_context.get()), std::move(completion));
     });
@@ -393,7 +399,7 @@ void LyricsFetcher::fetchLyrics(const TrackInfo& track, Completion completion)
     std::optional<QString> songId;
     if (track.neteaseOriginalId && !track.neteaseOriginalId->isEmpty())
         songId = track.neteaseOriginalId;
-    LookupRequest request{track.title, track.artist, track.album, track.duration, songId};
+    LookupRequest request{track.title, track.artist, track.album, track.duration, songId, &m_scheduler};
     runOnGuiThread([this, key, request = std::move(request)]() mutable { runLookup(key, std::move(request)); });
 }
 
@@ -617,7 +623,7 @@ QCoro::Task<bool> LyricsFetcher::prefetchTrack(LibraryTrack track, QPointer<QObj
             co_return false;
         m_inFlight.insert(key, {});
     }
-    LookupRequest request{track.title, track.artist, track.albumName, track.duration, std::nullopt};
+    LookupRequest request{track.title, track.artist, track.albumName, track.duration, std::nullopt, &m_scheduler};
     if (track.originalId > 0)
         request.netEaseSongId = QString::number(track.originalId);
     const QList<LyricLine> lines = co_await runChain(std::move(request), alive);

@@ -178,6 +178,7 @@ private:
         QString album;
         double duration = 0;
         std::optional<QString> netEaseSongId;
+        Scheduler* scheduler = nullptr;   // the fetcher's: the clock of each web step's deadline
     };
     struct PrefetchRun;
     class PrefetchPause;
@@ -187,7 +188,7 @@ private:
     static QCoro::Task<QList<LyricLine>> runChain(LookupRequest request, QPointer<QObject> alive);
     static QCoro::Task<> runChainThen(LookupRequest request, QPointer<QObject> alive, Completion completion);
     // The web steps of the chain; each logs its own failure.
-    static QCoro::Task<StepResult<QList<LyricLine>>> fetchNetEaseLyric(QString songId);
+    static QCoro::Task<StepResult<QList<LyricLine>>> fetchNetEaseLyric(QString songId, Scheduler& scheduler);
     static StepResult<QList<LyricLine>> handleLrcLibGet(const HttpResponse& response, double duration);
     static QCoro::Task<StepResult<QList<LyricLine>>> searchLrcLib(LookupRequest request);
     static QCoro::Task<StepResult<QString>> searchNetEase(LookupRequest request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/scheduler.h"
 #include "platform/step_result.h"
 
 #include <QByteArray>
@@ -46,9 +47,14 @@ struct HttpResponse {
 
 // The one way the application reaches web services. Only http and https
 // addresses are requested: an address of any other scheme (file:, qrc:,
-// data:, ...) gets an error response without touching anything. A reply
-// body longer than the request's limit is cut off: the transfer is aborted
-// and the response has an empty body and UnknownContentError, as a bad reply.
+// data:, ...) gets an error response without touching anything. Body bytes
+// are counted as they are read, whatever the framing (a length, chunks or
+// none): a body longer than the request's limit is cut off there, the
+// transfer is aborted and the response has an empty body and
+// UnknownContentError, as a bad reply. Besides the request's own transfer
+// time-out, which only measures silence, every request has an overall
+// deadline of the same length on the given scheduler: a peer that trickles
+// bytes is aborted there and the response times out.
 // Sending logs nothing: the step that reads a response logs its failure.
 class HttpClient final {
 public:
@@ -61,17 +67,26 @@ public:
 
     static bool isWebUrl(const QUrl& url);
 
+    // The overall deadline of a request that sets no transfer time-out.
+    static constexpr int kDefaultDeadlineMs = QNetworkRequest::DefaultTransferTimeoutConstant;
+
     // Sends a request and awaits the whole answer. The request carries its
-    // own time-out (QNetworkRequest::setTransferTimeout).
+    // own time-out (QNetworkRequest::setTransferTimeout), which is also its
+    // overall deadline on `scheduler`.
     static QCoro::Task<HttpResponse> send(QNetworkRequest request,
                                           QByteArray verb = QByteArrayLiteral("GET"),
                                           QByteArray body = {},
-                                          qint64 maxReplyBytes = kMaximumReplyBytes);
+                                          qint64 maxReplyBytes = kMaximumReplyBytes,
+                                          Scheduler& scheduler = Scheduler::system());
 
     // A GET for an image, with the image limit.
-    static QCoro::Task<HttpResponse> getImage(QNetworkRequest request);
+    static QCoro::Task<HttpResponse> getImage(QNetworkRequest request, Scheduler& scheduler = Scheduler::system());
 
-    static QCoro::Task<HttpResponse> get(const QUrl& url, int timeoutMs);
+    static QCoro::Task<HttpResponse> get(const QUrl& url, int timeoutMs, Scheduler& scheduler = Scheduler::system());
+
+    // The overall deadline of a request: its transfer time-out, or
+    // kDefaultDeadlineMs when it sets none.
+    static int deadlineMs(const QNetworkRequest& request);
 
     // The response of a finished reply (status, error and the whole body).
     static HttpResponse responseOf(QNetworkReply& reply);

@@ -82,7 +82,9 @@ public:
     static QThreadPool& pool();
 
     static constexpr int kPoolThreads = 4;
-    // Far above any real report (a page of tracks is tens of KB).
+    // Far above any real report (a page of tracks is tens of KB). Reading a
+    // song search report costs about 0.7 s per MB (linear, mostly the JSON
+    // parse), so the cap also bounds that time: weigh it if the cap grows.
     static constexpr qint64 kMaximumOutputBytes = 16LL * 1024 * 1024;
     // How long a killed tool gets to be reaped.
     static constexpr int kReapTimeMs = 2000;

@@ -1,5 +1,6 @@
 #include "app/services/telemetry.h"
 
+#include "platform/http_client.h"
 #include "platform/preferences.h"
 #include "support/fake_web_server.h"
 #include "support/temp_home.h"
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,16 @@ TEST_F(TelemetryTest, SilentServerCostsTheCallerNothing)
     server.on(QStringLiteral("/v2/"), test::FakeResponse::silence());
     telemetry.send(QStringLiteral("appLaunched"));   // returns at once
     EXPECT_TRUE(server.waitForRequests(1));
+}
+
+TEST_F(TelemetryTest, AnEndlessReplyIsCutAtTheWebClientsLimit)
+{
+    // The reply is never used, yet it is read within the limit every web
+    // request has: the connection is closed near it.
+    server.on(QStringLiteral("/v2/"), test::FakeResponse::endlessChunks());
+    telemetry.send(QStringLiteral("appLaunched"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.endlessBytesSent() > 0 && server.openEndlessBodies() == 0; },
+                                20'000));
+    EXPECT_LT(server.endlessBytesSent(), 3 * HttpClient::kMaximumReplyBytes);
 }

@@ -239,3 +239,55 @@ TEST_F(CoverImageLoaderTest, ADownloadPastTheImageLimitIsDropped)
     EXPECT_TRUE(loader->image(QString(), QStringLiteral("huge")).isNull());
     EXPECT_TRUE(coverFiles().isEmpty());
 }
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return QUrl::fromLocalFile(path).toString();
+}
+
+} // namespace
+
+TEST_F(CoverImageLoaderTest, CoversAreKeptAtTheLargestSizeAViewDraws)
+{
+    // Folder covers and downloads alike: larger pictures are shrunk to a
+    // longer side of 600, keeping their proportions; smaller ones stay.
+    server.on(QStringLiteral("/large.png"), test::FakeResponse{200, test::pngBytes(1600), "image/png"});
+    auto loader = makeLoader();
+    const struct {
+        int width, height;
+        QSize kept;
+    } rows[] = {{1800, 1200, {600, 400}}, {900, 1800, {300, 600}}, {320, 200, {320, 200}}};
+    for (const auto& row : rows) {
+        const QString name = QStringLiteral("%1x%2").arg(row.width).arg(row.height);
+        const QString url = writeFile(home.path() + u'/' + name + ".png", test::pngBytes(row.width, row.height));
+        EXPECT_EQ(loader->image(url, name).size(), row.kept) << name.toStdString();
+    }
+
+    loader->image(address(QStringLiteral("/large.png")), QStringLiteral("download"));
+    ASSERT_TRUE(settled(*loader, QStringLiteral("download")));
+    EXPECT_EQ(loader->image(QString(), QStringLiteral("download")).size(), QSize(600, 600));
+    EXPECT_EQ(QImage(loader->diskPath(QStringLiteral("download"))).size(), QSize(600, 600));
+}
+
+TEST_F(CoverImageLoaderTest, TheMemoryCacheStaysWithinItsByteBudget)
+{
+    // More large covers than the budget holds, even shrunk: the least
+    // recently used are dropped and read again on their next lookup.
+    const QString url = writeFile(home.path() + QStringLiteral("/folder.png"), test::pngBytes(1200));
+    auto loader = makeLoader();
+    const qsizetype coverBytes = 600 * 600 * 4;
+    const int covers = int(CoverImageLoader::kMemoryCacheBytes / coverBytes) + 20;
+    for (int i = 0; i < covers; ++i)
+        ASSERT_FALSE(loader->image(url, QStringLiteral("album-%1").arg(i)).isNull());
+
+    EXPECT_LE(loader->memoryCacheBytes(), CoverImageLoader::kMemoryCacheBytes);
+    EXPECT_GT(loader->memoryCacheBytes(), CoverImageLoader::kMemoryCacheBytes - coverBytes);
+    QFile::remove(home.path() + QStringLiteral("/folder.png"));
+    EXPECT_TRUE(loader->image(url, QStringLiteral("album-0")).isNull());               // dropped
+    EXPECT_FALSE(loader->image(url, QStringLiteral("album-%1").arg(covers - 1)).isNull());   // kept
+}

@@ -176,6 +176,23 @@ TEST_F(LyricsFetcherTest, OnlyOneRequestIsUnderWayAtATime)
     EXPECT_TRUE(fetcher->isInFlight(QStringLiteral("song::band")));
 }
 
+TEST_F(LyricsFetcherTest, ATricklingPeerHoldsAStepOnlyUntilItsDeadline)
+{
+    // A byte every 20 ms keeps the transfer alive; the step's deadline on
+    // virtual time ends it and the chain goes on.
+    web.on(QStringLiteral("/api/get"), FakeResponse::trickle(20));
+    fetcher->fetchLyrics(trackInfo(kSong, kBand), answers.completion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web.endlessBytesSent() >= 3; }, 5000));
+    scheduler.advance(LyricsWebApi::kLrcLibTimeoutMs - 1);
+    settle();
+    EXPECT_EQ(paths(), QStringList{"/api/get"});
+
+    scheduler.advance(1);
+    ASSERT_TRUE(answers.waitFor(1));
+    EXPECT_EQ(paths(), (QStringList{"/api/get", "/api/search", "/api/search/get"}));
+    EXPECT_TRUE(answers.received[0].isEmpty());
+}
+
 TEST_F(LyricsFetcherTest, AnEmptyKeyIsAnsweredEmptyWithoutRequestOrRecord)
 {
     fetcher->fetchLyrics(trackInfo(QStringLiteral("(Intro)"), kBand), answers.completion());

@@ -1,10 +1,15 @@
 #include "platform/http_client.h"
 
 #include "support/fake_web_server.h"
+#include "support/manual_scheduler.h"
+
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace halvane;
 
@@ -29,4 +34,61 @@ TEST(HttpClient, AReplyPastItsLimitIsDroppedAsABadReply)
     const HttpResponse picture = QCoro::waitFor(HttpClient::getImage(image));
     EXPECT_TRUE(picture.ok());
     EXPECT_EQ(picture.body.size(), HttpClient::kMaximumReplyBytes + 1);
+}
+
+namespace {
+
+// Sends `request` and puts the response into `out` when it ends.
+QCoro::Task<> sendInto(std::optional<HttpResponse>* out, QNetworkRequest request, qint64 limit, Scheduler* scheduler)
+{
+    *out = co_await HttpClient::send(request, QByteArrayLiteral("GET"), {}, limit, *scheduler);
+}
+
+} // namespace
+
+TEST(HttpClient, AnEndlessChunkedBodyIsCutNearItsLimit)
+{
+    // Body bytes are counted as they are read, whatever the framing: a
+    // chunked body that never ends costs little more than the limit.
+    for (const qint64 limit : {HttpClient::kMaximumReplyBytes, HttpClient::kMaximumImageBytes}) {
+        SCOPED_TRACE(limit);
+        test::FakeWebServer server;
+        server.on(QStringLiteral("/endless"), test::FakeResponse::endlessChunks());
+        test::ManualScheduler scheduler;   // the deadline is not what ends it
+        QNetworkRequest request(QUrl(server.baseUrl() + "/endless"));
+        request.setTransferTimeout(30'000);
+        std::optional<HttpResponse> response;
+        sendInto(&response, request, limit, &scheduler);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 20'000));
+
+        EXPECT_EQ(response->error, QNetworkReply::UnknownContentError);
+        EXPECT_EQ(response->failure(), StepFailure::badReply);
+        EXPECT_TRUE(response->body.isEmpty());
+        EXPECT_GE(server.endlessBytesSent(), limit);
+        EXPECT_LT(server.endlessBytesSent(), 3 * limit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.openEndlessBodies() == 0; }, 5000));   // the client hung up
+    }
+}
+
+TEST(HttpClient, ATricklingPeerEndsAtTheRequestsDeadline)
+{
+    // A byte every 20 ms never lets the transfer time-out (silence) run out;
+    // the deadline of the same length on the scheduler's clock ends it.
+    test::FakeWebServer server;
+    server.on(QStringLiteral("/slow"), test::FakeResponse::trickle(20));
+    test::ManualScheduler scheduler;
+    QNetworkRequest request(QUrl(server.baseUrl() + "/slow"));
+    request.setTransferTimeout(6000);
+    std::optional<HttpResponse> response;
+    sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.endlessBytesSent() >= 3; }, 5000));
+
+    scheduler.advance(5999);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.endlessBytesSent() >= 6; }, 5000));
+    EXPECT_FALSE(response.has_value());
+
+    scheduler.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 5000));
+    EXPECT_EQ(response->failure(), StepFailure::timedOut);
+    EXPECT_TRUE(response->body.isEmpty());
 }

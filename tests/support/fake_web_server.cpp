@@ -4,7 +4,9 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace halvane::test {
 
@@ -31,6 +33,10 @@ FakeWebServer::FakeWebServer()
             m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return;
         }
+        if (response.endless != FakeResponse::EndlessBody::none) {
+            startEndlessBody(std::move(responder), response);
+            return;
+        }
         const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
         if (response.headers.isEmpty()) {
             responder.write(response.body, response.contentType, status);
@@ -44,6 +50,39 @@ FakeWebServer::FakeWebServer()
 }
 
 FakeWebServer::~FakeWebServer() = default;
+
+void FakeWebServer::startEndlessBody(QHttpServerResponder&& responder, const FakeResponse& response)
+{
+    // The responder stays alive (its socket with it) while the body runs.
+    m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+    QTcpSocket* socket = m_silent.back()->socket();
+    ++m_openEndless;
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { --m_openEndless; });
+    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " OK\r\nContent-Type: " + response.contentType
+                  + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    if (response.endless == FakeResponse::EndlessBody::trickle) {
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket] { writeChunk(*socket, " "); });
+        timer->start(response.trickleIntervalMs);
+        return;
+    }
+    // Flood: keep a little queued and top it up as the client reads.
+    static const QByteArray piece(64 * 1024, ' ');
+    auto topUp = [this, socket] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
+            writeChunk(*socket, piece);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
+
+void FakeWebServer::writeChunk(QTcpSocket& socket, const QByteArray& bytes)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    socket.write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    m_endlessBytes += bytes.size();
+}
 
 QString FakeWebServer::baseUrl() const
 {

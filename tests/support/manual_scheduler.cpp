@@ -1,5 +1,7 @@
 #include "support/manual_scheduler.h"
 
+#include <algorithm>
+
 namespace halvane::test {
 
 ManualScheduler::ManualScheduler(QDateTime start)
@@ -34,6 +36,12 @@ void ManualScheduler::cancel(TimerId id)
 bool ManualScheduler::isActive(TimerId id) const
 {
     return m_timers.count(id) != 0;
+}
+
+int ManualScheduler::pendingCount() const
+{
+    return int(std::count_if(m_timers.begin(), m_timers.end(),
+                             [](const auto& timer) { return !timer.second.hasContext || timer.second.context; }));
 }
 
 void ManualScheduler::advance(int ms)

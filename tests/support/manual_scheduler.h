@@ -27,7 +27,8 @@ public:
     void advance(int ms);
     // Fires whatever is due now (timers of zero delay).
     void runDue() { advance(0); }
-    int pendingCount() const { return int(m_timers.size()); }
+    // Timers that can still fire (those whose context is gone never do).
+    int pendingCount() const;
 
 private:
     struct Entry {

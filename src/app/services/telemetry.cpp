@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSysInfo>
@@ -32,6 +31,14 @@ QString applicationVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+// Fire and forget: nothing awaits the signal; its reply is read within the
+// web client's limits and only a failure is logged.
+QCoro::Task<> post(QNetworkRequest request, QByteArray body)
+{
+    const HttpResponse response = co_await HttpClient::send(request, QByteArrayLiteral("POST"), body);
+    HttpClient::logFailure(response, lcApp(), QStringLiteral("telemetry signal"));
 }
 
 } // namespace
@@ -102,11 +109,7 @@ void Telemetry::send(const QString& type, const TelemetryPayload& payload)
         return;
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kRequestTimeoutMs);
-    QNetworkReply* reply = HttpClient::network().post(request, body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
-        HttpClient::logFailure(HttpClient::responseOf(*reply), lcApp(), QStringLiteral("telemetry signal"));
-        reply->deleteLater();
-    });
+    post(request, body);
 }
 
 } // namespace halvane

@@ -1,5 +1,7 @@
 #include "sources/local/local_cover_image.h"
 
+#include "media/scaled_cover.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -68,13 +70,7 @@ QImage LocalCoverImage::decodeScaled(const QByteArray& bytes, const QSize& size)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, formatHint(bytes));
-    const QSize original = reader.size();
-    if (original.isValid() && original != size)
-        reader.setScaledSize(size);
-    QImage image = reader.read();
-    if (!image.isNull() && image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ScaledCover::read(reader, size);
 }
 
 } // namespace halvane

@@ -1,5 +1,6 @@
 #include "sources/local/local_cover_writer.h"
 
+#include "media/scaled_cover.h"
 #include "platform/atomic_file.h"
 #include "sources/local/local_cover_image.h"
 
@@ -9,9 +10,6 @@
 #include <QMutex>
 #include <QSet>
 #include <QWaitCondition>
-
-#include <algorithm>
-#include <cmath>
 
 namespace halvane {
 
@@ -91,11 +89,7 @@ std::optional<QByteArray> encodedCover(const QByteArray& pictureBytes)
 
 QSize LocalCoverWriter::coverSize(const QSize& pictureSize)
 {
-    const double w = pictureSize.width();
-    const double h = pictureSize.height();
-    const double longer = std::max(w, h);
-    const double scale = longer <= 1 ? 1.0 : std::min(1.0, kMaxCoverSide / longer);
-    return {std::max(1, static_cast<int>(std::round(w * scale))), std::max(1, static_cast<int>(std::round(h * scale)))};
+    return ScaledCover::fittedSize(pictureSize);
 }
 
 std::optional<QString> LocalCoverWriter::writeEmbeddedCover(const QByteArray& pictureBytes, const QString& albumId,

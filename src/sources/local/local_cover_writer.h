@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/scaled_cover.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -15,7 +17,7 @@ namespace halvane {
 // wait for the first one's file instead of each writing their own.
 class LocalCoverWriter final {
 public:
-    static constexpr int kMaxCoverSide = 600;
+    static constexpr int kMaxCoverSide = ScaledCover::kMaxSide;
     static constexpr int kJpegQuality = 86;
 
     // The path of the album's cover file, or none when the album id is no
