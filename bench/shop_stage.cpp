@@ -56,8 +56,11 @@ public:
             RecordAlbumItem item;
             item.id = QStringLiteral("album-%1").arg(i);
             item.title = QStringLiteral("Album %1").arg(i);
-            for (int t = 0; t < 8; ++t)
-                item.tracks.append(LibraryTrack{.id = item.id + QString::number(t)});
+            for (int t = 0; t < 8; ++t) {
+                LibraryTrack track;
+                track.id = item.id + QString::number(t);
+                item.tracks.append(track);
+            }
             m_items.append(item);
             m_covers.insert(item.id, sampleCover(i));
         }
