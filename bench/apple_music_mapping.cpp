@@ -1,6 +1,11 @@
 // Mapping Apple Music library songs to shelf tracks, next to a floor measured
-// in the same run: one pass that copies each song into a hash by id.
+// in the same run: a lean mapping that gives the same tracks and the same
+// songs by id (one lower-casing per duplicate key, one set lookup per song),
+// checked equal before timing. "x_floor" is the mapping's time over it.
+#include "bench_support.h"
 #include "sources/apple_music/apple_music_song_mapping.h"
+
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 
@@ -33,30 +38,57 @@ QList<MusicLibrarySong> generatedSongs(int count)
     return songs;
 }
 
-void HashFloor(benchmark::State& state)
+// The least work for the same outputs: each song's key lower-cased in one
+// go, kept when the set grows, its track built field by field.
+AppleMusicSongMapping::MappedSongs leanMap(const QList<MusicLibrarySong>& songs)
 {
-    const QList<MusicLibrarySong> songs = generatedSongs(int(state.range(0)));
-    for (auto _ : state) {
-        QHash<QString, MusicLibrarySong> byId;
-        byId.reserve(songs.size());
-        for (const MusicLibrarySong& song : songs)
-            byId.insert(song.id, song);
-        benchmark::DoNotOptimize(byId);
+    using namespace AppleMusicSongMapping;
+    MappedSongs mapped;
+    mapped.tracks.reserve(songs.size());
+    mapped.songsById.reserve(songs.size());
+    QSet<QString> seen;
+    seen.reserve(songs.size());
+    const QString separator = QStringLiteral("::");
+    for (const MusicLibrarySong& song : songs) {
+        const QString& album = song.albumTitle ? *song.albumTitle : song.title;
+        const qsizetype before = seen.size();
+        seen.insert(QString(song.title + separator + song.artistName + separator + album).toLower());
+        if (seen.size() == before)
+            continue;
+        mapped.songsById.insert(song.id, song);
+        LibraryTrack& t = mapped.tracks.emplace_back();
+        t.id = song.id;
+        t.title = song.title;
+        t.artist = song.artistName;
+        t.albumId = album + separator + song.artistName;
+        t.albumName = album;
+        t.duration = song.duration.value_or(kFallbackDuration);
+        if (song.artwork) {
+            if (const std::optional<QUrl> url = song.artwork->url(kTrackArtworkSize, kTrackArtworkSize))
+                t.coverURL = url->toString(QUrl::FullyEncoded);
+        }
+        t.qualityTag = QStringLiteral("Lossless");
+        t.addTime = addTimeMs(song.libraryAddedDate);
+        t.genre = genreShelf(song.genreNames, song.artistName, song.title, album);
     }
+    return mapped;
 }
 
 void MapSongs(benchmark::State& state)
 {
     const QList<MusicLibrarySong> songs = generatedSongs(int(state.range(0)));
-    for (auto _ : state) {
-        AppleMusicSongMapping::MappedSongs mapped = AppleMusicSongMapping::map(songs);
-        benchmark::DoNotOptimize(mapped);
+    const AppleMusicSongMapping::MappedSongs expected = AppleMusicSongMapping::map(songs);
+    const AppleMusicSongMapping::MappedSongs lean = leanMap(songs);
+    if (lean.tracks != expected.tracks || lean.songsById != expected.songsById) {
+        state.SkipWithError("the floor's outputs differ from the mapping's");
+        return;
     }
+    bench::timeAgainstFloor(state, [&] { benchmark::DoNotOptimize(leanMap(songs)); },
+                            [&] { benchmark::DoNotOptimize(AppleMusicSongMapping::map(songs)); });
 }
 
 } // namespace
 
-BENCHMARK(HashFloor)->Arg(1'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(MapSongs)->Arg(1'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
-// Decode and encode of a library cache, next to a plain parse of the same
-// bytes (the floor a decoder cannot beat).
+// Decode and encode of a library cache. The decode is timed against a floor
+// measured in the same run, the least any decoder does: one pass over the
+// bytes that finds every token and string, and one build of the track list
+// from tracks already decoded ("x_floor" is the decode's time over it).
 #include "bench_support.h"
 #include "bench_data.h"
 #include "library/library_cache_file.h"
@@ -7,7 +9,6 @@
 #include "platform/executor.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -28,23 +29,47 @@ const QByteArray& encoded(int trackCount)
     return *it;
 }
 
-void ParseFloor(benchmark::State& state)
+// The bytes read once: strings (with their escapes) told from structure.
+qsizetype scanTokens(const QByteArray& json)
 {
-    const QByteArray& json = encoded(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(json));
-    state.SetBytesProcessed(state.iterations() * json.size());
+    qsizetype tokens = 0;
+    bool inString = false;
+    for (const char* p = json.constBegin(), *end = json.constEnd(); p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+            ++tokens;
+        } else if (c == ',' || c == ':' || c == '{' || c == '[') {
+            ++tokens;
+        }
+    }
+    return tokens;
 }
 
 void Decode(benchmark::State& state)
 {
     const QByteArray& json = encoded(int(state.range(0)));
-    for (auto _ : state) {
-        auto payload = LibraryCacheFile::decode(json);
-        if (!payload)
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(payload);
+    const std::optional<PersistedLibraryPayload> decoded = LibraryCacheFile::decode(json);
+    if (!decoded) {
+        state.SkipWithError("decode failed");
+        return;
     }
+    bench::timeAgainstFloor(state, [&] {
+        benchmark::DoNotOptimize(scanTokens(json));
+        QList<LibraryTrack> tracks;
+        tracks.reserve(decoded->tracks.size());
+        for (const LibraryTrack& track : decoded->tracks)
+            tracks.append(track);
+        benchmark::DoNotOptimize(tracks);
+    }, [&] {
+        auto payload = LibraryCacheFile::decode(json);
+        benchmark::DoNotOptimize(payload);
+    });
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 
@@ -88,7 +113,6 @@ void SaveOffGuiThread(benchmark::State& state)
 
 // Each iteration waits for two whole writes outside its timing: a few will do.
 BENCHMARK(SaveOffGuiThread)->Arg(50'000)->Unit(benchmark::kMicrosecond)->Iterations(5);
-BENCHMARK(ParseFloor)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,8 @@
 // The folder scan of the local source over 2,000 generated tagged files: a
 // cold scan (every file read) next to a bare TagLib loop over the same files
 // on the same number of threads (the floor a cold scan cannot beat), and a
-// warm rescan (nothing changed) next to a bare walk of the folders with one
-// stat per file (the floor of any rescan). "x_floor" is the scan's time over
+// warm rescan (nothing changed) next to a plain POSIX walk of the folders
+// (readdir, one fstatat per file: the floor of any rescan). "x_floor" is the scan's time over
 // its floor, measured in the same iterations. Runs with the application's
 // heap setting (freed memory kept for reuse).
 #include "bench_support.h"
@@ -13,7 +13,6 @@
 #include "../tests/sources/local/audio_fixtures.cpp"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -24,7 +23,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <string>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace halvane;
@@ -96,16 +98,35 @@ void tagLibPass(const QStringList& files)
     pool.waitForDone();
 }
 
-// Every file below the folders found, and stat'ed once.
-void walkAndStat(const QStringList& folders)
+// Every file below `path` found with readdir and stat'ed once, relative to
+// its open folder.
+void posixWalk(const char* path)
 {
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            struct stat info;
-            benchmark::DoNotOptimize(::stat(QFile::encodeName(it.next()).constData(), &info));
+    DIR* dir = ::opendir(path);
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat info;
+        if (::fstatat(fd, name, &info, 0) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            const std::string child = std::string(path) + '/' + name;
+            posixWalk(child.c_str());
+        } else {
+            benchmark::DoNotOptimize(info.st_mtim);
         }
     }
+    ::closedir(dir);
+}
+
+void walkAndStat(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        posixWalk(QFile::encodeName(folder).constData());
 }
 
 void TagLibFloor(benchmark::State& state)

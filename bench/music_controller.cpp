@@ -1,7 +1,9 @@
 // The now-playing controller's hot paths: a step on a filled shelf (the
-// rapid-flip path) beside a floor of one lookup of the playing record in the
-// filtered shelf, and showing a library track with a 600 × 600 and a
-// 3000 × 3000 cover held by the loader.
+// rapid-flip path) beside a floor measured in the same run, one lookup of the
+// playing record in the filtered shelf ("x_floor" is one step over one
+// lookup), and showing a library track with a 600 × 600 and a 3000 × 3000
+// cover held by the loader. Runs offscreen unless a platform is chosen.
+#include "bench_support.h"
 #include "app/services/telemetry.h"
 #include "library/record_library_store.h"
 #include "media/lyrics_prefetcher.h"
@@ -213,32 +215,29 @@ struct FilledShelf {
     }
 };
 
+// The floor: one lookup of the playing record's index in the filtered shelf.
+void lookUpRecord(const FilledShelf& shelf, const QString& wanted)
+{
+    const QList<RecordAlbumItem> items = shelf.store.filteredItems();
+    const auto it = std::find_if(items.begin(), items.end(), [&](const RecordAlbumItem& item) { return item.id == wanted; });
+    benchmark::DoNotOptimize(it);
+}
+
 void ShelfStep(benchmark::State& state)
 {
     FilledShelf shelf(int(state.range(0)));
     // Half-way along the shelf, so the record lookup walks 5,000 records.
-    shelf.store.setPlayingAlbumId(shelf.store.filteredItems()[state.range(0) / 2].id);
-    for (auto _ : state) {
-        shelf.controller->step(1, true, true);
-        shelf.controller->step(-1, true, true);   // back again: the same distance every time
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+    const QString wanted = shelf.store.filteredItems()[state.range(0) / 2].id;
+    shelf.store.setPlayingAlbumId(wanted);
+    // One step per iteration, forward and back in turn: the same distance every time.
+    int direction = 1;
+    bench::timeAgainstFloor(state, [&] { lookUpRecord(shelf, wanted); }, [&] {
+        shelf.controller->step(direction, true, true);
+        direction = -direction;
+    });
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ShelfStep)->Arg(10'000)->Unit(benchmark::kMicrosecond);
-
-// The floor: one lookup of the playing record's index in the filtered shelf.
-void ShelfIndexLookupFloor(benchmark::State& state)
-{
-    FilledShelf shelf(int(state.range(0)));
-    const QString wanted = shelf.store.filteredItems()[state.range(0) / 2].id;
-    for (auto _ : state) {
-        const QList<RecordAlbumItem> items = shelf.store.filteredItems();
-        const auto it = std::find_if(items.begin(), items.end(),
-                                     [&](const RecordAlbumItem& item) { return item.id == wanted; });
-        benchmark::DoNotOptimize(it);
-    }
-}
-BENCHMARK(ShelfIndexLookupFloor)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 void ShowLibraryTrack(benchmark::State& state)
 {
@@ -254,9 +253,5 @@ BENCHMARK(ShowLibraryTrack)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return halvane::bench::runWithGuiApplication(argc, argv);
 }

@@ -2,8 +2,9 @@
 // from the shadow cache, drawn into a 1120 × 670 frame at device pixel
 // ratio 1 — once turned about the vertical axis with perspective, once with
 // a plain affine transform of the same footprint. The "Ratio" run times
-// both in one process (thread CPU time) and reports projective ÷ affine
-// (goal ≤ 2.5).
+// both in one process and reports projective ÷ affine (goal ≤ 2.5). Times
+// are the CPU time of the whole process: the raster engine hands large
+// transformed fills to its worker threads.
 #include "bench_support.h"
 #include "ui_kit/perspective.h"
 #include "ui_kit/shadow_cache.h"
@@ -103,7 +104,7 @@ void ProjectiveFrame(benchmark::State& state)
     for (auto _ : state)
         stage.draw(true);
 }
-BENCHMARK(ProjectiveFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectiveFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void AffineFrame(benchmark::State& state)
 {
@@ -111,13 +112,14 @@ void AffineFrame(benchmark::State& state)
     for (auto _ : state)
         stage.draw(false);
 }
-BENCHMARK(AffineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(AffineFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// CPU time of this thread, so other load on the machine does not skew the ratio.
-qint64 threadCpuNs()
+// CPU time of all this process's threads (the painter's workers too), so
+// other load on the machine does not skew the ratio.
+qint64 processCpuNs()
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
@@ -129,16 +131,16 @@ void Ratio(benchmark::State& state)
     qint64 projective = 0;
     qint64 affine = 0;
     for (auto _ : state) {
-        const qint64 start = threadCpuNs();
+        const qint64 start = processCpuNs();
         stage.draw(true);
-        const qint64 middle = threadCpuNs();
+        const qint64 middle = processCpuNs();
         stage.draw(false);
         projective += middle - start;
-        affine += threadCpuNs() - middle;
+        affine += processCpuNs() - middle;
     }
     state.counters["ProjectiveOverAffine"] = double(projective) / double(std::max<qint64>(1, affine));
 }
-BENCHMARK(Ratio)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ratio)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // in the same run: stage frames while the index spring runs (11
 // visible records, 1120 × 670, dpr 1) against the same sprites and shadows
 // drawn with plain affine transforms; a full snow frame against the classic
-// frame of the same size.
+// frame of the same size. CPU times count every thread of the process: the
+// raster engine hands large transformed fills to its worker threads.
 #include "shop/record_shop_selection_state.h"
 #include "app/services/telemetry.h"
 #include "library/widget_settings.h"
@@ -203,11 +204,11 @@ void BackdropFireplace(benchmark::State& bench) { BackdropFrame(bench, ShopTheme
 
 } // namespace
 
-BENCHMARK(StageFrameAffineFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(StageFrameProjective)->Unit(benchmark::kMillisecond);
-BENCHMARK(BackdropClassicFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BackdropSnow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BackdropFireplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(StageFrameAffineFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(StageFrameProjective)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BackdropClassicFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BackdropSnow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BackdropFireplace)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

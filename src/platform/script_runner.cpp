@@ -13,6 +13,11 @@ ScriptRunner& ScriptRunner::shared()
     return Installed<ScriptRunner>::orDefault([]() -> ScriptRunner* { return new ProcessScriptRunner; });
 }
 
+bool ProcessScriptRunner::canRun() const
+{
+    return !qEnvironmentVariableIsEmpty(kRunnerVariable);
+}
+
 std::optional<QString> ProcessScriptRunner::run(const QString& source)
 {
     QProcess process;

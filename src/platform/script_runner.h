@@ -16,6 +16,10 @@ public:
     // or run, takes too long, or gives no text.
     virtual std::optional<QString> run(const QString& source) = 0;
 
+    // Whether a script could run at all; when not, callers skip the work
+    // that only prepares one (looking the player up among the processes).
+    virtual bool canRun() const { return true; }
+
     // The application's runner (ProcessScriptRunner): the one the composition
     // root installed, else one made on first use.
     static ScriptRunner& shared();
@@ -33,6 +37,8 @@ public:
     explicit ProcessScriptRunner(int timeLimitMs = kTimeLimitMs) : m_timeLimitMs(timeLimitMs) {}
 
     std::optional<QString> run(const QString& source) override;
+    // Only while HALVANE_SCRIPT_RUNNER names a runner.
+    bool canRun() const override;
 
 private:
     int m_timeLimitMs;

@@ -51,7 +51,6 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
 
     updateAmbientColor();
 
-    m_playbackTimer.startRepeating(kPlaybackTickMs, [this] { playbackTick(); });
     m_pollTimer.startRepeating(kPollIntervalMs, [this] { pollNowPlaying(); });
     pollNowPlaying();
 
@@ -92,6 +91,11 @@ void MusicController::setIsPlaying(bool playing)
     if (m_isPlaying == playing)
         return;
     m_isPlaying = playing;
+    // The playback tick only moves a playing track on: paused, nothing ticks.
+    if (playing)
+        m_playbackTimer.startRepeating(kPlaybackTickMs, [this] { playbackTick(); });
+    else
+        m_playbackTimer.stop();
     Q_EMIT isPlayingChanged();
 }
 

@@ -61,15 +61,17 @@ std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(ScriptedPlayerPoll
 {
     switch (preference) {
     case SourcePreference::autoDetect: {
-        for (auto poll : {&ScriptedPlayerPolls::pollMusicApp, &ScriptedPlayerPolls::pollSpotifyApp}) {
-            if (const auto live = (apps.*poll)(); live && live->isPlaying)
-                return live;
-        }
+        // Each app is asked once per poll: a playing app first, then the
+        // system's player, then an app that is paused.
+        const std::optional<LiveTrack> music = apps.pollMusicApp();
+        if (music && music->isPlaying)
+            return music;
+        const std::optional<LiveTrack> spotify = apps.pollSpotifyApp();
+        if (spotify && spotify->isPlaying)
+            return spotify;
         if (auto live = system.fetchNowPlaying())
             return live;
-        if (auto live = apps.pollMusicApp())
-            return live;
-        return apps.pollSpotifyApp();
+        return music ? music : spotify;
     }
     case SourcePreference::netease:
     case SourcePreference::systemMedia:

@@ -193,9 +193,14 @@ std::optional<LiveTrack> ScriptedPlayerPolls::spotifyTrack(const QString& reply)
     return live;
 }
 
+bool ScriptedPlayerPolls::canAsk(const char* bundleIdentifier) const
+{
+    return m_runner.canRun() && m_workspace.isRunning(QString::fromLatin1(bundleIdentifier));
+}
+
 std::optional<LiveTrack> ScriptedPlayerPolls::pollMusicApp()
 {
-    if (!m_workspace.isRunning(QString::fromLatin1(ScriptedPlayerService::kMusicAppBundleId)))
+    if (!canAsk(ScriptedPlayerService::kMusicAppBundleId))
         return std::nullopt;
     const std::optional<QString> reply = m_runner.run(musicAppPollScript());
     const auto fields = replyFields(reply, 7);
@@ -206,7 +211,7 @@ std::optional<LiveTrack> ScriptedPlayerPolls::pollMusicApp()
 
 std::optional<LiveTrack> ScriptedPlayerPolls::pollSpotifyApp()
 {
-    if (!m_workspace.isRunning(QString::fromLatin1(ScriptedPlayerService::kSpotifyBundleId)))
+    if (!canAsk(ScriptedPlayerService::kSpotifyBundleId))
         return std::nullopt;
     const std::optional<QString> reply = m_runner.run(spotifyPollScript());
     if (!reply)

@@ -49,6 +49,9 @@ public:
     static constexpr double kUnknownDuration = 180;
 
 private:
+    // Whether the app runs and a script could reach it; no process lookup
+    // is made when no script can run.
+    bool canAsk(const char* bundleIdentifier) const;
     QString artworkFilePath();
 
     ScriptRunner& m_runner;

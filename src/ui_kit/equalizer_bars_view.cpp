@@ -78,6 +78,7 @@ void EqualizerBarsView::setPlaying(bool playing)
     if (m_isPlaying == playing)
         return;
     m_isPlaying = playing;
+    updatePhaseTimer();
     update();
 }
 
@@ -176,16 +177,26 @@ void EqualizerBarsView::mouseReleaseEvent(QMouseEvent* event)
         handleTap();
 }
 
+void EqualizerBarsView::updatePhaseTimer()
+{
+    if (!m_isPlaying || !m_isShown)
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.startRepeating(kTickMs, [this] { advancePhase(); });
+}
+
 void EqualizerBarsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_timer.startRepeating(kTickMs, [this] { advancePhase(); });
+    m_isShown = true;
+    updatePhaseTimer();
 }
 
 void EqualizerBarsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_timer.stop();
+    m_isShown = false;
+    updatePhaseTimer();
 }
 
 } // namespace halvane

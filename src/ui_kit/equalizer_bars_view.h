@@ -24,7 +24,7 @@ namespace halvane {
 // 26 × 23; `setPaintScale(0.75)` draws it smaller about its centre without
 // changing the layout. `setPrimaryColor` sets the pill's colour (black on
 // light backgrounds, white on dark). The phase timer (1/24 s) runs while
-// the view is shown.
+// the view is shown and playing.
 class EqualizerBarsView final : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +81,8 @@ protected:
 
 private:
     bool hitTest(QPointF point) const;
+    // Runs the phase timer exactly while shown and playing.
+    void updatePhaseTimer();
 
     bool m_isPlaying;
     EqualizerStyle m_style;
@@ -90,6 +92,7 @@ private:
     double m_phase = 0.0;
     bool m_isPressed = false;
     bool m_mouseDown = false;
+    bool m_isShown = false;   // between a show and a hide event
     qreal m_paintScale = 1.0;
     QColor m_primary = Qt::black;
     AnimatedValue m_press{0.0};

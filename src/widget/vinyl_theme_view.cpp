@@ -74,13 +74,23 @@ void VinylThemeView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The record starts from 0 each time the style is shown.
     m_angle = 0;
-    m_spin.startRepeating(VinylMetrics::kSpinIntervalMs, [this] { spinTick(); });
+    m_isShown = true;
+    updateSpin();
 }
 
 void VinylThemeView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_spin.stop();
+    m_isShown = false;
+    updateSpin();
+}
+
+void VinylThemeView::updateSpin()
+{
+    if (!m_isShown || !m_playing || m_rapid)
+        m_spin.stop();
+    else if (!m_spin.isActive())
+        m_spin.startRepeating(VinylMetrics::kSpinIntervalMs, [this] { spinTick(); });
 }
 
 void VinylThemeView::spinTick()
@@ -110,6 +120,7 @@ void VinylThemeView::retarget(bool fromRapidChange)
     const double target = VinylMetrics::recordOffset(m_rapid, m_playing, m_scale);
     if (target != m_offset.target())
         m_offset.animateTo(target, fromRapidChange ? kRapidSpring : kPlayingSpring);
+    updateSpin();
     update();
 }
 

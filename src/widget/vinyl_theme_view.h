@@ -48,6 +48,8 @@ private:
     void rebuildForSize();
     void retarget(bool fromRapidChange);
     void updateRecord();
+    // Runs the spin timer exactly while shown, playing and not flipping fast.
+    void updateSpin();
 
     WidgetServices& m_music;
     WidgetSettings& m_settings;
@@ -59,6 +61,7 @@ private:
     TimerHandle m_spin;
     bool m_playing = false;
     bool m_rapid = false;
+    bool m_isShown = false;   // between a show and a hide event
 };
 
 } // namespace halvane

@@ -67,6 +67,29 @@ TEST_F(MusicControllerPollingTest, AutoPrefersAPlayingAppThenTheSystemThenAPause
     EXPECT_EQ(music.activeSource(), MusicSource::qqMusic);
 }
 
+// Idle polls stay cheap: each running app is asked once per poll, and
+// without a script runner no process lookup is made at all.
+TEST_F(MusicControllerPollingTest, AutoAsksEachAppOncePerPollAndNothingWithoutARunner)
+{
+    runningApps(true, true);
+    runner.answer(QStringLiteral("database ID"), musicReply("paused"));
+    runner.answer(QStringLiteral("artwork url"), spotifyReply("paused"));
+    make();
+    runner.clearScripts();
+    const int queriesBefore = workspace.runningQueries();
+    poll();
+    EXPECT_EQ(runner.scripts().filter(QStringLiteral("database ID")).size(), 1);
+    EXPECT_EQ(runner.scripts().filter(QStringLiteral("artwork url")).size(), 1);
+    EXPECT_EQ(workspace.runningQueries() - queriesBefore, 2);
+
+    runner.setCanRun(false);
+    runner.clearScripts();
+    const int queriesWithoutRunner = workspace.runningQueries();
+    poll();
+    EXPECT_TRUE(runner.scripts().isEmpty());
+    EXPECT_EQ(workspace.runningQueries(), queriesWithoutRunner);
+}
+
 TEST_F(MusicControllerPollingTest, APollAnsweredAfterASwitchIsDropped)
 {
     runningApps(false, true);

@@ -419,6 +419,11 @@ TEST_F(MusicControllerTest, TickAdvancesNetEasePlaybackAndMovesTheDemoOn)
     shelf.currentBackend = LibraryBackend::spotify;
     scheduler.advance(MusicController::kPlaybackTickMs);
     EXPECT_DOUBLE_EQ(music.currentTrack().position, 0.5);
+
+    // Paused, the tick's timer stops: one timer fewer waits.
+    const int whilePlaying = scheduler.pendingCount();
+    music.setIsPlaying(false);
+    EXPECT_EQ(scheduler.pendingCount(), whilePlaying - 1);
 }
 
 TEST_F(MusicControllerTest, TickHoldsALiveTrackAtItsEnd)

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace halvane::test {
@@ -44,6 +45,10 @@ public:
         return rule ? rule(source) : std::nullopt;
     }
 
+    // A runner that is not there: canRun() says no, as without HALVANE_SCRIPT_RUNNER.
+    void setCanRun(bool canRun) { m_canRun = canRun; }
+    bool canRun() const override { return m_canRun; }
+
     QStringList scripts() const
     {
         QMutexLocker lock(&m_mutex);
@@ -59,6 +64,7 @@ private:
     mutable QMutex m_mutex;
     QList<std::pair<QString, Rule>> m_rules;
     QStringList m_scripts;
+    std::atomic<bool> m_canRun{true};
 };
 
 } // namespace halvane::test

@@ -40,7 +40,14 @@ public:
     bool isRunning(const QString& bundleIdentifier) const override
     {
         QMutexLocker lock(&m_mutex);
+        ++m_runningQueries;
         return m_running.contains(bundleIdentifier);
+    }
+    // How often isRunning was asked (each answer is a process lookup).
+    int runningQueries() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_runningQueries;
     }
     std::optional<RunningApplication> frontmostApplication() const override
     {
@@ -72,6 +79,7 @@ private:
     QSet<QString> m_running;
     QSet<qint64> m_terminated;
     std::optional<RunningApplication> m_front;
+    mutable int m_runningQueries = 0;
 };
 
 } // namespace halvane::test

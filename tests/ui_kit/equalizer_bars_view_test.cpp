@@ -52,6 +52,12 @@ TEST(EqualizerBarsViewTest, PhaseAdvancesOnlyWhilePlayingAndTheTimerRunsWhileSho
     view.show();
     scheduler.advance(EqualizerBarsView::kTickMs * 10);
     EXPECT_NEAR(view.phase(), 5.28 + 10 * 0.22, 1e-9);
+    // Paused while shown: no timer wakes the bars up.
+    view.setPlaying(false);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    view.setPlaying(true);
+    scheduler.advance(EqualizerBarsView::kTickMs);
+    EXPECT_NEAR(view.phase(), 5.28 + 11 * 0.22, 1e-9);
     view.hide();
     EXPECT_EQ(scheduler.pendingCount(), 0);
     view.setPaintScale(0.62);
