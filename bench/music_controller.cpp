@@ -138,6 +138,9 @@ struct SilentLocalMusic final : LocalMusicSource {
     QList<QUrl> folderURLs() const override { return {}; }
     int skippedUnsupportedCount() const override { return 0; }
     std::optional<QString> lastError() const override { return std::nullopt; }
+    double currentTime() const override { return 0; }
+    double currentDuration() const override { return 0; }
+    QString currentSongTitle() const override { return {}; }
 };
 
 struct SilentSpotify final : SpotifySource {
@@ -153,6 +156,8 @@ struct SilentSpotify final : SpotifySource {
     bool isPlaying() const override { return false; }
     void setIsPlaying(bool) override {}
     std::optional<QString> lastError() const override { return std::nullopt; }
+    double currentTime() const override { return 0; }
+    double currentDuration() const override { return 0; }
 };
 
 struct NoPrefetch final : LyricsPrefetcher {
