@@ -2,7 +2,7 @@
 // rapid-flip path) beside a floor of one lookup of the playing record in the
 // filtered shelf, and showing a library track with a 600 × 600 and a
 // 3000 × 3000 cover held by the loader.
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/record_library_store.h"
 #include "media/lyrics_prefetcher.h"
 #include "playback/store_library_shelf.h"

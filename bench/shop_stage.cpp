@@ -4,7 +4,7 @@
 // drawn with plain affine transforms; a full snow frame against the classic
 // frame of the same size.
 #include "shop/record_shop_selection_state.h"
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/widget_settings.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"

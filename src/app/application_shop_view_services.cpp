@@ -1,6 +1,6 @@
 #include "app/application_shop_view_services.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "media/cover_image_loader.h"

@@ -1,4 +1,4 @@
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 
 #include "platform/preferences.h"
 #include "support/fake_web_server.h"
