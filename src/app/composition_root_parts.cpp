@@ -9,7 +9,7 @@
 #include "app/quit_pause.h"
 #include "app/settings_window.h"
 #include "library/widget_settings.h"
-#include "onboarding/onboarding_pieces.h"
+#include "app/onboarding_pieces.h"
 #include "playback/music_controller.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
