@@ -16,7 +16,8 @@ NowPlayingReader::NowPlayingReader(MusicController& controller, MusicSource sour
 
 PlayerReading NowPlayingReader::reading() const
 {
-    PlayerReading result{.playing = m_controller.isPlaying()};
+    PlayerReading result;
+    result.playing = m_controller.isPlaying();
     const TrackInfo track = m_controller.currentTrack();
     if (track.source == m_source) {
         result.position = track.position;

@@ -27,7 +27,7 @@ TEST_F(NowPlayingReaderTest, ReadsOnlyTheSourcesOwnTracks)
     EXPECT_EQ(netEase.reading(), (PlayerReading{.playing = music.isPlaying(), .position = 30, .duration = 200,
                                                 .title = QStringLiteral("Song n1")}));
     // Another source's reader still shows no time, only the controller's play state.
-    EXPECT_EQ(spotify.reading(), PlayerReading{.playing = music.isPlaying()});
+    EXPECT_EQ(spotify.reading(), (PlayerReading{.playing = music.isPlaying(), .title = {}}));
 
     changes.clear();
     music.setIsPlaying(!music.isPlaying());

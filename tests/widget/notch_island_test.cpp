@@ -13,6 +13,19 @@
 using namespace halvane;
 using namespace halvane::NotchIslandModel;
 
+namespace {
+
+// A player's clock alone.
+PlayerReading clockAt(double position, double duration = 0)
+{
+    PlayerReading player;
+    player.position = position;
+    player.duration = duration;
+    return player;
+}
+
+} // namespace
+
 TEST(NotchSneakPeekTest, LastsFromTheLastTriggerAndIgnoresTriggersWhileExpanded)
 {
     test::ManualScheduler scheduler;
@@ -80,16 +93,16 @@ TEST(NotchIslandModelTest, SourceTableWithFallbacks)
         Reading expected;
     };
     const QList<Case> cases = {
-        {{.position = 10, .duration = 180}, {10, 180, true}},
+        {clockAt(10, 180), {10, 180, true}},
         // A player without a length yet: the track's (Apple Music too, so
         // the bar never reads "0:01").
-        {{.position = 12}, {12, 200, true}},
+        {clockAt(12), {12, 200, true}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(reading(c.player, track, true), c.expected);
 
     track.duration = 0.4;   // below a second counts as one
-    EXPECT_DOUBLE_EQ(reading({.position = 42, .duration = 0.4}, track, false).duration, 1);
+    EXPECT_DOUBLE_EQ(reading(clockAt(42, 0.4), track, false).duration, 1);
 }
 
 TEST(NotchIslandModelTest, SeekTargetWidthAndIdleHiding)

@@ -8,6 +8,15 @@
 using namespace halvane;
 using namespace halvane::PlaybackTimes;
 
+// A player's clock alone.
+PlayerReading clockAt(double position, double duration = 0)
+{
+    PlayerReading player;
+    player.position = position;
+    player.duration = duration;
+    return player;
+}
+
 TEST(PlaybackTimesTest, TimeSourcesPerBackend)
 {
     TrackInfo track;
@@ -19,14 +28,14 @@ TEST(PlaybackTimesTest, TimeSourcesPerBackend)
         Clock expected;
     };
     const QList<Case> cases = {
-        {LibraryBackend::appleMusic, {.position = 30, .duration = 180}, {30, 180}},
-        {LibraryBackend::localFiles, {.position = 40, .duration = 190}, {40, 190}},
+        {LibraryBackend::appleMusic, clockAt(30, 180), {30, 180}},
+        {LibraryBackend::localFiles, clockAt(40, 190), {40, 190}},
         // A player that does not know the length yet: the track's.
-        {LibraryBackend::appleMusic, {.position = 31}, {31, 200}},
-        {LibraryBackend::localFiles, {.position = 41}, {41, 200}},
+        {LibraryBackend::appleMusic, clockAt(31), {31, 200}},
+        {LibraryBackend::localFiles, clockAt(41), {41, 200}},
         // NetEase and Spotify never read the player.
-        {LibraryBackend::netease, {.position = 50, .duration = 170}, {12, 200}},
-        {LibraryBackend::spotify, {.position = 50, .duration = 170}, {12, 200}},
+        {LibraryBackend::netease, clockAt(50, 170), {12, 200}},
+        {LibraryBackend::spotify, clockAt(50, 170), {12, 200}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(widgetTimes(c.backend, c.player, track), c.expected) << rawValue(c.backend).toStdString();

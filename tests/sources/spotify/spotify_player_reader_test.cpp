@@ -21,7 +21,7 @@ TEST(SpotifyPlayerReader, ProviderClockWithTheNowPlayingTrack)
     const PlayerReader& reader = source.reader();
     provider.playing = true;
     provider.time = 14;
-    EXPECT_EQ(reader.reading(), (PlayerReading{.playing = true, .position = 14}));
+    EXPECT_EQ(reader.reading(), (PlayerReading{.playing = true, .position = 14, .title = {}}));
 
     auto nowPlaying = std::make_unique<FakePlayerReader>();
     QSignalSpy changes(&reader, &PlayerReader::changed);
@@ -41,7 +41,7 @@ TEST(SpotifyPlayerReader, ProviderClockWithTheNowPlayingTrack)
 
     // The controller goes away: its track is no longer read.
     nowPlaying.reset();
-    EXPECT_EQ(reader.reading(), (PlayerReading{.playing = true, .position = 14, .duration = 291}));
+    EXPECT_EQ(reader.reading(), (PlayerReading{.playing = true, .position = 14, .duration = 291, .title = {}}));
 }
 
 } // namespace
