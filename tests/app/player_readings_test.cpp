@@ -29,7 +29,7 @@ protected:
     {
         for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API",
                                  "TELEMETRY", "PREVIEWS", "WEBSITE"})
-            home.setEnv((QByteArray("HALVANE_ENDPOINT_") + name).constData(), "http://127.0.0.1:9");
+            home.setEnv(QByteArray(QByteArray("HALVANE_ENDPOINT_") + name).constData(), "http://127.0.0.1:9");
         home.setEnv("HALVANE_TOOL_DIRS", home.path().toUtf8());
         return true;
     }
