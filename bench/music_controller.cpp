@@ -4,7 +4,7 @@
 // lookup), and showing a library track with a 600 × 600 and a 3000 × 3000
 // cover held by the loader. Runs offscreen unless a platform is chosen.
 #include "bench_support.h"
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/record_library_store.h"
 #include "media/lyrics_prefetcher.h"
 #include "playback/store_library_shelf.h"
@@ -140,6 +140,9 @@ struct SilentLocalMusic final : LocalMusicSource {
     QList<QUrl> folderURLs() const override { return {}; }
     int skippedUnsupportedCount() const override { return 0; }
     std::optional<QString> lastError() const override { return std::nullopt; }
+    double currentTime() const override { return 0; }
+    double currentDuration() const override { return 0; }
+    QString currentSongTitle() const override { return {}; }
 };
 
 struct SilentSpotify final : SpotifySource {
@@ -155,6 +158,8 @@ struct SilentSpotify final : SpotifySource {
     bool isPlaying() const override { return false; }
     void setIsPlaying(bool) override {}
     std::optional<QString> lastError() const override { return std::nullopt; }
+    double currentTime() const override { return 0; }
+    double currentDuration() const override { return 0; }
 };
 
 struct NoPrefetch final : LyricsPrefetcher {

@@ -5,7 +5,7 @@
 // frame of the same size. CPU times count every thread of the process: the
 // raster engine hands large transformed fills to its worker threads.
 #include "shop/record_shop_selection_state.h"
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/widget_settings.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"

@@ -1,19 +1,23 @@
-# Fails when the core folders include each other in a cycle.
+# Fails when the folders of the source tree include each other in a cycle,
+# or when one view folder includes another.
 #
 #   cmake -DSOURCE_DIR=<repository>/src -P scripts/check_include_cycles.cmake
 #
 # Reads the `#include "..."` lines of every header and source under
 # SOURCE_DIR and draws one node per folder: model, platform, library, media,
-# playback, and each sources/<name> on its own. An include from one node into
-# another is an edge; includes of other folders are not looked at. Every
-# cycle found is printed with one include line per step.
+# playback, each sources/<name> on its own, ui_kit, the views (widget, shop,
+# onboarding) and app. An include from one node into another is an edge;
+# includes of other folders are not looked at. Every cycle found is printed
+# with one include line per step. The views are peers: an include from one
+# view folder into another is printed as well.
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR must name the src folder (got '${SOURCE_DIR}')")
 endif()
 
-set(checked_folders model platform library media playback)
+set(view_folders widget shop onboarding)
+set(checked_folders model platform library media playback ui_kit ${view_folders} app)
 
 # The node of a path relative to src, or "" when the folder is not checked.
 function(node_of path out)
@@ -96,9 +100,22 @@ foreach(node IN LISTS nodes)
   endif()
 endforeach()
 
+set(peer_includes "")
+foreach(from IN LISTS view_folders)
+  foreach(to IN LISTS view_folders)
+    if(NOT from STREQUAL to AND to IN_LIST edges_${from})
+      list(APPEND peer_includes "view folder including another: ${from} -> ${to}\n    ${example_${from}__${to}}")
+    endif()
+  endforeach()
+endforeach()
+if(peer_includes)
+  list(JOIN peer_includes "\n" listing)
+  message(SEND_ERROR "${listing}")
+endif()
+
 get_property(found GLOBAL PROPERTY found_cycle)
-if(found)
-  message(FATAL_ERROR "The core folders include each other in a cycle (see above).")
+if(found OR peer_includes)
+  message(FATAL_ERROR "The source folders include each other in a cycle or across views (see above).")
 endif()
 list(LENGTH nodes node_count)
-message(STATUS "No include cycle among ${node_count} core folders.")
+message(STATUS "No include cycle among ${node_count} source folders and no view folder includes another.")

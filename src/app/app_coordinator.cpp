@@ -1,7 +1,7 @@
 #include "app/app_coordinator.h"
 
 #include "app/app_artwork.h"
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "app/settings_window.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"

@@ -1,15 +1,11 @@
 #include "app/application_shop_view_services.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
+#include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "media/cover_image_loader.h"
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "library/local_music_source.h"
-#include "sources/spotify/spotify_source.h"
-
-#include <QMetaMethod>
 
 namespace halvane {
 
@@ -17,26 +13,19 @@ ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QOb
     : ShopViewServices(parent)
     , m_parts(parts)
 {
-    announceOn(&parts.store, {"backendChanged()", "selectedPlaylistIdChanged()", "tracksChanged()",
-                              "customGenresChanged()", "groupingModeChanged()", "searchQueryChanged()",
-                              "isSyncingChanged()", "playingTrackIdChanged()", "playingAlbumIdChanged()",
-                              "displayItemsChanged()"});
-    announceOn(&parts.music, {"tracksChanged()", "currentIndexChanged()", "isPlayingChanged()"});
-    announceOn(&parts.appleMusic, {"isPlayingChanged()", "nowPlayingChanged()", "currentTimeChanged()"});
-    announceOn(&parts.localMusic, {"isPlayingChanged()"});
-    announceOn(&parts.spotify, {"isPlayingChanged()"});
-    announceOn(&parts.covers, {"revisionChanged(int)"});
-}
-
-void ApplicationShopViewServices::announceOn(QObject* sender, std::initializer_list<const char*> signalNames)
-{
-    const QMetaMethod announce = metaObject()->method(metaObject()->indexOfSignal("changed()"));
-    for (const char* name : signalNames) {
-        const int index = sender->metaObject()->indexOfSignal(name);
-        Q_ASSERT(index >= 0);
-        if (index >= 0)
-            connect(sender, sender->metaObject()->method(index), this, announce);
-    }
+    RecordLibraryStore* store = &parts.store;
+    for (const auto signal : {&RecordLibraryStore::backendChanged, &RecordLibraryStore::selectedPlaylistIdChanged,
+                              &RecordLibraryStore::tracksChanged, &RecordLibraryStore::customGenresChanged,
+                              &RecordLibraryStore::groupingModeChanged, &RecordLibraryStore::searchQueryChanged,
+                              &RecordLibraryStore::isSyncingChanged, &RecordLibraryStore::playingTrackIdChanged,
+                              &RecordLibraryStore::playingAlbumIdChanged, &RecordLibraryStore::displayItemsChanged})
+        connect(store, signal, this, &ShopViewServices::changed);
+    for (const auto signal : {&MusicController::tracksChanged, &MusicController::currentIndexChanged,
+                              &MusicController::isPlayingChanged})
+        connect(&parts.music, signal, this, &ShopViewServices::changed);
+    for (const LibraryBackendTraits& row : kLibraryBackendTraits)
+        connect(&parts.sources.of(row.backend).reader(), &PlayerReader::changed, this, &ShopViewServices::changed);
+    connect(&parts.covers, &CoverImageLoader::revisionChanged, this, &ShopViewServices::changed);
 }
 
 LibraryBackend ApplicationShopViewServices::backend() const { return m_parts.store.backend(); }
@@ -89,19 +78,11 @@ void ApplicationShopViewServices::cancelLocalImport() { m_parts.store.cancelLoca
 
 PlaybackReadings ApplicationShopViewServices::playbackReadings() const
 {
-    const TrackInfo track = m_parts.music.currentTrack();
-    PlaybackReadings r;
-    r.backend = m_parts.store.backend();
-    r.appleMusic = {m_parts.appleMusic.currentTime(), m_parts.appleMusic.currentDuration(),
-                    m_parts.appleMusic.currentSongTitle(), m_parts.appleMusic.isPlaying()};
-    r.localFiles = {track.position, 0, track.title, m_parts.localMusic.isPlaying()};
-    r.spotify = {track.position, 0, track.title, m_parts.spotify.isPlaying()};
-    r.trackId = track.id;
-    r.trackTitle = track.title;
-    r.trackPosition = track.position;
-    r.trackDuration = track.duration;
-    r.controllerPlaying = m_parts.music.isPlaying();
-    return r;
+    const LibraryBackend backend = m_parts.store.backend();
+    return {.backend = backend,
+            .player = m_parts.sources.of(backend).reader().reading(),
+            .trackId = m_parts.music.currentTrack().id,
+            .controllerPlaying = m_parts.music.isPlaying()};
 }
 
 void ApplicationShopViewServices::stopDemoPreview()

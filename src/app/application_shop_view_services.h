@@ -4,23 +4,17 @@
 
 namespace halvane {
 
-class AppleMusicSource;
 class CoverImageLoader;
 class DemoPreviewPlayer;
-class LocalMusicSource;
+class LibrarySources;
 class MusicController;
 class RecordLibraryStore;
-class SpotifySource;
 class Telemetry;
 
 // The record shop view's services over the application's store,
-// now-playing controller, providers, demo preview player, cover loader and
-// usage signals. Announces a change on every signal of the values it reads.
-//
-// The providers do not yet publish everything the shop reads: without a
-// published position, duration or title, the local and Spotify readings
-// fall back to the now-playing controller's current track, and the Apple
-// Music player's stopped state reads as not stopped.
+// now-playing controller, library sources (the active one's player
+// reading), demo preview player, cover loader and usage signals. Announces
+// a change on every signal of the values it reads.
 class ApplicationShopViewServices final : public ShopViewServices {
     Q_OBJECT
 public:
@@ -28,9 +22,7 @@ public:
         RecordLibraryStore& store;
         MusicController& music;
         DemoPreviewPlayer& demo;
-        AppleMusicSource& appleMusic;
-        LocalMusicSource& localMusic;
-        SpotifySource& spotify;
+        const LibrarySources& sources;
         CoverImageLoader& covers;
         Telemetry& telemetry;
     };
@@ -64,8 +56,6 @@ public:
     int coverRevision() const override;
 
 private:
-    void announceOn(QObject* sender, std::initializer_list<const char*> signalNames);
-
     Parts m_parts;
 };
 

@@ -4,9 +4,8 @@
 #include "library/record_library_store.h"
 #include "media/artwork_store.h"
 #include "playback/music_controller.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/local/local_music_library_provider.h"
-#include "sources/spotify/spotify_source.h"
+
+#include <utility>
 
 namespace halvane {
 
@@ -36,14 +35,19 @@ ApplicationWidgetServices::ApplicationWidgetServices(Parts parts, QObject* paren
     connect(&music, &MusicController::lastFlipDirectionChanged, this, &WidgetServices::flipTriggered);
     connect(&music, &MusicController::hudMessageChanged, this, &WidgetServices::hudMessageChanged);
     connect(&m_parts.store, &RecordLibraryStore::backendChanged, this, &WidgetServices::positionChanged);
-    connect(&m_parts.appleMusic, &AppleMusicSource::currentTimeChanged, this, &WidgetServices::positionChanged);
-    connect(&m_parts.appleMusic, &AppleMusicSource::nowPlayingChanged, this, &WidgetServices::positionChanged);
-    connect(&m_parts.localMusic, &LocalMusicLibraryProvider::currentTimeChanged, this, &WidgetServices::positionChanged);
-    connect(&m_parts.localMusic, &LocalMusicLibraryProvider::currentDurationChanged, this, &WidgetServices::positionChanged);
     connect(&m_parts.artwork, &ArtworkStore::revisionChanged, this, &WidgetServices::artworkRevisionChanged);
-    connect(&m_parts.appleMusic, &AppleMusicSource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
-    connect(&m_parts.localMusic, &LocalMusicSource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
-    connect(&m_parts.spotify, &SpotifySource::isPlayingChanged, this, &WidgetServices::nowPlayingChanged);
+    // A player's play flag is a now-playing change; its clock and title only
+    // a position change.
+    for (const LibraryBackendTraits& row : kLibraryBackendTraits) {
+        const PlayerReader& reader = m_parts.sources.of(row.backend).reader();
+        connect(&reader, &PlayerReader::changed, this, [this, &reader, playing = reader.reading().playing]() mutable {
+            const bool now = reader.reading().playing;
+            if (now != std::exchange(playing, now))
+                Q_EMIT nowPlayingChanged();
+            else
+                Q_EMIT positionChanged();
+        });
+    }
 }
 
 void ApplicationWidgetServices::onTracksMaybeChanged()
@@ -74,13 +78,9 @@ QString ApplicationWidgetServices::hudMessage() const { return m_parts.music.hud
 void ApplicationWidgetServices::showHUD(const QString& message) { m_parts.music.showHUD(message); }
 LibraryBackend ApplicationWidgetServices::libraryBackend() const { return m_parts.store.backend(); }
 
-PlaybackTimes::ProviderClocks ApplicationWidgetServices::providerClocks() const
+PlayerReading ApplicationWidgetServices::playerReading() const
 {
-    return {.appleMusic = {m_parts.appleMusic.currentTime(), m_parts.appleMusic.currentDuration()},
-            .localFiles = {m_parts.localMusic.currentTime(), m_parts.localMusic.currentDuration()},
-            // The Spotify provider reports no clock of its own yet: the island
-            // then reads 0 and the track's length.
-            .spotify = {}};
+    return m_parts.sources.of(m_parts.store.backend()).reader().reading();
 }
 
 bool ApplicationWidgetServices::sourceIsPlaying(LibraryBackend backend) const

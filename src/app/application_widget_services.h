@@ -5,18 +5,15 @@
 
 namespace halvane {
 
-class AppleMusicSource;
 class ArtworkStore;
 class FlipSounds;
 class LibrarySources;
-class LocalMusicLibraryProvider;
 class MusicController;
 class RecordLibraryStore;
-class SpotifySource;
 
 // The widget's services over the application's now-playing controller,
-// record store, library sources, Apple Music and local providers (for their
-// clocks), cover store and flip sounds. A new position of the same track is announced as a position
+// record store, library sources (the active one's player reading), cover
+// store and flip sounds. A new position of the same track is announced as a position
 // change only, so the views repaint their time rows and nothing else.
 class ApplicationWidgetServices final : public WidgetServices {
     Q_OBJECT
@@ -25,9 +22,6 @@ public:
         MusicController& music;
         RecordLibraryStore& store;
         LibrarySources& sources;
-        AppleMusicSource& appleMusic;
-        LocalMusicLibraryProvider& localMusic;
-        SpotifySource& spotify;
         ArtworkStore& artwork;
         FlipSounds& sounds;
     };
@@ -50,7 +44,7 @@ public:
     QString hudMessage() const override;
     void showHUD(const QString& message) override;
     LibraryBackend libraryBackend() const override;
-    PlaybackTimes::ProviderClocks providerClocks() const override;
+    PlayerReading playerReading() const override;
     bool sourceIsPlaying(LibraryBackend backend) const override;
     void seek(LibraryBackend backend, double seconds) override;
     QImage coverImage(const TrackInfo& track) override;

@@ -7,7 +7,7 @@
 
 #include "app/composition_root.h"
 #include "app/file_dialog_folder_picker.h"
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "app/store_settings_library.h"
 #include "app/update_controller.h"
 #include "library/library_sources.h"

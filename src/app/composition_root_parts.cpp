@@ -5,10 +5,11 @@
 #include "app/application_shop_view_services.h"
 #include "app/application_widget_services.h"
 #include "app/composition_root_objects.h"
+#include "app/now_playing_readers.h"
 #include "app/quit_pause.h"
 #include "app/settings_window.h"
 #include "library/widget_settings.h"
-#include "onboarding/onboarding_pieces.h"
+#include "app/onboarding_pieces.h"
 #include "playback/music_controller.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
@@ -36,12 +37,16 @@ class ApplicationMusic final : public AppCoordinatorParts::Music {
 public:
     ApplicationMusic(CompositionRoot::Objects& objects, WidgetSettings& settings)
         : controller(makeMusicController(objects, settings))
+        , m_readers(*controller, objects.netEaseSource, objects.spotifySource)
     {
     }
     bool isPlaying() const override { return controller->isPlaying(); }
     void togglePlayPause() override { controller->togglePlayPause(); }
 
     std::unique_ptr<MusicController> controller;
+
+private:
+    NowPlayingReaders m_readers;
 };
 
 MusicController& controllerOf(AppCoordinatorParts::Music& music)
@@ -55,9 +60,6 @@ public:
         : m_services({.music = music,
                       .store = objects.store,
                       .sources = objects.sources,
-                      .appleMusic = objects.appleMusic,
-                      .localMusic = objects.localMusic,
-                      .spotify = objects.spotify,
                       .artwork = objects.artwork,
                       .sounds = objects.flipSounds})
         , m_controller(m_services, settings, Scheduler::system(), objects.notchIsland)
@@ -96,8 +98,7 @@ public:
     ApplicationShopWindow(CompositionRoot::Objects& objects, MusicController& music, WidgetSettings& settings,
                           std::function<void()> onHideWidget, std::function<void()> onShowWidget)
         : m_services(objects.store, music, objects.demo, objects.sources)
-        , m_viewServices({objects.store, music, objects.demo, objects.appleMusic, objects.localMusic, objects.spotify,
-                          objects.covers, objects.telemetry})
+        , m_viewServices({objects.store, music, objects.demo, objects.sources, objects.covers, objects.telemetry})
         , m_controller(m_services, settings, m_selection, objects.flipSounds, Scheduler::system(), Clock::system(),
                        std::move(onHideWidget), std::move(onShowWidget))
     {

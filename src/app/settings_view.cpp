@@ -1,7 +1,7 @@
 #include "app/settings_view.h"
 
 #include "app/app_artwork.h"
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "app/settings_library.h"
 #include "app/update_controller.h"
 #include "library/widget_settings.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/player_reader.h"
 #include "model/library_backend.h"
 #include "model/library_backend_traits.h"
 #include "model/library_track.h"
@@ -71,6 +72,10 @@ public:
     // Whether the now-playing controller shows its play/pause text after a toggle.
     virtual bool announcesToggle() const { return true; }
     virtual std::optional<QString> lastError() const = 0;
+    // What the source's player publishes, for every view of the active
+    // source's playback (for a source without a player of its own: the
+    // now-playing controller's reading of its tracks).
+    virtual const PlayerReader& reader() const = 0;
 
     // --- the way out
     // Pauses what the source plays; runs synchronously.

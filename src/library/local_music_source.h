@@ -43,6 +43,9 @@ class LocalMusicSource : public QObject {
     Q_PROPERTY(QList<QUrl> folderURLs READ folderURLs NOTIFY folderURLsChanged)
     Q_PROPERTY(int skippedUnsupportedCount READ skippedUnsupportedCount NOTIFY skippedUnsupportedCountChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(double currentDuration READ currentDuration NOTIFY currentDurationChanged)
+    Q_PROPERTY(QString currentSongTitle READ currentSongTitle NOTIFY nowPlayingChanged)
 
 public:
     // The playlist entry holding every local track.
@@ -88,12 +91,19 @@ public:
     virtual QList<QUrl> folderURLs() const = 0;
     virtual int skippedUnsupportedCount() const = 0;
     virtual std::optional<QString> lastError() const = 0;
+    // The playing file's clock (0 before a file has played) and title.
+    virtual double currentTime() const = 0;
+    virtual double currentDuration() const = 0;
+    virtual QString currentSongTitle() const = 0;
 
 Q_SIGNALS:
     void isPlayingChanged();
     void folderURLsChanged();
     void skippedUnsupportedCountChanged();
     void lastErrorChanged();
+    void currentTimeChanged();
+    void currentDurationChanged();
+    void nowPlayingChanged();
 };
 
 } // namespace halvane

@@ -2,7 +2,7 @@
 // user's playback order, and handing one shelf track to the active source.
 #include "library/record_library_store.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/library_source.h"
 #include "platform/clock.h"
 #include "library/now_playing_target.h"

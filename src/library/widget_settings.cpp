@@ -1,6 +1,6 @@
 #include "library/widget_settings.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "model/shop_theme.h"
 
 #include <QSettings>

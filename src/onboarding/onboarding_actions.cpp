@@ -1,6 +1,6 @@
 #include "onboarding/onboarding_actions.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/widget_settings.h"
 #include "onboarding/onboarding_host.h"
 #include "onboarding/onboarding_library.h"

@@ -1,6 +1,6 @@
 #include "playback/demo_preview_player.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "platform/installed.h"
 #include "platform/logging.h"
 

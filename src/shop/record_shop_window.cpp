@@ -1,6 +1,6 @@
 #include "shop/record_shop_window.h"
 
-#include "shop/shop_key_routing.h"
+#include "ui_kit/shop_key_routing.h"
 #include "ui_kit/light_palette.h"
 
 #include <QAbstractScrollArea>

@@ -5,9 +5,8 @@
 namespace halvane {
 
 // The only way the shop reads the active source's playback: each reader
-// picks, by the active source, the provider's value or the now-playing
-// controller's current track. Nothing is cached; the Apple Music duration
-// is taken as published, also when it is 0.
+// gives one value of the active source's player reading (each source
+// decides what its reading holds). Nothing is cached.
 double currentPlaybackTime(const PlaybackReadings& r);
 double currentPlaybackDuration(const PlaybackReadings& r);
 QString currentPlaybackTitle(const PlaybackReadings& r);

@@ -284,8 +284,8 @@ ShopViewState::Watched ShopViewState::readWatched() const
     w.searchQuery = m_services.searchQuery();
     w.playbackTime = currentPlaybackTime(readings);
     w.trackId = readings.trackId;
-    w.appleStopped = readings.appleMusicStopped;
-    w.appleTitle = readings.appleMusic.title;
+    w.playerStopped = isExternalPlayerStopped(readings);
+    w.playerTitle = currentPlaybackTitle(readings);
     return w;
 }
 
@@ -339,9 +339,9 @@ void ShopViewState::runHandlers(const Watched& old, const Watched& now)
         checkAutoAdvance();
     if (old.trackId != now.trackId)
         checkAutoAdvance();
-    if (old.appleStopped != now.appleStopped)
+    if (old.playerStopped != now.playerStopped)
         checkAutoAdvance();
-    if (old.appleTitle != now.appleTitle)
+    if (old.playerTitle != now.playerTitle)
         checkAutoAdvance();
 }
 

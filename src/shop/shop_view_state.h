@@ -139,8 +139,8 @@ private:
         QString searchQuery;
         double playbackTime = 0;
         QString trackId;
-        bool appleStopped = false;
-        QString appleTitle;
+        bool playerStopped = false;   // the source's player reports a stop of its own
+        QString playerTitle;
     };
     static bool sameTime(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 

@@ -210,7 +210,7 @@ void GalleryThemeView::updateOverlays(bool animated)
 
 PlaybackTimes::Clock GalleryThemeView::times() const
 {
-    return PlaybackTimes::widgetTimes(m_music.libraryBackend(), m_music.providerClocks(), m_music.currentTrack());
+    return PlaybackTimes::widgetTimes(m_music.libraryBackend(), m_music.playerReading(), m_music.currentTrack());
 }
 
 void GalleryThemeView::onNowPlaying()

@@ -1,7 +1,6 @@
 #include "widget/notch_island_model.h"
 
 #include "model/lyric_timing.h"
-#include "model/library_backend_traits.h"
 #include "model/track_info.h"
 
 #include <algorithm>
@@ -18,14 +17,11 @@ double lengthOr(double providerDuration, const TrackInfo& track)
 
 } // namespace
 
-Reading reading(LibraryBackend backend, const PlaybackTimes::ProviderClocks& clocks, const TrackInfo& track,
-                bool playing)
+Reading reading(const PlayerReading& player, const TrackInfo& track, bool playing)
 {
-    Reading result{track.position, track.duration, playing};
-    // A source's own player falls back to the track's length too (Apple
-    // Music reports 0 until it knows, which would read "0:01").
-    if (const auto* own = ownPlayerValue(backend, clocks.appleMusic, clocks.localFiles, clocks.spotify))
-        result = {own->time, lengthOr(own->duration, track), playing};
+    // Every player falls back to the track's length (Apple Music reports 0
+    // until it knows, which would read "0:01").
+    Reading result{player.position, lengthOr(player.duration, track), playing};
     if (!(result.duration >= 1))
         result.duration = 1;
     return result;

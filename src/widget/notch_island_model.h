@@ -1,9 +1,10 @@
 #pragma once
 
-#include "model/library_backend.h"
-#include "widget/playback_times.h"
+#include "model/player_reading.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace halvane {
 
@@ -28,13 +29,11 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
-// Time, length and playing flag by the active library source: the
-// providers for Apple Music, local files and Spotify (their length falling
-// back to the track's while they report none), the now-playing controller
-// and its track for NetEase.
-// `playing` is the active source's flag (for NetEase, the controller's).
-Reading reading(LibraryBackend backend, const PlaybackTimes::ProviderClocks& clocks, const TrackInfo& track,
-                bool playing);
+// Time and length from the active library source's player (for NetEase,
+// the now-playing controller's track), the length falling back to the
+// track's while the player reports none; `playing` is the active source's
+// flag (for NetEase, the controller's).
+Reading reading(const PlayerReading& player, const TrackInfo& track, bool playing);
 
 double islandWidth(bool expanded, bool hasHardwareNotch, double notchWidth);
 

@@ -88,7 +88,7 @@ NotchIslandView::NotchIslandView(WidgetServices& music, NotchIslandState& state,
 NotchIslandModel::Reading NotchIslandView::reading() const
 {
     const LibraryBackend backend = m_music.libraryBackend();
-    return NotchIslandModel::reading(backend, m_music.providerClocks(), m_music.currentTrack(),
+    return NotchIslandModel::reading(m_music.playerReading(), m_music.currentTrack(),
                                      m_music.sourceIsPlaying(backend));
 }
 

@@ -10,18 +10,17 @@ namespace halvane::PlaybackTimes {
 
 namespace {
 
-Clock providerOrTrack(const Clock& provider, const TrackInfo& track)
+Clock playerOrTrack(const PlayerReading& player, const TrackInfo& track)
 {
-    return {provider.time, provider.duration > 0 ? provider.duration : track.duration};
+    return {player.position, player.duration > 0 ? player.duration : track.duration};
 }
 
 } // namespace
 
-Clock widgetTimes(LibraryBackend backend, const ProviderClocks& providers, const TrackInfo& track)
+Clock widgetTimes(LibraryBackend backend, const PlayerReading& player, const TrackInfo& track)
 {
-    const Clock* own = ownPlayerValue(backend, providers.appleMusic, providers.localFiles, providers.spotify);
-    if (own && traitsOf(backend).widgetReadsSourceClock)
-        return providerOrTrack(*own, track);
+    if (traitsOf(backend).widgetReadsSourceClock)
+        return playerOrTrack(player, track);
     return {track.position, track.duration};
 }
 

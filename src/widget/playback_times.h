@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library_backend.h"
+#include "model/player_reading.h"
 
 #include <QString>
 
@@ -22,17 +23,10 @@ struct Clock {
     bool operator==(const Clock&) const = default;
 };
 
-// The clocks of the library sources that report their own playback.
-struct ProviderClocks {
-    Clock appleMusic;
-    Clock localFiles;
-    Clock spotify;
-};
-
-// The album card's time and length: Apple Music and local files read their
-// provider (with the track's length while the provider reports none);
-// NetEase and Spotify read the now-playing track.
-Clock widgetTimes(LibraryBackend backend, const ProviderClocks& providers, const TrackInfo& track);
+// The album card's time and length: Apple Music and local files read the
+// active source's player (with the track's length while the player reports
+// none); NetEase and Spotify read the now-playing track.
+Clock widgetTimes(LibraryBackend backend, const PlayerReading& player, const TrackInfo& track);
 
 
 } // namespace PlaybackTimes

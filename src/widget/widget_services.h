@@ -40,7 +40,8 @@ public:
 
     // --- the record store and the providers
     virtual LibraryBackend libraryBackend() const = 0;
-    virtual PlaybackTimes::ProviderClocks providerClocks() const = 0;
+    // The active library source's player reading.
+    virtual PlayerReading playerReading() const = 0;
     // Whether a library source's own player plays (NetEase: the controller).
     virtual bool sourceIsPlaying(LibraryBackend backend) const = 0;
     // Moves the player of a library source (NetEase: through the controller).

@@ -1,6 +1,6 @@
 #include "widget/widget_window.h"
 
-#include "shop/shop_key_routing.h"
+#include "ui_kit/shop_key_routing.h"
 #include "widget/widget_playback_controls.h"
 #include "widget/x11_window_helper.h"
 #include "platform/app_notifications.h"

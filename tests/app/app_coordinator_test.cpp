@@ -1,6 +1,6 @@
 #include "app/app_coordinator.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "app/settings_window.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/widget_settings.h"
 #include "onboarding/onboarding_host.h"
 #include "onboarding/onboarding_library.h"

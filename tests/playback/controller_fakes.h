@@ -102,6 +102,8 @@ struct FakeSpotify final : SpotifySource {
     QCoro::Task<> togglePlayPause() override { return toggle.run(playing); }
     void seek(double seconds) override { seeks.append(seconds); }
     bool isPlaying() const override { return playing; }
+    double currentTime() const override { return 0; }
+    double currentDuration() const override { return 0; }
 
     PendingToggle toggle;
     bool playing = false;

@@ -2,7 +2,7 @@
 
 #include "controller_fakes.h"
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "sources/apple_music/apple_music_library_source.h"

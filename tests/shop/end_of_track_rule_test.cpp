@@ -90,42 +90,6 @@ TEST(EndOfTrackRule, PeakFollowsOnlyTheDispatchedTrack)
     EXPECT_EQ(EndOfTrackRule::evaluate(in).newPeak, std::nullopt);
 }
 
-TEST(ShopPlaybackReaders, PickTheActiveSourcesValues)
-{
-    PlaybackReadings r;
-    r.appleMusic = {10, 0, QStringLiteral("am"), true};
-    r.appleMusicStopped = true;
-    r.localFiles = {20, 0, QStringLiteral("local"), false};
-    r.spotify = {30, 0, QStringLiteral("sp"), true};
-    r.trackTitle = QStringLiteral("track");
-    r.trackPosition = 40;
-    r.trackDuration = 240;
-    r.controllerPlaying = false;
-    struct Row {
-        LibraryBackend backend;
-        double time, duration;
-        const char* title;
-        bool stopped, playing;
-    };
-    const Row rows[] = {
-        {LibraryBackend::appleMusic, 10, 0, "am", true, true},   // its duration even when 0
-        {LibraryBackend::localFiles, 20, 240, "local", false, false},
-        {LibraryBackend::netease, 40, 240, "track", false, false},
-        {LibraryBackend::spotify, 30, 240, "track", false, true},
-    };
-    for (const Row& row : rows) {
-        r.backend = row.backend;
-        EXPECT_EQ(currentPlaybackTime(r), row.time) << rawValue(row.backend).toStdString();
-        EXPECT_EQ(currentPlaybackDuration(r), row.duration) << rawValue(row.backend).toStdString();
-        EXPECT_EQ(currentPlaybackTitle(r), QString::fromUtf8(row.title));
-        EXPECT_EQ(isExternalPlayerStopped(r), row.stopped);
-        EXPECT_EQ(isBackendPlaying(r), row.playing);
-    }
-    r.spotify.duration = 180;
-    r.backend = LibraryBackend::spotify;
-    EXPECT_EQ(currentPlaybackDuration(r), 180);
-}
-
 class AutoAdvanceTest : public ::testing::Test, public test::ShopFixture {
 protected:
     AutoAdvanceTest()
@@ -136,13 +100,13 @@ protected:
         services.dispatchedTitle = QStringLiteral("Song 3.0");
         services.dispatchedAt = scheduler.now();
         services.readings.controllerPlaying = true;
-        services.readings.appleMusic = {0, 200, QStringLiteral("Song 3.0"), true};
+        services.readings.player = {.playing = true, .duration = 200, .title = QStringLiteral("Song 3.0")};
         services.touch();
         turn();
     }
     void playAt(double seconds)
     {
-        services.readings.appleMusic.time = seconds;
+        services.readings.player.position = seconds;
         services.touch();
         turn();
     }
@@ -171,7 +135,7 @@ TEST_F(AutoAdvanceTest, AppleMusicStopAndTitleChangesRunTheRule)
     monotonic.advance(10'000);
     playAt(195);
     services.readings.controllerPlaying = false;
-    services.readings.appleMusicStopped = true;
+    services.readings.player.stopped = true;
     services.touch();
     turn();
     EXPECT_EQ(services.playNextIndices.size(), 1);
@@ -179,7 +143,7 @@ TEST_F(AutoAdvanceTest, AppleMusicStopAndTitleChangesRunTheRule)
 
     // A new dispatch restarts the guard.
     services.dispatchedAt = scheduler.now().addSecs(1);
-    services.readings.appleMusic.title = QStringLiteral("Song 4.0");
+    services.readings.player.title = QStringLiteral("Song 4.0");
     services.dispatchedTitle = QStringLiteral("Song 4.0");
     services.peak = 0;
     services.touch();

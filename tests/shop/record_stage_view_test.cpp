@@ -79,7 +79,7 @@ TEST_F(RecordStageViewTest, TapsPlayOpenOrStep)
     // Playing and the source reports playing: only the page opens.
     selection.setShowingNowPlaying(false);
     services.playingAlbum = QStringLiteral("r3");
-    services.readings.appleMusic.isPlaying = true;
+    services.readings.player.playing = true;
     s.handleRecordTap(3);
     EXPECT_EQ(services.playTrackCalls.size(), 1);
     EXPECT_TRUE(selection.isShowingNowPlaying());

@@ -45,7 +45,7 @@ protected:
         AnimationTicker::setAnimationsEnabled(animated);
         services.setShelf(6, 12);
         services.backendValue = LibraryBackend::localFiles;
-        services.readings.localFiles = {65, 210, QStringLiteral("Song 3.2"), false};
+        services.readings.player = {.position = 65, .duration = 210, .title = QStringLiteral("Song 3.2")};
         view = std::make_unique<RecordShopView>(services, settings, selection, RecordShopView::Actions{},
                                                 RecordShopView::Timing{scheduler, scheduler, monotonic});
         ShopStagePieces::install(*view, ShopStagePieces::Parts{services, transport, selection, settings, scheduler, scheduler});
@@ -77,7 +77,7 @@ protected:
         transport.track.position = 12;
         transport.track.syncedLyrics = lyrics;
         services.readings.controllerPlaying = playing;
-        services.readings.localFiles.isPlaying = playing;
+        services.readings.player.playing = playing;
         services.touch();
         transport.touch();
         turn();
@@ -260,7 +260,7 @@ TEST_F(ShopStagePiecesTest, PopoverListsTheTracksAndPlaysOne)
 
 TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
 {
-    services.readings.localFiles.time = 21;
+    services.readings.player.position = 21;
     playRecord3(true, lyricLines({0, 10, 20, 30}));
     selection.setShowingNowPlaying(true);
     turn();

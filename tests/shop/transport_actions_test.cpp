@@ -17,9 +17,7 @@ protected:
     void setBackendPlaying(LibraryBackend backend, bool playing)
     {
         view.backendValue = backend;
-        view.readings.appleMusic.isPlaying = backend == LibraryBackend::appleMusic && playing;
-        view.readings.localFiles.isPlaying = backend == LibraryBackend::localFiles && playing;
-        view.readings.spotify.isPlaying = backend == LibraryBackend::spotify && playing;
+        view.readings.player.playing = playing;
         view.readings.controllerPlaying = backend == LibraryBackend::netease && playing;
     }
 
@@ -100,7 +98,7 @@ TEST_F(TransportActionsTest, SeeksGoToTheActiveSource)
     // The progress track: a share of the active source's duration, clamped.
     transport.calls.clear();
     view.backendValue = LibraryBackend::appleMusic;
-    view.readings.appleMusic.duration = 200;
+    view.readings.player.duration = 200;
     actions.seekFromProgressBar(-4, 400);
     actions.seekFromProgressBar(100, 400);
     actions.seekFromProgressBar(450, 400);
@@ -109,7 +107,7 @@ TEST_F(TransportActionsTest, SeeksGoToTheActiveSource)
                                             QStringLiteral("seek provider Apple Music 200")}));
     // Apple Music without a known duration: no seek at all.
     transport.calls.clear();
-    view.readings.appleMusic.duration = 0;
+    view.readings.player.duration = 0;
     actions.seekFromProgressBar(100, 400);
     EXPECT_TRUE(transport.calls.isEmpty());
 }

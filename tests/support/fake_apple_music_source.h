@@ -59,12 +59,20 @@ public:
     bool isPlaying() const override { return playing; }
     bool isAuthorized() const override { return authorized; }
     std::optional<QString> lastError() const override { return error; }
-    QString currentSongTitle() const override { return {}; }
+    QString currentSongTitle() const override { return songTitle; }
     QString currentArtistName() const override { return {}; }
     QString currentAlbumTitle() const override { return {}; }
     std::optional<QString> currentArtworkURL() const override { return std::nullopt; }
-    double currentDuration() const override { return 0; }
-    double currentTime() const override { return 0; }
+    double currentDuration() const override { return duration; }
+    double currentTime() const override { return time; }
+    QString externalTrackTitle() const override { return externalTitle; }
+    bool externalPlayerStopped() const override { return stopped; }
+
+    QString songTitle;
+    double time = 0;
+    double duration = 0;
+    QString externalTitle;
+    bool stopped = false;
 };
 
 } // namespace halvane::test

@@ -82,6 +82,13 @@ public:
     QList<QUrl> folderURLs() const override { return folders; }
     int skippedUnsupportedCount() const override { return skipped; }
     std::optional<QString> lastError() const override { return error; }
+    double currentTime() const override { return time; }
+    double currentDuration() const override { return duration; }
+    QString currentSongTitle() const override { return title; }
+
+    double time = 0;
+    double duration = 0;
+    QString title;
 };
 
 } // namespace halvane::test

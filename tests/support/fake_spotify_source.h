@@ -53,6 +53,11 @@ public:
     bool isPlaying() const override { return playing; }
     void setIsPlaying(bool value) override { playing = value; }
     std::optional<QString> lastError() const override { return error; }
+    double currentTime() const override { return time; }
+    double currentDuration() const override { return duration; }
+
+    double time = 0;
+    double duration = 0;
 };
 
 } // namespace halvane::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 
 #include <QSettings>
 

@@ -78,11 +78,12 @@ TEST_F(CardFacesTest, AlbumCardGeometryPerSize)
 TEST_F(CardFacesTest, AlbumCardTimesComeFromTheBackendsSource)
 {
     services.backend = LibraryBackend::localFiles;
-    services.clocks.localFiles = {75, 0};   // the provider has no length yet
+    services.player.position = 75;   // the player has no length yet
     GalleryThemeView card(services, settings, hover, [] {});
     EXPECT_EQ(card.times(), (PlaybackTimes::Clock{75, 240}));
     EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{75, 240}));
-    services.clocks.localFiles = {80, 200};
+    services.player.position = 80;
+    services.player.duration = 200;
     Q_EMIT services.positionChanged();
     EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{80, 200}));
 }

@@ -13,6 +13,19 @@
 using namespace halvane;
 using namespace halvane::NotchIslandModel;
 
+namespace {
+
+// A player's clock alone.
+PlayerReading clockAt(double position, double duration = 0)
+{
+    PlayerReading player;
+    player.position = position;
+    player.duration = duration;
+    return player;
+}
+
+} // namespace
+
 TEST(NotchSneakPeekTest, LastsFromTheLastTriggerAndIgnoresTriggersWhileExpanded)
 {
     test::ManualScheduler scheduler;
@@ -75,29 +88,21 @@ TEST(NotchIslandModelTest, SourceTableWithFallbacks)
     TrackInfo track;
     track.position = 42;
     track.duration = 200;
-    const PlaybackTimes::ProviderClocks known{.appleMusic = {10, 180}, .localFiles = {11, 181}, .spotify = {12, 182}};
-    const PlaybackTimes::ProviderClocks unknown{.appleMusic = {10, 0}, .localFiles = {11, 0}, .spotify = {12, 0}};
     struct Case {
-        LibraryBackend backend;
-        PlaybackTimes::ProviderClocks clocks;
+        PlayerReading player;
         Reading expected;
     };
     const QList<Case> cases = {
-        {LibraryBackend::appleMusic, known, {10, 180, true}},
-        {LibraryBackend::localFiles, known, {11, 181, true}},
-        {LibraryBackend::spotify, known, {12, 182, true}},
-        {LibraryBackend::netease, known, {42, 200, true}},
-        // A provider without a length yet: the track's (Apple Music too, so
+        {clockAt(10, 180), {10, 180, true}},
+        // A player without a length yet: the track's (Apple Music too, so
         // the bar never reads "0:01").
-        {LibraryBackend::appleMusic, unknown, {10, 200, true}},
-        {LibraryBackend::localFiles, unknown, {11, 200, true}},
-        {LibraryBackend::spotify, unknown, {12, 200, true}},
+        {clockAt(12), {12, 200, true}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(reading(c.backend, c.clocks, track, true), c.expected) << rawValue(c.backend).toStdString();
+        EXPECT_EQ(reading(c.player, track, true), c.expected);
 
     track.duration = 0.4;   // below a second counts as one
-    EXPECT_DOUBLE_EQ(reading(LibraryBackend::netease, known, track, false).duration, 1);
+    EXPECT_DOUBLE_EQ(reading(clockAt(42, 0.4), track, false).duration, 1);
 }
 
 TEST(NotchIslandModelTest, SeekTargetWidthAndIdleHiding)

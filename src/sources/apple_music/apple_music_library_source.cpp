@@ -9,6 +9,7 @@ namespace halvane {
 
 AppleMusicLibrarySource::AppleMusicLibrarySource(AppleMusicSource& provider)
     : m_provider(provider)
+    , m_reader(provider)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_source.h"
+#include "sources/apple_music/apple_music_player_reader.h"
 #include "sources/apple_music/music_app_scripts.h"
 
 namespace halvane {
@@ -29,12 +30,14 @@ public:
     QCoro::Task<> togglePlayPause() override;
     void seek(double seconds) override;
     std::optional<QString> lastError() const override;
+    const PlayerReader& reader() const override { return m_reader; }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
 private:
     QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
 
     AppleMusicSource& m_provider;
+    AppleMusicPlayerReader m_reader;
 };
 
 } // namespace halvane

@@ -7,6 +7,7 @@ namespace halvane {
 
 LocalFilesLibrarySource::LocalFilesLibrarySource(LocalMusicSource& provider)
     : m_provider(provider)
+    , m_reader(provider)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_source.h"
+#include "sources/local/local_player_reader.h"
 
 namespace halvane {
 
@@ -21,10 +22,12 @@ public:
     QCoro::Task<> togglePlayPause() override;
     void seek(double seconds) override;
     std::optional<QString> lastError() const override;
+    const PlayerReader& reader() const override { return m_reader; }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
 private:
     LocalMusicSource& m_provider;
+    LocalPlayerReader m_reader;
 };
 
 } // namespace halvane

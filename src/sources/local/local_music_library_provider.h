@@ -38,9 +38,6 @@ using LocalLyricsSource = std::function<std::optional<QList<LyricLine>>(const QS
 // (off the GUI thread) and plays their files.
 class LocalMusicLibraryProvider final : public LocalMusicSource {
     Q_OBJECT
-    Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
-    Q_PROPERTY(double currentDuration READ currentDuration NOTIFY currentDurationChanged)
-    Q_PROPERTY(QString currentSongTitle READ currentSongTitle NOTIFY nowPlayingChanged)
     Q_PROPERTY(QString currentArtistName READ currentArtistName NOTIFY nowPlayingChanged)
     Q_PROPERTY(QString currentAlbumTitle READ currentAlbumTitle NOTIFY nowPlayingChanged)
     Q_PROPERTY(std::optional<QString> currentArtworkURL READ currentArtworkURL NOTIFY nowPlayingChanged)
@@ -88,9 +85,9 @@ public:
     std::optional<QString> lastError() const override { return m_lastError; }
     int skippedUnsupportedCount() const override { return m_skippedUnsupportedCount; }
     bool isPlaying() const override { return m_isPlaying; }
-    double currentTime() const { return m_currentTime; }
-    double currentDuration() const { return m_currentDuration; }
-    QString currentSongTitle() const { return m_currentSongTitle; }
+    double currentTime() const override { return m_currentTime; }
+    double currentDuration() const override { return m_currentDuration; }
+    QString currentSongTitle() const override { return m_currentSongTitle; }
     QString currentArtistName() const { return m_currentArtistName; }
     QString currentAlbumTitle() const { return m_currentAlbumTitle; }
     std::optional<QString> currentArtworkURL() const { return m_currentArtworkURL; }
@@ -137,11 +134,6 @@ public:
     // Reads the lyrics of a track's file off the GUI thread; none when the
     // file is unknown or has none.
     QFuture<std::optional<QList<LyricLine>>> loadLyrics(const QString& trackId, double duration);
-
-Q_SIGNALS:
-    void currentTimeChanged();
-    void currentDurationChanged();
-    void nowPlayingChanged();
 
 private:
     void restoreFolderBookmarks();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/handed_player_reader.h"
 #include "library/library_source.h"
 
 namespace halvane {
@@ -33,6 +34,10 @@ public:
     QCoro::Task<> togglePlayPause() override;
     void seek(double) override {}
     std::optional<QString> lastError() const override { return std::nullopt; }
+    const PlayerReader& reader() const override { return m_reader; }
+    // The now-playing controller's reading of NetEase tracks (not owned;
+    // none while no controller exists).
+    void setNowPlaying(const PlayerReader* nowPlaying) { m_reader.hand(nowPlaying); }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
 private:
@@ -40,6 +45,7 @@ private:
 
     NetEaseCliClient* m_client = nullptr;
     NetEaseCLI* m_cli = nullptr;
+    HandedPlayerReader m_reader;
 };
 
 } // namespace halvane

@@ -53,8 +53,6 @@ class SpotifyLibraryProvider final : public SpotifySource {
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(bool isAuthorizing READ isAuthorizing NOTIFY isAuthorizingChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
-    Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
-    Q_PROPERTY(double currentDuration READ currentDuration NOTIFY currentDurationChanged)
     Q_PROPERTY(QString redirectUri READ redirectUri CONSTANT)
 
 public:
@@ -130,8 +128,8 @@ public:
     void cancelAuthorization();
 
     // --- playback state
-    double currentTime() const { return m_currentTime; }
-    double currentDuration() const { return m_currentDuration; }
+    double currentTime() const override { return m_currentTime; }
+    double currentDuration() const override { return m_currentDuration; }
 
     // --- tokens
     // Resumes once the stored tokens have been read.
@@ -160,8 +158,6 @@ Q_SIGNALS:
     void isConnectedChanged();
     void isAuthorizingChanged();
     void displayNameChanged();
-    void currentTimeChanged();
-    void currentDurationChanged();
     void activationRequested();
 
 private:

@@ -12,6 +12,7 @@ namespace halvane {
 
 SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider)
     : m_provider(provider)
+    , m_reader(provider)
 {
 }
 

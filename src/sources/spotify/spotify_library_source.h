@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_source.h"
+#include "sources/spotify/spotify_player_reader.h"
 
 namespace halvane {
 
@@ -28,6 +29,10 @@ public:
     // The now-playing controller follows the new state without a HUD text.
     bool announcesToggle() const override { return false; }
     std::optional<QString> lastError() const override;
+    const PlayerReader& reader() const override { return m_reader; }
+    // The now-playing controller's reading of Spotify tracks (not owned;
+    // none while no controller exists).
+    void setNowPlaying(const PlayerReader* nowPlaying) { m_reader.setNowPlaying(nowPlaying); }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
 private:
@@ -38,6 +43,7 @@ private:
     QCoro::Task<QList<LibraryTrack>> fetchTracksShowingPages(LibrarySyncRun run, QString playlistId);
 
     SpotifySource& m_provider;
+    SpotifyPlayerReader m_reader;
 };
 
 } // namespace halvane

@@ -21,6 +21,8 @@ class SpotifySource : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPlaying READ isPlaying WRITE setIsPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(double currentDuration READ currentDuration NOTIFY currentDurationChanged)
 
 public:
     // The liked-songs entry of the playlist list.
@@ -52,10 +54,16 @@ public:
     virtual bool isPlaying() const = 0;
     virtual void setIsPlaying(bool playing) = 0;
     virtual std::optional<QString> lastError() const = 0;
+    // The player's clock as last reported (0 before anything has played);
+    // a length of 0 is not yet known.
+    virtual double currentTime() const = 0;
+    virtual double currentDuration() const = 0;
 
 Q_SIGNALS:
     void isPlayingChanged();
     void lastErrorChanged();
+    void currentTimeChanged();
+    void currentDurationChanged();
 };
 
 } // namespace halvane

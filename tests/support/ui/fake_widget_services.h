@@ -39,7 +39,7 @@ public:
         Q_EMIT hudMessageChanged();
     }
     LibraryBackend libraryBackend() const override { return backend; }
-    PlaybackTimes::ProviderClocks providerClocks() const override { return clocks; }
+    PlayerReading playerReading() const override { return player; }
     bool sourceIsPlaying(LibraryBackend source) const override
     {
         return source == LibraryBackend::netease ? playing : playingSources.contains(source);
@@ -82,7 +82,7 @@ public:
     QColor ambient = QColor(0xFF, 0x5E, 0x7E);
     QString hud;
     LibraryBackend backend = LibraryBackend::netease;
-    PlaybackTimes::ProviderClocks clocks;
+    PlayerReading player;   // the active source's
     QList<LibraryBackend> playingSources;
     QHash<QString, QColor> coverColors;
     int revision = 0;

@@ -1,4 +1,4 @@
-#include "shop/shop_key_routing.h"
+#include "ui_kit/shop_key_routing.h"
 
 #include <Qt>
 

@@ -1,4 +1,4 @@
-#include "onboarding/onboarding_pieces.h"
+#include "app/onboarding_pieces.h"
 
 #include "onboarding/empty_stage_view.h"
 #include "onboarding/music_source_guide_sheet.h"

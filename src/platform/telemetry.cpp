@@ -1,4 +1,4 @@
-#include "app/services/telemetry.h"
+#include "platform/telemetry.h"
 
 #include "platform/http_client.h"
 #include "platform/installed.h"
