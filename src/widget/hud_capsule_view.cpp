@@ -28,8 +28,10 @@ HudCapsuleView::HudCapsuleView(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     m_presence.setOnChange([this] {
-        if (m_presence.value() <= 0 && m_message.isEmpty())
+        if (m_presence.value() <= 0 && m_message.isEmpty() && !m_shownText.isEmpty()) {
             m_shownText.clear();
+            Q_EMIT capsuleChanged();
+        }
         update();
     });
 }
@@ -46,6 +48,7 @@ void HudCapsuleView::setMessage(const QString& message)
         m_presence.animateTo(0.0, EaseCurve::easeIn(kLeaveSeconds));
     }
     update();
+    Q_EMIT capsuleChanged();
 }
 
 QRectF HudCapsuleView::capsuleRect() const

@@ -4,9 +4,9 @@
 #include "widget/widget_playback_controls.h"
 #include "widget/x11_window_helper.h"
 #include "platform/app_notifications.h"
+#include "ui_kit/translucent_window_shaper.h"
 
 #include <QKeyEvent>
-#include <QWindow>
 
 namespace halvane {
 
@@ -20,29 +20,29 @@ WidgetWindow::WidgetWindow(Scheduler& scheduler, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    m_shaper = new TranslucentWindowShaper(*this);
 }
 
 void WidgetWindow::setIgnoresMouseEvents(bool ignores)
 {
+    if (ignores == m_ignoresMouse)
+        return;
     m_ignoresMouse = ignores;
-    applyInputTransparency();
+    updateShape();
 }
 
-void WidgetWindow::applyInputTransparency()
+void WidgetWindow::updateShape()
 {
-    // Set on the platform window only: changing the widget's own flags would
-    // hide the panel.
-    if (QWindow* handle = windowHandle())
-        handle->setFlag(Qt::WindowTransparentForInput, m_ignoresMouse);
-}
-
-void WidgetWindow::updateInputMask()
-{
-    const QRegion region = inputRegion ? inputRegion() : QRegion();
-    if (region.isEmpty())
-        clearMask();
-    else
-        setMask(region);
+    // The window's own shape is only for a desktop without a compositor:
+    // with one, it would cut off everything drawn outside the input region.
+    m_shaper->refresh();
+    const QRegion input = m_ignoresMouse ? QRegion() : inputRegion ? inputRegion() : QRegion(rect());
+    if (input == m_inputShape && m_inputShapeSent)
+        return;
+    m_inputShape = input;
+    m_inputShapeSent = isVisible();
+    if (m_inputShapeSent)
+        setInputShape(*this, m_inputShape);
 }
 
 void WidgetWindow::keyPressEvent(QKeyEvent* event)
@@ -90,7 +90,9 @@ void WidgetWindow::changeEvent(QEvent* event)
 void WidgetWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    applyInputTransparency();
+    // A change of layer makes a new native window, with no shapes.
+    m_inputShapeSent = false;
+    updateShape();
     makeStickyOnAllDesktops(*this);
 }
 
@@ -110,7 +112,7 @@ void WidgetWindow::moveEvent(QMoveEvent* event)
 void WidgetWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateInputMask();
+    updateShape();
 }
 
 } // namespace halvane

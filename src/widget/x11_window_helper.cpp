@@ -1,12 +1,16 @@
 #include "widget/x11_window_helper.h"
 
-#include <QGuiApplication>
-#include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
+#include "ui_kit/x11_connection.h"
 
+#include <QRegion>
+#include <QWidget>
+
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace halvane {
 
@@ -44,14 +48,31 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
 
 } // namespace
 
+void setInputShape(QWidget& window, const QRegion& region)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const double scale = window.devicePixelRatioF();
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& rect : region) {
+        const int left = int(std::floor(rect.left() * scale));
+        const int top = int(std::floor(rect.top() * scale));
+        const int right = int(std::ceil((rect.right() + 1) * scale));
+        const int bottom = int(std::ceil((rect.bottom() + 1) * scale));
+        rects.push_back({int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                         uint32_t(rects.size()), rects.data());
+    xcb_flush(connection);
+}
+
 void makeStickyOnAllDesktops(QWidget& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
         return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t* connection = x11->connection();
     const auto id = xcb_window_t(window.winId());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen || id == 0)

@@ -7,11 +7,17 @@
 #include "widget/gallery_theme_view.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/widget_notifications.h"
+#include "widget/widget_quick_menu_button.h"
 #include "widget/widget_root_view.h"
+#include "widget/widget_metrics.h"
 #include "widget_screenshots.h"
 #include "widget_test_fixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 using namespace halvane;
 
@@ -85,6 +91,7 @@ TEST_F(WidgetRootViewTest, IslandStyleKeepsTheFlippedStateForTheCard)
     EXPECT_EQ(services.sounds.played.size(), 1);
 
     settings.setThemeRaw(QStringLiteral("专辑卡"));
+    QCoreApplication::processEvents();
     ASSERT_NE(root->backFace(), nullptr);
     EXPECT_TRUE(root->isCardFlipped());
     EXPECT_TRUE(root->backFace()->isVisible());
@@ -132,6 +139,83 @@ TEST_F(WidgetRootViewTest, InputRegionFollowsTheFaceTowardsTheViewer)
     root->flipCard();
     EXPECT_TRUE(root->inputRegion().contains(QPoint(172, 20)));
     EXPECT_FALSE(root->inputRegion().contains(QPoint(1, 1)));   // round corners
+}
+
+TEST_F(WidgetRootViewTest, HudCapsuleTakesPartInTheInputRegionWhileItShows)
+{
+    settings.setThemeRaw(QStringLiteral("歌词条"));
+    auto root = makeRoot();
+    QSignalSpy shapeChanges(root.get(), &WidgetRootView::shapeChanged);
+    const QPoint capsuleTop(root->width() / 2, int(HudCapsuleView::kTopInset) + 2);
+    ASSERT_FALSE(root->inputRegion().contains(capsuleTop));   // above the strip's padded card
+
+    services.showHUD(QStringLiteral("正在播放：Song"));
+    EXPECT_GE(shapeChanges.count(), 1);
+    EXPECT_TRUE(root->inputRegion().contains(capsuleTop));
+    EXPECT_TRUE(root->inputRegion().contains(root->hud()->capsuleRect().toAlignedRect().translated(root->hud()->pos())));
+
+    services.hud.clear();
+    Q_EMIT services.hudMessageChanged();
+    EXPECT_FALSE(root->inputRegion().contains(capsuleTop));
+}
+
+// A style chosen in the album card's own quick menu (also the vinyl's
+// sleeve) replaces the card, and the button running that menu, only once the
+// menu has closed; entries may run while it is open or after it hid.
+TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasClosed)
+{
+    struct Case {
+        QString from;
+        QString to;
+        bool hideBeforeChoosing;
+    };
+    const Case cases[] = {{QStringLiteral("专辑卡"), QStringLiteral("歌词条"), false},
+                          {QStringLiteral("专辑卡"), QStringLiteral("灵动岛"), true},
+                          {QStringLiteral("怀旧黑胶"), QStringLiteral("歌词条"), false},
+                          {QStringLiteral("怀旧黑胶"), QStringLiteral("灵动岛"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from + QStringLiteral(" → ") + c.to);
+        settings.setThemeRaw(c.from);
+        hover.setHovered(true);
+        auto root = makeRoot();
+        auto* button = root->frontFace()->findChild<WidgetQuickMenuButton*>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+
+        bool chosen = false;
+        bool rebuiltWhileOpen = false;
+        QTimer::singleShot(0, root.get(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QMenu* styles = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->menu() && action->text() == QStringLiteral("组件样式"))
+                    styles = action->menu();
+            }
+            ASSERT_NE(styles, nullptr);
+            for (QAction* action : styles->actions()) {
+                if (action->text() != c.to)
+                    continue;
+                if (c.hideBeforeChoosing)
+                    menu->hide();   // as a click does: the menus close, then the entry runs
+                action->trigger();
+                chosen = true;
+            }
+            // A closed menu may still be inside its loop: the card may go now.
+            QCoreApplication::processEvents();
+            rebuiltWhileOpen = menu->isVisible() && root->theme() != WidgetMetrics::themeFromRaw(c.from);
+            menu->hide();
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();   // the menu runs and closes
+        QCoreApplication::processEvents();   // the new style is built
+
+        EXPECT_TRUE(chosen);
+        EXPECT_FALSE(rebuiltWhileOpen);
+        EXPECT_EQ(root->theme(), WidgetMetrics::themeFromRaw(c.to));
+        EXPECT_EQ(settings.themeRaw(), c.to);
+        hover.setHovered(false);
+    }
 }
 
 TEST_F(WidgetRootViewTest, RightClickMenuIsTheWidgetMenu)
