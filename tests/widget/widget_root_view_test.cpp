@@ -9,6 +9,7 @@
 #include "widget/widget_notifications.h"
 #include "widget/widget_quick_menu_button.h"
 #include "widget/widget_root_view.h"
+#include "widget/vinyl_theme_view.h"
 #include "widget/widget_metrics.h"
 #include "widget_screenshots.h"
 #include "widget_test_fixture.h"
@@ -216,6 +217,34 @@ TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasC
         EXPECT_EQ(settings.themeRaw(), c.to);
         hover.setHovered(false);
     }
+}
+
+// The record turns on from where it stood after the card was turned to its
+// back and front again; a new choice of the style starts it at 0.
+TEST_F(WidgetRootViewTest, VinylKeepsItsAngleAcrossFlips)
+{
+    settings.setThemeRaw(QStringLiteral("怀旧黑胶"));
+    services.playing = true;
+    auto root = makeRoot();
+    auto* vinyl = qobject_cast<VinylThemeView*>(root->frontFace());
+    ASSERT_NE(vinyl, nullptr);
+    for (int i = 0; i < 10; ++i)
+        vinyl->spinTick();
+    const double angle = vinyl->angle();
+    ASSERT_GT(angle, 0);
+    root->flipCard();
+    ASSERT_FALSE(vinyl->isVisible());
+    root->flipCard();
+    ASSERT_TRUE(vinyl->isVisible());
+    EXPECT_DOUBLE_EQ(vinyl->angle(), angle);
+
+    settings.setThemeRaw(QStringLiteral("专辑卡"));
+    QCoreApplication::processEvents();
+    settings.setThemeRaw(QStringLiteral("怀旧黑胶"));
+    QCoreApplication::processEvents();
+    auto* fresh = qobject_cast<VinylThemeView*>(root->frontFace());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->angle(), 0);
 }
 
 TEST_F(WidgetRootViewTest, RightClickMenuIsTheWidgetMenu)
