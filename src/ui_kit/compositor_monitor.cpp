@@ -1,6 +1,6 @@
 #include "ui_kit/compositor_monitor.h"
 
-#include "ui_kit/x11_connection.h"
+#include "ui_kit/x11_window_shape.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

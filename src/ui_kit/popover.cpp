@@ -110,12 +110,6 @@ void Popover::paintEvent(QPaintEvent*)
     painter.fillPath(shape.united(arrow), m_fill);
 }
 
-void Popover::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_shaper->refresh();
-}
-
 void Popover::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

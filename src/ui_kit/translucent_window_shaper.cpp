@@ -1,9 +1,12 @@
 #include "ui_kit/translucent_window_shaper.h"
 
 #include "ui_kit/compositor_monitor.h"
+#include "ui_kit/x11_window_shape.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <vector>
@@ -46,24 +49,39 @@ TranslucentWindowShaper::TranslucentWindowShaper(QWidget& window)
     : QObject(&window)
     , m_window(window)
 {
+    window.installEventFilter(this);
     connect(&CompositorMonitor::shared(), &CompositorMonitor::activeChanged, this, &TranslucentWindowShaper::refresh);
 }
 
 void TranslucentWindowShaper::refresh()
 {
-    if (CompositorMonitor::shared().isActive()) {
-        if (!m_window.mask().isEmpty())
-            m_window.clearMask();
+    // A hidden window is shaped when it is shown; rendering the window may
+    // lay out its content, which asks for a refresh again.
+    if (!m_window.isVisible() || m_refreshing)
         return;
+    const QScopedValueRollback refreshing(m_refreshing, true);
+    std::optional<QRegion> shape;
+    if (!CompositorMonitor::shared().isActive()) {
+        shape = opaqueRegion(m_window.grab().toImage());
+        // An empty shape would show nothing at all, not even a new outline.
+        if (shape->isEmpty())
+            shape = QRegion(0, 0, 1, 1);
     }
-    if (!m_window.isVisible())
+    if (m_applied && shape == m_shape)
         return;
-    QRegion painted = opaqueRegion(m_window.grab().toImage());
-    // An empty shape would mean none at all: keep a single pixel instead.
-    if (painted.isEmpty())
-        painted = QRegion(0, 0, 1, 1);
-    if (painted != m_window.mask())
-        m_window.setMask(painted);
+    m_shape = shape;
+    m_applied = true;
+    setWindowShape(m_window, WindowShapeKind::bounding, m_shape);
+}
+
+bool TranslucentWindowShaper::eventFilter(QObject* watched, QEvent* event)
+{
+    // A change of window flags makes a new native window, without a shape.
+    if (watched == &m_window && event->type() == QEvent::Show) {
+        m_applied = false;
+        refresh();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace halvane

@@ -5,6 +5,7 @@
 #include "widget/x11_window_helper.h"
 #include "platform/app_notifications.h"
 #include "ui_kit/translucent_window_shaper.h"
+#include "ui_kit/x11_window_shape.h"
 
 #include <QKeyEvent>
 
@@ -35,6 +36,7 @@ void WidgetWindow::updateShape()
 {
     // The window's own shape is only for a desktop without a compositor:
     // with one, it would cut off everything drawn outside the input region.
+    // Without one, X clips the input to it.
     m_shaper->refresh();
     const QRegion input = m_ignoresMouse ? QRegion() : inputRegion ? inputRegion() : QRegion(rect());
     if (input == m_inputShape && m_inputShapeSent)
@@ -42,7 +44,12 @@ void WidgetWindow::updateShape()
     m_inputShape = input;
     m_inputShapeSent = isVisible();
     if (m_inputShapeSent)
-        setInputShape(*this, m_inputShape);
+        setWindowShape(*this, WindowShapeKind::input, m_inputShape);
+}
+
+std::optional<QRegion> WidgetWindow::windowShape() const
+{
+    return m_shaper->shape();
 }
 
 void WidgetWindow::keyPressEvent(QKeyEvent* event)

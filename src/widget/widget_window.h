@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace halvane {
 
@@ -37,6 +38,8 @@ public:
     void updateShape();
     // The input region last applied, in window coordinates.
     QRegion inputShape() const { return m_inputShape; }
+    // The window's shape while no compositor runs (none with one).
+    std::optional<QRegion> windowShape() const;
 
     const ArrowKeyHold& arrowHold() const { return m_hold; }
 

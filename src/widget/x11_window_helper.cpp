@@ -1,16 +1,12 @@
 #include "widget/x11_window_helper.h"
 
-#include "ui_kit/x11_connection.h"
+#include "ui_kit/x11_window_shape.h"
 
-#include <QRegion>
 #include <QWidget>
 
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace halvane {
 
@@ -47,26 +43,6 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
 }
 
 } // namespace
-
-void setInputShape(QWidget& window, const QRegion& region)
-{
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
-        return;
-    const auto id = xcb_window_t(window.winId());
-    const double scale = window.devicePixelRatioF();
-    std::vector<xcb_rectangle_t> rects;
-    for (const QRect& rect : region) {
-        const int left = int(std::floor(rect.left() * scale));
-        const int top = int(std::floor(rect.top() * scale));
-        const int right = int(std::ceil((rect.right() + 1) * scale));
-        const int bottom = int(std::ceil((rect.bottom() + 1) * scale));
-        rects.push_back({int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
-    }
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                         uint32_t(rects.size()), rects.data());
-    xcb_flush(connection);
-}
 
 void makeStickyOnAllDesktops(QWidget& window)
 {

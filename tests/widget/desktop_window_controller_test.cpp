@@ -14,6 +14,7 @@
 #include "widget/notch_island_state.h"
 #include "widget/widget_root_view.h"
 #include "support/ui/window_fakes.h"
+#include "ui_kit/animation_ticker.h"
 #include "ui_kit/compositor_monitor.h"
 #include "widget/hud_capsule_view.h"
 
@@ -38,7 +39,11 @@ QString text(const char* utf8)
 class DesktopWindowControllerTest : public ::testing::Test {
 protected:
     DesktopWindowControllerTest() { island.updateGeometry(NotchScreenMetrics{}); }
-    ~DesktopWindowControllerTest() override { CompositorMonitor::setOverride(std::nullopt); }
+    ~DesktopWindowControllerTest() override
+    {
+        CompositorMonitor::setOverride(std::nullopt);
+        AnimationTicker::setAnimationsEnabled(true);
+    }
 
     DesktopWindowController& build()
     {
@@ -128,7 +133,7 @@ TEST_F(DesktopWindowControllerTest, ResizesToTheViewKeepingTheTopLeftCorner)
     EXPECT_EQ(input.boundingRect(), QRect(21, 5, 222, 308));
     EXPECT_TRUE(input.contains(QPoint(132, 159)));
     EXPECT_FALSE(input.contains(QPoint(22, 6)));
-    EXPECT_TRUE(panel().mask().isEmpty());   // with a compositor the window keeps its whole drawing
+    EXPECT_EQ(panel().windowShape(), std::nullopt);   // with a compositor the window keeps its whole drawing
 }
 
 TEST_F(DesktopWindowControllerTest, DesktopLayerSitsBelowAndShowingBringsItBackFloating)
@@ -339,13 +344,14 @@ TEST_F(DesktopWindowControllerTest, InputRegionFollowsEveryStyleAfterTheIsland)
 // compositor starts.
 TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDraws)
 {
+    AnimationTicker::setAnimationsEnabled(false);
     CompositorMonitor::setOverride(false);
     settings.setThemeRaw(text("歌词条"));
     build();
     controller->showAndFocus();
     settle();
     const QRect strip = controller->rootView().frontFace()->geometry();
-    QRegion shape = panel().mask();
+    QRegion shape = panel().windowShape().value_or(QRegion());
     ASSERT_FALSE(shape.isEmpty());
     EXPECT_TRUE(shape.contains(QPoint(panel().width() / 2, panel().height() / 2)));
     EXPECT_FALSE(shape.contains(QPoint(2, 2)));
@@ -354,22 +360,22 @@ TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDr
 
     music.showHUD(text("正在播放：Song"));
     const QRect capsule = controller->rootView().hud()->capsuleRect().toAlignedRect();
-    EXPECT_TRUE(panel().mask().contains(capsule.center()));
+    EXPECT_TRUE(panel().windowShape().value_or(QRegion()).contains(capsule.center()));
 
     // The island: its pill only, growing as it expands.
     settings.setThemeRaw(text("灵动岛"));
     settle();
     settle();
-    shape = panel().mask();
+    shape = panel().windowShape().value_or(QRegion());
     ASSERT_FALSE(shape.isEmpty());
     EXPECT_TRUE(shape.contains(QPoint(panel().width() / 2, 4)));
     EXPECT_FALSE(shape.contains(QPoint(panel().width() / 2, 120)));
     EXPECT_FALSE(shape.contains(QPoint(2, 2)));
     controller->expandNotch();
-    EXPECT_TRUE(panel().mask().contains(QPoint(panel().width() / 2, 120)));
+    EXPECT_TRUE(panel().windowShape().value_or(QRegion()).contains(QPoint(panel().width() / 2, 120)));
 
     CompositorMonitor::setOverride(true);
-    EXPECT_TRUE(panel().mask().isEmpty());
+    EXPECT_EQ(panel().windowShape(), std::nullopt);
 }
 
 // After a relaunch the panel has its style's fitted size, wherever it
