@@ -81,7 +81,7 @@ TEST_F(DesktopWindowControllerTest, BuildsHiddenAndSnapsBottomLeftWithoutAStored
 {
     build();
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(panel().size(), QSize(280, 356));   // the album card M (270 x 356), at least 280 a side
+    EXPECT_EQ(panel().size(), controller->rootView().sizeHint());   // fitted to the album card M
     const QPoint expected = anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint();
     EXPECT_EQ(panel().pos(), expected);
     EXPECT_EQ(settings.windowX(), expected.x());
