@@ -175,7 +175,7 @@ TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasC
                           {QStringLiteral("怀旧黑胶"), QStringLiteral("歌词条"), false},
                           {QStringLiteral("怀旧黑胶"), QStringLiteral("灵动岛"), true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.from + QStringLiteral(" → ") + c.to).toStdString());
+        SCOPED_TRACE(QString(c.from + QStringLiteral(" → ") + c.to).toStdString());
         settings.setThemeRaw(c.from);
         hover.setHovered(true);
         auto root = makeRoot();
