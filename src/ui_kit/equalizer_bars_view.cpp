@@ -1,5 +1,6 @@
 #include "ui_kit/equalizer_bars_view.h"
 
+#include "ui_kit/color_scheme.h"
 #include "ui_kit/continuous_corners.h"
 
 #include <QLinearGradient>
@@ -139,7 +140,7 @@ void EqualizerBarsView::paintEvent(QPaintEvent*)
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
 
-    QColor pill = m_primary;
+    QColor pill = m_primary.value_or(ColorScheme::primary());
     pill.setAlphaF(float(kRestPillOpacity + (kPressedPillOpacity - kRestPillOpacity) * p));
     painter.fillPath(continuousRoundedRect(bounds, kPillRadius), pill);
 

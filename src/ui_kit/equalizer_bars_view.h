@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace halvane {
 
@@ -22,9 +23,10 @@ namespace halvane {
 // Use: `new EqualizerBarsView(isPlaying, style, onTap, Scheduler::system(),
 // parent)`; update with `setPlaying`/`setStyle`. The layout size is fixed at
 // 26 × 23; `setPaintScale(0.75)` draws it smaller about its centre without
-// changing the layout. `setPrimaryColor` sets the pill's colour (black on
-// light backgrounds, white on dark). The phase timer (1/24 s) runs while
-// the view is shown and playing.
+// changing the layout. The pill takes the colour scheme's primary colour
+// (black on light, white on dark) unless `setPrimaryColor` fixes one for a
+// background that does not follow the scheme. The phase timer (1/24 s) runs
+// while the view is shown and playing.
 class EqualizerBarsView final : public QWidget {
     Q_OBJECT
 public:
@@ -94,7 +96,7 @@ private:
     bool m_mouseDown = false;
     bool m_isShown = false;   // between a show and a hide event
     qreal m_paintScale = 1.0;
-    QColor m_primary = Qt::black;
+    std::optional<QColor> m_primary;
     AnimatedValue m_press{0.0};
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
+#include "ui_kit/translucent_window_shaper.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,6 +15,7 @@ Popover::Popover(QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground, true);
+    m_shaper = new TranslucentWindowShaper(*this);
 }
 
 void Popover::setContent(QWidget* content)
@@ -106,6 +108,12 @@ void Popover::paintEvent(QPaintEvent*)
     }
     arrow.closeSubpath();
     painter.fillPath(shape.united(arrow), m_fill);
+}
+
+void Popover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_shaper->refresh();
 }
 
 void Popover::hideEvent(QHideEvent* event)

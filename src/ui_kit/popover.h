@@ -9,6 +9,8 @@
 
 namespace halvane {
 
+class TranslucentWindowShaper;
+
 // A popover: a frameless Qt::Popup window with a drawn arrow pointing at the
 // control that opened it. A click outside closes it; however it closes, the
 // bound flag is reset to false and `closed` is emitted.
@@ -17,7 +19,8 @@ namespace halvane {
 // m_popover->setBinding([this](bool open) { m_isShowingList = open;
 // update(); });` and `m_popover->showFor(button)` (which sets the flag to
 // true). The content widget is reparented into the popover and sized by its
-// sizeHint; `setFillColor` sets the card colour (white by default).
+// sizeHint; `setFillColor` sets the card colour (white by default). Without
+// a compositor the window is shaped to its card and arrow.
 class Popover final : public QWidget {
     Q_OBJECT
 public:
@@ -55,12 +58,14 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     QRect cardRect() const;
     QSize cardSize() const;
 
+    TranslucentWindowShaper* m_shaper = nullptr;
     QPointer<QWidget> m_content;
     std::function<void(bool)> m_binding;
     QColor m_fill = QColor(255, 255, 255, 250);

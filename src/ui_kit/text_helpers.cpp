@@ -88,8 +88,10 @@ QStringList wrappedLines(const QString& text, const QFont& font, qreal width, in
 void drawElidedText(QPainter& painter, const QRectF& rect, const QString& text, Qt::TextElideMode mode,
                     Qt::Alignment alignment)
 {
+    // Elided to the width; never cut at the top or bottom, where a line box
+    // lower than the font would take the descenders.
     const QString line = QFontMetricsF(painter.font()).elidedText(text, mode, rect.width());
-    painter.drawText(rect, int(alignment | Qt::TextSingleLine), line);
+    painter.drawText(rect, int(alignment | Qt::TextSingleLine | Qt::TextDontClip), line);
 }
 
 qreal drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, int maxLines,

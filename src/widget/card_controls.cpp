@@ -79,14 +79,19 @@ QWidget* makeHoldFlipButton(WidgetServices& music, int direction, double iconSiz
 QWidget* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent)
 {
     const bool playing = spec.playing && spec.playing();
-    const EqualizerStyle style = spec.style ? spec.style() : EqualizerStyle::classicMP3;
-    auto* bars = new EqualizerBarsView(playing, style, spec.onTap, Scheduler::system(), parent);
+    const auto storedStyle = [settings = spec.style] {
+        return settings ? AlbumCardModel::eqStyleFromRaw(settings->eqStyleRaw()) : EqualizerStyle::classicMP3;
+    };
+    auto* bars = new EqualizerBarsView(playing, storedStyle(), spec.onTap, Scheduler::system(), parent);
     bars->setPaintScale(spec.paintScale);
-    QObject::connect(&music, &WidgetServices::nowPlayingChanged, bars, [bars, spec] {
-        bars->setPlaying(spec.playing && spec.playing());
-        if (spec.style)
-            bars->setStyle(spec.style());
-    });
+    if (spec.primary.isValid())
+        bars->setPrimaryColor(spec.primary);
+    QObject::connect(&music, &WidgetServices::nowPlayingChanged, bars,
+                     [bars, playing = spec.playing] { bars->setPlaying(playing && playing()); });
+    if (spec.style) {
+        QObject::connect(spec.style, &WidgetSettings::eqStyleRawChanged, bars,
+                         [bars, storedStyle] { bars->setStyle(storedStyle()); });
+    }
     return bars;
 }
 

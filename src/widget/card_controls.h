@@ -2,6 +2,7 @@
 
 #include "model/widget_settings_enums.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -30,14 +31,18 @@ QWidget* makePlayPauseButton(WidgetServices& music, PlayButtonLook look, QWidget
 // Previous (-1) or next (+1): a tap steps one record, holding flips fast.
 QWidget* makeHoldFlipButton(WidgetServices& music, int direction, double iconSize, double hitSize, QWidget* parent);
 
-// The three-bar meter, moving while `playing` says so; `onTap` (when set)
-// runs on a tap. `paintScale` shrinks the drawing about its centre without
-// changing the 26 x 23 layout size. It repaints on the music's changes.
+// The three-bar meter, moving while `playing` says so, in the style stored
+// in `style` (following each change at once; the classic style without
+// settings); `onTap` (when set) runs on a tap. `paintScale` shrinks the
+// drawing about its centre without changing the 26 x 23 layout size.
+// `primary` colours the pill (unset: the colour scheme's primary, for a face
+// that follows it). It repaints on the music's changes.
 struct EqualizerSpec {
     std::function<bool()> playing;
-    std::function<EqualizerStyle()> style;
+    WidgetSettings* style = nullptr;
     std::function<void()> onTap;
     double paintScale = 1;
+    QColor primary = {};
 };
 QWidget* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent);
 

@@ -73,18 +73,22 @@ CompactThemeView::CompactThemeView(WidgetServices& music, WidgetSettings& settin
     m_equalizer = CardControls::makeEqualizer(
         music,
         {.playing = [this] { return m_music.isPlaying(); },
-         .style = [this] { return AlbumCardModel::eqStyleFromRaw(m_settings.eqStyleRaw()); },
+         .style = &m_settings,
          .onTap = [this] { CardControls::equalizerTapped(m_settings, m_music); },
-         .paintScale = kEqualizerScale},
+         .paintScale = kEqualizerScale,
+         .primary = Qt::white},   // the strip is dark in either scheme
         this);
 
     m_artwork.setOnChange([this] { update(m_artwork.paintBounds(coverRect().topLeft()).toAlignedRect()); });
     m_controlsOpacity.setOnChange([this] {
+        // The row fades over the line it replaces: repaint all the fade
+        // touches, before and after the row's visibility changes.
+        update(fadeArea());
         const double opacity = m_controlsOpacity.value();
         m_controlsFade->setOpacity(opacity);
         m_controlsFade->setEnabled(opacity < 1);
         m_controls->setVisible(opacity > 0);
-        update(secondLineRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+        update(fadeArea());
     });
     connect(&hoverState, &WidgetHoverState::isHoveredChanged, this, [this] { updateSecondLine(true); });
     connect(&music, &WidgetServices::rapidFlippingChanged, this, [this] {
@@ -146,6 +150,15 @@ QRectF CompactThemeView::secondLineRect() const
     const double columnHeight = kTitleHeight + kColumnSpacing + lineHeight;
     const double top = strip.center().y() - columnHeight / 2 + kTitleHeight + kColumnSpacing;
     return {left, top, strip.right() - kPaddingH - left, lineHeight};
+}
+
+QRect CompactThemeView::fadeArea() const
+{
+    // From the column's top (title) to its lowest line in either layout.
+    const QRectF strip = stripRect();
+    const double left = coverRect().right() + kSpacing;
+    const QRectF column(left, strip.top(), strip.right() - left, strip.height());
+    return column.toAlignedRect().united(m_controls->geometry()).adjusted(-2, -2, 2, 2);
 }
 
 bool CompactThemeView::controlsShown() const

@@ -52,6 +52,9 @@ public:
     QRectF secondLineRect() const;
     bool controlsShown() const;
     QWidget* controls() const { return m_controls; }
+    // What the controls row's fade repaints: the strip's text column in
+    // either layout (title, the line or the row) and the row itself.
+    QRect fadeArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -62,9 +62,12 @@ DesktopWindowController::DesktopWindowController(WidgetServices& music, WidgetSe
         return m_rootView->inputRegion().translated(m_rootView->mapTo(m_window.get(), QPoint(0, 0)));
     };
     m_window->onMoved = [this](const QPoint& origin) { windowDidMove(origin); };
-    connect(m_rootView, &WidgetRootView::inputRegionChanged, m_window.get(), &WidgetWindow::updateInputMask);
+    connect(m_rootView, &WidgetRootView::shapeChanged, m_window.get(), &WidgetWindow::updateShape);
 
     applyWindowLayer(m_settings.layerRaw() == desktopLayerText());
+    // The panel has its style's fitted size before it is placed: a restored
+    // or snapped position is checked and anchored with the size it shows.
+    resizeToFit();
     restoreWindowPosition();
     observeSettings();
 

@@ -51,7 +51,7 @@ GalleryThemeView::GalleryThemeView(WidgetServices& music, WidgetSettings& settin
     m_equalizer = CardControls::makeEqualizer(
         music,
         {.playing = [this] { return m_music.isPlaying(); },
-         .style = [this] { return AlbumCardModel::eqStyleFromRaw(m_settings.eqStyleRaw()); },
+         .style = &m_settings,
          .onTap = [this] { equalizerTapped(); },
          .paintScale = 1.0},
         this);
@@ -143,7 +143,7 @@ QRectF GalleryThemeView::capsuleRect() const
 QRectF GalleryThemeView::titleRowRect() const
 {
     const QRectF cover = coverRect();
-    const double height = WidgetMetrics::kAlbumTitleLineHeight + WidgetMetrics::kAlbumTitleSpacing
+    const double height = WidgetMetrics::albumTitleLineHeight() + WidgetMetrics::kAlbumTitleSpacing
         + WidgetMetrics::kAlbumSubtitleLineHeight;
     return {cover.left(), cover.bottom() + kAlbumCardSpacing, cover.width(), height};
 }
@@ -292,11 +292,11 @@ void GalleryThemeView::paintTitleRow(QPainter& painter, const AlbumCardModel::Pa
     const QRectF text(row.left() + kTitleRowPadding, row.top(), right - row.left() - kTitleRowPadding, row.height());
     painter.setPen(colors.title);
     painter.setFont(uiFont(kTitleFontSize, QFont::Bold));
-    drawElidedText(painter, QRectF(text.left(), text.top(), text.width(), WidgetMetrics::kAlbumTitleLineHeight),
+    drawElidedText(painter, QRectF(text.left(), text.top(), text.width(), WidgetMetrics::albumTitleLineHeight()),
                    track.title, Qt::ElideRight);
     painter.setPen(colors.subtitle);
     painter.setFont(uiFont(kSubtitleFontSize, QFont::Medium));
-    const double subtitleTop = text.top() + WidgetMetrics::kAlbumTitleLineHeight + WidgetMetrics::kAlbumTitleSpacing;
+    const double subtitleTop = text.top() + WidgetMetrics::albumTitleLineHeight() + WidgetMetrics::kAlbumTitleSpacing;
     drawElidedText(painter, QRectF(text.left(), subtitleTop, text.width(), WidgetMetrics::kAlbumSubtitleLineHeight),
                    AlbumCardModel::artistAlbumLine(track), Qt::ElideRight);
 }

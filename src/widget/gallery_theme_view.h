@@ -4,6 +4,7 @@
 #include "widget/album_artwork_painter.h"
 #include "widget/album_card_model.h"
 #include "widget/playback_times.h"
+#include "widget/widget_metrics.h"
 
 #include <QWidget>
 
@@ -40,7 +41,7 @@ public:
     static constexpr double kCapsuleHeight = 3;
     static constexpr double kCapsuleBottom = 10;
     static constexpr double kQuickMenuInset = 10;
-    static constexpr double kTitleFontSize = 14.5;
+    static constexpr double kTitleFontSize = WidgetMetrics::kAlbumTitleFontSize;
     static constexpr double kSubtitleFontSize = 11.5;
     static constexpr double kInfoFontSize = 11.5;
     static constexpr double kTitleRowPadding = 3;

@@ -28,8 +28,12 @@ HudCapsuleView::HudCapsuleView(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     m_presence.setOnChange([this] {
-        if (m_presence.value() <= 0 && m_message.isEmpty())
+        const double presence = m_presence.value();
+        if (presence <= 0 && m_message.isEmpty())
             m_shownText.clear();
+        // Fully in or gone: what the capsule covers is settled.
+        if (presence <= 0 || presence >= 1)
+            Q_EMIT capsuleChanged();
         update();
     });
 }
@@ -46,6 +50,7 @@ void HudCapsuleView::setMessage(const QString& message)
         m_presence.animateTo(0.0, EaseCurve::easeIn(kLeaveSeconds));
     }
     update();
+    Q_EMIT capsuleChanged();
 }
 
 QRectF HudCapsuleView::capsuleRect() const

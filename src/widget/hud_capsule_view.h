@@ -31,6 +31,10 @@ public:
     QRectF capsuleRect() const;
     double presence() const { return m_presence.value(); }
 
+Q_SIGNALS:
+    // The capsule came, went or took another size.
+    void capsuleChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -61,8 +61,8 @@ NotchIslandView::NotchIslandView(WidgetServices& music, NotchIslandState& state,
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     const auto playing = [this] { return reading().playing; };
-    m_collapsedBars = CardControls::makeEqualizer(music, {.playing = playing, .style = {}, .onTap = {}, .paintScale = 0.68}, this);
-    m_panelBars = CardControls::makeEqualizer(music, {.playing = playing, .style = {}, .onTap = {}, .paintScale = 0.72}, this);
+    m_collapsedBars = CardControls::makeEqualizer(music, {.playing = playing, .style = {}, .onTap = {}, .paintScale = 0.68, .primary = Qt::white}, this);
+    m_panelBars = CardControls::makeEqualizer(music, {.playing = playing, .style = {}, .onTap = {}, .paintScale = 0.72, .primary = Qt::white}, this);
     for (QWidget* bars : {m_collapsedBars, m_panelBars})
         bars->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -74,13 +74,26 @@ NotchIslandView::NotchIslandView(WidgetServices& music, NotchIslandState& state,
     m_expansion.setOnChange([this] {
         layoutBars();
         update();
+        Q_EMIT outlineChanged();
     });
-    m_opacity.setOnChange([this] { update(); });
+    m_opacity.setOnChange([this] {
+        update();
+        Q_EMIT outlineChanged();
+    });
+    m_line = NotchIslandModel::collapsedLine(music.currentTrack(), reading().time);
+    m_lineFade.setOnChange([this] {
+        if (m_lineFade.value() >= 1)
+            m_previousLine.clear();
+        update();
+    });
     for (const auto signal : {&NotchIslandState::isExpandedChanged, &NotchIslandState::isSneakPeekingChanged,
                               &NotchIslandState::geometryChanged})
         connect(&state, signal, this, &NotchIslandView::onStateChanged);
     connect(&music, &WidgetServices::nowPlayingChanged, this, &NotchIslandView::onNowPlaying);
-    connect(&music, &WidgetServices::positionChanged, this, qOverload<>(&QWidget::update));
+    connect(&music, &WidgetServices::positionChanged, this, [this] {
+        updateCollapsedLine();
+        update();
+    });
     connect(&music, &WidgetServices::artworkRevisionChanged, this, qOverload<>(&QWidget::update));
     layoutBars();
 }
@@ -96,6 +109,7 @@ void NotchIslandView::onStateChanged()
 {
     m_expansion.animateTo(m_state.isExpanded() ? 1 : 0, kIslandSpring);
     onNowPlaying();
+    Q_EMIT outlineChanged();
 }
 
 void NotchIslandView::onNowPlaying()
@@ -110,8 +124,20 @@ void NotchIslandView::onNowPlaying()
     const double target = hidden ? NotchIslandModel::kIdleOpacity : 1;
     if (target != m_opacity.target())
         m_opacity.animateTo(target, EaseCurve::easeInOut(kIdleFadeSeconds));
+    updateCollapsedLine();
     layoutBars();
     update();
+}
+
+void NotchIslandView::updateCollapsedLine()
+{
+    const QString line = NotchIslandModel::collapsedLine(m_music.currentTrack(), reading().time);
+    if (line == m_line)
+        return;
+    m_previousLine = m_line;
+    m_line = line;
+    m_lineFade.setImmediately(0);
+    m_lineFade.animateTo(1, EaseCurve::easeInOut(kLineFadeSeconds));
 }
 
 QRectF NotchIslandView::islandRect() const
@@ -275,9 +301,15 @@ void NotchIslandView::paintCollapsed(QPainter& painter, const QRectF& island, do
         const double textRight = island.right() - 14 - 22 - 8;
         painter.setPen(whiteAt(0.92));
         painter.setFont(uiFont(11.5, QFont::Medium));
-        const QString line = NotchIslandModel::collapsedLine(m_music.currentTrack(), reading().time);
-        drawElidedText(painter, QRectF(textLeft, island.top(), textRight - textLeft, height), line, Qt::ElideRight,
-                       Qt::AlignCenter);
+        const QRectF lineRect(textLeft, island.top(), textRight - textLeft, height);
+        const double fade = std::clamp(m_lineFade.value(), 0.0, 1.0);
+        const double base = painter.opacity();
+        if (!m_previousLine.isEmpty() && fade < 1) {
+            painter.setOpacity(base * (1 - fade));
+            drawElidedText(painter, lineRect, m_previousLine, Qt::ElideRight, Qt::AlignCenter);
+        }
+        painter.setOpacity(base * fade);
+        drawElidedText(painter, lineRect, m_line, Qt::ElideRight, Qt::AlignCenter);
     }
     painter.restore();
 }

@@ -27,12 +27,19 @@ public:
     static constexpr double kExpandedCorner = 22;
     static constexpr double kIdleFadeSeconds = 0.3;
     static constexpr double kContentPaddingH = 26;
+    // A new collapsed line replaces the old one with this cross-fade.
+    static constexpr double kLineFadeSeconds = 0.22;
     static inline const QString kOpenShopToolTip = QStringLiteral("回到主界面");
 
     NotchIslandView(WidgetServices& music, NotchIslandState& state, QWidget* parent = nullptr);
 
     NotchIslandModel::Reading reading() const;
     QRectF islandRect() const;
+    // The collapsed line now, the one fading out (empty once gone) and how
+    // far the new one has faded in (0 ... 1).
+    QString collapsedLine() const { return m_line; }
+    QString fadingLine() const { return m_previousLine; }
+    double lineFade() const { return m_lineFade.value(); }
     double islandOpacity() const { return m_opacity.value(); }
 
     // Expanded-panel hit areas, in this widget's coordinates.
@@ -40,6 +47,10 @@ public:
     QRectF controlRect(Control control) const;
     // A tap at `point`: what it hits runs (only while expanded).
     bool tap(QPointF point);
+
+Q_SIGNALS:
+    // The island grew, shrank or faded: what it draws has another outline.
+    void outlineChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +61,7 @@ protected:
 private:
     void onStateChanged();
     void onNowPlaying();
+    void updateCollapsedLine();
     void openMainWindow();
     void paintCollapsed(QPainter& painter, const QRectF& island, double opacity);
     void paintExpanded(QPainter& painter, const QRectF& island, double opacity);
@@ -63,6 +75,9 @@ private:
     AnimatedValue m_expansion{0.0};
     AnimatedValue m_opacity{1.0};
     QString m_trackId;
+    QString m_line;
+    QString m_previousLine;
+    AnimatedValue m_lineFade{1.0};
     QWidget* m_collapsedBars = nullptr;
     QWidget* m_panelBars = nullptr;
 };

@@ -72,8 +72,9 @@ void VinylThemeView::resizeEvent(QResizeEvent* event)
 void VinylThemeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The record starts from 0 each time the style is shown.
-    m_angle = 0;
+    // The record starts from 0 with the style (each choice of it builds a
+    // new view); hidden behind the card's back it stops and turns on from
+    // where it stood.
     m_isShown = true;
     updateSpin();
 }

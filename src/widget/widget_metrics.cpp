@@ -1,6 +1,11 @@
 #include "widget/widget_metrics.h"
 
+#include "ui_kit/text_helpers.h"
+
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 namespace halvane::WidgetMetrics {
 
@@ -31,10 +36,15 @@ double albumCoverSide(SizeClass size)
     return 216;
 }
 
+double albumTitleLineHeight()
+{
+    return std::ceil(QFontMetricsF(uiFont(kAlbumTitleFontSize, QFont::Bold)).height());
+}
+
 QSizeF albumCardSize(SizeClass size)
 {
     const double side = albumCoverSide(size);
-    const double titleRow = kAlbumTitleLineHeight + kAlbumTitleSpacing + kAlbumSubtitleLineHeight;
+    const double titleRow = albumTitleLineHeight() + kAlbumTitleSpacing + kAlbumSubtitleLineHeight;
     const double infoStrip = kAlbumInfoLineHeight + 2 * kAlbumInfoPaddingV;
     const double height = side + kAlbumCardSpacing + titleRow + kAlbumCardSpacing + infoStrip;
     return {side + 2 * kAlbumCardPadding, height + 2 * kAlbumCardPadding};

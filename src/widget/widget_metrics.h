@@ -32,7 +32,9 @@ double albumCoverSide(SizeClass size);
 // Album card: its padding, spacings and the fixed heights of its rows.
 constexpr double kAlbumCardPadding = 13;
 constexpr double kAlbumCardSpacing = 12;
-constexpr double kAlbumTitleLineHeight = 18;
+constexpr double kAlbumTitleFontSize = 14.5;
+// The title line is as high as its bold font, so no descender is cut off.
+double albumTitleLineHeight();
 constexpr double kAlbumSubtitleLineHeight = 14;
 constexpr double kAlbumTitleSpacing = 2;
 constexpr double kAlbumInfoLineHeight = 14;

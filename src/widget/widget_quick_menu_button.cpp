@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace halvane {
@@ -36,7 +37,8 @@ WidgetQuickMenuButton::WidgetQuickMenuButton(WidgetSettings& settings, std::func
     setHitShape(HitShape::Circle);
     setToolTipText(kToolTip);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &PaintedButton::clicked, this, &WidgetQuickMenuButton::popMenu);
+    // Queued: the menu's loop never runs inside this button's mouse handling.
+    connect(this, &PaintedButton::clicked, this, &WidgetQuickMenuButton::popMenu, Qt::QueuedConnection);
 }
 
 void WidgetQuickMenuButton::setOpacity(double opacity)
@@ -55,10 +57,18 @@ QList<WidgetMenuEntry> WidgetQuickMenuButton::menuItems() const
 
 void WidgetQuickMenuButton::popMenu()
 {
-    QMenu menu(this);
-    fillWidgetMenu(menu, menuItems(), [this](const WidgetMenuEntry& entry) { m_commands.run(entry); });
+    // The menu is not this button's child, and the button is watched while
+    // the menu runs: whatever an entry does to the card, nothing here is
+    // deleted twice or used after it has gone.
+    QPointer<WidgetQuickMenuButton> self(this);
+    QMenu menu;
+    fillWidgetMenu(menu, menuItems(), [self](const WidgetMenuEntry& entry) {
+        if (self)
+            self->m_commands.run(entry);
+    });
     menu.exec(mapToGlobal(QPoint(0, height())));
-    Q_EMIT menuClosed();
+    if (self)
+        Q_EMIT self->menuClosed();
 }
 
 void WidgetQuickMenuButton::paintShadow(QPainter& painter, const QRectF& buttonRect, double opacity)

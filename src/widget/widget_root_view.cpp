@@ -9,12 +9,14 @@
 #include "widget/card_flip_model.h"
 #include "playback/flip_sounds.h"
 #include "widget/hud_capsule_view.h"
+#include "widget/notch_island_view.h"
 #include "widget/widget_face_factory.h"
 #include "widget/widget_menu_builder.h"
 #include "widget/widget_metrics.h"
 #include "widget/widget_notifications.h"
 #include "widget/widget_services.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -52,7 +54,7 @@ WidgetRootView::WidgetRootView(WidgetServices& music, WidgetSettings& settings, 
         if (name == WidgetNotifications::toggleCardFlip)
             flipCard();
     });
-    connect(&m_settings, &WidgetSettings::themeRawChanged, this, &WidgetRootView::onThemeMaybeChanged);
+    connect(&m_settings, &WidgetSettings::themeRawChanged, this, &WidgetRootView::scheduleRebuild);
     connect(&m_settings, &WidgetSettings::sizeRawChanged, this, [this] {
         updateGeometry();
         layoutFaces();
@@ -90,7 +92,7 @@ void WidgetRootView::startTurn()
         m_backShot = m_back->grab();
         m_front->hide();
         m_back->hide();
-        Q_EMIT inputRegionChanged();
+        Q_EMIT shapeChanged();
     }
     m_flip.animateTo(m_isFlipped ? 1.0 : 0.0, Spring::Params{CardFlipModel::kSpringResponse,
                                                             CardFlipModel::kSpringDamping});
@@ -110,7 +112,7 @@ void WidgetRootView::settle()
     m_frontShot = QPixmap();
     m_backShot = QPixmap();
     showFaceAtRest();
-    Q_EMIT inputRegionChanged();
+    Q_EMIT shapeChanged();
 }
 
 void WidgetRootView::showFaceAtRest()
@@ -121,6 +123,39 @@ void WidgetRootView::showFaceAtRest()
         m_back->setVisible(m_isFlipped);
     if (m_hud)
         m_hud->raise();
+}
+
+void WidgetRootView::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &WidgetRootView::rebuildWhenNoMenuIsOpen, Qt::QueuedConnection);
+}
+
+void WidgetRootView::rebuildWhenNoMenuIsOpen()
+{
+    // The style may have been chosen in a menu that a face owns: that face
+    // lives until the menu has closed.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (m_awaitedPopup != popup) {
+            m_awaitedPopup = popup;
+            popup->installEventFilter(this);
+        }
+        return;
+    }
+    m_rebuildQueued = false;
+    onThemeMaybeChanged();
+}
+
+bool WidgetRootView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_awaitedPopup && (event->type() == QEvent::Hide || event->type() == QEvent::Destroy)) {
+        m_awaitedPopup->removeEventFilter(this);
+        m_awaitedPopup = nullptr;
+        QMetaObject::invokeMethod(this, &WidgetRootView::rebuildWhenNoMenuIsOpen, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WidgetRootView::onThemeMaybeChanged()
@@ -147,17 +182,20 @@ void WidgetRootView::rebuildFaces()
     const auto flip = [this] { flipCard(); };
     if (m_theme == WidgetTheme::notch) {
         m_island = makeIslandView(m_music, m_settings, this);
+        if (auto* island = qobject_cast<NotchIslandView*>(m_island))
+            connect(island, &NotchIslandView::outlineChanged, this, &WidgetRootView::shapeChanged);
         m_island->show();
     } else {
         m_front = makeFrontFace(m_theme, m_music, m_settings, m_hoverState, flip, this);
         m_back = new CardBackView(m_music, m_settings, flip, this);
         m_hud = new HudCapsuleView(this);
         m_hud->setMessage(m_music.hudMessage());
+        connect(m_hud, &HudCapsuleView::capsuleChanged, this, &WidgetRootView::shapeChanged);
         m_hud->show();
         showFaceAtRest();
     }
     layoutFaces();
-    Q_EMIT inputRegionChanged();
+    Q_EMIT shapeChanged();
 }
 
 void WidgetRootView::layoutFaces()
@@ -169,7 +207,7 @@ void WidgetRootView::layoutFaces()
         if (face)
             face->setGeometry(rect());
     }
-    Q_EMIT inputRegionChanged();
+    Q_EMIT shapeChanged();
 }
 
 void WidgetRootView::resizeEvent(QResizeEvent* event)
@@ -201,9 +239,10 @@ QRegion WidgetRootView::inputRegion() const
         const QPainterPath shape = continuousRoundedRect(area, WidgetMetrics::kHoverShapeRadius);
         return QRegion(shape.toFillPolygon().toPolygon());
     };
-    if (isTurning())
-        return padded(false).united(padded(true));
-    return padded(m_isFlipped);
+    QRegion region = isTurning() ? padded(false).united(padded(true)) : padded(m_isFlipped);
+    if (m_hud)
+        region += m_hud->capsuleRect().toAlignedRect().translated(m_hud->pos());
+    return region;
 }
 
 void WidgetRootView::syncHoverWithPointer()

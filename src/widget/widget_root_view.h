@@ -24,7 +24,8 @@ class WidgetSettings;
 // flip sound. At rest only the face towards the viewer is a live widget;
 // during the turn both faces are painted from snapshots under a perspective
 // transform. The flipped state belongs to this view and survives style
-// changes. Right-clicking anywhere opens the widget menu.
+// changes; a new style is built once no menu is open, since a face may own
+// the menu that chose it. Right-clicking anywhere opens the widget menu.
 class WidgetRootView final : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +51,8 @@ public:
 
     // The part that takes clicks, in this view's coordinates: the padded
     // card of the face towards the viewer (both during a turn), with round
-    // corners; the whole view in the island style.
+    // corners, and the HUD capsule while it shows; the whole view in the
+    // island style.
     QRegion inputRegion() const;
 
     // The right-click menu's entries for the current settings, and what
@@ -60,15 +62,19 @@ public:
 
 Q_SIGNALS:
     void cardFlipped();
-    void inputRegionChanged();
+    // The input region or the outline of what is drawn changed.
+    void shapeChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void onThemeMaybeChanged();
+    void scheduleRebuild();
+    void rebuildWhenNoMenuIsOpen();
     void rebuildFaces();
     void layoutFaces();
     void startTurn();
@@ -91,6 +97,8 @@ private:
     HudCapsuleView* m_hud = nullptr;
     QPixmap m_frontShot;
     QPixmap m_backShot;
+    bool m_rebuildQueued = false;
+    QPointer<QWidget> m_awaitedPopup;
 };
 
 } // namespace halvane

@@ -4,9 +4,10 @@
 #include "widget/widget_playback_controls.h"
 #include "widget/x11_window_helper.h"
 #include "platform/app_notifications.h"
+#include "ui_kit/translucent_window_shaper.h"
+#include "ui_kit/x11_window_shape.h"
 
 #include <QKeyEvent>
-#include <QWindow>
 
 namespace halvane {
 
@@ -20,29 +21,35 @@ WidgetWindow::WidgetWindow(Scheduler& scheduler, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    m_shaper = new TranslucentWindowShaper(*this);
 }
 
 void WidgetWindow::setIgnoresMouseEvents(bool ignores)
 {
+    if (ignores == m_ignoresMouse)
+        return;
     m_ignoresMouse = ignores;
-    applyInputTransparency();
+    updateShape();
 }
 
-void WidgetWindow::applyInputTransparency()
+void WidgetWindow::updateShape()
 {
-    // Set on the platform window only: changing the widget's own flags would
-    // hide the panel.
-    if (QWindow* handle = windowHandle())
-        handle->setFlag(Qt::WindowTransparentForInput, m_ignoresMouse);
+    // The window's own shape is only for a desktop without a compositor:
+    // with one, it would cut off everything drawn outside the input region.
+    // Without one, X clips the input to it.
+    m_shaper->refresh();
+    const QRegion input = m_ignoresMouse ? QRegion() : inputRegion ? inputRegion() : QRegion(rect());
+    if (input == m_inputShape && m_inputShapeSent)
+        return;
+    m_inputShape = input;
+    m_inputShapeSent = isVisible();
+    if (m_inputShapeSent)
+        setWindowShape(*this, WindowShapeKind::input, m_inputShape);
 }
 
-void WidgetWindow::updateInputMask()
+std::optional<QRegion> WidgetWindow::windowShape() const
 {
-    const QRegion region = inputRegion ? inputRegion() : QRegion();
-    if (region.isEmpty())
-        clearMask();
-    else
-        setMask(region);
+    return m_shaper->shape();
 }
 
 void WidgetWindow::keyPressEvent(QKeyEvent* event)
@@ -90,7 +97,9 @@ void WidgetWindow::changeEvent(QEvent* event)
 void WidgetWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    applyInputTransparency();
+    // A change of layer makes a new native window, with no shapes.
+    m_inputShapeSent = false;
+    updateShape();
     makeStickyOnAllDesktops(*this);
 }
 
@@ -110,7 +119,7 @@ void WidgetWindow::moveEvent(QMoveEvent* event)
 void WidgetWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateInputMask();
+    updateShape();
 }
 
 } // namespace halvane

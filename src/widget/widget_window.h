@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace halvane {
 
+class TranslucentWindowShaper;
 class WidgetPlaybackControls;
 
 // The desktop widget's frameless, translucent panel and its keys: the arrows
@@ -30,8 +32,14 @@ public:
     void setIgnoresMouseEvents(bool ignores);
     bool ignoresMouseEvents() const { return m_ignoresMouse; }
 
-    // Fits the input mask to `inputRegion`.
-    void updateInputMask();
+    // Fits the part that takes clicks to `inputRegion` (none while the
+    // panel ignores the mouse) and, without a compositor, the window's shape
+    // to what it paints.
+    void updateShape();
+    // The input region last applied, in window coordinates.
+    QRegion inputShape() const { return m_inputShape; }
+    // The window's shape while no compositor runs (none with one).
+    std::optional<QRegion> windowShape() const;
 
     const ArrowKeyHold& arrowHold() const { return m_hold; }
 
@@ -46,9 +54,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyInputTransparency();
-
     WidgetPlaybackControls* m_music = nullptr;
+    TranslucentWindowShaper* m_shaper = nullptr;
+    QRegion m_inputShape;
+    bool m_inputShapeSent = false;
     ArrowKeyHold m_hold;
     bool m_ignoresMouse = false;
 };

@@ -1,8 +1,8 @@
 #include "widget/x11_window_helper.h"
 
-#include <QGuiApplication>
+#include "ui_kit/x11_window_shape.h"
+
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -46,12 +46,9 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
 
 void makeStickyOnAllDesktops(QWidget& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
         return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t* connection = x11->connection();
     const auto id = xcb_window_t(window.winId());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen || id == 0)

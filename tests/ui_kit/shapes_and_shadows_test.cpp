@@ -1,5 +1,6 @@
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
+#include "ui_kit/translucent_window_shaper.h"
 
 #include <QPainter>
 
@@ -7,6 +8,28 @@
 
 namespace halvane {
 namespace {
+
+// A window without a compositor keeps only what it draws mostly opaque: the
+// card (a half-transparent dark fill included), not its soft shadow or the
+// transparent corners around it.
+TEST(OpaqueRegionTest, KeepsTheCardAndDropsItsShadowAndCorners)
+{
+    QImage image(200, 140, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF card(30, 20, 140, 90);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ShadowCache::shared().drawShadow(painter, card, 16, QColor(0, 0, 0, 90), 16, QPointF(0, 8));
+        painter.fillPath(continuousRoundedRect(card, 16), QColor(18, 18, 22, 190));
+    }
+    const QRegion region = opaqueRegion(image);
+    EXPECT_TRUE(region.contains(card.center().toPoint()));
+    EXPECT_TRUE(region.contains(QPoint(int(card.center().x()), int(card.top()) + 1)));
+    EXPECT_FALSE(region.contains(QPoint(int(card.left()) + 1, int(card.top()) + 1)));   // round corner
+    EXPECT_FALSE(region.contains(QPoint(int(card.center().x()), int(card.bottom()) + 6)));   // shadow
+    EXPECT_FALSE(region.contains(QPoint(5, 5)));
+}
 
 TEST(ContinuousCornersTest, ShapeFillsTheRectWithSmootherCornersThanAnArc)
 {

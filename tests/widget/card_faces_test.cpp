@@ -2,7 +2,10 @@
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/color_scheme.h"
 #include "widget/card_back_view.h"
+#include "widget/card_controls.h"
+#include "widget/compact_theme_view.h"
 #include "widget/cover_controls_overlay.h"
+#include "ui_kit/equalizer_bars_view.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/lyric_rows_view.h"
 #include "widget/widget_quick_menu_button.h"
@@ -99,6 +102,52 @@ TEST_F(CardFacesTest, EqualizerTapStoresTheOtherStyleAndNamesIt)
     EXPECT_EQ(settings.eqStyleRaw(), QStringLiteral("红黄绿 MP3 波形"));
     EXPECT_EQ(services.calls, (QStringList{QStringLiteral("showHUD 波形：极简天蓝波形"),
                                            QStringLiteral("showHUD 波形：红黄绿 MP3 波形")}));
+}
+
+TEST_F(CardFacesTest, EqualizerTapRecoloursTheBarsOfEveryFaceAtOnce)
+{
+    GalleryThemeView card(services, settings, hover, [] {});
+    CompactThemeView strip(services, settings, hover, [] {});
+    auto* cardBars = card.findChild<EqualizerBarsView*>();
+    auto* stripBars = strip.findChild<EqualizerBarsView*>();
+    ASSERT_NE(cardBars, nullptr);
+    ASSERT_NE(stripBars, nullptr);
+    EXPECT_EQ(cardBars->style(), EqualizerStyle::classicMP3);
+    card.equalizerTapped();
+    EXPECT_EQ(cardBars->style(), EqualizerStyle::monochrome);
+    EXPECT_EQ(stripBars->style(), EqualizerStyle::monochrome);
+    CardControls::equalizerTapped(settings, services);   // the strip's own tap
+    EXPECT_EQ(cardBars->style(), EqualizerStyle::classicMP3);
+    EXPECT_EQ(stripBars->style(), EqualizerStyle::classicMP3);
+}
+
+// The pill behind the bars is the primary colour at 0.06: black on a light
+// card, white on a dark one and always on the dark strip.
+TEST_F(CardFacesTest, EqualizerPillTakesThePrimaryColourOfItsBackground)
+{
+    const auto pillColour = [](QWidget& face) {
+        auto* bars = face.findChild<EqualizerBarsView*>();
+        const QImage image = bars->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        return image.pixelColor(4, image.height() / 2);   // inside the pill, left of the bars
+    };
+    struct Case {
+        bool dark;
+        bool strip;
+        bool white;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+        SCOPED_TRACE(QStringLiteral("dark %1 strip %2").arg(c.dark).arg(c.strip).toStdString());
+        ColorScheme::setOverride(c.dark);
+        std::unique_ptr<QWidget> face;
+        if (c.strip)
+            face = std::make_unique<CompactThemeView>(services, settings, hover, [] {});
+        else
+            face = std::make_unique<GalleryThemeView>(services, settings, hover, [] {});
+        const QColor pill = pillColour(*face);
+        EXPECT_GT(pill.alpha(), 0);
+        EXPECT_EQ(pill.red() > 128, c.white);
+    }
+    ColorScheme::setOverride(false);
 }
 
 TEST_F(CardFacesTest, QuickMenuIsTheQuickVariantAndFlipsThroughItsAction)

@@ -14,6 +14,9 @@
 #include "widget/notch_island_state.h"
 #include "widget/widget_root_view.h"
 #include "support/ui/window_fakes.h"
+#include "ui_kit/animation_ticker.h"
+#include "ui_kit/compositor_monitor.h"
+#include "widget/hud_capsule_view.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -36,6 +39,11 @@ QString text(const char* utf8)
 class DesktopWindowControllerTest : public ::testing::Test {
 protected:
     DesktopWindowControllerTest() { island.updateGeometry(NotchScreenMetrics{}); }
+    ~DesktopWindowControllerTest() override
+    {
+        CompositorMonitor::setOverride(std::nullopt);
+        AnimationTicker::setAnimationsEnabled(true);
+    }
 
     DesktopWindowController& build()
     {
@@ -73,7 +81,7 @@ TEST_F(DesktopWindowControllerTest, BuildsHiddenAndSnapsBottomLeftWithoutAStored
 {
     build();
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(panel().size(), QSize(280, 356));   // the album card M (270 x 356), at least 280 a side
+    EXPECT_EQ(panel().size(), controller->rootView().sizeHint());   // fitted to the album card M
     const QPoint expected = anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint();
     EXPECT_EQ(panel().pos(), expected);
     EXPECT_EQ(settings.windowX(), expected.x());
@@ -121,10 +129,11 @@ TEST_F(DesktopWindowControllerTest, ResizesToTheViewKeepingTheTopLeftCorner)
     EXPECT_EQ(panel().geometry(), QRect(200, 150, 264, 318));   // the S back (236 x 290) is the larger face
     // Transparent margins let clicks through: only the padded card (194 x 280
     // plus 14 a side, round corners) takes them.
-    const QRegion mask = panel().mask();
-    EXPECT_EQ(mask.boundingRect(), QRect(21, 5, 222, 308));
-    EXPECT_TRUE(mask.contains(QPoint(132, 159)));
-    EXPECT_FALSE(mask.contains(QPoint(22, 6)));
+    const QRegion input = panel().inputShape();
+    EXPECT_EQ(input.boundingRect(), QRect(21, 5, 222, 308));
+    EXPECT_TRUE(input.contains(QPoint(132, 159)));
+    EXPECT_FALSE(input.contains(QPoint(22, 6)));
+    EXPECT_EQ(panel().windowShape(), std::nullopt);   // with a compositor the window keeps its whole drawing
 }
 
 TEST_F(DesktopWindowControllerTest, DesktopLayerSitsBelowAndShowingBringsItBackFloating)
@@ -286,6 +295,105 @@ TEST_F(DesktopWindowControllerTest, NotchIslandHangsAtTheTopAndExpandsOnHover)
     EXPECT_FALSE(island.isExpanded());
     EXPECT_FALSE(panel().ignoresMouseEvents());
     EXPECT_TRUE(hosting->isMovable());
+}
+
+// The input region follows the style, the size and the layer after the
+// island (whose collapsed panel takes no clicks at all).
+TEST_F(DesktopWindowControllerTest, InputRegionFollowsEveryStyleAfterTheIsland)
+{
+    settings.setThemeRaw(text("灵动岛"));
+    build();
+    controller->showAndFocus();
+    settle();
+    EXPECT_TRUE(panel().inputShape().isEmpty());
+    controller->expandNotch();
+    EXPECT_EQ(panel().inputShape(), QRegion(panel().rect()));
+
+    struct Step {
+        const char* theme;
+        const char* size;
+        const char* layer;
+    };
+    for (const Step& step : {Step{"专辑卡", "M", "窗口置顶"}, Step{"专辑卡", "L", "窗口置底"},
+                             Step{"怀旧黑胶", "M", "窗口置顶"}, Step{"歌词条", "S", "窗口置顶"}}) {
+        SCOPED_TRACE(std::string(step.theme) + " " + step.size + " " + step.layer);
+        settings.setThemeRaw(text(step.theme));
+        settings.setSizeRaw(text(step.size));
+        settings.setLayerRaw(text(step.layer));
+        settle();
+        settle();
+        const QRect card = controller->rootView().frontFace()->geometry();
+        const QRegion input = panel().inputShape();
+        const QRect bounds = input.boundingRect();
+        // The padded card of the face towards the viewer, whole.
+        const WidgetRootView& root = controller->rootView();
+        EXPECT_EQ(input, root.inputRegion().translated(root.mapTo(&panel(), QPoint(0, 0))));
+        EXPECT_TRUE(input.contains(QPoint(card.center().x(), bounds.bottom() - 20)));
+        EXPECT_TRUE(input.contains(QPoint(bounds.left() + 20, card.center().y())));
+        EXPECT_FALSE(panel().ignoresMouseEvents());
+    }
+
+    // The HUD capsule above the strip takes part while it shows.
+    music.showHUD(text("波形：极简天蓝波形"));
+    const QRect capsule = controller->rootView().hud()->capsuleRect().toAlignedRect();
+    EXPECT_TRUE(panel().inputShape().contains(capsule.center()));
+}
+
+// On a desktop without a compositor, every transparent pixel would show
+// black: the panel is shaped to what it draws, and loses its shape when a
+// compositor starts.
+TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDraws)
+{
+    AnimationTicker::setAnimationsEnabled(false);
+    CompositorMonitor::setOverride(false);
+    settings.setThemeRaw(text("歌词条"));
+    build();
+    controller->showAndFocus();
+    settle();
+    const QRect strip = controller->rootView().frontFace()->geometry();
+    QRegion shape = panel().windowShape().value_or(QRegion());
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_TRUE(shape.contains(QPoint(panel().width() / 2, panel().height() / 2)));
+    EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+    EXPECT_FALSE(shape.contains(QPoint(panel().width() / 2, 4)));   // the band above the strip
+    EXPECT_LT(shape.boundingRect().height(), strip.height());
+
+    music.showHUD(text("正在播放：Song"));
+    const QRect capsule = controller->rootView().hud()->capsuleRect().toAlignedRect();
+    EXPECT_TRUE(panel().windowShape().value_or(QRegion()).contains(capsule.center()));
+
+    // The island: its pill only, growing as it expands.
+    settings.setThemeRaw(text("灵动岛"));
+    settle();
+    settle();
+    shape = panel().windowShape().value_or(QRegion());
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_TRUE(shape.contains(QPoint(panel().width() / 2, 4)));
+    EXPECT_FALSE(shape.contains(QPoint(panel().width() / 2, 120)));
+    EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+    controller->expandNotch();
+    EXPECT_TRUE(panel().windowShape().value_or(QRegion()).contains(QPoint(panel().width() / 2, 120)));
+
+    CompositorMonitor::setOverride(true);
+    EXPECT_EQ(panel().windowShape(), std::nullopt);
+}
+
+// After a relaunch the panel has its style's fitted size, wherever it
+// stood.
+TEST_F(DesktopWindowControllerTest, ThePanelIsFittedBeforeItIsPlaced)
+{
+    settings.setThemeRaw(text("歌词条"));
+    settings.setWindowX(100);
+    settings.setWindowY(120);
+    build();
+    EXPECT_EQ(panel().geometry(), QRect(100, 120, 344, 248));
+    controller->showAndFocus();
+    EXPECT_EQ(panel().size(), QSize(344, 248));
+
+    settings.setWindowX(-1);
+    build();
+    EXPECT_EQ(panel().size(), QSize(344, 248));
+    EXPECT_EQ(panel().pos(), anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), QSize(344, 248)).toPoint());
 }
 
 TEST_F(DesktopWindowControllerTest, LateExpandAfterLeavingTheIslandStyleDoesNothing)

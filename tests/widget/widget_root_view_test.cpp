@@ -7,12 +7,19 @@
 #include "widget/gallery_theme_view.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/widget_notifications.h"
+#include "widget/widget_quick_menu_button.h"
 #include "widget/widget_root_view.h"
+#include "widget/vinyl_theme_view.h"
+#include "widget/widget_metrics.h"
 #include "widget_screenshots.h"
 #include "widget_test_fixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
 
 using namespace halvane;
 
@@ -86,6 +93,7 @@ TEST_F(WidgetRootViewTest, IslandStyleKeepsTheFlippedStateForTheCard)
     EXPECT_EQ(services.sounds.played.size(), 1);
 
     settings.setThemeRaw(QStringLiteral("专辑卡"));
+    QCoreApplication::processEvents();
     ASSERT_NE(root->backFace(), nullptr);
     EXPECT_TRUE(root->isCardFlipped());
     EXPECT_TRUE(root->backFace()->isVisible());
@@ -133,6 +141,111 @@ TEST_F(WidgetRootViewTest, InputRegionFollowsTheFaceTowardsTheViewer)
     root->flipCard();
     EXPECT_TRUE(root->inputRegion().contains(QPoint(172, 20)));
     EXPECT_FALSE(root->inputRegion().contains(QPoint(1, 1)));   // round corners
+}
+
+TEST_F(WidgetRootViewTest, HudCapsuleTakesPartInTheInputRegionWhileItShows)
+{
+    settings.setThemeRaw(QStringLiteral("歌词条"));
+    auto root = makeRoot();
+    QSignalSpy shapeChanges(root.get(), &WidgetRootView::shapeChanged);
+    const QPoint capsuleTop(root->width() / 2, int(HudCapsuleView::kTopInset) + 2);
+    ASSERT_FALSE(root->inputRegion().contains(capsuleTop));   // above the strip's padded card
+
+    services.showHUD(QStringLiteral("正在播放：Song"));
+    EXPECT_GE(shapeChanges.count(), 1);
+    EXPECT_TRUE(root->inputRegion().contains(capsuleTop));
+    EXPECT_TRUE(root->inputRegion().contains(root->hud()->capsuleRect().toAlignedRect().translated(root->hud()->pos())));
+
+    services.hud.clear();
+    Q_EMIT services.hudMessageChanged();
+    EXPECT_FALSE(root->inputRegion().contains(capsuleTop));
+}
+
+// A style chosen in the album card's own quick menu (also the vinyl's
+// sleeve) replaces the card, and the button running that menu, only once the
+// menu has closed; entries may run while it is open or after it hid.
+TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasClosed)
+{
+    struct Case {
+        QString from;
+        QString to;
+        bool hideBeforeChoosing;
+    };
+    const Case cases[] = {{QStringLiteral("专辑卡"), QStringLiteral("歌词条"), false},
+                          {QStringLiteral("专辑卡"), QStringLiteral("灵动岛"), true},
+                          {QStringLiteral("怀旧黑胶"), QStringLiteral("歌词条"), false},
+                          {QStringLiteral("怀旧黑胶"), QStringLiteral("灵动岛"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.from + QStringLiteral(" → ") + c.to).toStdString());
+        settings.setThemeRaw(c.from);
+        hover.setHovered(true);
+        auto root = makeRoot();
+        auto* button = root->frontFace()->findChild<WidgetQuickMenuButton*>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+
+        bool chosen = false;
+        bool rebuiltWhileOpen = false;
+        QTimer::singleShot(0, root.get(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QMenu* styles = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->menu() && action->text() == QStringLiteral("组件样式"))
+                    styles = action->menu();
+            }
+            ASSERT_NE(styles, nullptr);
+            for (QAction* action : styles->actions()) {
+                if (action->text() != c.to)
+                    continue;
+                if (c.hideBeforeChoosing)
+                    menu->hide();   // as a click does: the menus close, then the entry runs
+                action->trigger();
+                chosen = true;
+            }
+            // A closed menu may still be inside its loop: the card may go now.
+            QCoreApplication::processEvents();
+            rebuiltWhileOpen = menu->isVisible() && root->theme() != WidgetMetrics::themeFromRaw(c.from);
+            menu->hide();
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();   // the menu runs and closes
+        QCoreApplication::processEvents();   // the new style is built
+
+        EXPECT_TRUE(chosen);
+        EXPECT_FALSE(rebuiltWhileOpen);
+        EXPECT_EQ(root->theme(), WidgetMetrics::themeFromRaw(c.to));
+        EXPECT_EQ(settings.themeRaw(), c.to);
+        hover.setHovered(false);
+    }
+}
+
+// The record turns on from where it stood after the card was turned to its
+// back and front again; a new choice of the style starts it at 0.
+TEST_F(WidgetRootViewTest, VinylKeepsItsAngleAcrossFlips)
+{
+    settings.setThemeRaw(QStringLiteral("怀旧黑胶"));
+    services.playing = true;
+    auto root = makeRoot();
+    auto* vinyl = qobject_cast<VinylThemeView*>(root->frontFace());
+    ASSERT_NE(vinyl, nullptr);
+    for (int i = 0; i < 10; ++i)
+        vinyl->spinTick();
+    const double angle = vinyl->angle();
+    ASSERT_GT(angle, 0);
+    root->flipCard();
+    ASSERT_FALSE(vinyl->isVisible());
+    root->flipCard();
+    ASSERT_TRUE(vinyl->isVisible());
+    EXPECT_DOUBLE_EQ(vinyl->angle(), angle);
+
+    settings.setThemeRaw(QStringLiteral("专辑卡"));
+    QCoreApplication::processEvents();
+    settings.setThemeRaw(QStringLiteral("怀旧黑胶"));
+    QCoreApplication::processEvents();
+    auto* fresh = qobject_cast<VinylThemeView*>(root->frontFace());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->angle(), 0);
 }
 
 TEST_F(WidgetRootViewTest, RightClickMenuIsTheWidgetMenu)

@@ -1,0 +1,51 @@
+#include "ui_kit/x11_window_shape.h"
+
+#include <QGuiApplication>
+#include <QRegion>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace halvane {
+
+xcb_connection_t* x11Connection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+void setWindowShape(QWidget& window, WindowShapeKind kind, const std::optional<QRegion>& region)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_shape_kind_t shapeKind = kind == WindowShapeKind::bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT;
+    if (!region) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, shapeKind, id, 0, 0, XCB_NONE);
+        xcb_flush(connection);
+        return;
+    }
+    const double scale = window.devicePixelRatioF();
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& rect : *region) {
+        const int left = int(std::floor(rect.left() * scale));
+        const int top = int(std::floor(rect.top() * scale));
+        const int right = int(std::ceil((rect.right() + 1) * scale));
+        const int bottom = int(std::ceil((rect.bottom() + 1) * scale));
+        rects.push_back({int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, shapeKind, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                         uint32_t(rects.size()), rects.data());
+    xcb_flush(connection);
+}
+
+} // namespace halvane

@@ -1,0 +1,52 @@
+#include "support/manual_scheduler.h"
+#include "ui_kit/animation_ticker.h"
+#include "widget/notch_island_state.h"
+#include "widget/notch_island_view.h"
+#include "widget_test_fixture.h"
+
+using namespace halvane;
+
+namespace {
+
+class NotchIslandViewTest : public test::WidgetFixture {
+protected:
+    NotchIslandViewTest()
+    {
+        AnimationTicker::setShared(&ticker);
+        AnimationTicker::setAnimationsEnabled(true);
+    }
+    ~NotchIslandViewTest() override { AnimationTicker::setShared(nullptr); }
+
+    test::ManualScheduler clock;
+    AnimationTicker ticker{clock, &clock};
+    NotchIslandState state{clock};
+};
+
+} // namespace
+
+TEST_F(NotchIslandViewTest, ANewCollapsedLineCrossFadesWithTheOldOne)
+{
+    services.tracks[0].title = QStringLiteral("First");
+    services.tracks[0].artist = QStringLiteral("A");
+    NotchIslandView island(services, state);
+    island.resize(420, 176);
+    const QString first = island.collapsedLine();
+    ASSERT_EQ(first, QStringLiteral("First · A"));
+    EXPECT_EQ(island.lineFade(), 1);
+
+    services.tracks[0].title = QStringLiteral("Second");
+    Q_EMIT services.nowPlayingChanged();
+    EXPECT_EQ(island.collapsedLine(), QStringLiteral("Second · A"));
+    EXPECT_EQ(island.fadingLine(), first);
+    EXPECT_EQ(island.lineFade(), 0);
+
+    ticker.tick(NotchIslandView::kLineFadeSeconds / 2);
+    EXPECT_NEAR(island.lineFade(), 0.5, 0.05);   // ease in-out: half way at half time
+    ticker.tick(NotchIslandView::kLineFadeSeconds / 2 + 0.01);
+    EXPECT_EQ(island.lineFade(), 1);
+    EXPECT_TRUE(island.fadingLine().isEmpty());
+
+    // The same line again starts nothing.
+    Q_EMIT services.nowPlayingChanged();
+    EXPECT_EQ(island.lineFade(), 1);
+}
