@@ -78,30 +78,22 @@ inline int runWithCoreApplication(int argc, char** argv)
     return 0;
 }
 
-// Runs the registered benchmarks inside a GUI application (offscreen unless
-// the caller chose a platform).
-inline int runWithGuiApplication(int argc, char** argv)
+// Runs the registered benchmarks inside an application of type App
+// (QGuiApplication or QApplication), offscreen unless the caller chose a
+// platform.
+template <typename App>
+int runWithApplication(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
 
-// Runs the registered benchmarks inside a widgets application (offscreen
-// unless the caller chose a platform).
-inline int runWithWidgetsApplication(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+inline int runWithGuiApplication(int argc, char** argv) { return runWithApplication<QGuiApplication>(argc, argv); }
+inline int runWithWidgetsApplication(int argc, char** argv) { return runWithApplication<QApplication>(argc, argv); }
 
 } // namespace halvane::bench

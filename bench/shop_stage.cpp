@@ -4,6 +4,7 @@
 // drawn with plain affine transforms; a full snow frame against the classic
 // frame of the same size. CPU times count every thread of the process: the
 // raster engine hands large transformed fills to its worker threads.
+#include "bench_support.h"
 #include "shop/record_shop_selection_state.h"
 #include "platform/telemetry.h"
 #include "library/widget_settings.h"
@@ -210,13 +211,4 @@ BENCHMARK(BackdropClassicFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 BENCHMARK(BackdropSnow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BackdropFireplace)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWithWidgetsApplication(argc, argv); }
