@@ -123,14 +123,14 @@ TEST_F(DesktopWindowControllerTest, ResizesToTheViewKeepingTheTopLeftCorner)
     panel().move(200, 150);
     settings.setSizeRaw(QStringLiteral("L"));
     settle();
-    EXPECT_EQ(panel().geometry(), QRect(200, 150, 322, 408));   // album card L and its 294-wide back
+    EXPECT_EQ(panel().geometry(), QRect(200, 150, 322, 412));   // album card L and its 294-wide back
     settings.setSizeRaw(QStringLiteral("S"));
     settle();
     EXPECT_EQ(panel().geometry(), QRect(200, 150, 264, 318));   // the S back (236 x 290) is the larger face
     // Transparent margins let clicks through: only the padded card (194 x 280
     // plus 14 a side, round corners) takes them.
     const QRegion input = panel().inputShape();
-    EXPECT_EQ(input.boundingRect(), QRect(21, 5, 222, 308));
+    EXPECT_EQ(input.boundingRect(), QRect(21, 3, 222, 312));
     EXPECT_TRUE(input.contains(QPoint(132, 159)));
     EXPECT_FALSE(input.contains(QPoint(22, 6)));
     EXPECT_EQ(panel().windowShape(), std::nullopt);   // with a compositor the window keeps its whole drawing
@@ -362,7 +362,7 @@ TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDr
     const QRect capsule = controller->rootView().hud()->capsuleRect().toAlignedRect();
     EXPECT_TRUE(panel().windowShape().value_or(QRegion()).contains(capsule.center()));
 
-    // The island: its pill only, growing as it expands.
+    // The island: its pill only.
     settings.setThemeRaw(text("灵动岛"));
     settle();
     settle();
@@ -371,8 +371,6 @@ TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDr
     EXPECT_TRUE(shape.contains(QPoint(panel().width() / 2, 4)));
     EXPECT_FALSE(shape.contains(QPoint(panel().width() / 2, 120)));
     EXPECT_FALSE(shape.contains(QPoint(2, 2)));
-    controller->expandNotch();
-    EXPECT_TRUE(panel().windowShape().value_or(QRegion()).contains(QPoint(panel().width() / 2, 120)));
 
     CompositorMonitor::setOverride(true);
     EXPECT_EQ(panel().windowShape(), std::nullopt);

@@ -44,7 +44,7 @@ TEST(WidgetMetricsTest, PanelIsUnionOfBothFacesPlusPadding)
     // the 312-high back.
     const QSizeF albumM = albumCardSize(SizeClass::medium);
     EXPECT_DOUBLE_EQ(albumM.width(), 242);
-    EXPECT_NEAR(albumM.height(), 327, 2);
+    EXPECT_NEAR(albumM.height(), 331, 2);   // the title line as high as its font
     EXPECT_DOUBLE_EQ(albumCardSize(SizeClass::small).width(), 194);
     EXPECT_DOUBLE_EQ(albumCardSize(SizeClass::large).width(), 294);
 
