@@ -82,8 +82,9 @@ TEST(StepResult, WebAnswersAreToldApartByKind)
         const StepResult<QJsonObject> read =
             HttpClient::read<QJsonObject>(response, lcPlatform(), QStringLiteral("test"), jsonObject);
         EXPECT_EQ(read.failure(), c.expected) << c.name << ": " << qPrintable(response.failureDetail());
-        if (c.expected && *c.expected != StepFailure::badReply)
+        if (c.expected && *c.expected != StepFailure::badReply) {
             EXPECT_EQ(response.failure(), c.expected) << c.name;
+        }
     }
 }
 

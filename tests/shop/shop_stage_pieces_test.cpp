@@ -105,7 +105,7 @@ protected:
     // between taps.
     void expectEveryLyricTapSeeks()
     {
-        services.readings.localFiles.time = 21;
+        services.readings.player.position = 21;
         playRecord3(true, lyricLines({0, 10, 20, 30, 40, 50, 60}));
         selection.setShowingNowPlaying(true);
         turn();
@@ -126,7 +126,7 @@ protected:
             ASSERT_EQ(transport.calls.filter(QStringLiteral("seek provider")).size(), ++seeks) << "line " << line;
             EXPECT_EQ(transport.calls.last(), QStringLiteral("seek provider 本地音乐 %1").arg(line * 10));
             // The source reports the new time a moment later.
-            services.readings.localFiles.time = line * 10 + 0.5;
+            services.readings.player.position = line * 10 + 0.5;
             services.touch();
             scheduler.advance(1000);
             turn();

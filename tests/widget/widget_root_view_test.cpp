@@ -164,7 +164,7 @@ TEST_F(WidgetRootViewTest, HudCapsuleTakesPartInTheInputRegionWhileItShows)
 // A style chosen in the album card's own quick menu (also the vinyl's
 // sleeve) replaces the card, and the button running that menu, only once the
 // menu has closed; entries may run while it is open or after it hid.
-TEST_F(WidgetRootViewTest, DISABLED_StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasClosed)
+TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasClosed)
 {
     struct Case {
         QString from;
@@ -186,9 +186,14 @@ TEST_F(WidgetRootViewTest, DISABLED_StyleChosenInTheCardsQuickMenuRebuildsOnceTh
 
         bool chosen = false;
         bool rebuiltWhileOpen = false;
-        QTimer::singleShot(0, root.get(), [&] {
+        // The button opens its menu from a queued call: wait for the menu.
+        QTimer waitForMenu;
+        waitForMenu.setInterval(5);
+        QObject::connect(&waitForMenu, &QTimer::timeout, root.get(), [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
+            if (!menu)
+                return;
+            waitForMenu.stop();
             QMenu* styles = nullptr;
             for (QAction* action : menu->actions()) {
                 if (action->menu() && action->text() == QStringLiteral("组件样式"))
@@ -208,9 +213,11 @@ TEST_F(WidgetRootViewTest, DISABLED_StyleChosenInTheCardsQuickMenuRebuildsOnceTh
             rebuiltWhileOpen = menu->isVisible() && root->theme() != WidgetMetrics::themeFromRaw(c.from);
             menu->hide();
         });
+        waitForMenu.start();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QCoreApplication::processEvents();   // the menu runs and closes
         QCoreApplication::processEvents();   // the new style is built
+        waitForMenu.stop();
 
         EXPECT_TRUE(chosen);
         EXPECT_FALSE(rebuiltWhileOpen);

@@ -64,7 +64,7 @@ QCoro::Task<NetEaseTrackPage> NetEaseCliClient::fetchTracksPage(QString playlist
     const StepResult<QByteArray> output = co_await run(*command, m_fetchTimeLimitMs, step);
     if (!output)
         co_return NetEaseTrackPage{{}, output.failure()};
-    co_return NetEaseTrackPage{NetEaseCliReader::parseTrackPage(output.value())};
+    co_return NetEaseTrackPage{NetEaseCliReader::parseTrackPage(output.value()), std::nullopt};
 }
 
 } // namespace halvane
