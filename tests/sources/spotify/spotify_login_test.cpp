@@ -303,6 +303,11 @@ protected:
 
 TEST_F(SpotifyCallbackListenerTest, AcceptingResumesAfterRunningOutOfFileDescriptors)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers test memory through a pipe of their own: with no
+    // descriptor left they take every virtual call for a bad object.
+    GTEST_SKIP() << "needs file descriptors the sanitizers' checks use";
+#endif
     auto* tcp = listener.findChild<QTcpServer*>();
     ASSERT_NE(tcp, nullptr);
     QSignalSpy acceptErrors(tcp, &QTcpServer::acceptError);
