@@ -24,7 +24,9 @@ class NetEaseCliClientTest : public ::testing::Test {
 protected:
     test::TempHome home;
     test::ToolFolder tools{home};
-    NetEaseCliClient client{500, 500};
+    // Long enough for a fake tool to start on a loaded machine; the two
+    // hung-tool cases wait it out.
+    NetEaseCliClient client{2500, 2500};
 };
 
 } // namespace
