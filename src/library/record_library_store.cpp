@@ -46,7 +46,10 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
     const QString storedBackend = m_preferences.value(QLatin1String(kBackendPreferenceKey)).toString();
     if (const auto backend = enumFromRaw<LibraryBackend>(storedBackend))
         m_backend = *backend;
-    loadCache();
+    if (dependencies.cacheReads)
+        loadCacheOn(*dependencies.cacheReads);
+    else
+        loadCache();
 }
 
 RecordLibraryStore::~RecordLibraryStore() = default;
@@ -232,6 +235,10 @@ void RecordLibraryStore::applyCachedShelf(const PersistedLibraryPayload& payload
 
 void RecordLibraryStore::saveCache()
 {
+    if (m_isLoading) {
+        m_saveAfterLoad = true;
+        return;
+    }
     m_cache.save(cacheFileURL(), LibraryCache::payload(m_selectedPlaylistId, m_playlists, m_tracks, m_customGenres,
                                                        m_lastSyncedAt.value_or(m_clock.now())));
 }
