@@ -70,7 +70,9 @@ CompositionRoot::Objects::Objects()
     , spotifySource(spotify)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
-    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry})
+    // The cache is decoded on a worker while the first frame paints.
+    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry,
+             &Executor::background()})
     , appleMusicAccess(store)
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
