@@ -43,6 +43,18 @@ protected:
         ASSERT_TRUE(LibraryCacheFile::write(payload, LibraryCacheFile::location(backend)));
     }
 
+    // A cache of `trackCount` tracks in albums of ten, the second one moved to jazz.
+    static PersistedLibraryPayload cachedShelf(int trackCount = 30)
+    {
+        PersistedLibraryPayload payload;
+        payload.playlistId = QStringLiteral("p1");
+        payload.playlists = {{QStringLiteral("p1"), 0, QStringLiteral("Mine"), trackCount, 0, std::nullopt}};
+        payload.tracks = numberedTracks(trackCount);
+        payload.syncedAt = QDateTime::fromSecsSinceEpoch(1'650'000'000, QTimeZone::utc());
+        payload.customGenres = {{QStringLiteral("Album 1::Ann"), GenreShelf::jazzSoul}};
+        return payload;
+    }
+
     void chooseBackend(LibraryBackend backend)
     {
         services.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
@@ -61,12 +73,7 @@ TEST_F(RecordLibraryStoreTest, StartsOnTheStoredBackendWithItsCacheAndNoSync)
         test::TempHome caseHome;
         test::FakeStoreServices caseServices;
         caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
-        PersistedLibraryPayload payload;
-        payload.playlistId = QStringLiteral("p1");
-        payload.playlists = {{QStringLiteral("p1"), 0, QStringLiteral("Mine"), 120, 0, std::nullopt}};
-        payload.tracks = numberedTracks(120);
-        payload.syncedAt = QDateTime::fromSecsSinceEpoch(1'650'000'000, QTimeZone::utc());
-        payload.customGenres = {{QStringLiteral("Album 0::Ann"), GenreShelf::rock}};
+        const PersistedLibraryPayload payload = cachedShelf(120);
         ASSERT_TRUE(LibraryCacheFile::write(payload, LibraryCacheFile::location(backend)));
 
         const auto store = caseServices.makeStore();
@@ -76,7 +83,7 @@ TEST_F(RecordLibraryStoreTest, StartsOnTheStoredBackendWithItsCacheAndNoSync)
         EXPECT_EQ(store->selectedPlaylistId(), QStringLiteral("p1"));
         EXPECT_EQ(store->lastSyncedAt(), payload.syncedAt);
         EXPECT_EQ(store->filteredItems().size(), 12);
-        EXPECT_EQ(store->filteredItems().at(0).genre, GenreShelf::rock);
+        EXPECT_EQ(store->filteredItems().at(1).genre, GenreShelf::jazzSoul);
         EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已从本地唱片架加载 120 首歌曲"));
         ASSERT_EQ(caseServices.lyrics.calls.size(), 1);
         EXPECT_EQ(caseServices.lyrics.calls.at(0), payload.tracks);
@@ -284,17 +291,6 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    PersistedLibraryPayload cachedShelf()
-    {
-        PersistedLibraryPayload payload;
-        payload.playlistId = QStringLiteral("p1");
-        payload.playlists = {{QStringLiteral("p1"), 0, QStringLiteral("Mine"), 30, 0, std::nullopt}};
-        payload.tracks = numberedTracks(30);
-        payload.syncedAt = QDateTime::fromSecsSinceEpoch(1'650'000'000, QTimeZone::utc());
-        payload.customGenres = {{QStringLiteral("Album 1::Ann"), GenreShelf::jazzSoul}};
-        return payload;
     }
 
     test::HeldExecutor reads;
