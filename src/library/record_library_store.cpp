@@ -116,6 +116,11 @@ void RecordLibraryStore::setSearchQuery(const QString& query)
                      &RecordLibraryStore::searchQueryChanged);
 }
 
+void RecordLibraryStore::setIsLoading(bool loading)
+{
+    assign(this, m_isLoading, loading, &RecordLibraryStore::isLoadingChanged);
+}
+
 void RecordLibraryStore::setIsSyncing(bool syncing)
 {
     assign(this, m_isSyncing, syncing, &RecordLibraryStore::isSyncingChanged);

@@ -58,12 +58,4 @@ bool RecordLibraryStore::deferWhileLoading(std::function<void()> action)
     return true;
 }
 
-void RecordLibraryStore::setIsLoading(bool loading)
-{
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
-}
-
 } // namespace halvane
