@@ -63,6 +63,8 @@ void RecordLibraryStore::setBackend(LibraryBackend backend)
 {
     if (backend == m_backend)
         return;
+    // The cache being read belongs to the source being left.
+    abandonLoading();
     m_backend = backend;
     startNewSession();
     Q_EMIT backendChanged();

@@ -48,8 +48,6 @@ void RecordLibraryStore::refreshSessionIfNeeded()
 void RecordLibraryStore::switchBackend(LibraryBackend backend)
 {
     if (backend != m_backend) {
-        // The cache being read belongs to the source being left.
-        abandonLoading();
         source().pauseWhenLeft();
         if (NowPlayingTarget* controller = NowPlayingTarget::current())
             controller->setIsPlaying(false);

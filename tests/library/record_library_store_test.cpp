@@ -420,4 +420,12 @@ TEST_F(RecordLibraryStoreLoadingTest, LeavingTheSourceDropsItsReadAndWhatWaitedF
     EXPECT_EQ(store->backend(), LibraryBackend::spotify);
     EXPECT_EQ(store->tracks().size(), 5);
     EXPECT_EQ(fileBytes(LibraryCacheFile::location(LibraryBackend::localFiles)), localBefore);
+
+    // The one-step connect sets the backend alone: the old source's read is dropped too.
+    chooseBackend(LibraryBackend::localFiles);
+    const auto connected = makeLoadingStore();
+    connected->setBackend(LibraryBackend::appleMusic);
+    EXPECT_FALSE(connected->isLoading());
+    finishRead();
+    EXPECT_TRUE(connected->tracks().isEmpty());
 }
