@@ -1,11 +1,18 @@
 // Start-up of the application to its first painted shop window, next to a
-// bare one-window Qt Widgets program (bench_bare_window, the floor: a process
-// that starts Qt and paints one window), launched one after the other in
-// every iteration on the same platform plugin. Two homes are measured: a 20,000-track library cache, and
-// the same with a lyrics cache of 20,000 keys x 40 lines (about 50 MB).
+// one-window program on the same libraries (bench_bare_window, the floor: a
+// process that starts Qt and paints Chinese and Latin text and one card),
+// launched one after the other in every iteration on the same platform
+// plugin. Homes: no library, a 20,000-track and a 100,000-track library
+// cache, and the 20,000 tracks with a lyrics cache of 20,000 keys x 40 lines
+// (about 50 MB).
 //
-// Counters: "x_bare" is launch-to-paint time over the bare program's,
-// "x_bare_main" the same from main(); "x_no_lyrics" compares the two homes.
+// Counters: "paint_<size>_x_floor" is launch-to-first-paint time at each
+// library size over the floor's; "records_x_floor" is launch to the first
+// paint with records on the stage (probe "records", 20,000 tracks) over
+// launch to done of bench_shelf_floor, which decodes and shelves the same
+// cache file alone. "tracks_x_bare" is the 20,000-track paint ratio,
+// "x_bare_main" the same from main(); "x_no_lyrics" compares the lyrics home
+// with the plain 20,000-track one.
 // Memory is read once per home, 2.5 s after the paint: "rss_budget" is the
 // resident memory over 1.5 x the bare program's plus 2 x the library cache
 // file (at most 1 meets the goal); "lyrics_peak_x_file" is the peak memory
@@ -37,6 +44,7 @@ using namespace halvane;
 namespace {
 
 constexpr int kTrackCount = 20'000;
+constexpr int kLargeTrackCount = 100'000;
 constexpr int kLyricsKeys = 20'000;
 constexpr int kLinesPerKey = 40;
 
@@ -53,6 +61,7 @@ struct Report {
 struct Home {
     QTemporaryDir dir;
     qint64 libraryBytes = 0;
+    QString libraryFile;
     qint64 lyricsBytes = 0;
 
     QString path(const QString& sub) const { return dir.path() + u'/' + sub; }
@@ -74,8 +83,9 @@ struct Home {
     }
 };
 
-std::unique_ptr<Home> makeHome(bool withLibrary, bool withLyrics)
+std::unique_ptr<Home> makeHome(int trackCount, bool withLyrics)
 {
+    const bool withLibrary = trackCount > 0;
     auto home = std::make_unique<Home>();
     for (const char* sub : {"config/Halvane", "data/Halvane", "cache", "runtime", "tools"})
         QDir().mkpath(home->path(QString::fromLatin1(sub)));
@@ -84,8 +94,9 @@ std::unique_ptr<Home> makeHome(bool withLibrary, bool withLyrics)
         preferences.setValue(QStringLiteral("sd.libraryBackend"), rawValue(LibraryBackend::localFiles));
         preferences.sync();
         const QString file = home->path("data/Halvane/") + libraryCacheFileName(LibraryBackend::localFiles);
-        LibraryCacheFile::write(bench::generatedLibrary(kTrackCount), file);
+        LibraryCacheFile::write(bench::generatedLibrary(trackCount), file);
         home->libraryBytes = QFileInfo(file).size();
+        home->libraryFile = file;
     }
     if (withLyrics) {
         LyricsDiskPayload lyrics;
@@ -144,22 +155,34 @@ std::optional<Report> launchApp(const Home& home, const QByteArray& probe)
     return launch(QStringLiteral(HALVANE_EXECUTABLE), {}, home, probe);
 }
 
+std::optional<Report> launchShelfFloor(const Home& home)
+{
+    return launch(QStringLiteral(SHELF_FLOOR_EXECUTABLE), {home.libraryFile}, home, "paint");
+}
+
 void Startup(benchmark::State& state)
 {
-    const auto bareHome = makeHome(false, false);
-    const auto libraryHome = makeHome(true, false);
-    const auto lyricsHome = makeHome(true, true);
-    Report bare, library, lyrics;
+    const auto bareHome = makeHome(0, false);
+    const auto libraryHome = makeHome(kTrackCount, false);
+    const auto largeHome = makeHome(kLargeTrackCount, false);
+    const auto lyricsHome = makeHome(kTrackCount, true);
+    Report bare, empty, library, large, lyrics, records, shelfFloor;
     int runs = 0;
     for (auto _ : state) {
         const auto b = launchBare(*bareHome, "paint");
+        const auto e = launchApp(*bareHome, "paint");
         const auto l = launchApp(*libraryHome, "paint");
+        const auto g = launchApp(*largeHome, "paint");
         const auto y = launchApp(*lyricsHome, "paint");
-        if (!b || !l || !y) {
+        const auto r = launchApp(*libraryHome, "records");
+        const auto f = launchShelfFloor(*libraryHome);
+        if (!b || !e || !l || !g || !y || !r || !f) {
             state.SkipWithError("a launch gave no report");
             return;
         }
-        for (auto [sum, one] : {std::pair{&bare, &*b}, std::pair{&library, &*l}, std::pair{&lyrics, &*y}}) {
+        for (auto [sum, one] : {std::pair{&bare, &*b}, std::pair{&empty, &*e}, std::pair{&library, &*l},
+                                std::pair{&large, &*g}, std::pair{&lyrics, &*y}, std::pair{&records, &*r},
+                                std::pair{&shelfFloor, &*f}}) {
             sum->launchToPaintMs += one->launchToPaintMs;
             sum->mainToPaintMs += one->mainToPaintMs;
             sum->peakMiB = std::max(sum->peakMiB, one->peakMiB);
@@ -175,6 +198,15 @@ void Startup(benchmark::State& state)
     }
     auto& c = state.counters;
     c["bare_ms"] = bare.launchToPaintMs / runs;
+    c["paint_0_ms"] = empty.launchToPaintMs / runs;
+    c["paint_20k_ms"] = library.launchToPaintMs / runs;
+    c["paint_100k_ms"] = large.launchToPaintMs / runs;
+    c["paint_0_x_floor"] = empty.launchToPaintMs / bare.launchToPaintMs;
+    c["paint_20k_x_floor"] = library.launchToPaintMs / bare.launchToPaintMs;
+    c["paint_100k_x_floor"] = large.launchToPaintMs / bare.launchToPaintMs;
+    c["records_20k_ms"] = records.launchToPaintMs / runs;
+    c["shelf_floor_ms"] = shelfFloor.launchToPaintMs / runs;
+    c["records_x_floor"] = records.launchToPaintMs / shelfFloor.launchToPaintMs;
     c["tracks_ms"] = library.launchToPaintMs / runs;
     c["lyrics_ms"] = lyrics.launchToPaintMs / runs;
     c["tracks_x_bare"] = library.launchToPaintMs / bare.launchToPaintMs;

@@ -39,7 +39,6 @@ void AppCoordinator::applicationDidFinishLaunching()
     if (m_parts.setApplicationIcon)
         m_parts.setApplicationIcon(AppArtwork::appIconImage(AppArtwork::kDockIconSide));
     AppCoordinatorParts::Music& controller = music();
-    m_widgetPanel = m_parts.makeWidgetPanel(controller, *m_settings);
 
     QPointer<AppCoordinator> self(this);
     m_shopWindow = m_parts.makeShopWindow(
@@ -134,16 +133,24 @@ void AppCoordinator::hideWidget()
         m_widgetPanel->orderOut();
 }
 
+AppCoordinatorParts::WidgetPanel* AppCoordinator::shownWidgetPanel()
+{
+    // Before launch there is no controller to show.
+    if (!m_widgetPanel && m_shopWindow)
+        m_widgetPanel = m_parts.makeWidgetPanel(music(), *m_settings);
+    return m_widgetPanel.get();
+}
+
 void AppCoordinator::showWidget()
 {
-    if (m_widgetPanel)
-        m_widgetPanel->showAndFocus();
+    if (auto* panel = shownWidgetPanel())
+        panel->showAndFocus();
 }
 
 void AppCoordinator::snapWidget(ScreenAnchor anchor)
 {
-    if (m_widgetPanel)
-        m_widgetPanel->snapToAnchor(anchor);
+    if (auto* panel = shownWidgetPanel())
+        panel->snapToAnchor(anchor);
 }
 
 } // namespace halvane

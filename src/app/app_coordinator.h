@@ -33,8 +33,10 @@ public:
     // Made on first use.
     AppCoordinatorParts::Music& music();
 
-    // The launch sequence: icon, now-playing controller, widget panel (hidden),
-    // record shop (shown), updater, "appLaunched", notification observers.
+    // The launch sequence: icon, now-playing controller, record shop
+    // (shown), updater, "appLaunched", notification observers. The widget
+    // panel, hidden while the shop is up, is built the first time it is
+    // shown or snapped; until then hiding it has nothing to hide.
     void applicationDidFinishLaunching();
     // Closes any pop-up menu left open and shows the record shop again;
     // answers true.
@@ -51,6 +53,7 @@ public:
     void showWidget();
     void snapWidget(ScreenAnchor anchor);
 
+    // None until the panel was first shown.
     AppCoordinatorParts::WidgetPanel* widgetPanel() const { return m_widgetPanel.get(); }
     AppCoordinatorParts::ShopWindow* shopWindow() const { return m_shopWindow.get(); }
     SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
@@ -62,6 +65,8 @@ private:
     static constexpr int kMaxOpenPopups = 8;
 
     void observeNotifications();
+    // The panel, built on first use once the application has launched.
+    AppCoordinatorParts::WidgetPanel* shownWidgetPanel();
     void handleNotification(const QString& name);
 
     AppCoordinatorParts m_parts;

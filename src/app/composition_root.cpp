@@ -4,6 +4,7 @@
 #include "platform/app_notifications.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
+#include "platform/heap_retention.h"
 #include "platform/installed.h"
 #include "platform/media_player.h"
 #include "platform/preferences.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace halvane {
 
@@ -70,7 +72,9 @@ CompositionRoot::Objects::Objects()
     , spotifySource(spotify)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
-    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry})
+    // The cache is decoded on a worker while the first frame paints.
+    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry,
+             &Executor::background()})
     , appleMusicAccess(store)
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
@@ -97,6 +101,12 @@ void CompositionRoot::Objects::wire()
                                [] { return NetEaseCliClient::locate(); }});
     store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
+    // The start-up read's scratch memory (the file, the decoder's tables) is
+    // handed back once the shelf is in place and the application settles.
+    QObject::connect(&store, &RecordLibraryStore::isLoadingChanged, &quitContext, [this] {
+        if (!store.isLoading())
+            QTimer::singleShot(0, &quitContext, [] { HeapRetention::releaseFreedMemory(); });
+    });
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {

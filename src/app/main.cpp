@@ -2,6 +2,7 @@
 // one to show its record shop.
 #include "app/app_coordinator.h"
 #include "app/composition_root.h"
+#include "app/composition_root_objects.h"
 #include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup_file_cleanup.h"
@@ -89,6 +90,13 @@ int main(int argc, char** argv)
     // Every production object, made before and destroyed after everything
     // that uses it.
     CompositionRoot root;
+    if (StartupProbe::waitsForRecords()) {
+        RecordLibraryStore& store = root.objects().store;
+        QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &store, [&store] {
+            if (!store.filteredItems().isEmpty())
+                StartupProbe::recordsShelved();
+        });
+    }
     AppCoordinator coordinator(root.coordinatorParts(), root.telemetry(), root.notchIsland(), root.notifications());
     StatusMenu statusMenu(coordinator.settings(),
                           {.showShop = [&] { coordinator.applicationShouldHandleReopen(); },

@@ -29,20 +29,34 @@ void StartupProbe::installIfAsked(std::chrono::steady_clock::time_point mainEnte
     const QByteArray mode = qgetenv(kVariable);
     if (mode.isEmpty() || !QCoreApplication::instance())
         return;
-    auto* probe = new StartupProbe(mainEntered, mode == "idle");
+    auto* probe = new StartupProbe(mainEntered, mode == "idle", mode == "records");
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);
+    s_installed = probe;
 }
 
-StartupProbe::StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle)
+bool StartupProbe::waitsForRecords()
+{
+    return s_installed && s_installed->m_waitForRecords;
+}
+
+void StartupProbe::recordsShelved()
+{
+    if (s_installed)
+        s_installed->m_armed = true;
+}
+
+StartupProbe::StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle, bool waitForRecords)
     : m_mainEntered(mainEntered)
     , m_waitForIdle(waitForIdle)
+    , m_waitForRecords(waitForRecords)
+    , m_armed(!waitForRecords)
 {
 }
 
 bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_painted || event->type() != QEvent::Paint)
+    if (m_painted || !m_armed || event->type() != QEvent::Paint)
         return false;
     // Any widget's paint belongs to the first frame of its window (a window
     // covered by its children gets no paint event of its own).

@@ -12,7 +12,8 @@ namespace halvane {
 // The line holds the wall-clock time of that paint (nanoseconds since 1970),
 // the milliseconds from `mainEntered` to it, and the resident and peak
 // resident memory in KiB. With the value "idle", the memory is read after
-// kIdleWaitMs more, once the start-up work has settled.
+// kIdleWaitMs more, once the start-up work has settled. With the value
+// "records", the paint that counts is the first one after recordsShelved().
 class StartupProbe final : public QObject {
 public:
     static constexpr const char* kVariable = "HALVANE_STARTUP_PROBE";
@@ -21,16 +22,26 @@ public:
     // Installs the probe on the application when the variable is set; the
     // probe lives as long as the application.
     static void installIfAsked(std::chrono::steady_clock::time_point mainEntered);
+    // A "records" probe is installed: the caller tells it when the stage
+    // first holds records.
+    static bool waitsForRecords();
+    // The shelf holds records now; the next paint is the one a "records"
+    // probe reports.
+    static void recordsShelved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle);
+    StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle, bool waitForRecords);
     void report();
+
+    static inline StartupProbe* s_installed = nullptr;
 
     std::chrono::steady_clock::time_point m_mainEntered;
     bool m_waitForIdle;
+    bool m_waitForRecords;
+    bool m_armed;
     bool m_painted = false;
     qint64 m_paintEpochNs = 0;
     double m_mainToPaintMs = 0;

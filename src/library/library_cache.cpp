@@ -109,15 +109,29 @@ void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPa
     });
 }
 
+std::optional<std::optional<PersistedLibraryPayload>> LibraryCache::queued(const QString& path) const
+{
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->latest.constFind(path);
+    if (it == m_state->latest.cend())
+        return std::nullopt;
+    return it->payload;
+}
+
 std::optional<PersistedLibraryPayload> LibraryCache::read(const QString& path) const
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        const auto it = m_state->latest.constFind(path);
-        if (it != m_state->latest.cend())
-            return it->payload;
-    }
+    if (auto pending = queued(path))
+        return std::move(*pending);
     return LibraryCacheFile::read(path);
+}
+
+void LibraryCache::readOn(Executor& executor, const QString& path, ReadDone done) const
+{
+    // Queued work is looked at now, so the read cannot miss a payload whose
+    // write ends before the worker starts; the file is read on the worker.
+    executor.post([path, pending = queued(path), done = std::move(done)]() mutable {
+        done(pending ? std::move(*pending) : LibraryCacheFile::read(path));
+    });
 }
 
 void LibraryCache::waitForDone()

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,12 +55,20 @@ public:
     // What `path` holds once the queued work is done: the last queued
     // payload, nothing after a queued removal, else the file read now.
     std::optional<PersistedLibraryPayload> read(const QString& path) const;
+    // The same read on `executor`'s thread, handing the result to `done`
+    // there; it sees the work queued up to this call and needs nothing of
+    // this object after it returns.
+    using ReadDone = std::function<void(std::optional<PersistedLibraryPayload>)>;
+    void readOn(Executor& executor, const QString& path, ReadDone done) const;
     // Blocks until the queued work is done (at quit and in tests).
     void waitForDone();
 
 private:
     struct State;
     void enqueue(const QString& path, std::optional<PersistedLibraryPayload> payload);
+    // The payload queued last for `path`: none when nothing is queued, an
+    // empty payload for a queued removal.
+    std::optional<std::optional<PersistedLibraryPayload>> queued(const QString& path) const;
 
     Executor* m_executor;
     std::shared_ptr<State> m_state;

@@ -46,7 +46,10 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
     const QString storedBackend = m_preferences.value(QLatin1String(kBackendPreferenceKey)).toString();
     if (const auto backend = enumFromRaw<LibraryBackend>(storedBackend))
         m_backend = *backend;
-    loadCache();
+    if (dependencies.cacheReads)
+        loadCacheOn(*dependencies.cacheReads);
+    else
+        loadCache();
 }
 
 RecordLibraryStore::~RecordLibraryStore() = default;
@@ -60,6 +63,8 @@ void RecordLibraryStore::setBackend(LibraryBackend backend)
 {
     if (backend == m_backend)
         return;
+    // The cache being read belongs to the source being left.
+    abandonLoading();
     m_backend = backend;
     startNewSession();
     Q_EMIT backendChanged();
@@ -111,6 +116,11 @@ void RecordLibraryStore::setSearchQuery(const QString& query)
 {
     assignAndRefresh(this, m_searchQuery, query, [this] { rebuildDisplayItems(); },
                      &RecordLibraryStore::searchQueryChanged);
+}
+
+void RecordLibraryStore::setIsLoading(bool loading)
+{
+    assign(this, m_isLoading, loading, &RecordLibraryStore::isLoadingChanged);
 }
 
 void RecordLibraryStore::setIsSyncing(bool syncing)
@@ -232,6 +242,10 @@ void RecordLibraryStore::applyCachedShelf(const PersistedLibraryPayload& payload
 
 void RecordLibraryStore::saveCache()
 {
+    if (m_isLoading) {
+        m_saveAfterLoad = true;
+        return;
+    }
     m_cache.save(cacheFileURL(), LibraryCache::payload(m_selectedPlaylistId, m_playlists, m_tracks, m_customGenres,
                                                        m_lastSyncedAt.value_or(m_clock.now())));
 }

@@ -60,6 +60,7 @@ class RecordLibraryStore final : public QObject {
     Q_PROPERTY(std::optional<QString> selectedArtistFilter READ selectedArtistFilter WRITE setSelectedArtistFilter NOTIFY selectedArtistFilterChanged)
     Q_PROPERTY(halvane::BrowseGroupingMode groupingMode READ groupingMode WRITE setGroupingMode NOTIFY groupingModeChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(QString syncProgressText READ syncProgressText NOTIFY syncProgressTextChanged)
     Q_PROPERTY(bool syncFailed READ syncFailed NOTIFY syncFailedChanged)
@@ -91,10 +92,14 @@ public:
         LocalMusicSource& localMusic;
         LyricsPrefetcher& lyrics;
         Telemetry& telemetry;
+        // Where the start-up cache read is decoded; none: inside the
+        // constructor. Must outlive the read.
+        Executor* cacheReads = nullptr;
     };
 
-    // Restores the backend from the preferences and loads its cache; it
-    // does not sync.
+    // Restores the backend from the preferences and loads its cache (on
+    // `cacheReads` when given, the store loading meanwhile); it does not
+    // sync.
     explicit RecordLibraryStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~RecordLibraryStore() override;
 
@@ -126,6 +131,14 @@ public:
     void setGroupingMode(BrowseGroupingMode mode);
     QString searchQuery() const { return m_searchQuery; }
     void setSearchQuery(const QString& query);
+
+    // --- the start-up load
+    // The start-up cache read is under way. Meanwhile a session refresh and
+    // a sync wait for it and run once the shelf is in place, in the order
+    // asked; a save waits too and is dropped when the read found no shelf,
+    // so nothing is written over a cache file before it is read. Switching
+    // or disconnecting the source abandons the read and what waited for it.
+    bool isLoading() const { return m_isLoading; }
 
     // --- sync status (written by the sync)
     bool isSyncing() const { return m_isSyncing; }
@@ -309,6 +322,7 @@ public:
 
 Q_SIGNALS:
     void backendChanged();
+    void isLoadingChanged();
     void playlistsChanged();
     void selectedPlaylistIdChanged();
     void tracksChanged();
@@ -341,6 +355,17 @@ private:
     void startNewSession() { ++m_session; }
     // Puts a cache file's shelf in place with one rebuild.
     void applyCachedShelf(const PersistedLibraryPayload& payload);
+
+    // --- the start-up load (record_library_store_loading.cpp)
+    void loadCacheOn(Executor& executor);
+    // Applies the read of load `run` unless it was abandoned, then runs
+    // what waited for it.
+    void finishLoading(quint64 run, const std::optional<PersistedLibraryPayload>& payload);
+    // Ends the load without its result, dropping what waited for it.
+    void abandonLoading();
+    // While loading, keeps `action` for after the load and answers true.
+    bool deferWhileLoading(std::function<void()> action);
+    void setIsLoading(bool loading);
     void setIsSyncing(bool syncing);
     void setSyncProgressText(const QString& text);
     void setSyncFailed(bool failed);
@@ -425,6 +450,10 @@ private:
     double m_peakPositionForCurrentTrack = 0;
 
     LibraryCache m_cache;
+    bool m_isLoading = false;
+    quint64 m_loadRun = 0;                        // the current load; older reads are dropped
+    bool m_saveAfterLoad = false;
+    QList<std::function<void()>> m_afterLoad;     // refreshes and syncs asked while loading
     ShelfBuilder m_builder;
     ShelfContents m_shelf;
     QList<RecordAlbumItem> m_filteredItems;

@@ -29,6 +29,8 @@ std::function<QString(qsizetype, qsizetype)> shelvedWith(const QString& prefix)
 
 void RecordLibraryStore::refreshSessionIfNeeded()
 {
+    if (deferWhileLoading([this] { refreshSessionIfNeeded(); }))
+        return;
     const bool hasChosenSource = m_preferences.contains(QLatin1String(kBackendPreferenceKey));
     if (!m_tracks.isEmpty()) {
         if (m_backend != LibraryBackend::appleMusic || m_hasRefreshedAppleSession)
@@ -77,6 +79,7 @@ void RecordLibraryStore::disconnectCurrentBackend()
     cancelAppleCloudRetry();
     // Everything still under way for this source is dropped from here on,
     // so nothing writes the cache file back after it is deleted.
+    abandonLoading();
     startNewSession();
     abandonRunningSync();
 
@@ -180,6 +183,8 @@ void RecordLibraryStore::abandonRunningSync()
 
 void RecordLibraryStore::syncLibrary(const std::optional<QString>& playlistId)
 {
+    if (deferWhileLoading([this, playlistId] { syncLibrary(playlistId); }))
+        return;
     if (m_isSyncing)
         return;
     source().startSync(*this, playlistId);

@@ -4,6 +4,7 @@ namespace halvane {
 
 // What the shop's stage shows while the filtered shelf is empty.
 enum class EmptyStagePage {
+    loading,          // the library is still being read at start-up: the bare stage
     syncing,          // a sync runs: spinner and the sync's progress text
     noMatch,          // the library has tracks, the filters match none
     preview,          // onboarding step 1: the demo records
@@ -11,10 +12,13 @@ enum class EmptyStagePage {
     platformChooser,  // step 2 with the labs option on
 };
 
-// First match wins: a running sync, then tracks present, then the
-// onboarding step (1: preview; any other value: the second step).
-constexpr EmptyStagePage chooseEmptyStagePage(bool isSyncing, bool hasTracks, int onboardingStep, bool labsEnabled)
+// First match wins: the start-up read, a running sync, then tracks present,
+// then the onboarding step (1: preview; any other value: the second step).
+constexpr EmptyStagePage chooseEmptyStagePage(bool isLoading, bool isSyncing, bool hasTracks, int onboardingStep,
+                                              bool labsEnabled)
 {
+    if (isLoading)
+        return EmptyStagePage::loading;
     if (isSyncing)
         return EmptyStagePage::syncing;
     if (hasTracks)

@@ -35,7 +35,7 @@ EmptyStageView::EmptyStageView(OnboardingHost& host, const QImage& appIcon, cons
     });
     connect(&host.library, &OnboardingLibrary::changed, this, &EmptyStageView::refresh);
     connect(&host.settings, &WidgetSettings::enableLabsMultiPlatformChanged, this, &EmptyStageView::refresh);
-    m_page = EmptyStagePage::syncing;   // differs from any first choice but the spinner
+    m_page = EmptyStagePage::loading;   // differs from any first choice but the bare stage
     refresh();
 }
 
@@ -81,6 +81,10 @@ PlatformChooserView* EmptyStageView::platformChooser()
 QWidget* EmptyStageView::pageWidget(EmptyStagePage page)
 {
     switch (page) {
+    case EmptyStagePage::loading:
+        if (!m_loading)
+            m_loading = added(new QWidget);
+        return m_loading;
     case EmptyStagePage::syncing:
         return syncingPage();
     case EmptyStagePage::noMatch:
@@ -107,7 +111,7 @@ void EmptyStageView::refresh()
 {
     const OnboardingLibrary& library = m_host.library;
     const int step = m_host.onboardingStep ? m_host.onboardingStep() : 1;
-    const EmptyStagePage page = chooseEmptyStagePage(library.isSyncing(), library.trackCount() > 0, step,
+    const EmptyStagePage page = chooseEmptyStagePage(library.isLoading(), library.isSyncing(), library.trackCount() > 0, step,
                                                      m_host.settings.enableLabsMultiPlatform());
     if (m_syncing)
         m_syncing->setText(library.syncProgressText());

@@ -62,6 +62,7 @@ private:
     EmptyStagePage m_page = EmptyStagePage::preview;
     QWidget* m_pages = nullptr;
     QStackedLayout* m_stack = nullptr;
+    QWidget* m_loading = nullptr;
     SyncingPage* m_syncing = nullptr;
     NoMatchPage* m_noMatch = nullptr;
     PreviewModeView* m_preview = nullptr;

@@ -20,6 +20,8 @@ public:
     ~OnboardingLibrary() override = default;
 
     virtual LibraryBackend backend() const = 0;
+    // The library is still being read at start-up.
+    virtual bool isLoading() const = 0;
     virtual bool isSyncing() const = 0;
     // The sync's current step or its closing message (stays after the sync).
     virtual QString syncProgressText() const = 0;

@@ -8,7 +8,8 @@ StoreOnboardingLibrary::StoreOnboardingLibrary(RecordLibraryStore& store, QObjec
     : OnboardingLibrary(parent)
     , m_store(store)
 {
-    for (const auto signal : {&RecordLibraryStore::backendChanged, &RecordLibraryStore::isSyncingChanged,
+    for (const auto signal : {&RecordLibraryStore::backendChanged, &RecordLibraryStore::isLoadingChanged,
+                              &RecordLibraryStore::isSyncingChanged,
                               &RecordLibraryStore::syncProgressTextChanged, &RecordLibraryStore::tracksChanged}) {
         connect(&store, signal, this, &OnboardingLibrary::changed);
     }
@@ -19,6 +20,7 @@ StoreOnboardingLibrary::StoreOnboardingLibrary(RecordLibraryStore& store, QObjec
 }
 
 LibraryBackend StoreOnboardingLibrary::backend() const { return m_store.backend(); }
+bool StoreOnboardingLibrary::isLoading() const { return m_store.isLoading(); }
 bool StoreOnboardingLibrary::isSyncing() const { return m_store.isSyncing(); }
 QString StoreOnboardingLibrary::syncProgressText() const { return m_store.syncProgressText(); }
 int StoreOnboardingLibrary::trackCount() const { return int(m_store.tracks().size()); }

@@ -13,6 +13,7 @@ public:
     explicit StoreOnboardingLibrary(RecordLibraryStore& store, QObject* parent = nullptr);
 
     LibraryBackend backend() const override;
+    bool isLoading() const override;
     bool isSyncing() const override;
     QString syncProgressText() const override;
     int trackCount() const override;

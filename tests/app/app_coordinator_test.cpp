@@ -139,12 +139,20 @@ TEST_F(AppCoordinatorTest, LaunchBuildsInOrderShowsTheShopAndReportsTheLaunch)
 {
     preferences->setValue(QStringLiteral("sd.theme"), QStringLiteral("歌词条"));
     launch();
-    EXPECT_EQ(log.calls, QStringList({"settings", "icon 512", "music", "widget.build", "shop.build",
-                                      "widget.orderOut", "shop.show+refresh", "updater"}));
+    // The widget panel, hidden behind the shop, is not built for the first frame.
+    EXPECT_EQ(log.calls, QStringList({"settings", "icon 512", "music", "shop.build", "shop.show+refresh", "updater"}));
+    EXPECT_EQ(coordinator->widgetPanel(), nullptr);
     ASSERT_EQ(telemetry.sent.size(), 1);
     EXPECT_EQ(telemetry.sent[0].type, "appLaunched");
     EXPECT_EQ(telemetry.sent[0].payload,
               TelemetryPayload({{"backend", QStringLiteral("本地音乐")}, {"widgetStyle", QStringLiteral("歌词条")}}));
+
+    // Built once, the first time it is shown; hidden from then on like any window.
+    log.calls.clear();
+    shop->onShowWidget();
+    shop->onShowWidget();
+    coordinator->hideWidget();
+    EXPECT_EQ(log.calls, QStringList({"widget.build", "widget.show", "widget.show", "widget.orderOut"}));
 }
 
 TEST_F(AppCoordinatorTest, AnUnknownStoredStyleIsReportedAsTheAlbumCard)
@@ -159,6 +167,7 @@ TEST_F(AppCoordinatorTest, AnUnknownStoredStyleIsReportedAsTheAlbumCard)
 TEST_F(AppCoordinatorTest, NotificationsReachTheWindowsAndHideLeavesTheIslandExpanded)
 {
     launch();
+    shop->onShowWidget();
     log.calls.clear();
     island.setExpanded(true);
     notifications.post(AppCoordinator::kHideWidgetWindow);
@@ -195,12 +204,15 @@ TEST_F(AppCoordinatorTest, ReopenShowsTheShopAndTheShopHandsOverToTheWidget)
     log.calls.clear();
     island.setExpanded(true);
     EXPECT_TRUE(coordinator->applicationShouldHandleReopen());
-    EXPECT_EQ(log.calls, QStringList({"widget.orderOut", "shop.show+refresh"}));
+    EXPECT_EQ(log.calls, QStringList({"shop.show+refresh"}));   // no panel built yet to hide
     EXPECT_FALSE(island.isExpanded());
 
     log.calls.clear();
     shop->onShowWidget();
-    EXPECT_EQ(log.calls, QStringList({"widget.show"}));
+    EXPECT_EQ(log.calls, QStringList({"widget.build", "widget.show"}));
+    log.calls.clear();
+    EXPECT_TRUE(coordinator->applicationShouldHandleReopen());
+    EXPECT_EQ(log.calls, QStringList({"widget.orderOut", "shop.show+refresh"}));
 }
 
 TEST_F(AppCoordinatorTest, ReopenClosesAMenuLeftOpen)
@@ -219,7 +231,7 @@ TEST_F(AppCoordinatorTest, ReopenClosesAMenuLeftOpen)
     EXPECT_TRUE(coordinator->applicationShouldHandleReopen());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(menu.isVisible());
-    EXPECT_EQ(log.calls, QStringList({"widget.orderOut", "shop.show+refresh"}));
+    EXPECT_EQ(log.calls, QStringList({"shop.show+refresh"}));
 }
 
 TEST_F(AppCoordinatorTest, SettingsWindowIsBuiltOnceAndSnapsTheWidget)

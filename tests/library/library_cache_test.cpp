@@ -1,7 +1,9 @@
 #include "library/library_cache.h"
 
 #include "library/library_cache_file.h"
+#include "platform/atomic_file.h"
 #include "platform/executor.h"
+#include "support/held_executor.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -9,29 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 using namespace halvane;
 
 namespace {
 
-// Holds posted work until the test runs it, so the test sees the cache
-// while its writes are still queued.
-class HeldExecutor final : public Executor {
-public:
-    void post(std::function<void()> work) override { m_work.push_back(std::move(work)); }
-    void runAll()
-    {
-        while (!m_work.empty()) {
-            auto work = std::move(m_work.front());
-            m_work.pop_front();
-            work();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_work;
-};
+using test::HeldExecutor;
 
 PersistedLibraryPayload payloadWithTracks(int count, const QString& playlistId = QStringLiteral("p"))
 {
@@ -129,6 +113,46 @@ TEST(LibraryCache, ReadsAnswerFromQueuedWorkUntilItIsWrittenInOrder)
     writes.runAll();
     EXPECT_EQ(LibraryCacheFile::read(local), payloadWithTracks(7, QStringLiteral("q")));
     EXPECT_EQ(cache.read(local), payloadWithTracks(7, QStringLiteral("q")));
+}
+
+TEST(LibraryCache, ReadsOnAWorkerSeeTheWorkQueuedBeforeThem)
+{
+    test::TempHome home;
+    HeldExecutor writes;
+    HeldExecutor reads;
+    LibraryCache cache(&writes);
+    const QString local = LibraryCache::location(LibraryBackend::localFiles);
+    std::optional<std::optional<PersistedLibraryPayload>> got;
+    const auto startRead = [&] {
+        got.reset();
+        cache.readOn(reads, local, [&](std::optional<PersistedLibraryPayload> payload) { got = std::move(payload); });
+        EXPECT_FALSE(got.has_value()) << "read on the caller's thread";
+    };
+
+    // A save queued before the read is what it finds, even once written.
+    cache.save(local, payloadWithTracks(3));
+    startRead();
+    writes.runAll();
+    reads.runAll();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, payloadWithTracks(3));
+
+    // A queued removal reads as no file while the file is still there.
+    cache.remove(local);
+    startRead();
+    reads.runAll();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->has_value());
+    EXPECT_TRUE(QFile::exists(local));
+    writes.runAll();
+
+    // A broken file reads as nothing and stays.
+    ASSERT_TRUE(AtomicFile::write(local, "{\"tracks\": ["));
+    startRead();
+    reads.runAll();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->has_value());
+    EXPECT_TRUE(QFile::exists(local));
 }
 
 TEST(LibraryCache, AFailedWriteLeavesTheDiskAsItWasAndIsNotReadBack)

@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 #include "platform/executor.h"
 #include "support/fake_store_services.h"
+#include "support/held_executor.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -42,6 +43,18 @@ protected:
         ASSERT_TRUE(LibraryCacheFile::write(payload, LibraryCacheFile::location(backend)));
     }
 
+    // A cache of `trackCount` tracks in albums of ten, the second one moved to jazz.
+    static PersistedLibraryPayload cachedShelf(int trackCount = 30)
+    {
+        PersistedLibraryPayload payload;
+        payload.playlistId = QStringLiteral("p1");
+        payload.playlists = {{QStringLiteral("p1"), 0, QStringLiteral("Mine"), trackCount, 0, std::nullopt}};
+        payload.tracks = numberedTracks(trackCount);
+        payload.syncedAt = QDateTime::fromSecsSinceEpoch(1'650'000'000, QTimeZone::utc());
+        payload.customGenres = {{QStringLiteral("Album 1::Ann"), GenreShelf::jazzSoul}};
+        return payload;
+    }
+
     void chooseBackend(LibraryBackend backend)
     {
         services.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
@@ -60,12 +73,7 @@ TEST_F(RecordLibraryStoreTest, StartsOnTheStoredBackendWithItsCacheAndNoSync)
         test::TempHome caseHome;
         test::FakeStoreServices caseServices;
         caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
-        PersistedLibraryPayload payload;
-        payload.playlistId = QStringLiteral("p1");
-        payload.playlists = {{QStringLiteral("p1"), 0, QStringLiteral("Mine"), 120, 0, std::nullopt}};
-        payload.tracks = numberedTracks(120);
-        payload.syncedAt = QDateTime::fromSecsSinceEpoch(1'650'000'000, QTimeZone::utc());
-        payload.customGenres = {{QStringLiteral("Album 0::Ann"), GenreShelf::rock}};
+        const PersistedLibraryPayload payload = cachedShelf(120);
         ASSERT_TRUE(LibraryCacheFile::write(payload, LibraryCacheFile::location(backend)));
 
         const auto store = caseServices.makeStore();
@@ -75,7 +83,7 @@ TEST_F(RecordLibraryStoreTest, StartsOnTheStoredBackendWithItsCacheAndNoSync)
         EXPECT_EQ(store->selectedPlaylistId(), QStringLiteral("p1"));
         EXPECT_EQ(store->lastSyncedAt(), payload.syncedAt);
         EXPECT_EQ(store->filteredItems().size(), 12);
-        EXPECT_EQ(store->filteredItems().at(0).genre, GenreShelf::rock);
+        EXPECT_EQ(store->filteredItems().at(1).genre, GenreShelf::jazzSoul);
         EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已从本地唱片架加载 120 首歌曲"));
         ASSERT_EQ(caseServices.lyrics.calls.size(), 1);
         EXPECT_EQ(caseServices.lyrics.calls.at(0), payload.tracks);
@@ -257,4 +265,167 @@ TEST_F(RecordLibraryStoreTest, SavesOnAWorkerReachTheDiskInOrderAndLoadsSeeTheLa
     EXPECT_TRUE(store->tracks().isEmpty());
     store->waitForCacheWrites();
     EXPECT_FALSE(QFile::exists(store->cacheFileURL()));
+}
+
+// --- the start-up load on a worker
+
+namespace {
+
+class RecordLibraryStoreLoadingTest : public RecordLibraryStoreTest {
+protected:
+    std::unique_ptr<RecordLibraryStore> makeLoadingStore()
+    {
+        RecordLibraryStore::Dependencies dependencies = services.dependencies();
+        dependencies.cacheReads = &reads;
+        return std::make_unique<RecordLibraryStore>(dependencies);
+    }
+
+    // Runs the read on the "worker", then delivers its result to the GUI thread.
+    void finishRead()
+    {
+        reads.runAll();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    test::HeldExecutor reads;
+};
+
+} // namespace
+
+TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMeanwhileKeepsThem)
+{
+    chooseBackend(LibraryBackend::localFiles);
+    writeCache(LibraryBackend::localFiles, cachedShelf());
+    const QString file = LibraryCacheFile::location(LibraryBackend::localFiles);
+    const QByteArray before = fileBytes(file);
+
+    const auto store = makeLoadingStore();
+    EXPECT_TRUE(store->isLoading());
+    EXPECT_TRUE(store->tracks().isEmpty());
+    EXPECT_TRUE(services.lyrics.calls.isEmpty());
+    // What the views see when loading ends: the shelf already in place.
+    qsizetype tracksWhenLoaded = -1;
+    QObject::connect(store.get(), &RecordLibraryStore::isLoadingChanged, store.get(), [&] {
+        if (!store->isLoading())
+            tracksWhenLoaded = store->tracks().size();
+    });
+
+    store->saveCache();
+    EXPECT_EQ(fileBytes(file), before);   // nothing written over the file before it is read
+
+    reads.runAll();
+    EXPECT_TRUE(store->isLoading());      // decoded, not yet handed to the GUI thread
+    EXPECT_EQ(fileBytes(file), before);
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_FALSE(store->isLoading());
+    EXPECT_EQ(tracksWhenLoaded, 30);
+    EXPECT_EQ(store->filteredItems().size(), 3);
+    EXPECT_EQ(store->filteredItems().at(1).genre, GenreShelf::jazzSoul);
+    EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已从本地唱片架加载 30 首歌曲"));
+    EXPECT_EQ(services.lyrics.calls.size(), 1);
+    // The save ran after the load, with the loaded shelf.
+    const auto saved = LibraryCacheFile::read(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->tracks, cachedShelf().tracks);
+    EXPECT_EQ(saved->customGenres, cachedShelf().customGenres);
+    EXPECT_EQ(saved->playlistName, QStringLiteral("Mine"));
+    EXPECT_EQ(saved->syncedAt, cachedShelf().syncedAt);
+}
+
+TEST_F(RecordLibraryStoreLoadingTest, RefreshesAndSyncsAskedWhileLoadingRunOnTheLoadedShelf)
+{
+    chooseBackend(LibraryBackend::appleMusic);
+    writeCache(LibraryBackend::appleMusic, cachedShelf());
+    services.appleMusic.playlists = cachedShelf().playlists;
+    services.appleMusic.libraryTracks = numberedTracks(31);
+
+    const auto store = makeLoadingStore();
+    store->refreshSessionIfNeeded();
+    store->syncLibrary(QStringLiteral("p1"));
+    EXPECT_FALSE(store->isSyncing());
+    EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, 0);
+    EXPECT_FALSE(store->hasRefreshedAppleSession());
+
+    finishRead();
+    // The refresh saw the cached records: the once-per-run Apple Music
+    // refresh of the selected playlist, not the empty-shelf sync.
+    EXPECT_TRUE(store->hasRefreshedAppleSession());
+    ASSERT_FALSE(services.appleMusic.fetchedPlaylistIds.isEmpty());
+    EXPECT_EQ(services.appleMusic.fetchedPlaylistIds.first(), QStringLiteral("p1"));
+    services.scheduler.advance(0);
+    EXPECT_EQ(store->tracks().size(), 31);
+}
+
+TEST_F(RecordLibraryStoreLoadingTest, AnUnreadableCacheEndsLoadingEmptyAndIsKept)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes;   // none: no file
+    };
+    const Case cases[] = {{"missing", std::nullopt}, {"broken", QByteArray("{\"tracks\": [")},
+                          {"wrong shape", QByteArray("{\"tracks\": 7}")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome caseHome;
+        test::FakeStoreServices caseServices;
+        caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey,
+                                           rawValue(LibraryBackend::spotify));
+        const QString file = LibraryCacheFile::location(LibraryBackend::spotify);
+        if (c.bytes) {
+            ASSERT_TRUE(AtomicFile::write(file, *c.bytes));
+        }
+        test::HeldExecutor caseReads;
+        RecordLibraryStore::Dependencies dependencies = caseServices.dependencies();
+        dependencies.cacheReads = &caseReads;
+        RecordLibraryStore store(dependencies);
+
+        store.saveCache();
+        caseReads.runAll();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(store.isLoading());
+        EXPECT_TRUE(store.tracks().isEmpty());
+        EXPECT_EQ(store.syncProgressText(), QString());
+        EXPECT_TRUE(caseServices.lyrics.calls.isEmpty());
+        // The save asked while loading had nothing of the file's to keep: dropped.
+        EXPECT_EQ(QFile::exists(file), c.bytes.has_value());
+        if (c.bytes) {
+            EXPECT_EQ(fileBytes(file), *c.bytes);
+        }
+    }
+}
+
+TEST_F(RecordLibraryStoreLoadingTest, LeavingTheSourceDropsItsReadAndWhatWaitedForIt)
+{
+    chooseBackend(LibraryBackend::localFiles);
+    writeCache(LibraryBackend::localFiles, cachedShelf());
+    PersistedLibraryPayload spotifyShelf;
+    spotifyShelf.tracks = numberedTracks(5);
+    writeCache(LibraryBackend::spotify, spotifyShelf);
+    const QByteArray localBefore = fileBytes(LibraryCacheFile::location(LibraryBackend::localFiles));
+
+    const auto store = makeLoadingStore();
+    store->saveCache();
+    store->switchBackend(LibraryBackend::spotify);
+    EXPECT_FALSE(store->isLoading());
+    EXPECT_EQ(store->tracks().size(), 5);
+
+    finishRead();
+    EXPECT_EQ(store->backend(), LibraryBackend::spotify);
+    EXPECT_EQ(store->tracks().size(), 5);
+    EXPECT_EQ(fileBytes(LibraryCacheFile::location(LibraryBackend::localFiles)), localBefore);
+
+    // The one-step connect sets the backend alone: the old source's read is dropped too.
+    chooseBackend(LibraryBackend::localFiles);
+    const auto connected = makeLoadingStore();
+    connected->setBackend(LibraryBackend::appleMusic);
+    EXPECT_FALSE(connected->isLoading());
+    finishRead();
+    EXPECT_TRUE(connected->tracks().isEmpty());
 }

@@ -47,6 +47,7 @@ private:
 class FakeOnboardingLibrary final : public OnboardingLibrary {
 public:
     LibraryBackend backend() const override { return m_backend; }
+    bool isLoading() const override { return m_loading; }
     bool isSyncing() const override { return m_syncing; }
     QString syncProgressText() const override { return m_progress; }
     int trackCount() const override { return m_tracks; }
@@ -89,6 +90,11 @@ public:
         m_progress = progress;
         Q_EMIT changed();
     }
+    void setLoading(bool loading)
+    {
+        m_loading = loading;
+        Q_EMIT changed();
+    }
     void setBackend(LibraryBackend backend)
     {
         m_backend = backend;
@@ -109,6 +115,7 @@ public:
 
 private:
     LibraryBackend m_backend = LibraryBackend::appleMusic;
+    bool m_loading = false;
     bool m_syncing = false;
     int m_tracks = 0;
     QString m_progress;
@@ -118,9 +125,9 @@ private:
 // and a host whose shop-view closures record what they were asked.
 class OnboardingFixture : public ::testing::Test {
 protected:
-    OnboardingHost makeHost()
+    OnboardingHost makeHost(OnboardingLibrary& on)
     {
-        return {library,
+        return {on,
                 demo,
                 settings,
                 telemetry,
@@ -176,7 +183,7 @@ protected:
     bool appleMusicAvailable = true;
     std::optional<QString> accessDenial;
     int accessRequests = 0;
-    OnboardingHost host = makeHost();
+    OnboardingHost host = makeHost(library);
 };
 
 } // namespace halvane::test

@@ -11,9 +11,10 @@ using namespace halvane;
 
 namespace {
 
-TEST(EmptyStagePageChoice, SyncFirstThenTracksThenTheOnboardingStep)
+TEST(EmptyStagePageChoice, LoadFirstThenSyncThenTracksThenTheOnboardingStep)
 {
     struct Case {
+        bool loading;
         bool syncing;
         bool tracks;
         int step;
@@ -21,19 +22,21 @@ TEST(EmptyStagePageChoice, SyncFirstThenTracksThenTheOnboardingStep)
         EmptyStagePage page;
     };
     const Case cases[] = {
-        {true, true, 2, false, EmptyStagePage::syncing},    // a sync hides the no-match notice too
-        {true, false, 1, true, EmptyStagePage::syncing},
-        {false, true, 2, true, EmptyStagePage::noMatch},    // no onboarding while the library has tracks
-        {false, true, 1, false, EmptyStagePage::noMatch},
-        {false, false, 1, false, EmptyStagePage::preview},
-        {false, false, 1, true, EmptyStagePage::preview},
-        {false, false, 2, false, EmptyStagePage::appleMusicGuide},
-        {false, false, 2, true, EmptyStagePage::platformChooser},
-        {false, false, 0, false, EmptyStagePage::appleMusicGuide},   // any step but 1 is the second one
+        {true, false, false, 1, false, EmptyStagePage::loading},   // no onboarding before the library is read
+        {true, true, false, 2, true, EmptyStagePage::loading},
+        {false, true, true, 2, false, EmptyStagePage::syncing},    // a sync hides the no-match notice too
+        {false, true, false, 1, true, EmptyStagePage::syncing},
+        {false, false, true, 2, true, EmptyStagePage::noMatch},    // no onboarding while the library has tracks
+        {false, false, true, 1, false, EmptyStagePage::noMatch},
+        {false, false, false, 1, false, EmptyStagePage::preview},
+        {false, false, false, 1, true, EmptyStagePage::preview},
+        {false, false, false, 2, false, EmptyStagePage::appleMusicGuide},
+        {false, false, false, 2, true, EmptyStagePage::platformChooser},
+        {false, false, false, 0, false, EmptyStagePage::appleMusicGuide},   // any step but 1 is the second one
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(chooseEmptyStagePage(c.syncing, c.tracks, c.step, c.labs), c.page)
-            << c.syncing << c.tracks << c.step << c.labs;
+        EXPECT_EQ(chooseEmptyStagePage(c.loading, c.syncing, c.tracks, c.step, c.labs), c.page)
+            << c.loading << c.syncing << c.tracks << c.step << c.labs;
     }
 }
 

@@ -1,0 +1,61 @@
+// The record store's start-up load: the cache file is read and decoded on a
+// worker while the first frame paints, and whatever needs the shelf (a
+// session refresh, a sync, a save) waits for it.
+#include "library/record_library_store.h"
+
+#include "platform/executor.h"
+
+#include <QPointer>
+
+namespace halvane {
+
+void RecordLibraryStore::loadCacheOn(Executor& executor)
+{
+    const quint64 run = ++m_loadRun;
+    setIsLoading(true);
+    const QPointer<RecordLibraryStore> store(this);
+    m_cache.readOn(executor, cacheFileURL(), [store, run](std::optional<PersistedLibraryPayload> payload) {
+        postToMainThread([store, run, payload = std::move(payload)] {
+            if (store)
+                store->finishLoading(run, payload);
+        });
+    });
+}
+
+void RecordLibraryStore::finishLoading(quint64 run, const std::optional<PersistedLibraryPayload>& payload)
+{
+    if (run != m_loadRun || !m_isLoading)
+        return;
+    // The shelf is in place before anyone hears that loading ended, so the
+    // stage goes from its loading look straight to the records.
+    if (payload)
+        applyCachedShelf(*payload);
+    m_isLoading = false;
+    const bool save = std::exchange(m_saveAfterLoad, false) && payload;
+    const QList<std::function<void()>> waiting = std::exchange(m_afterLoad, {});
+    if (save)
+        saveCache();
+    for (const auto& action : waiting)
+        action();
+    Q_EMIT isLoadingChanged();
+}
+
+void RecordLibraryStore::abandonLoading()
+{
+    if (!m_isLoading)
+        return;
+    ++m_loadRun;
+    m_saveAfterLoad = false;
+    m_afterLoad.clear();
+    setIsLoading(false);
+}
+
+bool RecordLibraryStore::deferWhileLoading(std::function<void()> action)
+{
+    if (!m_isLoading)
+        return false;
+    m_afterLoad.append(std::move(action));
+    return true;
+}
+
+} // namespace halvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/executor.h"
+
+#include <deque>
+
+namespace halvane::test {
+
+// Holds posted work until the test runs it, so the test sees what happens
+// while the work is still queued.
+class HeldExecutor final : public Executor {
+public:
+    void post(std::function<void()> work) override { m_work.push_back(std::move(work)); }
+    void runAll()
+    {
+        while (!m_work.empty()) {
+            auto work = std::move(m_work.front());
+            m_work.pop_front();
+            work();
+        }
+    }
+    bool isEmpty() const { return m_work.empty(); }
+
+private:
+    std::deque<std::function<void()>> m_work;
+};
+
+} // namespace halvane::test
