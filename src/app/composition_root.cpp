@@ -61,16 +61,17 @@ CompositionRoot::Objects::Objects()
     , localPreferences(Preferences::open())
     , localMusic(*localPreferences, Scheduler::system(), localMusicDependencies(folderPicker))
     , spotifyPreferences(Preferences::open())
-    , spotifyHost([this]() -> RecordLibraryStore& { return store; })
+    , spotifyHost([this]() -> RecordLibraryStore& { return store; }, nowPlaying)
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
     , appleMusicSource(appleMusic)
     , localFilesSource(localMusic)
-    , netEaseSource(&netease)
-    , spotifySource(spotify)
+    , netEaseSource(nowPlaying, netease, neteaseClient)
+    , spotifySource(spotify, nowPlaying)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
-    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry})
+    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry,
+             workspace, nowPlaying})
     , appleMusicAccess(store)
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
@@ -93,7 +94,7 @@ void CompositionRoot::Objects::wire()
 {
     appleMusic.setStoreAccess(&appleMusicAccess);
     localMusic.setPlaybackHost(&localPlaybackHost);
-    store.setPlaybackServices({&workspace, &storeNowPlaying, [this] { demo.endPreview(); },
+    store.setPlaybackServices({&storeNowPlaying, [this] { demo.endPreview(); },
                                [] { return NetEaseCliClient::locate(); }});
     store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);

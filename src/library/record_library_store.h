@@ -37,6 +37,7 @@ class LibrarySources;
 class Executor;
 class LocalMusicSource;
 class LyricsPrefetcher;
+class NowPlayingTarget;
 class SystemNowPlaying;
 class Telemetry;
 
@@ -91,6 +92,10 @@ public:
         LocalMusicSource& localMusic;
         LyricsPrefetcher& lyrics;
         Telemetry& telemetry;
+        // Where running applications are seen (NetEase's launch, the focus guard).
+        Workspace& workspace;
+        // The now-playing controller, told about shelf starts and source switches.
+        NowPlayingTarget& nowPlaying;
     };
 
     // Restores the backend from the preferences and loads its cache; it
@@ -260,7 +265,6 @@ public:
 
     // What shelf playback needs beyond the sources.
     struct PlaybackServices {
-        Workspace* workspace = nullptr;             // none: a LinuxWorkspace of its own
         SystemNowPlaying* nowPlaying = nullptr;     // confirms NetEase starts; none: never confirmed
         std::function<void()> stopDemoPreview;      // ends the demo preview (stop, not playing, time 0)
         std::function<QString()> locateNcmCli;      // the tool's path; empty when it is missing
@@ -396,6 +400,8 @@ private:
     LocalMusicSource& m_localMusic;
     LyricsPrefetcher& m_lyrics;
     Telemetry& m_telemetry;
+    Workspace& m_workspace;
+    NowPlayingTarget& m_nowPlaying;
 
     LibraryBackend m_backend = LibraryBackend::appleMusic;
     QList<NetEasePlaylistSummary> m_playlists;
@@ -430,7 +436,6 @@ private:
     QList<RecordAlbumItem> m_filteredItems;
 
     // shelf playback
-    Workspace& playbackWorkspace() const;
     NetEaseLauncher::Host netEaseHost();
 
     PlaybackServices m_playback;

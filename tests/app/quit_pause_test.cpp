@@ -1,6 +1,11 @@
 #include "app/quit_pause.h"
 
+#include "library/handed_now_playing_target.h"
 #include "library/library_sources.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
+#include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_library_source.h"
 #include "sources/local/local_files_library_source.h"
 #include "support/fake_apple_music_source.h"
 #include "support/fake_local_music_source.h"
@@ -38,8 +43,11 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         test::FakeSpotifySource spotify;
         AppleMusicLibrarySource appleSource(apple);
         LocalFilesLibrarySource localSource(local);
-        NetEaseLibrarySource netEaseSource;
-        SpotifyLibrarySource spotifySource(spotify);
+        HandedNowPlayingTarget nowPlaying;
+        NetEaseCLI netEaseCli;
+        NetEaseCliClient netEaseClient;
+        NetEaseLibrarySource netEaseSource(nowPlaying, netEaseCli, netEaseClient);
+        SpotifyLibrarySource spotifySource(spotify, nowPlaying);
         const LibrarySources sources(appleSource, localSource, netEaseSource, spotifySource);
         QStringList calls;
         QuitPause::run(sources.of(c.backend),

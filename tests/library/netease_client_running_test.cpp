@@ -44,9 +44,9 @@ TEST(NetEaseClientRunning, TheLinuxWorkspaceDecidesBetweenPlayingAndLaunching)
     FakeProcessTable processes;
     LinuxWorkspace workspace(processes);
     SilentCentre centre;
-    FakeNowPlayingTarget target;
-    std::unique_ptr<RecordLibraryStore> store = services.makeStore();
-    store->setPlaybackServices({&workspace, &centre, [] {},
+    FakeNowPlayingTarget target{services.nowPlaying};
+    std::unique_ptr<RecordLibraryStore> store = services.makeStore(&workspace);
+    store->setPlaybackServices({&centre, [] {},
                                 [&tools]() -> QString { return tools.path() + QStringLiteral("/ncm-cli"); }});
     store->setBackend(LibraryBackend::netease);
 

@@ -43,16 +43,16 @@ protected:
     TempHome home;
     ToolFolder tools{home};
     FakeStoreServices services;
-    FakeWorkspace workspace;
+    FakeWorkspace& workspace = services.workspace;
     ScriptedNowPlayingCentre centre;
-    FakeNowPlayingTarget target;
+    FakeNowPlayingTarget target{services.nowPlaying};
     int demoStops = 0;
     std::unique_ptr<RecordLibraryStore> store = services.makeStore();
     QList<RecordAlbumItem> shelf{record("a", 3), record("b", 2), record("c", 1), record("d", 2), record("e", 1)};
 
     void SetUp() override
     {
-        store->setPlaybackServices({&workspace, &centre, [this] { ++demoStops; },
+        store->setPlaybackServices({&centre, [this] { ++demoStops; },
                                     [this]() -> QString { return tools.path() + QStringLiteral("/ncm-cli"); }});
         store->setBackend(LibraryBackend::localFiles);
     }

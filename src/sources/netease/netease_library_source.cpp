@@ -12,17 +12,10 @@
 
 namespace halvane {
 
-namespace {
-
-NetEaseCliClient& standardClient()
-{
-    static NetEaseCliClient client;
-    return client;
-}
-
-} // namespace
-
-NetEaseLibrarySource::NetEaseLibrarySource(NetEaseCLI* cli) : m_cli(cli)
+NetEaseLibrarySource::NetEaseLibrarySource(NowPlayingTarget& nowPlaying, NetEaseCLI& cli, NetEaseCliClient& client)
+    : m_nowPlaying(nowPlaying)
+    , m_cli(cli)
+    , m_client(&client)
 {
 }
 
@@ -51,7 +44,7 @@ QCoro::Task<> NetEaseLibrarySource::sync(LibrarySyncRun run, std::optional<QStri
     RecordLibraryStore* store = run.store();
     // The playlist whose tracks the shelf shows while the new one is read.
     const QString shelvedPlaylistId = store->selectedPlaylistId();
-    NetEaseLibrarySync sync(m_client ? *m_client : standardClient(), progress, isCurrent, listeners);
+    NetEaseLibrarySync sync(*m_client, progress, isCurrent, listeners);
     const QCoro::Task<NetEaseSyncResult> running =
         sync.run(requestedPlaylistId, store->playlists(), shelvedPlaylistId);
     const NetEaseSyncResult result = co_await running;
@@ -91,18 +84,14 @@ void NetEaseLibrarySource::play(RecordLibraryStore& store, const LibraryTrack& t
 
 void NetEaseLibrarySource::pauseWhenLeft()
 {
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    if (controller && controller->isPlaying()) {
-        NetEaseCLI ownCli;   // the client keeps no state: one of its own serves as well
-        (m_cli ? *m_cli : ownCli).runDetached(NcmCliCommands::pause());
-    }
+    if (m_nowPlaying.isPlaying())
+        m_cli.runDetached(NcmCliCommands::pause());
 }
 
 void NetEaseLibrarySource::stopWhenDisconnected()
 {
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    if (controller && controller->isPlaying())
-        controller->togglePlayPause();
+    if (m_nowPlaying.isPlaying())
+        m_nowPlaying.togglePlayPause();
 }
 
 QCoro::Task<> NetEaseLibrarySource::togglePlayPause()

@@ -8,6 +8,7 @@ namespace halvane {
 class LibrarySyncRun;
 class NetEaseCLI;
 class NetEaseCliClient;
+class NowPlayingTarget;
 
 // NetEase (through `ncm-cli`) as a library source: its sync, the start of
 // shelf tracks in the NetEase application, which the now-playing controller
@@ -17,11 +18,12 @@ public:
     // NetEase gets this long to act on its pause command at quit.
     static constexpr int kQuitPauseWaitMs = 250;
 
-    // Commands the NetEase player through `cli` (not owned); none: a client
-    // of its own.
-    explicit NetEaseLibrarySource(NetEaseCLI* cli = nullptr);
+    // Syncs through `client`, commands the NetEase player through `cli` and
+    // follows it through `nowPlaying` (the now-playing controller, which
+    // drives it); none is owned.
+    NetEaseLibrarySource(NowPlayingTarget& nowPlaying, NetEaseCLI& cli, NetEaseCliClient& client);
 
-    // The `ncm-cli` front-end of the sync (the standard one unless set).
+    // The `ncm-cli` front-end of the sync from now on.
     void setClient(NetEaseCliClient& client) { m_client = &client; }
 
     LibraryBackend backend() const override { return LibraryBackend::netease; }
@@ -43,8 +45,9 @@ public:
 private:
     QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
 
-    NetEaseCliClient* m_client = nullptr;
-    NetEaseCLI* m_cli = nullptr;
+    NowPlayingTarget& m_nowPlaying;
+    NetEaseCLI& m_cli;
+    NetEaseCliClient* m_client;
     HandedPlayerReader m_reader;
 };
 

@@ -1,3 +1,6 @@
+#include "library/handed_now_playing_target.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "support/fake_player_reader.h"
 
@@ -12,7 +15,10 @@ namespace {
 // reading of its tracks, and nothing until one is handed in.
 TEST(NetEasePlayerReader, ReadsTheHandedNowPlayingReading)
 {
-    NetEaseLibrarySource source;
+    HandedNowPlayingTarget controller;
+    NetEaseCLI cli;
+    NetEaseCliClient client;
+    NetEaseLibrarySource source(controller, cli, client);
     EXPECT_EQ(source.reader().reading(), PlayerReading{});
 
     FakePlayerReader nowPlaying;
