@@ -183,7 +183,7 @@ struct FilledShelf {
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
     AppleMusicLibrarySource appleMusicSource{appleMusic};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource{nowPlaying, netease, neteaseClient};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, env.scheduler, workspace, nullptr, {}}};
     SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localMusic, prefetch,

@@ -66,7 +66,8 @@ CompositionRoot::Objects::Objects()
                Executor::background(), &spotifyHost})
     , appleMusicSource(appleMusic)
     , localFilesSource(localMusic)
-    , netEaseSource(nowPlaying, netease, neteaseClient)
+    , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
+                     [] { return NetEaseCliClient::locate(); }})
     , spotifySource(spotify, nowPlaying)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
@@ -94,8 +95,7 @@ void CompositionRoot::Objects::wire()
 {
     appleMusic.setStoreAccess(&appleMusicAccess);
     localMusic.setPlaybackHost(&localPlaybackHost);
-    store.setPlaybackServices({&storeNowPlaying, [this] { demo.endPreview(); },
-                               [] { return NetEaseCliClient::locate(); }});
+    store.setPlaybackServices({[this] { demo.endPreview(); }});
     store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
     // The last saves reach the disk before the application ends.

@@ -98,6 +98,7 @@ struct CompositionRoot::Objects {
     SpotifyLibraryProvider spotify;
     NetEaseCLI netease;
     NetEaseCliClient neteaseClient;
+    MediaControlNowPlaying netEaseStarts;   // confirms the starts of NetEase shelf tracks
     AppleMusicLibrarySource appleMusicSource;
     LocalFilesLibrarySource localFilesSource;
     NetEaseLibrarySource netEaseSource;
@@ -112,7 +113,6 @@ struct CompositionRoot::Objects {
 
     // Playback.
     DemoPreviewPlayer demo;
-    MediaControlNowPlaying storeNowPlaying;   // confirms the store's NetEase starts
     StoreLibraryShelf shelf;
     StoreLocalPlaybackHost localPlaybackHost;
     ScriptedPlayerService scriptedPlayers;

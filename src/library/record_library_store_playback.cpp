@@ -117,30 +117,4 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
     source.play(*this, track, launching);
 }
 
-// ---------------------------------------------------------------- NetEase
-
-NetEaseLauncher::Host RecordLibraryStore::netEaseHost()
-{
-    NetEaseLauncher::Host host;
-    host.workspace = [this]() -> Workspace& { return m_workspace; };
-    host.showHUD = [this](const QString& message) { m_nowPlaying.showHUD(message); };
-    host.nowPlaying = [this] { return m_playback.nowPlaying; };
-    host.locateTool = [this] { return m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString(); };
-    host.isPending = [this](const QString& trackId) { return isPendingNetEaseTrack(trackId); };
-    host.confirmed = [this](const QString& trackId) { markNetEasePlaying(trackId); };
-    return host;
-}
-
-bool RecordLibraryStore::isPendingNetEaseTrack(const QString& trackId) const
-{
-    return m_backend == LibraryBackend::netease && m_playingTrackId == trackId;
-}
-
-void RecordLibraryStore::markNetEasePlaying(const QString& trackId)
-{
-    if (m_playingTrackId != trackId)
-        return;
-    m_nowPlaying.setIsPlaying(true);
-}
-
 } // namespace halvane

@@ -10,6 +10,8 @@
 #include "support/fake_apple_music_source.h"
 #include "support/fake_local_music_source.h"
 #include "support/fake_spotify_source.h"
+#include "support/fake_workspace.h"
+#include "support/manual_scheduler.h"
 
 #include <QStringList>
 
@@ -46,7 +48,9 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         HandedNowPlayingTarget nowPlaying;
         NetEaseCLI netEaseCli;
         NetEaseCliClient netEaseClient;
-        NetEaseLibrarySource netEaseSource(nowPlaying, netEaseCli, netEaseClient);
+        test::ManualScheduler scheduler;
+        test::FakeWorkspace workspace;
+        NetEaseLibrarySource netEaseSource({nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, nullptr, {}});
         SpotifyLibrarySource spotifySource(spotify, nowPlaying);
         const LibrarySources sources(appleSource, localSource, netEaseSource, spotifySource);
         QStringList calls;

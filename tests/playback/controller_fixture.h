@@ -62,7 +62,7 @@ protected:
     FakeFlipSounds flipSounds;
     AppleMusicLibrarySource appleMusicSource{appleMusic};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource{nowPlaying, netease, neteaseClient};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}}};
     SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     std::unique_ptr<MusicController> controller;

@@ -10,6 +10,7 @@
 #include "support/fake_spotify_source.h"
 #include "support/fake_workspace.h"
 #include "support/manual_scheduler.h"
+#include "support/scripted_now_playing_centre.h"
 #include "support/recording_telemetry.h"
 #include "sources/apple_music/apple_music_library_source.h"
 #include "sources/local/local_files_library_source.h"
@@ -39,9 +40,12 @@ struct FakeStoreServices {
     HandedNowPlayingTarget nowPlaying;
     NetEaseCLI netEaseCli;
     NetEaseCliClient netEaseClient;
+    ScriptedNowPlayingCentre netEaseCentre;   // confirms NetEase starts
+    QString netEaseToolPath;                  // where NetEase starts find the tool; empty: missing
     AppleMusicLibrarySource appleMusicSource{appleMusic};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource{nowPlaying, netEaseCli, netEaseClient};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, &netEaseCentre,
+                                        [this] { return netEaseToolPath; }}};
     SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
 

@@ -1,4 +1,4 @@
-#include "library/netease_launcher.h"
+#include "sources/netease/netease_launcher.h"
 
 #include "library/system_now_playing.h"
 #include "model/library_track.h"

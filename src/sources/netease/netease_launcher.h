@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/app_focus_guard.h"
+#include "sources/netease/app_focus_guard.h"
 #include "platform/scheduler.h"
 #include "platform/workspace.h"
 

@@ -3,6 +3,8 @@
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "support/fake_player_reader.h"
+#include "support/fake_workspace.h"
+#include "support/manual_scheduler.h"
 
 #include <QSignalSpy>
 
@@ -18,7 +20,9 @@ TEST(NetEasePlayerReader, ReadsTheHandedNowPlayingReading)
     HandedNowPlayingTarget controller;
     NetEaseCLI cli;
     NetEaseCliClient client;
-    NetEaseLibrarySource source(controller, cli, client);
+    ManualScheduler scheduler;
+    FakeWorkspace workspace;
+    NetEaseLibrarySource source({controller, cli, client, scheduler, workspace, nullptr, {}});
     EXPECT_EQ(source.reader().reading(), PlayerReading{});
 
     FakePlayerReader nowPlaying;
