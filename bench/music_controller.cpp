@@ -25,7 +25,9 @@
 #include "playback/controller_fakes.h"
 #include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
+#include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
 #include "support/fake_script_runner.h"
 #include "support/fake_process_table.h"
 #include "support/inline_executor.h"
@@ -174,23 +176,25 @@ struct FilledShelf {
     SilentLocalMusic localMusic;
     SilentSpotify spotify;
     NoPrefetch prefetch;
+    test::FakeProcessTable processes;   // nothing runs
+    LinuxWorkspace workspace{processes};
+    NetEaseCLI netease;
+    NetEaseCliClient neteaseClient;
+    HandedNowPlayingTarget nowPlaying;   // the controller, once made
     AppleMusicLibrarySource appleMusicSource{appleMusic};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource;
-    SpotifyLibrarySource spotifySource{spotify};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, env.scheduler, workspace, nullptr, {}}};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localMusic, prefetch,
-                              env.telemetry}};
+                              env.telemetry, workspace, nowPlaying}};
     StoreLibraryShelf shelf{store};
     // The players and the system now-playing centre stay out of the way.
     test::FakeLyrics lyrics;
     test::FakeCoverSearch coverSearch;
     test::FakeSystemMedia systemMedia;
     test::FakeScriptRunner runner;
-    test::FakeProcessTable processes;   // nothing runs
-    LinuxWorkspace workspace{processes};
     test::InlineExecutor inline_;
-    NetEaseCLI netease;
     ScriptedPlayerService players{runner, workspace, inline_};
     ScriptedPlayerPolls polls{runner, workspace};
     std::unique_ptr<MusicController> controller;
@@ -217,6 +221,7 @@ struct FilledShelf {
         services.background = &inline_;
         services.sources = &sources;
         controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);
+        nowPlaying.hand(controller.get());
     }
 };
 

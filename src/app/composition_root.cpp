@@ -63,18 +63,19 @@ CompositionRoot::Objects::Objects()
     , localPreferences(Preferences::open())
     , localMusic(*localPreferences, Scheduler::system(), localMusicDependencies(folderPicker))
     , spotifyPreferences(Preferences::open())
-    , spotifyHost([this]() -> RecordLibraryStore& { return store; })
+    , spotifyHost([this]() -> RecordLibraryStore& { return store; }, nowPlaying)
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
     , appleMusicSource(appleMusic)
     , localFilesSource(localMusic)
-    , netEaseSource(&netease)
-    , spotifySource(spotify)
+    , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
+                     [] { return NetEaseCliClient::locate(); }})
+    , spotifySource(spotify, nowPlaying)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
     // The cache is decoded on a worker while the first frame paints.
     , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry,
-             &Executor::background()})
+             workspace, nowPlaying, &Executor::background()})
     , appleMusicAccess(store)
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
@@ -97,8 +98,7 @@ void CompositionRoot::Objects::wire()
 {
     appleMusic.setStoreAccess(&appleMusicAccess);
     localMusic.setPlaybackHost(&localPlaybackHost);
-    store.setPlaybackServices({&workspace, &storeNowPlaying, [this] { demo.endPreview(); },
-                               [] { return NetEaseCliClient::locate(); }});
+    store.setPlaybackServices({[this] { demo.endPreview(); }});
     store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
     // The start-up read's scratch memory (the file, the decoder's tables) is

@@ -10,6 +10,7 @@
 #include "platform/telemetry.h"
 #include "app/store_settings_library.h"
 #include "app/update_controller.h"
+#include "library/handed_now_playing_target.h"
 #include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "media/artwork_store.h"
@@ -36,6 +37,7 @@
 #include "sources/local/local_files_library_source.h"
 #include "sources/local/local_music_library_provider.h"
 #include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/keychain_secret_store.h"
 #include "sources/spotify/spotify_library_provider.h"
@@ -80,6 +82,10 @@ struct CompositionRoot::Objects {
     CoverImageLoader covers;
     ArtworkStore artwork;
 
+    // The now-playing controller, for the store and the sources; handed in
+    // while the controller lives.
+    HandedNowPlayingTarget nowPlaying;
+
     // Sources and their adapters.
     ScriptRunnerMusicAppBridge musicApp;
     AppleMusicLibraryProvider appleMusic;
@@ -91,6 +97,8 @@ struct CompositionRoot::Objects {
     StoreSpotifyPlaybackHost spotifyHost;   // looks the store up on each call
     SpotifyLibraryProvider spotify;
     NetEaseCLI netease;
+    NetEaseCliClient neteaseClient;
+    MediaControlNowPlaying netEaseStarts;   // confirms the starts of NetEase shelf tracks
     AppleMusicLibrarySource appleMusicSource;
     LocalFilesLibrarySource localFilesSource;
     NetEaseLibrarySource netEaseSource;
@@ -105,7 +113,6 @@ struct CompositionRoot::Objects {
 
     // Playback.
     DemoPreviewPlayer demo;
-    MediaControlNowPlaying storeNowPlaying;   // confirms the store's NetEase starts
     StoreLibraryShelf shelf;
     StoreLocalPlaybackHost localPlaybackHost;
     ScriptedPlayerService scriptedPlayers;

@@ -33,19 +33,33 @@ namespace halvane {
 
 namespace {
 
+// The now-playing controller, handed to the store, the sources and local
+// playback for as long as it lives.
 class ApplicationMusic final : public AppCoordinatorParts::Music {
 public:
     ApplicationMusic(CompositionRoot::Objects& objects, WidgetSettings& settings)
         : controller(makeMusicController(objects, settings))
+        , m_objects(objects)
         , m_readers(*controller, objects.netEaseSource, objects.spotifySource)
     {
+        objects.nowPlaying.hand(controller.get());
+        objects.localPlaybackHost.handController(controller.get());
     }
+    ~ApplicationMusic() override
+    {
+        m_objects.localPlaybackHost.handController(nullptr);
+        m_objects.nowPlaying.hand(nullptr);
+    }
+    ApplicationMusic(const ApplicationMusic&) = delete;
+    ApplicationMusic& operator=(const ApplicationMusic&) = delete;
+
     bool isPlaying() const override { return controller->isPlaying(); }
     void togglePlayPause() override { controller->togglePlayPause(); }
 
     std::unique_ptr<MusicController> controller;
 
 private:
+    CompositionRoot::Objects& m_objects;
     NowPlayingReaders m_readers;
 };
 

@@ -2,24 +2,6 @@
 
 namespace halvane {
 
-namespace {
-NowPlayingTarget* g_current = nullptr;
-}
-
-NowPlayingTarget::~NowPlayingTarget()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-NowPlayingTarget* NowPlayingTarget::current()
-{
-    return g_current;
-}
-
-void NowPlayingTarget::makeCurrent()
-{
-    g_current = this;
-}
+NowPlayingTarget::~NowPlayingTarget() = default;
 
 } // namespace halvane

@@ -7,15 +7,12 @@
 
 namespace halvane {
 
-// What the record store asks of the now-playing controller. The controller
-// registers itself as the current target while it exists; callers do
-// nothing when there is none.
+// What the record store and the sources ask of the now-playing controller.
+// They are handed one by the application (a HandedNowPlayingTarget, which
+// passes the calls on while a controller exists).
 class NowPlayingTarget {
 public:
     virtual ~NowPlayingTarget();
-
-    // The registered target, or null.
-    static NowPlayingTarget* current();
 
     virtual bool isPlaying() const = 0;
     virtual void setIsPlaying(bool playing) = 0;
@@ -29,10 +26,6 @@ public:
 
     // A short message in the HUD capsule.
     virtual void showHUD(const QString& message) = 0;
-
-protected:
-    // Makes this the current target; a destroyed target unregisters itself.
-    void makeCurrent();
 };
 
 } // namespace halvane

@@ -42,6 +42,8 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
     , m_localMusic(dependencies.localMusic)
     , m_lyrics(dependencies.lyrics)
     , m_telemetry(dependencies.telemetry)
+    , m_workspace(dependencies.workspace)
+    , m_nowPlaying(dependencies.nowPlaying)
 {
     const QString storedBackend = m_preferences.value(QLatin1String(kBackendPreferenceKey)).toString();
     if (const auto backend = enumFromRaw<LibraryBackend>(storedBackend))

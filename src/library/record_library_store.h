@@ -8,7 +8,6 @@
 #include "model/library_track.h"
 #include "library/local_cover_enrichment.h"
 #include "library/local_library_importer.h"
-#include "library/netease_launcher.h"
 #include "model/netease_playlist_summary.h"
 #include "model/playback_order_mode.h"
 #include "library/shelf_builder.h"
@@ -18,7 +17,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
@@ -26,7 +24,6 @@
 #include <functional>
 #include <optional>
 
-class QProcess;
 class QSettings;
 
 namespace halvane {
@@ -37,7 +34,7 @@ class LibrarySources;
 class Executor;
 class LocalMusicSource;
 class LyricsPrefetcher;
-class SystemNowPlaying;
+class NowPlayingTarget;
 class Telemetry;
 
 // The record shelf of the active library source: the chosen backend, its
@@ -92,6 +89,10 @@ public:
         LocalMusicSource& localMusic;
         LyricsPrefetcher& lyrics;
         Telemetry& telemetry;
+        // Where running applications are seen (whether a source's player must launch).
+        Workspace& workspace;
+        // The now-playing controller, told about shelf starts and source switches.
+        NowPlayingTarget& nowPlaying;
         // Where the start-up cache read is decoded; none: inside the
         // constructor. Must outlive the read.
         Executor* cacheReads = nullptr;
@@ -263,20 +264,10 @@ public:
 
     // --- shelf playback (record_library_store_playback.cpp)
     static constexpr int kDispatchDebounceMs = 450;
-    static constexpr const char* kNetEaseBundleId = NetEaseLauncher::kBundleId;
-    static constexpr int kFocusGuardPeriodMs = AppFocusGuard::kPeriodMs;
-    static constexpr int kFocusGuardChecks = AppFocusGuard::kChecks;
-    static constexpr int kNetEaseLaunchWaitMs = NetEaseLauncher::kLaunchWaitMs;
-    static constexpr int kConfirmPollPeriodMs = NetEaseLauncher::kConfirmPollPeriodMs;
-    static constexpr int kConfirmPolls = NetEaseLauncher::kConfirmPolls;
-    static constexpr int kFocusGuardLateStopMs = NetEaseLauncher::kFocusGuardLateStopMs;
 
     // What shelf playback needs beyond the sources.
     struct PlaybackServices {
-        Workspace* workspace = nullptr;             // none: a LinuxWorkspace of its own
-        SystemNowPlaying* nowPlaying = nullptr;     // confirms NetEase starts; none: never confirmed
         std::function<void()> stopDemoPreview;      // ends the demo preview (stop, not playing, time 0)
-        std::function<QString()> locateNcmCli;      // the tool's path; empty when it is missing
     };
     void setPlaybackServices(PlaybackServices services);
 
@@ -288,37 +279,6 @@ public:
     void playTrack(const RecordAlbumItem& record, int trackIndex);
     // Hands one track to the active source's player (0.45 s debounce).
     void dispatchPlayback(const LibraryTrack& track);
-
-    // Keeps `front` in front while the NetEase application launches; the
-    // new guard generation.
-    quint64 startNetEaseFocusGuard(const std::optional<RunningApplication>& front)
-    {
-        return m_netEase.startFocusGuard(front);
-    }
-    void stopNetEaseFocusGuard() { m_netEase.stopFocusGuard(); }
-    quint64 netEaseFocusGuardGeneration() const { return m_netEase.focusGuardGeneration(); }
-    bool isNetEaseFocusGuardActive() const { return m_netEase.isFocusGuardActive(); }
-    // The `play` process for a shelf track, configured but not started: the
-    // tool's path, then its arguments.
-    static std::unique_ptr<QProcess> makeNcmPlayProcess(const QStringList& playCommand,
-                                                        const QProcessEnvironment& environment)
-    {
-        return NetEaseLauncher::makePlayProcess(playCommand, environment);
-    }
-    // A replaced play run is asked to end, then killed after this grace.
-    static constexpr int kReplacedRunGraceMs = NetEaseLauncher::kReplacedRunGraceMs;
-    bool isPendingNetEaseTrack(const QString& trackId) const;
-    void markNetEasePlaying(const QString& trackId);
-    // How the NetEase tool plays one shelf track: its arguments after the
-    // tool's path (none: the track cannot be played), the environment it runs
-    // in and the time limit of one run. The NetEase source makes it.
-    using NetEasePlayCommand = NetEaseLauncher::PlayCommand;
-    // Starts a shelf track in the NetEase application (the NetEase source's
-    // playback), keeping the user's application in front meanwhile.
-    void startNetEase(const LibraryTrack& track, bool launching, const NetEasePlayCommand& command)
-    {
-        m_netEase.start(track, launching, command);
-    }
 
 Q_SIGNALS:
     void backendChanged();
@@ -421,6 +381,8 @@ private:
     LocalMusicSource& m_localMusic;
     LyricsPrefetcher& m_lyrics;
     Telemetry& m_telemetry;
+    Workspace& m_workspace;
+    NowPlayingTarget& m_nowPlaying;
 
     LibraryBackend m_backend = LibraryBackend::appleMusic;
     QList<NetEasePlaylistSummary> m_playlists;
@@ -459,12 +421,7 @@ private:
     QList<RecordAlbumItem> m_filteredItems;
 
     // shelf playback
-    Workspace& playbackWorkspace() const;
-    NetEaseLauncher::Host netEaseHost();
-
     PlaybackServices m_playback;
-    // A child, so that its play runs are the store's descendants.
-    NetEaseLauncher m_netEase{m_scheduler, netEaseHost(), this};
 
     quint64 m_session = 0;
     quint64 m_genreLookupRun = 0;   // the current lookup; older runs stop at their next step

@@ -35,14 +35,6 @@ void RecordLibraryStore::setPlaybackServices(PlaybackServices services)
     m_playback = std::move(services);
 }
 
-Workspace& RecordLibraryStore::playbackWorkspace() const
-{
-    if (m_playback.workspace)
-        return *m_playback.workspace;
-    static LinuxWorkspace processes;   // none given: the processes in /proc
-    return processes;
-}
-
 std::optional<int> RecordLibraryStore::playNext(const QList<RecordAlbumItem>& items, int fallbackIndex)
 {
     if (items.isEmpty())
@@ -111,7 +103,7 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
         return;
 
     LibrarySource& source = this->source();
-    const bool launching = source.needsLaunch(playbackWorkspace());
+    const bool launching = source.needsLaunch(m_workspace);
     if (m_playback.stopDemoPreview)
         m_playback.stopDemoPreview();
 
@@ -120,36 +112,9 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
     m_lastDispatchedTitle = track.title;
     m_peakPositionForCurrentTrack = 0;
     m_telemetry.send(QStringLiteral("trackPlayed"), {{QStringLiteral("backend"), rawValue(m_backend)}});
-    if (NowPlayingTarget* target = NowPlayingTarget::current())
-        target->showLibraryTrack(track, m_backend, !launching);
+    m_nowPlaying.showLibraryTrack(track, m_backend, !launching);
 
     source.play(*this, track, launching);
-}
-
-// ---------------------------------------------------------------- NetEase
-
-NetEaseLauncher::Host RecordLibraryStore::netEaseHost()
-{
-    NetEaseLauncher::Host host;
-    host.workspace = [this]() -> Workspace& { return playbackWorkspace(); };
-    host.nowPlaying = [this] { return m_playback.nowPlaying; };
-    host.locateTool = [this] { return m_playback.locateNcmCli ? m_playback.locateNcmCli() : QString(); };
-    host.isPending = [this](const QString& trackId) { return isPendingNetEaseTrack(trackId); };
-    host.confirmed = [this](const QString& trackId) { markNetEasePlaying(trackId); };
-    return host;
-}
-
-bool RecordLibraryStore::isPendingNetEaseTrack(const QString& trackId) const
-{
-    return m_backend == LibraryBackend::netease && m_playingTrackId == trackId;
-}
-
-void RecordLibraryStore::markNetEasePlaying(const QString& trackId)
-{
-    if (m_playingTrackId != trackId)
-        return;
-    if (NowPlayingTarget* target = NowPlayingTarget::current())
-        target->setIsPlaying(true);
 }
 
 } // namespace halvane

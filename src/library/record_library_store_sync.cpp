@@ -49,8 +49,7 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
 {
     if (backend != m_backend) {
         source().pauseWhenLeft();
-        if (NowPlayingTarget* controller = NowPlayingTarget::current())
-            controller->setIsPlaying(false);
+        m_nowPlaying.setIsPlaying(false);
         // Work of the source being left ends here; what it still delivers is dropped.
         cancelAppleCloudRetry();
         setBackend(backend);
@@ -84,8 +83,7 @@ void RecordLibraryStore::disconnectCurrentBackend()
     abandonRunningSync();
 
     source().stopWhenDisconnected();
-    if (NowPlayingTarget* controller = NowPlayingTarget::current())
-        controller->setIsPlaying(false);
+    m_nowPlaying.setIsPlaying(false);
 
     removeCacheFile();
     m_preferences.remove(QLatin1String(kBackendPreferenceKey));

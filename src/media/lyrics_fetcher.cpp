@@ -109,13 +109,7 @@ LyricsFetcher::~LyricsFetcher()
 
 LyricsFetcher& LyricsFetcher::shared()
 {
-    return Installed<LyricsFetcher>::orDefault([] {
-        auto* made = new LyricsFetcher(Scheduler::system(), Clock::system(), defaultCacheFilePath(),
-                                       CacheLoad::inBackground);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, made->m_context.get(), [made] { made->flushSaves(); });
-        return made;
-    });
+    return Installed<LyricsFetcher>::require("LyricsFetcher");
 }
 
 void LyricsFetcher::adoptLoadedTables(std::optional<LyricsDiskPayload> payload)

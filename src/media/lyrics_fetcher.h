@@ -89,11 +89,8 @@ public:
     LyricsFetcher(const LyricsFetcher&) = delete;
     LyricsFetcher& operator=(const LyricsFetcher&) = delete;
 
-    // The fetcher of the run: the one the composition root built, else one
-    // made on first use on the system scheduler and clock and the user's
-    // cache file, read in the background, never released. Either way what
-    // it has not written by the end of the run is written when the
-    // application quits.
+    // The fetcher of the run: the one the composition root built (which
+    // writes what the fetcher has not written when the application quits).
     static LyricsFetcher& shared();
 
     // "Halvane/lyrics_cache_v1.json" in the Application Support folder.

@@ -11,11 +11,8 @@ namespace halvane {
 // the type's own shared() accessor. The root installs each object before
 // anything runs and uninstalls it when it is destroyed; nothing here owns it.
 //
-// require() is for objects with collaborators: asking before the root
-// installed one is a programming error and ends the program with a message
-// naming the type. orDefault() is for collaborator-free platform objects:
-// without an installed one it gives one made on first use with `make` and
-// kept for the whole run (tests and tools that build no root use it).
+// Asking before the root installed one is a programming error and ends the
+// program with a message naming the type: nothing makes one of its own.
 template <typename T>
 class Installed final {
 public:
@@ -36,15 +33,6 @@ public:
         if (!object)
             qFatal("%s::shared() was used before the composition root installed one", typeName);
         return *object;
-    }
-
-    template <typename Make>
-    static T& orDefault(Make make)
-    {
-        if (T* object = get())
-            return *object;
-        static T* const made = make();
-        return *made;
     }
 
 private:

@@ -18,8 +18,7 @@ public:
 
 MusicLibraryFramework& MusicLibraryFramework::shared()
 {
-    return Installed<MusicLibraryFramework>::orDefault(
-        []() -> MusicLibraryFramework* { return new LinuxMusicLibraryFramework; });
+    return Installed<MusicLibraryFramework>::require("MusicLibraryFramework");
 }
 
 LinuxMusicLibraryFramework::LinuxMusicLibraryFramework()

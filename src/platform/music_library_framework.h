@@ -46,7 +46,7 @@ public:
     virtual ApplicationMusicPlayer& applicationPlayer() = 0;
 
     // The application's framework (LinuxMusicLibraryFramework): the one the
-    // composition root installed, else one made on first use.
+    // composition root installed.
     static MusicLibraryFramework& shared();
 };
 

@@ -10,7 +10,7 @@ namespace halvane {
 
 NetworkCostMonitor& NetworkCostMonitor::shared()
 {
-    return Installed<NetworkCostMonitor>::orDefault([]() -> NetworkCostMonitor* { return new QtNetworkCostMonitor; });
+    return Installed<NetworkCostMonitor>::require("NetworkCostMonitor");
 }
 
 QtNetworkCostMonitor::QtNetworkCostMonitor(QObject* parent)

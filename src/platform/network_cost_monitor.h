@@ -17,8 +17,7 @@ public:
     virtual bool isConstrained() const = 0;
 
     // The application's monitor (QtNetworkCostMonitor): the one the
-    // composition root installed, else one made on first use once the
-    // application object exists.
+    // composition root installed.
     static NetworkCostMonitor& shared();
 
 Q_SIGNALS:

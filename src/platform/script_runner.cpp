@@ -10,7 +10,7 @@ namespace halvane {
 
 ScriptRunner& ScriptRunner::shared()
 {
-    return Installed<ScriptRunner>::orDefault([]() -> ScriptRunner* { return new ProcessScriptRunner; });
+    return Installed<ScriptRunner>::require("ScriptRunner");
 }
 
 bool ProcessScriptRunner::canRun() const

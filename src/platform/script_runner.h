@@ -21,7 +21,7 @@ public:
     virtual bool canRun() const { return true; }
 
     // The application's runner (ProcessScriptRunner): the one the composition
-    // root installed, else one made on first use.
+    // root installed.
     static ScriptRunner& shared();
 };
 

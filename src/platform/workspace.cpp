@@ -27,7 +27,7 @@ const QHash<QString, QStringList>& linuxClients()
 
 Workspace& Workspace::shared()
 {
-    return Installed<Workspace>::orDefault([]() -> Workspace* { return new LinuxWorkspace; });
+    return Installed<Workspace>::require("Workspace");
 }
 
 LinuxWorkspace::LinuxWorkspace(QObject* parent)

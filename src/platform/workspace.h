@@ -38,7 +38,7 @@ public:
     virtual bool openURL(const QUrl& url) = 0;
 
     // The application's workspace (LinuxWorkspace): the one the composition
-    // root installed, else one made on first use.
+    // root installed.
     static Workspace& shared();
 
 Q_SIGNALS:

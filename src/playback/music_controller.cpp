@@ -16,8 +16,6 @@
 
 namespace halvane {
 
-QPointer<MusicController> MusicController::s_current;
-
 namespace {
 
 int wrapIndex(int index, int count)
@@ -46,8 +44,6 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
              && services.scriptedPlayers && services.playerPolls && services.background && services.sources);
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
-    s_current = this;
-    makeCurrent();
 
     updateAmbientColor();
 
@@ -64,11 +60,6 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
 }
 
 MusicController::~MusicController() = default;
-
-MusicController* MusicController::current()
-{
-    return s_current.data();
-}
 
 // ---------------------------------------------------------------- state
 

@@ -90,9 +90,6 @@ public:
                     QObject* parent = nullptr);
     ~MusicController() override;
 
-    // The controller of the run, or null when none exists.
-    static MusicController* current();
-
     // --- published state
     QList<TrackInfo> tracks() const { return m_tracks; }
     int currentIndex() const { return m_currentIndex; }
@@ -245,8 +242,6 @@ private:
     std::optional<QString> m_lastDispatchedNetEaseId;
     NowPlayingPoller m_poller{*this};
     NetEaseQueue m_netEaseQueue{*this};
-
-    static QPointer<MusicController> s_current;
 };
 
 } // namespace halvane

@@ -1,7 +1,6 @@
 #include "playback/store_local_playback_host.h"
 
 #include "library/record_library_store.h"
-#include "playback/music_controller.h"
 
 namespace halvane {
 
@@ -37,32 +36,31 @@ void StoreLocalPlaybackHost::playTrack(const RecordAlbumItem& item, int trackInd
 
 bool StoreLocalPlaybackHost::hasNowPlayingTrack() const
 {
-    const MusicController* controller = MusicController::current();
-    return controller && controller->hasCurrentTrack();
+    return m_controller && m_controller->hasCurrentTrack();
 }
 
 void StoreLocalPlaybackHost::setNowPlayingPosition(double seconds)
 {
-    if (MusicController* controller = MusicController::current())
+    if (MusicController* controller = m_controller.data())
         controller->setCurrentTrackPosition(seconds);
 }
 
 void StoreLocalPlaybackHost::setNowPlayingLyrics(const QList<LyricLine>& lines)
 {
-    if (MusicController* controller = MusicController::current())
+    if (MusicController* controller = m_controller.data())
         controller->setCurrentTrackLyrics(lines);
 }
 
 std::optional<bool> StoreLocalPlaybackHost::nowPlayingIsPlaying() const
 {
-    if (const MusicController* controller = MusicController::current())
+    if (const MusicController* controller = m_controller.data())
         return controller->isPlaying();
     return std::nullopt;
 }
 
 void StoreLocalPlaybackHost::setNowPlayingIsPlaying(bool playing)
 {
-    if (MusicController* controller = MusicController::current())
+    if (MusicController* controller = m_controller.data())
         controller->setIsPlaying(playing);
 }
 

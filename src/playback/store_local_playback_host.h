@@ -1,16 +1,22 @@
 #pragma once
 
+#include "playback/music_controller.h"
 #include "sources/local/local_playback_host.h"
+
+#include <QPointer>
 
 namespace halvane {
 
 class RecordLibraryStore;
 
-// Local playback's view of the application: the shared record store and the
-// now-playing controller of the moment (MusicController::current()).
+// Local playback's view of the application: the record store and the
+// now-playing controller handed in (none: nothing is mirrored).
 class StoreLocalPlaybackHost final : public LocalPlaybackHost {
 public:
     explicit StoreLocalPlaybackHost(RecordLibraryStore& store) : m_store(store) {}
+
+    // Mirrors local playback into `controller` (may be null) from now on.
+    void handController(MusicController* controller) { m_controller = controller; }
 
     bool isLocalBackendActive() const override;
     std::optional<QString> playingTrackId() const override;
@@ -27,6 +33,7 @@ public:
 
 private:
     RecordLibraryStore& m_store;
+    QPointer<MusicController> m_controller;
 };
 
 } // namespace halvane

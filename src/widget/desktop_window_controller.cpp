@@ -47,7 +47,7 @@ DesktopWindowController::DesktopWindowController(WidgetServices& music, WidgetSe
     , m_pointerPoll(scheduler)
     , m_hover(scheduler, [this] { expandNotch(); }, [this] { collapseNotch(); })
 {
-    m_rootView = new WidgetRootView(music, settings, *m_hoverState);
+    m_rootView = new WidgetRootView(music, settings, *m_hoverState, island);
     m_hostingView = new DraggableHostingView(m_rootView);
     m_hostingView->setHoverState(m_hoverState.get());
 

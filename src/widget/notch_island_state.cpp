@@ -21,7 +21,7 @@ NotchIslandState::NotchIslandState(Scheduler& scheduler, QObject* parent)
 
 NotchIslandState& NotchIslandState::shared()
 {
-    return Installed<NotchIslandState>::orDefault([] { return new NotchIslandState; });
+    return Installed<NotchIslandState>::require("NotchIslandState");
 }
 
 void NotchIslandState::setExpanded(bool expanded)

@@ -47,8 +47,7 @@ public:
 
     explicit NotchIslandState(Scheduler& scheduler = Scheduler::system(), QObject* parent = nullptr);
 
-    // The one the composition root built; without one, one made on first
-    // use and never released.
+    // The one the composition root built.
     static NotchIslandState& shared();
 
     bool isExpanded() const { return m_isExpanded; }

@@ -2,7 +2,6 @@
 
 #include "widget/compact_theme_view.h"
 #include "widget/gallery_theme_view.h"
-#include "widget/notch_island_state.h"
 #include "widget/notch_island_view.h"
 #include "widget/vinyl_theme_view.h"
 
@@ -23,9 +22,9 @@ QWidget* makeFrontFace(WidgetTheme theme, WidgetServices& music, WidgetSettings&
     return new GalleryThemeView(music, settings, hoverState, std::move(onFlipCard), parent);
 }
 
-QWidget* makeIslandView(WidgetServices& music, WidgetSettings&, QWidget* parent)
+QWidget* makeIslandView(WidgetServices& music, NotchIslandState& island, QWidget* parent)
 {
-    return new NotchIslandView(music, NotchIslandState::shared(), parent);
+    return new NotchIslandView(music, island, parent);
 }
 
 } // namespace halvane

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace halvane {
 
+class NotchIslandState;
 class WidgetHoverState;
 class WidgetServices;
 class WidgetSettings;
@@ -16,7 +17,7 @@ class WidgetSettings;
 QWidget* makeFrontFace(WidgetTheme theme, WidgetServices& music, WidgetSettings& settings,
                        WidgetHoverState& hoverState, std::function<void()> onFlipCard, QWidget* parent);
 
-// The island style's view, which stands alone without a card.
-QWidget* makeIslandView(WidgetServices& music, WidgetSettings& settings, QWidget* parent);
+// The island style's view on `island`, which stands alone without a card.
+QWidget* makeIslandView(WidgetServices& music, NotchIslandState& island, QWidget* parent);
 
 } // namespace halvane

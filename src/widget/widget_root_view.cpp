@@ -39,11 +39,12 @@ QRectF centred(const QRectF& area, const QSizeF& size)
 } // namespace
 
 WidgetRootView::WidgetRootView(WidgetServices& music, WidgetSettings& settings, WidgetHoverState& hoverState,
-                               QWidget* parent)
+                               NotchIslandState& island, QWidget* parent)
     : QWidget(parent)
     , m_music(music)
     , m_settings(settings)
     , m_hoverState(hoverState)
+    , m_islandState(island)
     , m_commands(settings, [this] { flipCard(); }, [] { QCoreApplication::quit(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -181,7 +182,7 @@ void WidgetRootView::rebuildFaces()
 
     const auto flip = [this] { flipCard(); };
     if (m_theme == WidgetTheme::notch) {
-        m_island = makeIslandView(m_music, m_settings, this);
+        m_island = makeIslandView(m_music, m_islandState, this);
         if (auto* island = qobject_cast<NotchIslandView*>(m_island))
             connect(island, &NotchIslandView::outlineChanged, this, &WidgetRootView::shapeChanged);
         m_island->show();

@@ -12,6 +12,7 @@
 namespace halvane {
 
 class HudCapsuleView;
+class NotchIslandState;
 class WidgetHoverState;
 class WidgetServices;
 class WidgetSettings;
@@ -29,8 +30,9 @@ class WidgetSettings;
 class WidgetRootView final : public QWidget {
     Q_OBJECT
 public:
+    // `island` is the island style's state (not owned).
     WidgetRootView(WidgetServices& music, WidgetSettings& settings, WidgetHoverState& hoverState,
-                   QWidget* parent = nullptr);
+                   NotchIslandState& island, QWidget* parent = nullptr);
     ~WidgetRootView() override;
 
     // Turns the card over (and plays the flip sound when enabled).
@@ -87,6 +89,7 @@ private:
     WidgetServices& m_music;
     WidgetSettings& m_settings;
     WidgetHoverState& m_hoverState;
+    NotchIslandState& m_islandState;
     WidgetMenuCommands m_commands;
     WidgetTheme m_theme = WidgetTheme::halvane;
     bool m_isFlipped = false;

@@ -49,6 +49,11 @@ TEST(CompositionRoot, AccessorsHandOutWhatTheRootBuiltUntilItIsDestroyed)
         std::unique_ptr<WidgetSettings> settings = parts.makeSettings();
         std::unique_ptr<AppCoordinatorParts::Music> music = parts.makeMusic(*settings);
         EXPECT_FALSE(music->isPlaying());
+        // The store and the sources reach the controller only while it lives.
+        EXPECT_NE(objects.nowPlaying.handed(), nullptr);
+        music.reset();
+        EXPECT_EQ(objects.nowPlaying.handed(), nullptr);
+        EXPECT_FALSE(objects.localPlaybackHost.nowPlayingIsPlaying().has_value());
     }
     EXPECT_EQ(Installed<RecordLibraryStore>::get(), nullptr);
     EXPECT_EQ(Installed<Telemetry>::get(), nullptr);

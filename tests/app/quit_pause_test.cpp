@@ -1,10 +1,17 @@
 #include "app/quit_pause.h"
 
+#include "library/handed_now_playing_target.h"
 #include "library/library_sources.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
+#include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_library_source.h"
 #include "sources/local/local_files_library_source.h"
 #include "support/fake_apple_music_source.h"
 #include "support/fake_local_music_source.h"
 #include "support/fake_spotify_source.h"
+#include "support/fake_workspace.h"
+#include "support/manual_scheduler.h"
 
 #include <QStringList>
 
@@ -38,8 +45,13 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         test::FakeSpotifySource spotify;
         AppleMusicLibrarySource appleSource(apple);
         LocalFilesLibrarySource localSource(local);
-        NetEaseLibrarySource netEaseSource;
-        SpotifyLibrarySource spotifySource(spotify);
+        HandedNowPlayingTarget nowPlaying;
+        NetEaseCLI netEaseCli;
+        NetEaseCliClient netEaseClient;
+        test::ManualScheduler scheduler;
+        test::FakeWorkspace workspace;
+        NetEaseLibrarySource netEaseSource({nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, nullptr, {}});
+        SpotifyLibrarySource spotifySource(spotify, nowPlaying);
         const LibrarySources sources(appleSource, localSource, netEaseSource, spotifySource);
         QStringList calls;
         QuitPause::run(sources.of(c.backend),

@@ -264,7 +264,7 @@ TEST_F(LibrarySyncTest, SwitchPausesTheSourceBeingLeft)
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.from).toStdString() + (c.sourcePlaying ? " playing" : " silent"));
         test::FakeStoreServices caseServices;
-        test::FakeNowPlayingTarget controller;
+        test::FakeNowPlayingTarget controller{caseServices.nowPlaying};
         controller.playing = c.controllerPlaying;
         caseServices.localMusic.playing = c.sourcePlaying;
         caseServices.spotify.playing = c.sourcePlaying;
@@ -332,7 +332,7 @@ TEST_F(LibrarySyncTest, SwitchEmptiesTheShelfAndLoadsTheNewSourcesOwnChoices)
     EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, appleSyncs);
 
     // The same source again: nothing paused or cleared, no sync for a full shelf.
-    test::FakeNowPlayingTarget controller;
+    test::FakeNowPlayingTarget controller{services.nowPlaying};
     controller.playing = true;
     services.appleMusic.playing = true;
     store->setSelectedGenre(GenreShelf::jazzSoul);
@@ -509,7 +509,7 @@ TEST_F(LibrarySyncTest, DisconnectRemovesTheCacheForGood)
 {
     writeCache(LibraryBackend::spotify, albumTracks(9, 3), QStringLiteral("liked"));
     makeStore(LibraryBackend::spotify);
-    test::FakeNowPlayingTarget controller;
+    test::FakeNowPlayingTarget controller{services.nowPlaying};
     controller.playing = true;
     store->setPlayingTrackId(QStringLiteral("t1"));
     store->setCustomGenre(GenreShelf::jazzSoul, QStringLiteral("t-alb-0"));

@@ -1,6 +1,9 @@
 #include "library/record_library_store.h"
 #include "library/system_now_playing.h"
 
+#include "sources/netease/app_focus_guard.h"
+#include "sources/netease/netease_launcher.h"
+#include "sources/netease/netease_library_source.h"
 #include "support/fake_now_playing_target.h"
 #include "support/scripted_now_playing_centre.h"
 #include "support/fake_store_services.h"
@@ -43,17 +46,17 @@ protected:
     TempHome home;
     ToolFolder tools{home};
     FakeStoreServices services;
-    FakeWorkspace workspace;
-    ScriptedNowPlayingCentre centre;
-    FakeNowPlayingTarget target;
+    FakeWorkspace& workspace = services.workspace;
+    ScriptedNowPlayingCentre& centre = services.netEaseCentre;
+    FakeNowPlayingTarget target{services.nowPlaying};
     int demoStops = 0;
     std::unique_ptr<RecordLibraryStore> store = services.makeStore();
     QList<RecordAlbumItem> shelf{record("a", 3), record("b", 2), record("c", 1), record("d", 2), record("e", 1)};
 
     void SetUp() override
     {
-        store->setPlaybackServices({&workspace, &centre, [this] { ++demoStops; },
-                                    [this]() -> QString { return tools.path() + QStringLiteral("/ncm-cli"); }});
+        store->setPlaybackServices({[this] { ++demoStops; }});
+        services.netEaseToolPath = tools.path() + QStringLiteral("/ncm-cli");
         store->setBackend(LibraryBackend::localFiles);
     }
 
@@ -162,7 +165,7 @@ TEST_F(ShelfPlaybackTest, NetEaseRunningPlaysOnceWithoutConfirmation)
 {
     tools.addTool(QStringLiteral("ncm-cli"), "");
     store->setBackend(LibraryBackend::netease);
-    workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
+    workspace.setRunning(QString::fromLatin1(NetEaseLauncher::kBundleId), true);
     store->dispatchPlayback(track(QStringLiteral("ENC1"), 0));
     EXPECT_TRUE(target.hudMessages.isEmpty());
     ASSERT_EQ(target.shown.size(), 1);
@@ -189,7 +192,7 @@ TEST_F(ShelfPlaybackTest, NetEaseLaunchWaitsProbesAndConfirms)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     // The run ended: the launch wait (nothing stood in front, so the guard runs no checks).
     ASSERT_TRUE(QTest::qWaitFor([&] { return services.scheduler.pendingCount() == 1; }, 5000));
-    services.scheduler.advance(RecordLibraryStore::kNetEaseLaunchWaitMs - 1);
+    services.scheduler.advance(NetEaseLauncher::kLaunchWaitMs - 1);
     EXPECT_EQ(centre.askCount(), 0);
     services.scheduler.advance(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));   // probe not playing: play again
@@ -197,7 +200,7 @@ TEST_F(ShelfPlaybackTest, NetEaseLaunchWaitsProbesAndConfirms)
     EXPECT_FALSE(target.playing);
     // The answer reaches the store a little after the centre was asked: wait for the next poll's timer.
     ASSERT_TRUE(QTest::qWaitFor([&] { return services.scheduler.pendingCount() == 1; }, 5000));
-    services.scheduler.advance(RecordLibraryStore::kConfirmPollPeriodMs);
+    services.scheduler.advance(NetEaseLauncher::kConfirmPollPeriodMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return target.playing; }, 5000));
     EXPECT_EQ(centre.askCount(), 3);
 }
@@ -209,14 +212,14 @@ TEST_F(ShelfPlaybackTest, LaterNetEaseDispatchSupersedesTheFirst)
     centre.playingFromAsk = 1;
     store->dispatchPlayback(track(QStringLiteral("FIRST")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
-    const quint64 firstGuard = store->netEaseFocusGuardGeneration();
+    const quint64 firstGuard = services.netEaseSource.launcher().focusGuardGeneration();
     store->dispatchPlayback(track(QStringLiteral("SECOND")));
-    EXPECT_GT(store->netEaseFocusGuardGeneration(), firstGuard);
+    EXPECT_GT(services.netEaseSource.launcher().focusGuardGeneration(), firstGuard);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));
     // The first run was killed; its confirmation finds another track pending.
-    EXPECT_FALSE(store->isPendingNetEaseTrack(QStringLiteral("FIRST")));
-    EXPECT_TRUE(store->isPendingNetEaseTrack(QStringLiteral("SECOND")));
-    store->markNetEasePlaying(QStringLiteral("FIRST"));
+    EXPECT_FALSE(NetEaseLibrarySource::isPending(*store, QStringLiteral("FIRST")));
+    EXPECT_TRUE(NetEaseLibrarySource::isPending(*store, QStringLiteral("SECOND")));
+    services.netEaseSource.confirmStarted(QStringLiteral("FIRST"));
     EXPECT_FALSE(target.playing);
 }
 
@@ -224,7 +227,7 @@ TEST_F(ShelfPlaybackTest, OptionLikeNetEaseIdsNeverReachTheTool)
 {
     tools.addTool(QStringLiteral("ncm-cli"), "");
     store->setBackend(LibraryBackend::netease);
-    workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
+    workspace.setRunning(QString::fromLatin1(NetEaseLauncher::kBundleId), true);
     store->dispatchPlayback(track(QStringLiteral("--help")));
     store->dispatchPlayback(track(QStringLiteral("ENC"), -1));
     store->dispatchPlayback(track(QStringLiteral("SAFE"), 5));
@@ -237,8 +240,8 @@ TEST_F(ShelfPlaybackTest, NetEaseRunsAreFreedAndAReplacedRunIsStopped)
 {
     tools.addScript(QStringLiteral("ncm-cli"), "trap '' TERM; while :; do sleep 0.1; done");
     store->setBackend(LibraryBackend::netease);
-    workspace.setRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId), true);
-    const auto runs = [this] { return store->findChildren<QProcess*>().size(); };
+    workspace.setRunning(QString::fromLatin1(NetEaseLauncher::kBundleId), true);
+    const auto runs = [this] { return services.netEaseSource.launcher().findChildren<QProcess*>().size(); };
     store->dispatchPlayback(track(QStringLiteral("FIRST")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     store->dispatchPlayback(track(QStringLiteral("SECOND")));
@@ -255,19 +258,19 @@ TEST_F(ShelfPlaybackTest, NetEaseRunsAreFreedAndAReplacedRunIsStopped)
 TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
 {
     const RunningApplication editor{42, QStringLiteral("org.example.editor")};
-    const RunningApplication netEase{7, QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId)};
+    const RunningApplication netEase{7, QString::fromLatin1(NetEaseLauncher::kBundleId)};
     workspace.setFrontmost(editor);
     store->setBackend(LibraryBackend::netease);
     store->dispatchPlayback(track(QStringLiteral("T")));   // no tool: the guard still runs its course
-    EXPECT_TRUE(store->isNetEaseFocusGuardActive());
+    EXPECT_TRUE(services.netEaseSource.launcher().isFocusGuardActive());
 
     workspace.bringToFront(netEase);
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activated.size() == 1; }, 5000));
     EXPECT_EQ(workspace.hidden, QList<RunningApplication>{netEase});
     EXPECT_EQ(workspace.frontmostApplication(), editor);
 
-    services.scheduler.advance(RecordLibraryStore::kFocusGuardPeriodMs * RecordLibraryStore::kFocusGuardChecks);
-    EXPECT_FALSE(store->isNetEaseFocusGuardActive());
+    services.scheduler.advance(AppFocusGuard::kPeriodMs * AppFocusGuard::kChecks);
+    EXPECT_FALSE(services.netEaseSource.launcher().isFocusGuardActive());
     workspace.bringToFront(netEase);
     QCoreApplication::processEvents();
     EXPECT_EQ(workspace.activated.size(), 1);
@@ -275,5 +278,5 @@ TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
     // NetEase already in front at dispatch: nothing to protect.
     services.scheduler.advance(RecordLibraryStore::kDispatchDebounceMs);
     store->dispatchPlayback(track(QStringLiteral("U")));
-    EXPECT_FALSE(store->isNetEaseFocusGuardActive());
+    EXPECT_FALSE(services.netEaseSource.launcher().isFocusGuardActive());
 }

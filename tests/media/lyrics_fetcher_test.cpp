@@ -373,14 +373,8 @@ TEST_F(LyricsFetcherTest, AFileWithoutMissesStartsEmpty)
     EXPECT_FALSE(fetcher->cachedLyrics(QStringLiteral("song::band")).has_value());
 }
 
-TEST(LyricsFetcherShared, OneInstanceWithTheCacheFileInApplicationSupport)
+TEST(LyricsFetcherCacheFile, LivesInApplicationSupport)
 {
     TempHome home;
-    LyricsFetcher& shared = LyricsFetcher::shared();
-    EXPECT_EQ(&shared, &LyricsFetcher::shared());
-    EXPECT_EQ(shared.cacheFileURL(), home.dataHome() + QStringLiteral("/Halvane/lyrics_cache_v1.json"));
-    EXPECT_EQ(LyricsFetcher::defaultCacheFilePath(), shared.cacheFileURL());
-    LyricsPrefetcher& prefetcher = shared;   // what the record store holds
-    prefetcher.prefetchLyrics({});
-    EXPECT_FALSE(shared.isPrefetching());
+    EXPECT_EQ(LyricsFetcher::defaultCacheFilePath(), home.dataHome() + QStringLiteral("/Halvane/lyrics_cache_v1.json"));
 }

@@ -10,7 +10,9 @@
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "playback/music_controller.h"
+#include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
 #include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "platform/preferences.h"
@@ -45,6 +47,8 @@ protected:
     FakeScriptRunner runner;
     FakeWorkspace workspace;
     NetEaseCLI netease;
+    NetEaseCliClient neteaseClient;
+    HandedNowPlayingTarget nowPlaying;   // the controller, once made
     ScriptedPlayerService players{runner, workspace, commands};
     ScriptedPlayerPolls polls{runner, workspace};
     FakeShelf shelf;
@@ -58,8 +62,8 @@ protected:
     FakeFlipSounds flipSounds;
     AppleMusicLibrarySource appleMusicSource{appleMusic};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource;
-    SpotifyLibrarySource spotifySource{spotify};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}}};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     std::unique_ptr<MusicController> controller;
 
@@ -72,6 +76,7 @@ protected:
     MusicController& make()
     {
         controller = std::make_unique<MusicController>(settings, scheduler, services());
+        nowPlaying.hand(controller.get());
         settle();
         return *controller;
     }

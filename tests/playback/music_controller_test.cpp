@@ -57,7 +57,6 @@ TEST_F(MusicControllerTest, StartsOnTheDemoListAndStepsAroundBothEnds)
     ASSERT_EQ(music.tracks().size(), 6);
     EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-1"));
     EXPECT_EQ(music.ambientColor(), QColor(0xFF, 0x6B, 0x6B));   // the first record's accent
-    EXPECT_EQ(MusicController::current(), &music);
 
     const int trigger = music.flipTrigger();
     music.step(-1);
@@ -77,9 +76,6 @@ TEST_F(MusicControllerTest, StartsOnTheDemoListAndStepsAroundBothEnds)
     settings.setEnableFlipSound(false);
     music.step(1);
     EXPECT_EQ(flipSounds.flips.size(), 2);
-
-    controller.reset();
-    EXPECT_EQ(MusicController::current(), nullptr);
 }
 
 TEST_F(MusicControllerTest, OutOfRangeIndexReadsTheFirstDemoRecord)

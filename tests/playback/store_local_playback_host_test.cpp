@@ -16,12 +16,13 @@ protected:
 
 } // namespace
 
-TEST_F(StoreLocalPlaybackHostTest, MirrorsIntoTheCurrentControllerOnly)
+TEST_F(StoreLocalPlaybackHostTest, MirrorsIntoTheHandedControllerOnly)
 {
     EXPECT_FALSE(host.nowPlayingIsPlaying().has_value());
     host.setNowPlayingPosition(12);   // no controller: nothing to write, no crash
 
     MusicController& music = make();
+    host.handController(&music);
     ASSERT_TRUE(host.hasNowPlayingTrack());   // the demo records
     host.setNowPlayingPosition(42.5);
     host.setNowPlayingLyrics({{0, 1.0, QStringLiteral("la")}});

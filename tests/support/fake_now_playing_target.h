@@ -1,12 +1,13 @@
 #pragma once
 
-#include "library/now_playing_target.h"
+#include "library/handed_now_playing_target.h"
 
 #include <QStringList>
 
 namespace halvane::test {
 
-// Stands in for the now-playing controller: the current target while it lives.
+// Stands in for the now-playing controller; handed to `handedTo` (the
+// target the code under test holds) while it lives.
 class FakeNowPlayingTarget final : public NowPlayingTarget {
 public:
     struct Shown {
@@ -15,7 +16,15 @@ public:
         bool isPlaying;
     };
 
-    FakeNowPlayingTarget() { makeCurrent(); }
+    FakeNowPlayingTarget() = default;
+    explicit FakeNowPlayingTarget(HandedNowPlayingTarget& handedTo) : m_handedTo(&handedTo) { handedTo.hand(this); }
+    ~FakeNowPlayingTarget() override
+    {
+        if (m_handedTo)
+            m_handedTo->hand(nullptr);
+    }
+    FakeNowPlayingTarget(const FakeNowPlayingTarget&) = delete;
+    FakeNowPlayingTarget& operator=(const FakeNowPlayingTarget&) = delete;
 
     bool playing = false;
     int toggleCalls = 0;
@@ -36,6 +45,9 @@ public:
         shown.append({track, backend, isPlaying});
     }
     void showHUD(const QString& message) override { hudMessages.append(message); }
+
+private:
+    HandedNowPlayingTarget* m_handedTo = nullptr;
 };
 
 } // namespace halvane::test

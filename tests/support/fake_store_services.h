@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/handed_now_playing_target.h"
 #include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "platform/preferences.h"
@@ -7,10 +8,14 @@
 #include "support/fake_local_music_source.h"
 #include "support/fake_lyrics_prefetcher.h"
 #include "support/fake_spotify_source.h"
+#include "support/fake_workspace.h"
 #include "support/manual_scheduler.h"
+#include "support/scripted_now_playing_centre.h"
 #include "support/recording_telemetry.h"
 #include "sources/apple_music/apple_music_library_source.h"
 #include "sources/local/local_files_library_source.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/spotify_library_source.h"
 
@@ -30,20 +35,31 @@ struct FakeStoreServices {
     FakeSpotifySource spotify;
     FakeLyricsPrefetcher lyrics;
     RecordingTelemetry telemetry{*preferences};
+    FakeWorkspace workspace;
+    // Hand a FakeNowPlayingTarget in to see what the store and sources tell it.
+    HandedNowPlayingTarget nowPlaying;
+    NetEaseCLI netEaseCli;
+    NetEaseCliClient netEaseClient;
+    ScriptedNowPlayingCentre netEaseCentre;   // confirms NetEase starts
+    QString netEaseToolPath;                  // where NetEase starts find the tool; empty: missing
     AppleMusicLibrarySource appleMusicSource{appleMusic};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource;
-    SpotifyLibrarySource spotifySource{spotify};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, &netEaseCentre,
+                                        [this] { return netEaseToolPath; }}};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
 
-    RecordLibraryStore::Dependencies dependencies()
+    // The store's dependencies, seeing running applications through
+    // `processes` (none: the fake workspace).
+    RecordLibraryStore::Dependencies dependencies(Workspace* processes = nullptr)
     {
-        return {*preferences, scheduler, scheduler, sources, localMusic, lyrics, telemetry};
+        return {*preferences, scheduler, scheduler, sources, localMusic, lyrics, telemetry,
+                processes ? *processes : workspace, nowPlaying};
     }
 
-    std::unique_ptr<RecordLibraryStore> makeStore()
+    std::unique_ptr<RecordLibraryStore> makeStore(Workspace* processes = nullptr)
     {
-        return std::make_unique<RecordLibraryStore>(dependencies());
+        return std::make_unique<RecordLibraryStore>(dependencies(processes));
     }
 };
 

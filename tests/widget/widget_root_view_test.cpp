@@ -6,6 +6,7 @@
 #include "widget/card_back_view.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/hud_capsule_view.h"
+#include "widget/notch_island_state.h"
 #include "widget/widget_notifications.h"
 #include "widget/widget_quick_menu_button.h"
 #include "widget/widget_root_view.h"
@@ -40,13 +41,14 @@ protected:
 
     std::unique_ptr<WidgetRootView> makeRoot()
     {
-        auto root = std::make_unique<WidgetRootView>(services, settings, hover);
+        auto root = std::make_unique<WidgetRootView>(services, settings, hover, island);
         root->resize(root->sizeHint());
         root->show();
         return root;
     }
 
     WidgetHoverState hover;
+    NotchIslandState island;
 };
 
 } // namespace

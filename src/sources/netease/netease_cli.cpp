@@ -116,7 +116,7 @@ TrackInfo songTrack(const QJsonObject& song, qsizetype position)
 
 NetEaseCLI& NetEaseCLI::shared()
 {
-    return Installed<NetEaseCLI>::orDefault([] { return new NetEaseCLI; });
+    return Installed<NetEaseCLI>::require("NetEaseCLI");
 }
 
 QStringList NetEaseCLI::candidateFolders()

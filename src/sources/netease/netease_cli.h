@@ -37,7 +37,7 @@ public:
     static constexpr const char* kCoverSizeQuery = "?param=800y800";
     static constexpr double kDefaultDurationMs = 210000;
 
-    // The one the composition root installed, else one made on first use.
+    // The one the composition root installed.
     static NetEaseCLI& shared();
 
     static QStringList candidateFolders();

@@ -3,7 +3,6 @@
 #include "library/library_sync_run.h"
 #include "library/library_sync_texts.h"
 #include "library/record_library_store.h"
-#include "platform/workspace.h"
 #include "library/now_playing_target.h"
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli.h"
@@ -12,18 +11,38 @@
 
 namespace halvane {
 
-namespace {
-
-NetEaseCliClient& standardClient()
+NetEaseLibrarySource::NetEaseLibrarySource(const Dependencies& dependencies)
+    : m_nowPlaying(dependencies.nowPlaying)
+    , m_cli(dependencies.cli)
+    , m_client(&dependencies.client)
+    , m_workspace(dependencies.workspace)
+    , m_centre(dependencies.centre)
+    , m_locateTool(dependencies.locateTool)
+    , m_launcher(dependencies.scheduler, launcherHost())
 {
-    static NetEaseCliClient client;
-    return client;
 }
 
-} // namespace
-
-NetEaseLibrarySource::NetEaseLibrarySource(NetEaseCLI* cli) : m_cli(cli)
+NetEaseLauncher::Host NetEaseLibrarySource::launcherHost()
 {
+    NetEaseLauncher::Host host;
+    host.workspace = [this]() -> Workspace& { return m_workspace; };
+    host.nowPlaying = [this] { return m_centre; };
+    host.locateTool = [this] { return m_locateTool ? m_locateTool() : QString(); };
+    host.isPending = [this](const QString& trackId) { return m_store && isPending(*m_store, trackId); };
+    host.confirmed = [this](const QString& trackId) { confirmStarted(trackId); };
+    host.showHUD = [this](const QString& message) { m_nowPlaying.showHUD(message); };
+    return host;
+}
+
+void NetEaseLibrarySource::confirmStarted(const QString& trackId)
+{
+    if (m_store && m_store->playingTrackId() == trackId)
+        m_nowPlaying.setIsPlaying(true);
+}
+
+bool NetEaseLibrarySource::isPending(const RecordLibraryStore& store, const QString& trackId)
+{
+    return store.backend() == LibraryBackend::netease && store.playingTrackId() == trackId;
 }
 
 void NetEaseLibrarySource::startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId)
@@ -51,7 +70,7 @@ QCoro::Task<> NetEaseLibrarySource::sync(LibrarySyncRun run, std::optional<QStri
     RecordLibraryStore* store = run.store();
     // The playlist whose tracks the shelf shows while the new one is read.
     const QString shelvedPlaylistId = store->selectedPlaylistId();
-    NetEaseLibrarySync sync(m_client ? *m_client : standardClient(), progress, isCurrent, listeners);
+    NetEaseLibrarySync sync(*m_client, progress, isCurrent, listeners);
     const QCoro::Task<NetEaseSyncResult> running =
         sync.run(requestedPlaylistId, store->playlists(), shelvedPlaylistId);
     const NetEaseSyncResult result = co_await running;
@@ -79,30 +98,27 @@ QCoro::Task<> NetEaseLibrarySource::sync(LibrarySyncRun run, std::optional<QStri
 
 bool NetEaseLibrarySource::needsLaunch(Workspace& workspace) const
 {
-    return !workspace.isRunning(QString::fromLatin1(RecordLibraryStore::kNetEaseBundleId));
+    return !workspace.isRunning(QString::fromLatin1(NetEaseLauncher::kBundleId));
 }
 
 void NetEaseLibrarySource::play(RecordLibraryStore& store, const LibraryTrack& track, bool launching)
 {
-    store.startNetEase(track, launching,
-                       {NcmCliCommands::playLibraryTrack(track.id, track.originalId), NetEaseCliClient::environment(),
-                        NetEaseCliClient::kPlayTimeLimitMs});
+    m_store = &store;
+    m_launcher.start(track, launching,
+                     {NcmCliCommands::playLibraryTrack(track.id, track.originalId), NetEaseCliClient::environment(),
+                      NetEaseCliClient::kPlayTimeLimitMs});
 }
 
 void NetEaseLibrarySource::pauseWhenLeft()
 {
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    if (controller && controller->isPlaying()) {
-        NetEaseCLI ownCli;   // the client keeps no state: one of its own serves as well
-        (m_cli ? *m_cli : ownCli).runDetached(NcmCliCommands::pause());
-    }
+    if (m_nowPlaying.isPlaying())
+        m_cli.runDetached(NcmCliCommands::pause());
 }
 
 void NetEaseLibrarySource::stopWhenDisconnected()
 {
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    if (controller && controller->isPlaying())
-        controller->togglePlayPause();
+    if (m_nowPlaying.isPlaying())
+        m_nowPlaying.togglePlayPause();
 }
 
 QCoro::Task<> NetEaseLibrarySource::togglePlayPause()

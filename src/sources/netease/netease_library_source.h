@@ -2,12 +2,20 @@
 
 #include "library/handed_player_reader.h"
 #include "library/library_source.h"
+#include "sources/netease/netease_launcher.h"
+
+#include <QPointer>
+
+#include <functional>
 
 namespace halvane {
 
 class LibrarySyncRun;
 class NetEaseCLI;
 class NetEaseCliClient;
+class NowPlayingTarget;
+class Scheduler;
+class SystemNowPlaying;
 
 // NetEase (through `ncm-cli`) as a library source: its sync, the start of
 // shelf tracks in the NetEase application, which the now-playing controller
@@ -17,11 +25,26 @@ public:
     // NetEase gets this long to act on its pause command at quit.
     static constexpr int kQuitPauseWaitMs = 250;
 
-    // Commands the NetEase player through `cli` (not owned); none: a client
-    // of its own.
-    explicit NetEaseLibrarySource(NetEaseCLI* cli = nullptr);
+    // What the source works with; none is owned, all must outlive it.
+    struct Dependencies {
+        // The now-playing controller, which drives the NetEase player.
+        NowPlayingTarget& nowPlaying;
+        // Commands the NetEase player.
+        NetEaseCLI& cli;
+        // The sync's `ncm-cli` front-end.
+        NetEaseCliClient& client;
+        Scheduler& scheduler;
+        // Where NetEase is seen running and the user's application kept in front.
+        Workspace& workspace;
+        // Confirms the starts of shelf tracks; none: never confirmed.
+        SystemNowPlaying* centre = nullptr;
+        // The tool's path for the starts; empty when it is missing.
+        std::function<QString()> locateTool;
+    };
 
-    // The `ncm-cli` front-end of the sync (the standard one unless set).
+    explicit NetEaseLibrarySource(const Dependencies& dependencies);
+
+    // The `ncm-cli` front-end of the sync from now on.
     void setClient(NetEaseCliClient& client) { m_client = &client; }
 
     LibraryBackend backend() const override { return LibraryBackend::netease; }
@@ -40,12 +63,29 @@ public:
     void setNowPlaying(const PlayerReader* nowPlaying) { m_reader.hand(nowPlaying); }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
+    // Starts the shelf's tracks in the NetEase application.
+    NetEaseLauncher& launcher() { return m_launcher; }
+    // The track `store` asked for last is still `trackId`, on NetEase.
+    static bool isPending(const RecordLibraryStore& store, const QString& trackId);
+    // `trackId` was seen playing: the controller plays, unless the store of
+    // the last start has moved on to another track since.
+    void confirmStarted(const QString& trackId);
+
 private:
+    NetEaseLauncher::Host launcherHost();
+
     QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
 
-    NetEaseCliClient* m_client = nullptr;
-    NetEaseCLI* m_cli = nullptr;
+    NowPlayingTarget& m_nowPlaying;
+    NetEaseCLI& m_cli;
+    NetEaseCliClient* m_client;
+    Workspace& m_workspace;
+    SystemNowPlaying* m_centre;
+    std::function<QString()> m_locateTool;
     HandedPlayerReader m_reader;
+    // The store of the last start, whose playing track a start confirms.
+    QPointer<RecordLibraryStore> m_store;
+    NetEaseLauncher m_launcher;
 };
 
 } // namespace halvane

@@ -10,8 +10,9 @@
 
 namespace halvane {
 
-SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider)
+SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying)
     : m_provider(provider)
+    , m_nowPlaying(nowPlaying)
     , m_reader(provider)
 {
 }
@@ -71,16 +72,14 @@ void SpotifyLibrarySource::pauseWhenLeft()
 {
     if (!m_provider.isPlaying())
         return;
-    if (NowPlayingTarget* controller = NowPlayingTarget::current())
-        controller->sendSpotifyCommand(QStringLiteral("pause"));
+    m_nowPlaying.sendSpotifyCommand(QStringLiteral("pause"));
     m_provider.setIsPlaying(false);
 }
 
 void SpotifyLibrarySource::stopWhenDisconnected()
 {
-    NowPlayingTarget* controller = NowPlayingTarget::current();
-    if (controller && controller->isPlaying())
-        controller->togglePlayPause();
+    if (m_nowPlaying.isPlaying())
+        m_nowPlaying.togglePlayPause();
     m_provider.disconnect();
 }
 

@@ -6,6 +6,7 @@
 namespace halvane {
 
 class LibrarySyncRun;
+class NowPlayingTarget;
 class SpotifySource;
 
 // The Spotify provider as a library source: its sync (liked songs, else the
@@ -16,7 +17,9 @@ public:
     static inline const QString kQuitPauseScript =
         QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause");
 
-    explicit SpotifyLibrarySource(SpotifySource& provider);
+    // Tells `nowPlaying` (the now-playing controller) when the source is
+    // left or disconnected.
+    SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying);
 
     LibraryBackend backend() const override { return LibraryBackend::spotify; }
     void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
@@ -43,6 +46,7 @@ private:
     QCoro::Task<QList<LibraryTrack>> fetchTracksShowingPages(LibrarySyncRun run, QString playlistId);
 
     SpotifySource& m_provider;
+    NowPlayingTarget& m_nowPlaying;
     SpotifyPlayerReader m_reader;
 };
 

@@ -12,8 +12,7 @@ bool StoreSpotifyPlaybackHost::isSpotifyBackendActive() const
 
 void StoreSpotifyPlaybackHost::sendSpotifyCommand(const QString& command)
 {
-    if (NowPlayingTarget* controller = NowPlayingTarget::current())
-        controller->sendSpotifyCommand(command);
+    m_nowPlaying.sendSpotifyCommand(command);
 }
 
 } // namespace halvane

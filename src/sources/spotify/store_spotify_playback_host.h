@@ -6,20 +6,26 @@
 
 namespace halvane {
 
+class NowPlayingTarget;
 class RecordLibraryStore;
 
 // Spotify playback's view of the application: the record store (looked up
 // on each call, so the provider can be built before the store) and the
-// now-playing controller of the moment.
+// now-playing controller.
 class StoreSpotifyPlaybackHost final : public SpotifyPlaybackHost {
 public:
-    explicit StoreSpotifyPlaybackHost(std::function<RecordLibraryStore&()> store) : m_store(std::move(store)) {}
+    StoreSpotifyPlaybackHost(std::function<RecordLibraryStore&()> store, NowPlayingTarget& nowPlaying)
+        : m_store(std::move(store))
+        , m_nowPlaying(nowPlaying)
+    {
+    }
 
     bool isSpotifyBackendActive() const override;
     void sendSpotifyCommand(const QString& command) override;
 
 private:
     std::function<RecordLibraryStore&()> m_store;
+    NowPlayingTarget& m_nowPlaying;
 };
 
 } // namespace halvane

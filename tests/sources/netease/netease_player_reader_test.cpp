@@ -1,5 +1,10 @@
+#include "library/handed_now_playing_target.h"
+#include "sources/netease/netease_cli.h"
+#include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "support/fake_player_reader.h"
+#include "support/fake_workspace.h"
+#include "support/manual_scheduler.h"
 
 #include <QSignalSpy>
 
@@ -12,7 +17,12 @@ namespace {
 // reading of its tracks, and nothing until one is handed in.
 TEST(NetEasePlayerReader, ReadsTheHandedNowPlayingReading)
 {
-    NetEaseLibrarySource source;
+    HandedNowPlayingTarget controller;
+    NetEaseCLI cli;
+    NetEaseCliClient client;
+    ManualScheduler scheduler;
+    FakeWorkspace workspace;
+    NetEaseLibrarySource source({controller, cli, client, scheduler, workspace, nullptr, {}});
     EXPECT_EQ(source.reader().reading(), PlayerReading{});
 
     FakePlayerReader nowPlaying;

@@ -1,3 +1,4 @@
+#include "library/handed_now_playing_target.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "support/fake_player_reader.h"
 #include "support/fake_spotify_source.h"
@@ -17,7 +18,8 @@ namespace {
 TEST(SpotifyPlayerReader, ProviderClockWithTheNowPlayingTrack)
 {
     FakeSpotifySource provider;
-    SpotifyLibrarySource source(provider);
+    HandedNowPlayingTarget controller;
+    SpotifyLibrarySource source(provider, controller);
     const PlayerReader& reader = source.reader();
     provider.playing = true;
     provider.time = 14;

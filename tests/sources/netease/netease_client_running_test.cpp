@@ -1,6 +1,5 @@
 #include "library/record_library_store.h"
 #include "platform/workspace.h"
-#include "library/system_now_playing.h"
 
 #include "support/fake_now_playing_target.h"
 #include "support/fake_process_table.h"
@@ -16,12 +15,6 @@ using namespace halvane;
 using namespace halvane::test;
 
 namespace {
-
-struct SilentCentre final : SystemNowPlaying {
-    bool isAvailable() const override { return true; }
-    void send(const QStringList&) override {}
-    std::optional<LiveTrack> fetchNowPlaying() override { return LiveTrack{TrackInfo{}, false}; }
-};
 
 LibraryTrack netEaseTrack(const QString& id)
 {
@@ -43,11 +36,9 @@ TEST(NetEaseClientRunning, TheLinuxWorkspaceDecidesBetweenPlayingAndLaunching)
     FakeStoreServices services;
     FakeProcessTable processes;
     LinuxWorkspace workspace(processes);
-    SilentCentre centre;
-    FakeNowPlayingTarget target;
-    std::unique_ptr<RecordLibraryStore> store = services.makeStore();
-    store->setPlaybackServices({&workspace, &centre, [] {},
-                                [&tools]() -> QString { return tools.path() + QStringLiteral("/ncm-cli"); }});
+    services.netEaseToolPath = tools.path() + QStringLiteral("/ncm-cli");   // the centre never sees it play
+    FakeNowPlayingTarget target{services.nowPlaying};
+    std::unique_ptr<RecordLibraryStore> store = services.makeStore(&workspace);
     store->setBackend(LibraryBackend::netease);
 
     processes.setRunning(QStringLiteral("netease-cloud-music"), true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/app_focus_guard.h"
+#include "sources/netease/app_focus_guard.h"
 #include "platform/scheduler.h"
 #include "platform/workspace.h"
 
@@ -54,6 +54,7 @@ public:
         std::function<QString()> locateTool;             // the tool's path; empty when it is missing
         std::function<bool(const QString& trackId)> isPending;   // still the track the user wants
         std::function<void(const QString& trackId)> confirmed;   // the track was seen playing
+        std::function<void(const QString& message)> showHUD;     // a short message to the user
     };
 
     NetEaseLauncher(Scheduler& scheduler, Host host, QObject* parent = nullptr);

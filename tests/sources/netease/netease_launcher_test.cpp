@@ -1,4 +1,4 @@
-#include "library/netease_launcher.h"
+#include "sources/netease/netease_launcher.h"
 #include "library/system_now_playing.h"
 #include "model/library_track.h"
 
@@ -30,6 +30,7 @@ protected:
         h.locateTool = [this] { return toolPath; };
         h.isPending = [this](const QString& id) { return id == pending; };
         h.confirmed = [this](const QString& id) { confirmed.append(id); };
+        h.showHUD = [this](const QString& message) { target.showHUD(message); };
         return h;
     }
 

@@ -1,4 +1,4 @@
-#include "library/app_focus_guard.h"
+#include "sources/netease/app_focus_guard.h"
 
 #include <QPointer>
 

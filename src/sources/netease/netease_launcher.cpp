@@ -1,6 +1,5 @@
-#include "library/netease_launcher.h"
+#include "sources/netease/netease_launcher.h"
 
-#include "library/now_playing_target.h"
 #include "library/system_now_playing.h"
 #include "model/library_track.h"
 
@@ -150,8 +149,8 @@ void NetEaseLauncher::start(const LibraryTrack& track, bool launching, const Pla
     if (toolPath.isEmpty() || !arguments)
         return;
     if (launching) {
-        if (NowPlayingTarget* target = NowPlayingTarget::current())
-            target->showHUD(QString::fromUtf8("正在启动网易云并定位曲目..."));
+        if (m_host.showHUD)
+            m_host.showHUD(QString::fromUtf8("正在启动网易云并定位曲目..."));
     }
     const QStringList playCommand = QStringList{toolPath} + *arguments;
     confirmPlayback(startPlayProcess(playCommand, command.environment), launching, track.id, generation, playCommand,
