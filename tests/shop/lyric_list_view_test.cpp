@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace halvane;
@@ -68,6 +71,34 @@ TEST_F(LyricListViewTest, ColoursFadeWithDistanceAndClicksNameTheLine)
     QTest::mouseClick(list.widget(), Qt::LeftButton, {}, QPoint(400, list.lineRect(3).center().y()));
     ASSERT_EQ(clicked.size(), 1);
     EXPECT_EQ(clicked.first().first().toInt(), 3);
+}
+
+// A tap anywhere on a line's text, or in the spacing up to half way to the
+// next line, names that line; the empty space above the first line and below
+// the last names none. (Between two lines is where a tap lands when the user
+// aims at a line that has just moved, or a little off its text.)
+TEST_F(LyricListViewTest, TapsNameTheNearestLineAcrossTheSpacing)
+{
+    LyricListView list(LyricListView::kPageStyle);
+    list.resize(500, 1000);
+    list.setLines(test::lyricLines({0, 5, 10, 15}));
+    list.setCurrent(1);
+    list.show();
+    const double half = LyricListView::kPageStyle.spacing / 2;
+    const auto tapAt = [&](double y) -> std::optional<int> {
+        QSignalSpy clicked(&list, &LyricListView::lineClicked);
+        QTest::mouseClick(list.widget(), Qt::LeftButton, {}, QPoint(40, int(std::floor(y))));
+        return clicked.isEmpty() ? std::nullopt : std::optional<int>(clicked.first().first().toInt());
+    };
+    for (int line = 0; line < 4; ++line) {
+        const QRect r = list.lineRect(line);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(tapAt(r.center().y()), line);
+        EXPECT_EQ(tapAt(r.bottom() + half - 1), line);   // just below the text
+        EXPECT_EQ(tapAt(r.top() - half + 1), line);      // just above it
+    }
+    EXPECT_EQ(tapAt(list.lineRect(0).top() - half - 2), std::nullopt);
+    EXPECT_EQ(tapAt(list.lineRect(3).bottom() + half + 2), std::nullopt);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/color_scheme.h"
 #include "widget/card_back_view.h"
+#include "widget/compact_theme_view.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/widget_notifications.h"
@@ -15,6 +16,7 @@
 #include "widget_test_fixture.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -223,6 +225,36 @@ TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasC
         EXPECT_FALSE(rebuiltWhileOpen);
         EXPECT_EQ(root->theme(), WidgetMetrics::themeFromRaw(c.to));
         EXPECT_EQ(settings.themeRaw(), c.to);
+        hover.setHovered(false);
+    }
+}
+
+// A strip that replaces the card shows its controls row whole while the
+// pointer is over the widget and not at all otherwise, never half faded over
+// the line under it.
+TEST_F(WidgetRootViewTest, StripReplacingTheCardShowsItsControlsRowWholeOrNotAtAll)
+{
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "hovered" : "not hovered");
+        settings.setThemeRaw(QStringLiteral("专辑卡"));
+        hover.setHovered(hovered);
+        auto root = makeRoot();
+        settings.setThemeRaw(QStringLiteral("歌词条"));
+        QCoreApplication::processEvents();
+        auto* strip = qobject_cast<CompactThemeView*>(root->frontFace());
+        ASSERT_NE(strip, nullptr);
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(strip->controls()->graphicsEffect());
+        ASSERT_NE(fade, nullptr);
+        const auto expectRow = [&](bool shown) {
+            EXPECT_EQ(strip->controls()->isVisible(), shown);
+            if (shown) {
+                EXPECT_FALSE(fade->isEnabled());   // drawn at full opacity
+            }
+            EXPECT_EQ(strip->controlsShown(), shown);
+        };
+        expectRow(hovered);
+        hover.setHovered(!hovered);
+        expectRow(!hovered);
         hover.setHovered(false);
     }
 }
