@@ -21,6 +21,15 @@ protected:
     LyricListViewTest() { AnimationTicker::setAnimationsEnabled(false); }
     ~LyricListViewTest() override { AnimationTicker::setAnimationsEnabled(true); }
 
+    // Four lines, the second one current, in the now-playing page's style.
+    static void showFourLines(LyricListView& list, int height)
+    {
+        list.resize(500, height);
+        list.setLines(test::lyricLines({0, 5, 10, 15}));
+        list.setCurrent(1);
+        list.show();
+    }
+
     int centreOffset(const LyricListView& list, int index)
     {
         const int centre = list.lineRect(index).center().y() - list.verticalScrollBar()->value();
@@ -53,10 +62,7 @@ TEST_F(LyricListViewTest, CurrentLineStaysInTheMiddle)
 TEST_F(LyricListViewTest, ColoursFadeWithDistanceAndClicksNameTheLine)
 {
     LyricListView list(LyricListView::kPageStyle);
-    list.resize(500, 400);
-    list.setLines(test::lyricLines({0, 5, 10, 15}));
-    list.setCurrent(1);
-    list.show();
+    showFourLines(list, 400);
     EXPECT_EQ(list.lineColor(1), QColor(0x0F, 0x17, 0x2A));
     EXPECT_NEAR(list.lineColor(2).alphaF(), 0.68, 0.01);
     EXPECT_NEAR(list.lineColor(3).alphaF(), 0.36, 0.01);
@@ -80,10 +86,7 @@ TEST_F(LyricListViewTest, ColoursFadeWithDistanceAndClicksNameTheLine)
 TEST_F(LyricListViewTest, TapsNameTheNearestLineAcrossTheSpacing)
 {
     LyricListView list(LyricListView::kPageStyle);
-    list.resize(500, 1000);
-    list.setLines(test::lyricLines({0, 5, 10, 15}));
-    list.setCurrent(1);
-    list.show();
+    showFourLines(list, 1000);
     const double half = LyricListView::kPageStyle.spacing / 2;
     const auto tapAt = [&](double y) -> std::optional<int> {
         QSignalSpy clicked(&list, &LyricListView::lineClicked);

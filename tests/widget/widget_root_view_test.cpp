@@ -7,6 +7,7 @@
 #include "widget/compact_theme_view.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/hud_capsule_view.h"
+#include "widget/notch_island_view.h"
 #include "widget/widget_notifications.h"
 #include "widget/widget_quick_menu_button.h"
 #include "widget/widget_root_view.h"
@@ -257,6 +258,22 @@ TEST_F(WidgetRootViewTest, StripReplacingTheCardShowsItsControlsRowWholeOrNotAtA
         expectRow(!hovered);
         hover.setHovered(false);
     }
+}
+
+// The island built in the strip's place stands in a panel of another size:
+// its collapsed equalizer follows to the island's right end.
+TEST_F(WidgetRootViewTest, IslandTakingTheStripsPlaceEndsWithItsEqualizer)
+{
+    settings.setThemeRaw(QStringLiteral("歌词条"));
+    auto root = makeRoot();
+    settings.setThemeRaw(QStringLiteral("灵动岛"));
+    QCoreApplication::processEvents();
+    root->resize(root->sizeHint());
+    auto* island = root->findChild<NotchIslandView*>();
+    ASSERT_NE(island, nullptr);
+    ASSERT_EQ(island->size(), root->size());
+    const QRectF pill = island->islandRect();
+    EXPECT_NEAR(island->collapsedBars()->geometry().center().x(), pill.right() - 14 - 11, 1.5);
 }
 
 // The record turns on from where it stood after the card was turned to its
