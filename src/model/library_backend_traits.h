@@ -23,13 +23,17 @@ struct LibraryBackendTraits {
     bool shopPlayKeyUsesNowPlaying;
     // The widget's card reads the source's own clock (else the now-playing track's).
     bool widgetReadsSourceClock;
+    // The island takes the current track's length while the source's player
+    // reports none (Apple Music reports 0 until it knows, and then the island
+    // shows its own floor of one second).
+    bool islandFallsBackToTrackLength;
 };
 
 inline constexpr LibraryBackendTraits kLibraryBackendTraits[] = {
-    {LibraryBackend::appleMusic, MusicSource::appleMusic, "Apple Music 歌单", true, false, true},
-    {LibraryBackend::localFiles, MusicSource::localFiles, "本地音乐文件夹", true, false, true},
-    {LibraryBackend::netease, MusicSource::netease, "网易云歌单", false, true, false},
-    {LibraryBackend::spotify, MusicSource::spotify, "Spotify 歌单", true, true, false},
+    {LibraryBackend::appleMusic, MusicSource::appleMusic, "Apple Music 歌单", true, false, true, false},
+    {LibraryBackend::localFiles, MusicSource::localFiles, "本地音乐文件夹", true, false, true, true},
+    {LibraryBackend::netease, MusicSource::netease, "网易云歌单", false, true, false, true},
+    {LibraryBackend::spotify, MusicSource::spotify, "Spotify 歌单", true, true, false, true},
 };
 
 // The row of `backend`.

@@ -32,32 +32,60 @@ int rowHeight()
     return int(std::ceil(qMax(QFontMetricsF(titleFont()).height(), qreal(kIconSize)))) + 2 * kRowPaddingY;
 }
 
-PaintedButton* makeRow(const QString& number, const QString& title, QWidget* parent)
-{
-    auto* row = new PaintedButton(parent);
-    row->setHitShape(PaintedButton::HitShape::Rect);
-    row->setPainter([number, title](QPainter& p, const QRectF& r, PaintedButton::State state) {
+int rowPitch() { return rowHeight() + AlbumTracksListView::kRowSpacing; }
+
+} // namespace
+
+// One button of the pool: paints the row it is given now.
+class AlbumTracksListView::Row final : public PaintedButton {
+public:
+    Row(AlbumTracksListView& owner, QWidget* parent)
+        : PaintedButton(parent)
+        , m_owner(owner)
+    {
+        setHitShape(PaintedButton::HitShape::Rect);
+        connect(this, &PaintedButton::clicked, this, [this] {
+            if (m_index >= 0 && m_owner.m_onRow)
+                m_owner.m_onRow(m_index);
+        });
+    }
+
+    int index() const { return m_index; }
+    void setIndex(int index)
+    {
+        if (index == m_index)
+            return;
+        m_index = index;
+        update();
+    }
+
+protected:
+    void paintButton(QPainter& p, const QRectF& r, State state) override
+    {
+        if (m_index < 0 || m_index >= m_owner.m_item.tracks.size())
+            return;
         p.setRenderHint(QPainter::Antialiasing);
         if (state.hovered)
             p.fillRect(r, ShopPalette::ink(0.04));
         const QRectF inner = r.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
         p.setFont(numberFont());
         p.setPen(ShopPalette::secondary());
-        drawMonospacedDigits(p, QRectF(inner.left(), inner.top(), kNumberWidth, inner.height()), number,
-                             Qt::AlignLeft | Qt::AlignVCenter);
+        drawMonospacedDigits(p, QRectF(inner.left(), inner.top(), kNumberWidth, inner.height()),
+                             TransportRules::popoverRowNumber(m_index), Qt::AlignLeft | Qt::AlignVCenter);
         const qreal titleLeft = inner.left() + kNumberWidth + kRowInnerSpacing;
         const qreal titleRight = inner.right() - kIconSize - kRowInnerSpacing;
         p.setFont(titleFont());
         p.setPen(ShopPalette::ink());
-        drawElidedText(p, QRectF(titleLeft, inner.top(), titleRight - titleLeft, inner.height()), title,
-                       Qt::ElideRight);
+        drawElidedText(p, QRectF(titleLeft, inner.top(), titleRight - titleLeft, inner.height()),
+                       m_owner.m_item.tracks.at(m_index).title, Qt::ElideRight);
         drawSymbol(p, QStringLiteral("play.circle.fill"), QPointF(inner.right() - kIconSize / 2.0, inner.center().y()),
                    kIconSize, QFont::Normal, ShopPalette::accent());
-    });
-    return row;
-}
+    }
 
-} // namespace
+private:
+    AlbumTracksListView& m_owner;
+    int m_index = -1;
+};
 
 AlbumTracksListView::AlbumTracksListView(std::function<void(int)> onRow, QWidget* parent)
     : QWidget(parent)
@@ -71,6 +99,7 @@ AlbumTracksListView::AlbumTracksListView(std::function<void(int)> onRow, QWidget
     m_list->setWidget(m_rows);
     m_list->viewport()->setAutoFillBackground(false);
     m_rows->setAutoFillBackground(false);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &AlbumTracksListView::placeRows);
     rebuild();
 }
 
@@ -92,36 +121,47 @@ int AlbumTracksListView::rowCount() const { return int(m_item.tracks.size()); }
 
 QWidget* AlbumTracksListView::row(int index) const
 {
-    const QList<PaintedButton*> rows = m_rows->findChildren<PaintedButton*>(Qt::FindDirectChildrenOnly);
-    return index >= 0 && index < rows.size() ? rows.at(index) : nullptr;
+    for (Row* row : m_pool) {
+        if (row->isVisible() && row->index() == index)
+            return row;
+    }
+    return nullptr;
 }
 
 void AlbumTracksListView::rebuild()
 {
-    qDeleteAll(m_rows->findChildren<PaintedButton*>(Qt::FindDirectChildrenOnly));
     const int innerWidth = kWidth - 2 * kPadding;
-    const int h = rowHeight();
-    const int fullHeight = int(m_item.tracks.size()) * (h + kRowSpacing) - kRowSpacing;
+    const int count = int(m_item.tracks.size());
+    const int listHeight = count == 0 ? 0 : count * rowPitch() - kRowSpacing;
     // A scrolling list leaves room for its scroll bar.
-    const int rowWidth = fullHeight > kListMaxHeight ? innerWidth - m_list->verticalScrollBar()->sizeHint().width()
-                                                     : innerWidth;
-    int y = 0;
-    for (qsizetype i = 0; i < m_item.tracks.size(); ++i) {
-        PaintedButton* row = makeRow(TransportRules::popoverRowNumber(int(i)), m_item.tracks.at(i).title, m_rows);
-        row->setGeometry(0, y, rowWidth, h);
-        connect(row, &PaintedButton::clicked, this, [this, index = int(i)] {
-            if (m_onRow)
-                m_onRow(index);
-        });
-        y += h + kRowSpacing;
-    }
-    const int listHeight = m_item.tracks.isEmpty() ? 0 : y - kRowSpacing;
-    m_rows->resize(rowWidth, listHeight);
+    m_rowWidth = listHeight > kListMaxHeight ? innerWidth - m_list->verticalScrollBar()->sizeHint().width()
+                                             : innerWidth;
+    m_rows->resize(m_rowWidth, listHeight);
     const int shown = qMin(listHeight, kListMaxHeight);
     m_list->setVerticalScrollBarPolicy(listHeight > kListMaxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_list->setGeometry(kPadding, kPadding + int(std::ceil(headerHeight())), innerWidth, shown);
+    // Enough buttons for every row that can be in sight at once, partly cut at both ends.
+    const int poolSize = qMin(count, kListMaxHeight / rowPitch() + 2);
+    while (m_pool.size() < poolSize)
+        m_pool.append(new Row(*this, m_rows));
+    while (m_pool.size() > poolSize)
+        delete m_pool.takeLast();
+    placeRows();
     setFixedSize(sizeHint());
     update();
+}
+
+void AlbumTracksListView::placeRows()
+{
+    const int count = int(m_item.tracks.size());
+    const int first = qMax(0, m_list->verticalScrollBar()->value() / rowPitch());
+    for (qsizetype k = 0; k < m_pool.size(); ++k) {
+        Row* row = m_pool.at(k);
+        const int index = first + int(k);
+        row->setVisible(index < count);
+        row->setIndex(index < count ? index : -1);
+        row->setGeometry(0, index * rowPitch(), m_rowWidth, rowHeight());
+    }
 }
 
 QSize AlbumTracksListView::sizeHint() const

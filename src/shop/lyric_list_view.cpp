@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvane {
@@ -68,15 +69,8 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const QPointF at = event->position();
-        for (qsizetype i = 0; i < m_owner.m_rects.size(); ++i) {
-            const QRectF& r = m_owner.m_rects.at(i);
-            // The whole width of the row is its hit area.
-            if (at.y() >= r.top() && at.y() < r.bottom()) {
-                Q_EMIT m_owner.lineClicked(int(i));
-                return;
-            }
-        }
+        if (const std::optional<int> line = m_owner.lineAt(event->position().y()))
+            Q_EMIT m_owner.lineClicked(*line);
     }
 
 private:
@@ -145,6 +139,22 @@ void LyricListView::setSeasonal(bool seasonal)
 QRect LyricListView::lineRect(int index) const
 {
     return m_rects.value(index).toAlignedRect();
+}
+
+std::optional<int> LyricListView::lineAt(qreal y) const
+{
+    // Each line's band reaches half way into the spacing on either side, so
+    // a tap just off a line's text (or between two lines while they scroll)
+    // still names a line.
+    const qreal half = m_style.spacing / 2;
+    const auto below = std::upper_bound(m_rects.cbegin(), m_rects.cend(), y,
+                                        [half](qreal at, const QRectF& r) { return at < r.top() - half; });
+    if (below == m_rects.cbegin())
+        return std::nullopt;
+    const auto line = std::prev(below);
+    if (y >= line->bottom() + half)
+        return std::nullopt;
+    return int(line - m_rects.cbegin());
 }
 
 void LyricListView::relayout()

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <optional>
+
 namespace halvane {
 
 // A scrolling column of synced lyric lines with the current one
@@ -14,7 +16,7 @@ namespace halvane {
 // the width change; a new current line moves them, repaints and scrolls (without
 // animation the first time the list is shown). The user may scroll freely;
 // the next change of the current line brings it back. A click on a line
-// emits `lineClicked` with its index.
+// (or in the spacing next to it) emits `lineClicked` with its index.
 class LyricListView final : public QScrollArea {
     Q_OBJECT
 public:
@@ -50,6 +52,10 @@ public:
     int current() const { return m_current; }
     // Line `index` in the content's coordinates (empty when out of range).
     QRect lineRect(int index) const;
+    // The line a tap at height `y` of the content names: its text's band
+    // and half the spacing above and below it; none above the first line's
+    // band or below the last one's.
+    std::optional<int> lineAt(qreal y) const;
     // The line's colour: ink (or white) for the current line, else the
     // secondary colour dimmed by its distance from the current line.
     QColor lineColor(int index) const;

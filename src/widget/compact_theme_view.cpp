@@ -80,16 +80,7 @@ CompactThemeView::CompactThemeView(WidgetServices& music, WidgetSettings& settin
         this);
 
     m_artwork.setOnChange([this] { update(m_artwork.paintBounds(coverRect().topLeft()).toAlignedRect()); });
-    m_controlsOpacity.setOnChange([this] {
-        // The row fades over the line it replaces: repaint all the fade
-        // touches, before and after the row's visibility changes.
-        update(fadeArea());
-        const double opacity = m_controlsOpacity.value();
-        m_controlsFade->setOpacity(opacity);
-        m_controlsFade->setEnabled(opacity < 1);
-        m_controls->setVisible(opacity > 0);
-        update(fadeArea());
-    });
+    m_controlsOpacity.setOnChange([this] { applyControlsOpacity(); });
     connect(&hoverState, &WidgetHoverState::isHoveredChanged, this, [this] { updateSecondLine(true); });
     connect(&music, &WidgetServices::rapidFlippingChanged, this, [this] {
         m_artwork.sync();
@@ -194,6 +185,21 @@ void CompactThemeView::updateSecondLine(bool animated)
         m_controlsOpacity.animateTo(show ? 1 : 0, EaseCurve::easeOut(kHoverFadeSeconds));
     else
         m_controlsOpacity.setImmediately(show ? 1 : 0);
+    // The value may already stand at its target (a new strip, not hovered),
+    // which reports no change: the row still takes its state now.
+    applyControlsOpacity();
+}
+
+void CompactThemeView::applyControlsOpacity()
+{
+    // The row fades over the line it replaces: repaint all the fade
+    // touches, before and after the row's visibility changes.
+    update(fadeArea());
+    const double opacity = m_controlsOpacity.value();
+    m_controlsFade->setOpacity(opacity);
+    m_controlsFade->setEnabled(opacity < 1);
+    m_controls->setVisible(opacity > 0);
+    update(fadeArea());
 }
 
 void CompactThemeView::onPosition()

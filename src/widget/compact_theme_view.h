@@ -64,6 +64,8 @@ private:
     QWidget* makeControlsRow(std::function<void()> onFlipCard);
     void layoutChildren();
     void updateSecondLine(bool animated);
+    // The controls row shows, fades or hides as the opacity stands now.
+    void applyControlsOpacity();
     void onPosition();
 
     WidgetServices& m_music;

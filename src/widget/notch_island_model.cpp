@@ -1,5 +1,6 @@
 #include "widget/notch_island_model.h"
 
+#include "model/library_backend_traits.h"
 #include "model/lyric_timing.h"
 #include "model/track_info.h"
 
@@ -10,18 +11,21 @@ namespace halvane::NotchIslandModel {
 
 namespace {
 
-double lengthOr(double providerDuration, const TrackInfo& track)
+// The track's length stands in only for a track of the active source: the
+// demo record's length is no reading of a player that has played nothing.
+double lengthOr(LibraryBackend backend, double providerDuration, const TrackInfo& track)
 {
-    return providerDuration > 0 ? providerDuration : track.duration;
+    const LibraryBackendTraits& traits = traitsOf(backend);
+    if (providerDuration > 0 || !traits.islandFallsBackToTrackLength || track.source != traits.musicSource)
+        return providerDuration;
+    return track.duration;
 }
 
 } // namespace
 
-Reading reading(const PlayerReading& player, const TrackInfo& track, bool playing)
+Reading reading(LibraryBackend backend, const PlayerReading& player, const TrackInfo& track, bool playing)
 {
-    // Every player falls back to the track's length (Apple Music reports 0
-    // until it knows, which would read "0:01").
-    Reading result{player.position, lengthOr(player.duration, track), playing};
+    Reading result{player.position, lengthOr(backend, player.duration, track), playing};
     if (!(result.duration >= 1))
         result.duration = 1;
     return result;

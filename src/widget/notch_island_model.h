@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/library_backend.h"
 #include "model/player_reading.h"
 
 #include <QString>
@@ -31,9 +32,10 @@ struct Reading {
 
 // Time and length from the active library source's player (for NetEase,
 // the now-playing controller's track), the length falling back to the
-// track's while the player reports none; `playing` is the active source's
-// flag (for NetEase, the controller's).
-Reading reading(const PlayerReading& player, const TrackInfo& track, bool playing);
+// length of the source's own current track while the player reports none
+// (never for Apple Music); `playing` is the active source's flag (for NetEase, the
+// controller's).
+Reading reading(LibraryBackend backend, const PlayerReading& player, const TrackInfo& track, bool playing);
 
 double islandWidth(bool expanded, bool hasHardwareNotch, double notchWidth);
 

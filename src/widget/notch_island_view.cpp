@@ -101,7 +101,7 @@ NotchIslandView::NotchIslandView(WidgetServices& music, NotchIslandState& state,
 NotchIslandModel::Reading NotchIslandView::reading() const
 {
     const LibraryBackend backend = m_music.libraryBackend();
-    return NotchIslandModel::reading(m_music.playerReading(), m_music.currentTrack(),
+    return NotchIslandModel::reading(backend, m_music.playerReading(), m_music.currentTrack(),
                                      m_music.sourceIsPlaying(backend));
 }
 
@@ -189,6 +189,13 @@ QRectF NotchIslandView::controlRect(Control control) const
         return {transportMid + 15 + kTransportSpacing, transportTop + 2, kTransportIconHit, kTransportIconHit};
     }
     return {};
+}
+
+void NotchIslandView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The island is centred in the width: its equalizers move with it.
+    layoutBars();
 }
 
 void NotchIslandView::layoutBars()

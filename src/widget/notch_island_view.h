@@ -41,6 +41,8 @@ public:
     QString fadingLine() const { return m_previousLine; }
     double lineFade() const { return m_lineFade.value(); }
     double islandOpacity() const { return m_opacity.value(); }
+    // The collapsed row's equalizer (a child widget placed at the island's end).
+    const QWidget* collapsedBars() const { return m_collapsedBars; }
 
     // Expanded-panel hit areas, in this widget's coordinates.
     enum class Control { cover, expand, bar, previous, playPause, next };
@@ -54,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;

@@ -57,8 +57,8 @@ protected:
     }
     std::pair<double, double> islandTimes() const
     {
-        const NotchIslandModel::Reading r = NotchIslandModel::reading(widget.playerReading(), widget.currentTrack(),
-                                                                      false);
+        const NotchIslandModel::Reading r = NotchIslandModel::reading(
+            widget.libraryBackend(), widget.playerReading(), widget.currentTrack(), false);
         return {r.time, r.duration};
     }
 };
@@ -73,6 +73,11 @@ TEST_F(PlayerReadingsTest, SourcesThatHavePlayedNothingShowNoTime)
         EXPECT_EQ(transportTimes(), (std::pair<double, double>{0, 0})) << rawValue(backend).toStdString();
         EXPECT_EQ(currentPlaybackTitle(shop.playbackReadings()), QString()) << rawValue(backend).toStdString();
         EXPECT_EQ(islandTimes().first, 0) << rawValue(backend).toStdString();
+    }
+    // Nor does the island show the demo record's length (its floor is 0:01).
+    for (const LibraryBackend backend : {LibraryBackend::appleMusic, LibraryBackend::localFiles}) {
+        objects.store.setBackend(backend);
+        EXPECT_EQ(islandTimes(), (std::pair<double, double>{0, 1})) << rawValue(backend).toStdString();
     }
 }
 

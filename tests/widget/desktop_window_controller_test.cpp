@@ -2,6 +2,7 @@
 
 #include "widget/draggable_hosting_view.h"
 #include "widget/notch_island_geometry.h"
+#include "widget/notch_island_view.h"
 #include "widget/widget_hover_state.h"
 #include "widget/widget_placement.h"
 #include "widget/widget_window.h"
@@ -399,4 +400,23 @@ TEST_F(DesktopWindowControllerTest, LateExpandAfterLeavingTheIslandStyleDoesNoth
     build();
     controller->expandNotch();
     EXPECT_FALSE(island.isExpanded());
+}
+
+// The island chosen while the strip shows: the panel takes the island's
+// frame and the collapsed equalizer ends the island, after its line.
+TEST_F(DesktopWindowControllerTest, IslandChosenOverTheStripEndsWithItsEqualizer)
+{
+    settings.setThemeRaw(text("歌词条"));
+    build();
+    controller->showAndFocus();
+    settle();
+    settings.setThemeRaw(text("灵动岛"));
+    settle();
+    settle();
+    ASSERT_EQ(panel().geometry(), notchPanelFrame(screenFrame()));
+    auto* view = panel().findChild<NotchIslandView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->size(), panel().size());
+    const QRectF pill = view->islandRect();
+    EXPECT_NEAR(view->collapsedBars()->geometry().center().x(), pill.right() - 14 - 11, 1.5);
 }

@@ -1,3 +1,5 @@
+#include "model/enum_text.h"
+#include "model/library_backend.h"
 #include "model/track_info.h"
 #include "support/manual_scheduler.h"
 #include "widget/notch_island_model.h"
@@ -85,24 +87,36 @@ TEST(NotchIslandShapeTest, PathPointsEarsAndCorners)
 
 TEST(NotchIslandModelTest, SourceTableWithFallbacks)
 {
-    TrackInfo track;
-    track.position = 42;
-    track.duration = 200;
+    TrackInfo local;
+    local.position = 42;
+    local.duration = 200;
+    local.source = MusicSource::localFiles;
+    TrackInfo demo = local;
+    demo.source = MusicSource::demo;
+    TrackInfo apple = local;
+    apple.source = MusicSource::appleMusic;
     struct Case {
+        LibraryBackend backend;
         PlayerReading player;
+        TrackInfo track;
         Reading expected;
     };
     const QList<Case> cases = {
-        {clockAt(10, 180), {10, 180, true}},
-        // A player without a length yet: the track's (Apple Music too, so
-        // the bar never reads "0:01").
-        {clockAt(12), {12, 200, true}},
+        {LibraryBackend::localFiles, clockAt(10, 180), local, {10, 180, true}},
+        // A player without a length yet: the source's own track's length.
+        {LibraryBackend::localFiles, clockAt(12), local, {12, 200, true}},
+        // ... but never another source's (the demo record's) length.
+        {LibraryBackend::localFiles, clockAt(0), demo, {0, 1, true}},
+        // Apple Music's length is taken as published, then raised to 1 s.
+        {LibraryBackend::appleMusic, clockAt(12), apple, {12, 1, true}},
+        {LibraryBackend::appleMusic, clockAt(0), demo, {0, 1, true}},
+        {LibraryBackend::appleMusic, clockAt(12, 240), apple, {12, 240, true}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(reading(c.player, track, true), c.expected);
+        EXPECT_EQ(reading(c.backend, c.player, c.track, true), c.expected) << rawValue(c.backend).toStdString();
 
-    track.duration = 0.4;   // below a second counts as one
-    EXPECT_DOUBLE_EQ(reading(clockAt(42, 0.4), track, false).duration, 1);
+    local.duration = 0.4;   // below a second counts as one
+    EXPECT_DOUBLE_EQ(reading(LibraryBackend::localFiles, clockAt(42, 0.4), local, false).duration, 1);
 }
 
 TEST(NotchIslandModelTest, SeekTargetWidthAndIdleHiding)

@@ -50,3 +50,19 @@ TEST_F(NotchIslandViewTest, ANewCollapsedLineCrossFadesWithTheOldOne)
     Q_EMIT services.nowPlayingChanged();
     EXPECT_EQ(island.lineFade(), 1);
 }
+
+// The collapsed equalizer stands at the island's right end, after the line
+// text, whatever size the island's window had when the view was made.
+TEST_F(NotchIslandViewTest, CollapsedEqualizerEndsTheIslandAfterAResize)
+{
+    NotchIslandView island(services, state);
+    island.show();
+    for (const QSize size : {QSize(420, 176), QSize(600, 176)}) {
+        island.resize(size);
+        const QRectF pill = island.islandRect();
+        const QRect bars = island.collapsedBars()->geometry();
+        // Framed 22 wide, 14 from the pill's right edge (no notch).
+        EXPECT_NEAR(bars.center().x(), pill.right() - 14 - 11, 1.5) << size.width();
+        EXPECT_TRUE(pill.contains(bars.center())) << size.width();
+    }
+}

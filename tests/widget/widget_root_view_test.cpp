@@ -4,9 +4,11 @@
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/color_scheme.h"
 #include "widget/card_back_view.h"
+#include "widget/compact_theme_view.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/notch_island_state.h"
+#include "widget/notch_island_view.h"
 #include "widget/widget_notifications.h"
 #include "widget/widget_quick_menu_button.h"
 #include "widget/widget_root_view.h"
@@ -16,6 +18,7 @@
 #include "widget_test_fixture.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -227,6 +230,52 @@ TEST_F(WidgetRootViewTest, StyleChosenInTheCardsQuickMenuRebuildsOnceTheMenuHasC
         EXPECT_EQ(settings.themeRaw(), c.to);
         hover.setHovered(false);
     }
+}
+
+// A strip that replaces the card shows its controls row whole while the
+// pointer is over the widget and not at all otherwise, never half faded over
+// the line under it.
+TEST_F(WidgetRootViewTest, StripReplacingTheCardShowsItsControlsRowWholeOrNotAtAll)
+{
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "hovered" : "not hovered");
+        settings.setThemeRaw(QStringLiteral("专辑卡"));
+        hover.setHovered(hovered);
+        auto root = makeRoot();
+        settings.setThemeRaw(QStringLiteral("歌词条"));
+        QCoreApplication::processEvents();
+        auto* strip = qobject_cast<CompactThemeView*>(root->frontFace());
+        ASSERT_NE(strip, nullptr);
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(strip->controls()->graphicsEffect());
+        ASSERT_NE(fade, nullptr);
+        const auto expectRow = [&](bool shown) {
+            EXPECT_EQ(strip->controls()->isVisible(), shown);
+            if (shown) {
+                EXPECT_FALSE(fade->isEnabled());   // drawn at full opacity
+            }
+            EXPECT_EQ(strip->controlsShown(), shown);
+        };
+        expectRow(hovered);
+        hover.setHovered(!hovered);
+        expectRow(!hovered);
+        hover.setHovered(false);
+    }
+}
+
+// The island built in the strip's place stands in a panel of another size:
+// its collapsed equalizer follows to the island's right end.
+TEST_F(WidgetRootViewTest, IslandTakingTheStripsPlaceEndsWithItsEqualizer)
+{
+    settings.setThemeRaw(QStringLiteral("歌词条"));
+    auto root = makeRoot();
+    settings.setThemeRaw(QStringLiteral("灵动岛"));
+    QCoreApplication::processEvents();
+    root->resize(root->sizeHint());
+    auto* island = root->findChild<NotchIslandView*>();
+    ASSERT_NE(island, nullptr);
+    ASSERT_EQ(island->size(), root->size());
+    const QRectF pill = island->islandRect();
+    EXPECT_NEAR(island->collapsedBars()->geometry().center().x(), pill.right() - 14 - 11, 1.5);
 }
 
 // The record turns on from where it stood after the card was turned to its
