@@ -40,6 +40,9 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     , m_hudDismissTimer(scheduler)
     , m_followUpPoll(scheduler)
     , m_demoTracks(makeDemoTracks())
+    , m_poller(*this, {services.shelf, services.appleMusic, services.playerPolls, services.systemMedia,
+                       services.coverSearch, services.artwork, services.background})
+    , m_netEaseQueue(*this, *services.background)
 {
     Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.artwork
              && services.lyrics && services.coverSearch && services.systemMedia && services.netease
@@ -148,6 +151,58 @@ void MusicController::setSyncingNetEase(bool syncing)
 TrackInfo MusicController::currentTrack() const
 {
     return hasCurrentIndex() ? m_tracks[m_currentIndex] : m_demoTracks.first();
+}
+
+std::optional<TrackInfo> MusicController::record(const QString& trackId) const
+{
+    for (const TrackInfo& track : m_tracks) {
+        if (track.id == trackId)
+            return track;
+    }
+    return std::nullopt;
+}
+
+void MusicController::replaceCurrentRecord(const TrackInfo& track)
+{
+    if (!hasCurrentIndex())
+        return;
+    m_tracks[m_currentIndex] = track;
+    Q_EMIT tracksChanged();
+}
+
+void MusicController::showRecords(const QList<TrackInfo>& tracks)
+{
+    // Both announce even when the index stays 0: the records are other ones.
+    m_tracks = tracks;
+    m_currentIndex = 0;
+    Q_EMIT tracksChanged();
+    Q_EMIT currentIndexChanged();
+}
+
+void MusicController::showOnlyRecord(const TrackInfo& track)
+{
+    showRecords({track});
+}
+
+void MusicController::replaceRecord(const TrackInfo& track)
+{
+    for (TrackInfo& record : m_tracks) {
+        if (record.id == track.id) {
+            record = track;
+            Q_EMIT tracksChanged();
+            return;
+        }
+    }
+}
+
+void MusicController::showNetEaseTracks(const QList<TrackInfo>& tracks)
+{
+    showRecords(tracks);
+    setActiveSource(MusicSource::netease);
+    m_lastDispatchedNetEaseId.reset();
+    bumpFlipTrigger();
+    updateAmbientColor();
+    fetchLyricsIfNeeded();
 }
 
 TrackInfo MusicController::previousTrack() const

@@ -1,32 +1,36 @@
 #include "playback/netease_queue.h"
 
-#include "playback/music_controller.h"
 #include "sources/netease/ncm_cli_commands.h"
+#include "sources/netease/netease_cli.h"
 #include "platform/executor.h"
+
+#include <QPointer>
 
 namespace halvane {
 
-NetEaseQueue::NetEaseQueue(MusicController& controller)
-    : m_controller(controller)
+NetEaseQueue::NetEaseQueue(NetEaseQueueHost& host, Executor& background)
+    : m_host(host)
+    , m_background(background)
 {
 }
 
 void NetEaseQueue::sync()
 {
     if (!NetEaseCLI::executablePath()) {
-        m_controller.showHUD(QString::fromUtf8("未检测到 ncm-cli"));
+        m_host.showHUD(QString::fromUtf8("未检测到 ncm-cli"));
         return;
     }
-    if (m_controller.m_isSyncingNetEase)
+    if (m_isLoading)
         return;
-    m_controller.setSyncingNetEase(true);
-    m_controller.showHUD(QString::fromUtf8("正在拉取网易云歌单..."));
-    QPointer<MusicController> self(&m_controller);
-    m_controller.m_services.background->post([self] {
+    m_isLoading = true;
+    m_host.setSyncingNetEase(true);
+    m_host.showHUD(QString::fromUtf8("正在拉取网易云歌单..."));
+    QPointer<NetEaseQueue> self(this);
+    m_background.post([self] {
         const QList<TrackInfo> tracks = loadTracks();
         postToMainThread([self, tracks] {
             if (self)
-                self->applyNetEaseTracks(tracks);
+                self->apply(tracks);
         });
     });
 }
@@ -40,28 +44,21 @@ QList<TrackInfo> NetEaseQueue::loadTracks()
             tracks = NetEaseCLI::parseSongs(*output);
     }
     if (tracks.isEmpty())
-        tracks = NetEaseCLI::dailyRecommendations(MusicController::kDailyRecommendationLimit);
+        tracks = NetEaseCLI::dailyRecommendations(kDailyRecommendationLimit);
     return tracks;
 }
 
 void NetEaseQueue::apply(const QList<TrackInfo>& tracks)
 {
-    m_controller.setSyncingNetEase(false);
+    m_isLoading = false;
+    m_host.setSyncingNetEase(false);
     if (tracks.isEmpty()) {
-        m_controller.showHUD(QString::fromUtf8("网易云暂无数据，请确认已 ncm-cli login"));
+        m_host.showHUD(QString::fromUtf8("网易云暂无数据，请确认已 ncm-cli login"));
         return;
     }
     m_tracks = tracks;
-    m_controller.m_tracks = tracks;
-    m_controller.m_currentIndex = 0;
-    Q_EMIT m_controller.tracksChanged();
-    Q_EMIT m_controller.currentIndexChanged();
-    m_controller.setActiveSource(MusicSource::netease);
-    m_controller.m_lastDispatchedNetEaseId.reset();
-    m_controller.bumpFlipTrigger();
-    m_controller.updateAmbientColor();
-    m_controller.fetchLyricsIfNeeded();
-    m_controller.showHUD(QString::fromUtf8("已同步网易云 ") + QString::number(tracks.size()) + QString::fromUtf8(" 首真实封面"));
+    m_host.showNetEaseTracks(tracks);
+    m_host.showHUD(QString::fromUtf8("已同步网易云 ") + QString::number(tracks.size()) + QString::fromUtf8(" 首真实封面"));
 }
 
 } // namespace halvane

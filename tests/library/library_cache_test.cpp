@@ -1,7 +1,7 @@
 #include "library/library_cache.h"
 
 #include "library/library_cache_file.h"
-#include "platform/executor.h"
+#include "support/held_executor.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -9,29 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 using namespace halvane;
+using halvane::test::HeldExecutor;
 
 namespace {
-
-// Holds posted work until the test runs it, so the test sees the cache
-// while its writes are still queued.
-class HeldExecutor final : public Executor {
-public:
-    void post(std::function<void()> work) override { m_work.push_back(std::move(work)); }
-    void runAll()
-    {
-        while (!m_work.empty()) {
-            auto work = std::move(m_work.front());
-            m_work.pop_front();
-            work();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_work;
-};
 
 PersistedLibraryPayload payloadWithTracks(int count, const QString& playlistId = QStringLiteral("p"))
 {
