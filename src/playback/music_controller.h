@@ -7,7 +7,7 @@
 #include "model/live_track.h"
 #include "sources/netease/netease_cli.h"
 #include "library/now_playing_target.h"
-#include "playback/netease_queue.h"
+#include "sources/netease/netease_queue.h"
 #include "playback/now_playing_poller.h"
 #include "platform/scheduler.h"
 

@@ -1,6 +1,6 @@
 #include "controller_fixture.h"
 
-#include "playback/netease_queue.h"
+#include "sources/netease/netease_queue.h"
 
 using namespace halvane;
 using namespace halvane::test;

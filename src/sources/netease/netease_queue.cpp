@@ -1,4 +1,4 @@
-#include "playback/netease_queue.h"
+#include "sources/netease/netease_queue.h"
 
 #include "sources/netease/ncm_cli_commands.h"
 #include "sources/netease/netease_cli.h"

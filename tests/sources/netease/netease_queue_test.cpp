@@ -1,4 +1,4 @@
-#include "playback/netease_queue.h"
+#include "sources/netease/netease_queue.h"
 
 #include "support/held_executor.h"
 #include "support/temp_home.h"
