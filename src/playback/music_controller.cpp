@@ -40,13 +40,13 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     , m_hudDismissTimer(scheduler)
     , m_followUpPoll(scheduler)
     , m_demoTracks(makeDemoTracks())
-    , m_poller(*this, {services.shelf, services.appleMusic, services.playerPolls, services.systemMedia,
-                       services.coverSearch, services.artwork, services.background})
+    , m_poller(*this, {services.shelf, services.appleMusic, services.musicAppPoll, services.spotifyAppPoll,
+                       services.systemMedia, services.coverSearch, services.artwork, services.background})
     , m_netEaseQueue(*this, *services.background)
 {
     Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.artwork
              && services.lyrics && services.coverSearch && services.systemMedia && services.netease
-             && services.scriptedPlayers && services.playerPolls && services.background && services.sources);
+             && services.scriptedPlayers && services.musicAppPoll && services.spotifyAppPoll && services.background && services.sources);
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
     s_current = this;

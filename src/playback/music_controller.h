@@ -29,9 +29,10 @@ class LibrarySource;
 class LibrarySources;
 class LiveCoverSearch;
 class LocalMusicSource;
+class MusicAppPoll;
 class NowPlayingArtwork;
-class ScriptedPlayerPolls;
 class ScriptedPlayerService;
+class SpotifyAppPoll;
 class SpotifySource;
 class SyncedLyricsSource;
 class SystemNowPlaying;
@@ -51,7 +52,8 @@ struct MusicControllerServices {
     SystemNowPlaying* systemMedia = nullptr;
     NetEaseCLI* netease = nullptr;
     ScriptedPlayerService* scriptedPlayers = nullptr;
-    ScriptedPlayerPolls* playerPolls = nullptr;
+    MusicAppPoll* musicAppPoll = nullptr;
+    SpotifyAppPoll* spotifyAppPoll = nullptr;
     FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
     Executor* background = nullptr;   // polls, list loads and cover searches
     LibrarySources* sources = nullptr;  // the library sources, the shelf's active one looked up

@@ -3,11 +3,12 @@
 #include "playback/library_shelf.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
-#include "playback/scripted_player_polls.h"
 #include "library/system_now_playing.h"
 #include "platform/executor.h"
 #include "sources/netease/netease_cli.h"
 #include "sources/apple_music/apple_music_source.h"
+#include "sources/apple_music/music_app_poll.h"
+#include "sources/spotify/spotify_app_poll.h"
 
 #include <QImage>
 
@@ -36,12 +37,13 @@ void NowPlayingPoller::pollNowPlaying()
 
     m_isPolling = true;
     QPointer<NowPlayingPoller> self(this);
-    ScriptedPlayerPolls* apps = m_services.playerPolls;
+    MusicAppPoll* musicApp = m_services.musicApp;
+    SpotifyAppPoll* spotifyApp = m_services.spotifyApp;
     SystemNowPlaying* system = m_services.systemMedia;
-    m_services.background->post([self, apps, system, preference, backend] {
+    m_services.background->post([self, musicApp, spotifyApp, system, preference, backend] {
         // Off the GUI thread: only the player bridges, which outlive the
         // poller, are touched here.
-        const std::optional<LiveTrack> live = pollSelectedSource(*apps, *system, preference);
+        const std::optional<LiveTrack> live = pollSelectedSource(*musicApp, *spotifyApp, *system, preference);
         postToMainThread([self, live, preference, backend] {
             if (!self)
                 return;
@@ -56,17 +58,17 @@ void NowPlayingPoller::pollNowPlaying()
     });
 }
 
-std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
-                                                             SourcePreference preference)
+std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(MusicAppPoll& musicApp, SpotifyAppPoll& spotifyApp,
+                                                             SystemNowPlaying& system, SourcePreference preference)
 {
     switch (preference) {
     case SourcePreference::autoDetect: {
         // Each app is asked once per poll: a playing app first, then the
         // system's player, then an app that is paused.
-        const std::optional<LiveTrack> music = apps.pollMusicApp();
+        const std::optional<LiveTrack> music = musicApp.poll();
         if (music && music->isPlaying)
             return music;
-        const std::optional<LiveTrack> spotify = apps.pollSpotifyApp();
+        const std::optional<LiveTrack> spotify = spotifyApp.poll();
         if (spotify && spotify->isPlaying)
             return spotify;
         if (auto live = system.fetchNowPlaying())
@@ -77,9 +79,9 @@ std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(ScriptedPlayerPoll
     case SourcePreference::systemMedia:
         return system.fetchNowPlaying();
     case SourcePreference::appleMusic:
-        return apps.pollMusicApp();
+        return musicApp.poll();
     case SourcePreference::spotify:
-        return apps.pollSpotifyApp();
+        return spotifyApp.poll();
     case SourcePreference::demo:
         break;
     }

@@ -21,8 +21,9 @@ class AppleMusicSource;
 class Executor;
 class LibraryShelf;
 class LiveCoverSearch;
+class MusicAppPoll;
 class NowPlayingArtwork;
-class ScriptedPlayerPolls;
+class SpotifyAppPoll;
 class SystemNowPlaying;
 
 // What the poller needs of the now-playing state it feeds: the records it
@@ -61,7 +62,8 @@ public:
 struct NowPlayingPollerServices {
     LibraryShelf* shelf = nullptr;
     AppleMusicSource* appleMusic = nullptr;
-    ScriptedPlayerPolls* playerPolls = nullptr;
+    MusicAppPoll* musicApp = nullptr;
+    SpotifyAppPoll* spotifyApp = nullptr;
     SystemNowPlaying* systemMedia = nullptr;
     LiveCoverSearch* coverSearch = nullptr;
     NowPlayingArtwork* artwork = nullptr;
@@ -102,8 +104,8 @@ public:
 private:
     void mirrorAppleMusicEngine();
     std::optional<QByteArray> engineArtworkData(bool isNew);
-    static std::optional<LiveTrack> pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
-                                                       SourcePreference preference);
+    static std::optional<LiveTrack> pollSelectedSource(MusicAppPoll& musicApp, SpotifyAppPoll& spotifyApp,
+                                                       SystemNowPlaying& system, SourcePreference preference);
     void lookUpCover(const QString& title, const QString& artist, const QString& album, const QString& trackId,
                      bool needsCover);
 

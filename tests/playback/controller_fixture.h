@@ -6,12 +6,13 @@
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "sources/apple_music/apple_music_library_source.h"
+#include "sources/apple_music/music_app_poll.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "playback/music_controller.h"
 #include "sources/netease/netease_cli.h"
-#include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "platform/preferences.h"
 #include "support/fake_script_runner.h"
@@ -46,7 +47,8 @@ protected:
     FakeWorkspace workspace;
     NetEaseCLI netease;
     ScriptedPlayerService players{runner, workspace, commands};
-    ScriptedPlayerPolls polls{runner, workspace};
+    MusicAppPoll musicAppPoll{runner, workspace};
+    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     FakeShelf shelf;
     FakeAppleMusic appleMusic;
     FakeLocalMusicSource localMusic;
@@ -65,8 +67,9 @@ protected:
 
     MusicControllerServices services()
     {
-        return {&shelf,       &appleMusic, &localMusic, &spotify, &artwork,    &lyrics,     &coverSearch,
-                &systemMedia, &netease,    &players,    &polls,   &flipSounds, &background, &sources};
+        return {&shelf,       &appleMusic, &localMusic,   &spotify,        &artwork,    &lyrics,
+                &coverSearch, &systemMedia, &netease,    &players,        &musicAppPoll, &spotifyAppPoll,
+                &flipSounds,  &background, &sources};
     }
 
     MusicController& make()

@@ -128,7 +128,8 @@ protected:
     FakeAppleMusic appleMusic;
     FakeScriptRunner runner;
     FakeWorkspace workspace;
-    ScriptedPlayerPolls polls{runner, workspace};
+    MusicAppPoll musicAppPoll{runner, workspace};
+    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     FakeSystemMedia systemMedia;
     FakeCoverSearch coverSearch;
     FakeArtwork artwork;
@@ -137,7 +138,8 @@ protected:
     std::unique_ptr<NowPlayingPoller> makePoller()
     {
         return std::make_unique<NowPlayingPoller>(
-            host, NowPlayingPollerServices{&shelf, &appleMusic, &polls, &systemMedia, &coverSearch, &artwork, &background});
+            host, NowPlayingPollerServices{&shelf, &appleMusic, &musicAppPoll, &spotifyAppPoll, &systemMedia, &coverSearch,
+                                           &artwork, &background});
     }
     std::unique_ptr<NowPlayingPoller> poller = makePoller();
 };

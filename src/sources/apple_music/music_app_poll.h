@@ -16,42 +16,28 @@ namespace halvane {
 class ScriptRunner;
 class Workspace;
 
-// What the Music app and the Spotify app are playing, asked by script. Each
-// poll blocks while its script runs, so it is made off the GUI thread; the
-// controller makes at most one poll at a time.
-class ScriptedPlayerPolls final {
+// What the Music app is playing, asked by script. Each poll blocks while its
+// script runs, so it is made off the GUI thread, one at a time.
+class MusicAppPoll final {
 public:
-    ScriptedPlayerPolls(ScriptRunner& runner, Workspace& workspace);
-    ~ScriptedPlayerPolls();
+    MusicAppPoll(ScriptRunner& runner, Workspace& workspace);
+    ~MusicAppPoll();
 
-    // The Music app's current track; nothing when the app does not run, is
+    // The app's current track; nothing when the app does not run, is
     // stopped, or gives a reply of fewer than seven fields.
-    std::optional<LiveTrack> pollMusicApp();
-    // The Spotify app's current track, the same way (eight fields).
-    std::optional<LiveTrack> pollSpotifyApp();
-    // The cover bytes of the Music app's current track; the last export is
+    std::optional<LiveTrack> poll();
+    // The cover bytes of the app's current track; the last export is
     // remembered for its track id.
-    std::optional<QByteArray> exportMusicAppArtwork(const QString& trackId);
+    std::optional<QByteArray> exportArtwork(const QString& trackId);
 
-    static QString musicAppPollScript();
-    static QString spotifyPollScript();
+    static QString pollScript();
     // The export script, writing to `artworkPath`.
     static QString artworkExportScript(const QString& artworkPath);
 
-    // The live tracks made from a poll reply (exposed for tests).
-    static std::optional<LiveTrack> musicAppTrack(const QString& reply, std::optional<QByteArray> artwork);
-    static std::optional<LiveTrack> spotifyTrack(const QString& reply);
-    static std::optional<QStringList> replyFields(const std::optional<QString>& reply, int minimumCount);
-
-    // A number written in plain decimal notation over the whole field.
-    static std::optional<double> readNumber(const QString& field);
-
-    static constexpr double kUnknownDuration = 180;
+    // The live track made from a poll reply (exposed for tests).
+    static std::optional<LiveTrack> track(const QString& reply, std::optional<QByteArray> artwork);
 
 private:
-    // Whether the app runs and a script could reach it; no process lookup
-    // is made when no script can run.
-    bool canAsk(const char* bundleIdentifier) const;
     QString artworkFilePath();
 
     ScriptRunner& m_runner;
