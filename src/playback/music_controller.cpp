@@ -3,6 +3,7 @@
 #include "sources/netease/ncm_cli_commands.h"
 
 #include "model/color_hex.h"
+#include "model/library_backend_traits.h"
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "playback/flip_sounds.h"
@@ -474,7 +475,8 @@ void MusicController::showHUD(const QString& message)
 
 void MusicController::playbackTick()
 {
-    if (!m_isPlaying || m_isRapidFlipping || m_services.shelf->backend() != LibraryBackend::netease
+    // Only a source without a player of its own leaves the clock to the controller.
+    if (!m_isPlaying || m_isRapidFlipping || traitsOf(m_services.shelf->backend()).hasOwnPlayer
         || !hasCurrentIndex())
         return;
     TrackInfo& track = m_tracks[m_currentIndex];
