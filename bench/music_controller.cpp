@@ -23,7 +23,8 @@
 #include "playback/music_controller.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/controller_fakes.h"
-#include "playback/scripted_player_polls.h"
+#include "sources/apple_music/music_app_poll.h"
+#include "sources/spotify/spotify_app_poll.h"
 #include "playback/scripted_player_service.h"
 #include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
@@ -196,7 +197,8 @@ struct FilledShelf {
     test::FakeScriptRunner runner;
     test::InlineExecutor inline_;
     ScriptedPlayerService players{runner, workspace, inline_};
-    ScriptedPlayerPolls polls{runner, workspace};
+    MusicAppPoll musicAppPoll{runner, workspace};
+    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     std::unique_ptr<MusicController> controller;
 
     explicit FilledShelf(int count)
@@ -217,7 +219,8 @@ struct FilledShelf {
         services.systemMedia = &systemMedia;
         services.netease = &netease;
         services.scriptedPlayers = &players;
-        services.playerPolls = &polls;
+        services.musicAppPoll = &musicAppPoll;
+        services.spotifyAppPoll = &spotifyAppPoll;
         services.background = &inline_;
         services.sources = &sources;
         controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);

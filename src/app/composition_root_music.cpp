@@ -18,7 +18,8 @@ std::unique_ptr<MusicController> makeMusicController(CompositionRoot::Objects& o
                                            .systemMedia = &objects.systemMedia,
                                            .netease = &objects.netease,
                                            .scriptedPlayers = &objects.scriptedPlayers,
-                                           .playerPolls = &objects.playerPolls,
+                                           .musicAppPoll = &objects.musicAppPoll,
+                                           .spotifyAppPoll = &objects.spotifyAppPoll,
                                            .flipSounds = &objects.flipSounds,
                                            .background = &Executor::background(),
                                            .sources = &objects.sources};

@@ -26,13 +26,13 @@
 #include "playback/lyrics_fetcher_source.h"
 #include "playback/media_control_now_playing.h"
 #include "playback/media_now_playing_artwork.h"
-#include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "playback/store_library_shelf.h"
 #include "playback/store_local_playback_host.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_library_source.h"
 #include "sources/apple_music/music_app_bridge.h"
+#include "sources/apple_music/music_app_poll.h"
 #include "sources/apple_music/store_apple_music_access.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/local/local_music_library_provider.h"
@@ -40,6 +40,7 @@
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/keychain_secret_store.h"
+#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_library_provider.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "sources/spotify/store_spotify_playback_host.h"
@@ -116,7 +117,8 @@ struct CompositionRoot::Objects {
     StoreLibraryShelf shelf;
     StoreLocalPlaybackHost localPlaybackHost;
     ScriptedPlayerService scriptedPlayers;
-    ScriptedPlayerPolls playerPolls;
+    MusicAppPoll musicAppPoll;
+    SpotifyAppPoll spotifyAppPoll;
     MediaNowPlayingArtwork nowPlayingArtwork;
     LyricsFetcherSource lyricsSource;
     ITunesLiveCoverSearch coverSearch;

@@ -3,6 +3,7 @@
 #include "sources/netease/ncm_cli_commands.h"
 
 #include "model/color_hex.h"
+#include "model/library_backend_traits.h"
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "playback/flip_sounds.h"
@@ -38,10 +39,13 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     , m_hudDismissTimer(scheduler)
     , m_followUpPoll(scheduler)
     , m_demoTracks(makeDemoTracks())
+    , m_poller(*this, {services.shelf, services.appleMusic, services.musicAppPoll, services.spotifyAppPoll,
+                       services.systemMedia, services.coverSearch, services.artwork, services.background})
+    , m_netEaseQueue(*this, *services.background)
 {
     Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.artwork
              && services.lyrics && services.coverSearch && services.systemMedia && services.netease
-             && services.scriptedPlayers && services.playerPolls && services.background && services.sources);
+             && services.scriptedPlayers && services.musicAppPoll && services.spotifyAppPoll && services.background && services.sources);
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
 
@@ -139,6 +143,58 @@ void MusicController::setSyncingNetEase(bool syncing)
 TrackInfo MusicController::currentTrack() const
 {
     return hasCurrentIndex() ? m_tracks[m_currentIndex] : m_demoTracks.first();
+}
+
+std::optional<TrackInfo> MusicController::record(const QString& trackId) const
+{
+    for (const TrackInfo& track : m_tracks) {
+        if (track.id == trackId)
+            return track;
+    }
+    return std::nullopt;
+}
+
+void MusicController::replaceCurrentRecord(const TrackInfo& track)
+{
+    if (!hasCurrentIndex())
+        return;
+    m_tracks[m_currentIndex] = track;
+    Q_EMIT tracksChanged();
+}
+
+void MusicController::showRecords(const QList<TrackInfo>& tracks)
+{
+    // Both announce even when the index stays 0: the records are other ones.
+    m_tracks = tracks;
+    m_currentIndex = 0;
+    Q_EMIT tracksChanged();
+    Q_EMIT currentIndexChanged();
+}
+
+void MusicController::showOnlyRecord(const TrackInfo& track)
+{
+    showRecords({track});
+}
+
+void MusicController::replaceRecord(const TrackInfo& track)
+{
+    for (TrackInfo& record : m_tracks) {
+        if (record.id == track.id) {
+            record = track;
+            Q_EMIT tracksChanged();
+            return;
+        }
+    }
+}
+
+void MusicController::showNetEaseTracks(const QList<TrackInfo>& tracks)
+{
+    showRecords(tracks);
+    setActiveSource(MusicSource::netease);
+    m_lastDispatchedNetEaseId.reset();
+    bumpFlipTrigger();
+    updateAmbientColor();
+    fetchLyricsIfNeeded();
 }
 
 TrackInfo MusicController::previousTrack() const
@@ -410,7 +466,8 @@ void MusicController::showHUD(const QString& message)
 
 void MusicController::playbackTick()
 {
-    if (!m_isPlaying || m_isRapidFlipping || m_services.shelf->backend() != LibraryBackend::netease
+    // Only a source without a player of its own leaves the clock to the controller.
+    if (!m_isPlaying || m_isRapidFlipping || traitsOf(m_services.shelf->backend()).hasOwnPlayer
         || !hasCurrentIndex())
         return;
     TrackInfo& track = m_tracks[m_currentIndex];

@@ -7,7 +7,7 @@
 #include "model/live_track.h"
 #include "sources/netease/netease_cli.h"
 #include "library/now_playing_target.h"
-#include "playback/netease_queue.h"
+#include "sources/netease/netease_queue.h"
 #include "playback/now_playing_poller.h"
 #include "platform/scheduler.h"
 
@@ -29,9 +29,10 @@ class LibrarySource;
 class LibrarySources;
 class LiveCoverSearch;
 class LocalMusicSource;
+class MusicAppPoll;
 class NowPlayingArtwork;
-class ScriptedPlayerPolls;
 class ScriptedPlayerService;
+class SpotifyAppPoll;
 class SpotifySource;
 class SyncedLyricsSource;
 class SystemNowPlaying;
@@ -51,7 +52,8 @@ struct MusicControllerServices {
     SystemNowPlaying* systemMedia = nullptr;
     NetEaseCLI* netease = nullptr;
     ScriptedPlayerService* scriptedPlayers = nullptr;
-    ScriptedPlayerPolls* playerPolls = nullptr;
+    MusicAppPoll* musicAppPoll = nullptr;
+    SpotifyAppPoll* spotifyAppPoll = nullptr;
     FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
     Executor* background = nullptr;   // polls, list loads and cover searches
     LibrarySources* sources = nullptr;  // the library sources, the shelf's active one looked up
@@ -61,7 +63,10 @@ struct MusicControllerServices {
 // through, the current one, play state, rapid flipping, the HUD message and
 // where the shown track plays. Turns user commands into commands for the
 // player that owns the shown track and follows the external players.
-class MusicController final : public QObject, public NowPlayingTarget {
+class MusicController final : public QObject,
+                              public NowPlayingTarget,
+                              private NowPlayingPollerHost,
+                              private NetEaseQueueHost {
     Q_OBJECT
     Q_PROPERTY(QList<halvane::TrackInfo> tracks READ tracks NOTIFY tracksChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
@@ -83,8 +88,6 @@ public:
     static constexpr int kRapidFlipFirstGapMs = 145;
     static constexpr int kRapidFlipGapDecreaseMs = 8;
     static constexpr int kRapidFlipShortestGapMs = 90;
-    static constexpr int kMinimumCoverWidth = 400;
-    static constexpr int kDailyRecommendationLimit = 20;
 
     MusicController(WidgetSettings& settings, Scheduler& scheduler, MusicControllerServices services = {},
                     QObject* parent = nullptr);
@@ -95,7 +98,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     bool isPlaying() const override { return m_isPlaying; }
     void setIsPlaying(bool playing) override;
-    bool isRapidFlipping() const { return m_isRapidFlipping; }
+    bool isRapidFlipping() const override { return m_isRapidFlipping; }
     int lastFlipDirection() const { return m_lastFlipDirection; }
     int flipTrigger() const { return m_flipTrigger; }
     QColor ambientColor() const { return m_ambientColor; }
@@ -105,11 +108,11 @@ public:
     bool isSyncingNetEase() const { return m_isSyncingNetEase; }
 
     // The record at currentIndex, else the first demo record.
-    TrackInfo currentTrack() const;
+    TrackInfo currentTrack() const override;
     TrackInfo previousTrack() const;
     TrackInfo nextTrack() const;
     const QList<TrackInfo>& demoTracks() const { return m_demoTracks; }
-    const QList<TrackInfo>& neteaseTracks() const { return m_netEaseQueue.tracks(); }
+    const QList<TrackInfo>& neteaseTracks() const override { return m_netEaseQueue.tracks(); }
     std::optional<QString> lastDispatchedNetEaseId() const { return m_lastDispatchedNetEaseId; }
     std::optional<QString> lastLiveTrackId() const { return m_poller.lastLiveTrackId(); }
     bool isPolling() const { return m_poller.isPolling(); }
@@ -129,14 +132,14 @@ public:
     void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool playing) override;
     void sendSpotifyCommand(const QString& command) override;
 
-    void updateAmbientColor();
-    void fetchLyricsIfNeeded();
+    void updateAmbientColor() override;
+    void fetchLyricsIfNeeded() override;
     void applySyncedLyrics(const QList<LyricLine>& lines, const QString& trackId);
 
     // Players that run inside the application (local files) write the
     // position and lyrics of the track at the current index; nothing happens
     // while there is no current track.
-    bool hasCurrentTrack() const { return hasCurrentIndex(); }
+    bool hasCurrentTrack() const override { return hasCurrentIndex(); }
     void setCurrentTrackPosition(double seconds);
     void setCurrentTrackLyrics(const QList<LyricLine>& lines);
 
@@ -160,7 +163,7 @@ public:
     void endCoverLookup(const QString& trackId) { m_poller.endCoverLookup(trackId); }
 
     // --- the NetEase list (the NetEase queue's work)
-    void syncNetEase() { m_netEaseQueue.sync(); }
+    void syncNetEase() override { m_netEaseQueue.sync(); }
     static QList<TrackInfo> loadNetEaseTracks() { return NetEaseQueue::loadTracks(); }
     void applyNetEaseTracks(const QList<TrackInfo>& tracks) { m_netEaseQueue.apply(tracks); }
 
@@ -183,21 +186,26 @@ Q_SIGNALS:
     void isSyncingNetEaseChanged();
 
 private:
-    friend class NowPlayingPoller;
-    friend class NetEaseQueue;
-
     // state setters that announce only real changes
     void setTracks(const QList<TrackInfo>& tracks);
     void setCurrentIndex(int index);
     void setRapidFlipping(bool flipping);
     void setLastFlipDirection(int direction);
-    void bumpFlipTrigger();
+    void bumpFlipTrigger() override;
     void setHudMessage(const std::optional<QString>& message);
-    void setActiveSource(MusicSource source);
-    void setSyncingNetEase(bool syncing);
+    void setActiveSource(MusicSource source) override;
+    void setSyncingNetEase(bool syncing) override;
     bool hasCurrentIndex() const { return m_currentIndex >= 0 && m_currentIndex < m_tracks.size(); }
 
-    SourcePreference storedSourcePreference() const;
+    // the records as the poller and the NetEase queue change them
+    void showRecords(const QList<TrackInfo>& tracks);
+    std::optional<TrackInfo> record(const QString& trackId) const override;
+    void replaceCurrentRecord(const TrackInfo& track) override;
+    void showOnlyRecord(const TrackInfo& track) override;
+    void replaceRecord(const TrackInfo& track) override;
+    void showNetEaseTracks(const QList<TrackInfo>& tracks) override;
+
+    SourcePreference storedSourcePreference() const override;
     void handleSourcePreferenceChange();
     void playbackTick();
     void scheduleRapidFlipTick(int delta);
@@ -211,7 +219,7 @@ private:
     LibrarySource& activeLibrarySource() const;
     // Toggles a source's own player and follows its new state.
     QCoro::Task<> toggleSourcePlayer(LibrarySource& source);
-    std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey);
+    std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey) override;
 
     WidgetSettings& m_settings;
     Scheduler& m_scheduler;
@@ -240,8 +248,8 @@ private:
     const QList<TrackInfo> m_demoTracks;
     SourcePreference m_lastHandledSourcePref = SourcePreference::autoDetect;
     std::optional<QString> m_lastDispatchedNetEaseId;
-    NowPlayingPoller m_poller{*this};
-    NetEaseQueue m_netEaseQueue{*this};
+    NowPlayingPoller m_poller;
+    NetEaseQueue m_netEaseQueue;
 };
 
 } // namespace halvane

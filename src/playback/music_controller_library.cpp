@@ -75,10 +75,7 @@ void MusicController::showLibraryTrack(const LibraryTrack& libraryTrack, Library
             track.neteaseOriginalId = QString::number(libraryTrack.originalId);
     }
 
-    m_tracks = {track};
-    m_currentIndex = 0;
-    Q_EMIT tracksChanged();
-    Q_EMIT currentIndexChanged();
+    showRecords({track});
     setIsPlaying(playing);
     setActiveSource(source);
     m_poller.rememberLiveTrack(track.id);

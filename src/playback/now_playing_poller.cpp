@@ -1,54 +1,56 @@
 #include "playback/now_playing_poller.h"
 
-#include "playback/music_controller.h"
-#include "library/widget_settings.h"
 #include "playback/library_shelf.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
-#include "playback/scripted_player_polls.h"
 #include "library/system_now_playing.h"
 #include "platform/executor.h"
+#include "sources/netease/netease_cli.h"
 #include "sources/apple_music/apple_music_source.h"
+#include "sources/apple_music/music_app_poll.h"
+#include "sources/spotify/spotify_app_poll.h"
 
 #include <QImage>
 
 namespace halvane {
 
-NowPlayingPoller::NowPlayingPoller(MusicController& controller)
-    : m_controller(controller)
+NowPlayingPoller::NowPlayingPoller(NowPlayingPollerHost& host, NowPlayingPollerServices services)
+    : m_host(host)
+    , m_services(services)
 {
 }
 
 void NowPlayingPoller::pollNowPlaying()
 {
-    if (m_controller.m_isRapidFlipping || m_isPolling)
+    if (m_host.isRapidFlipping() || m_isPolling)
         return;
-    const LibraryBackend backend = m_controller.m_services.shelf->backend();
+    const LibraryBackend backend = m_services.shelf->backend();
     if (backend == LibraryBackend::localFiles)
         return;
-    if (backend == LibraryBackend::appleMusic && !m_controller.m_services.appleMusic->currentSongTitle().isEmpty()) {
+    if (backend == LibraryBackend::appleMusic && !m_services.appleMusic->currentSongTitle().isEmpty()) {
         mirrorAppleMusicEngine();
         return;
     }
-    const SourcePreference preference = m_controller.storedSourcePreference();
+    const SourcePreference preference = m_host.storedSourcePreference();
     if (preference == SourcePreference::demo)
         return;
 
     m_isPolling = true;
-    QPointer<MusicController> self(&m_controller);
-    ScriptedPlayerPolls* apps = m_controller.m_services.playerPolls;
-    SystemNowPlaying* system = m_controller.m_services.systemMedia;
-    m_controller.m_services.background->post([self, apps, system, preference, backend] {
+    QPointer<NowPlayingPoller> self(this);
+    MusicAppPoll* musicApp = m_services.musicApp;
+    SpotifyAppPoll* spotifyApp = m_services.spotifyApp;
+    SystemNowPlaying* system = m_services.systemMedia;
+    m_services.background->post([self, musicApp, spotifyApp, system, preference, backend] {
         // Off the GUI thread: only the player bridges, which outlive the
-        // controller, are touched here.
-        const std::optional<LiveTrack> live = pollSelectedSource(*apps, *system, preference);
+        // poller, are touched here.
+        const std::optional<LiveTrack> live = pollSelectedSource(*musicApp, *spotifyApp, *system, preference);
         postToMainThread([self, live, preference, backend] {
             if (!self)
                 return;
             // A switch while the poll ran (to local files, another source or
             // preference) makes its answer stale: it never replaces the shown track.
-            if (self->m_services.shelf->backend() != backend || self->storedSourcePreference() != preference) {
-                self->m_poller.m_isPolling = false;
+            if (self->m_services.shelf->backend() != backend || self->m_host.storedSourcePreference() != preference) {
+                self->m_isPolling = false;
                 return;
             }
             self->applyPollResult(live, preference);
@@ -56,17 +58,17 @@ void NowPlayingPoller::pollNowPlaying()
     });
 }
 
-std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
-                                                             SourcePreference preference)
+std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(MusicAppPoll& musicApp, SpotifyAppPoll& spotifyApp,
+                                                             SystemNowPlaying& system, SourcePreference preference)
 {
     switch (preference) {
     case SourcePreference::autoDetect: {
         // Each app is asked once per poll: a playing app first, then the
         // system's player, then an app that is paused.
-        const std::optional<LiveTrack> music = apps.pollMusicApp();
+        const std::optional<LiveTrack> music = musicApp.poll();
         if (music && music->isPlaying)
             return music;
-        const std::optional<LiveTrack> spotify = apps.pollSpotifyApp();
+        const std::optional<LiveTrack> spotify = spotifyApp.poll();
         if (spotify && spotify->isPlaying)
             return spotify;
         if (auto live = system.fetchNowPlaying())
@@ -77,9 +79,9 @@ std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(ScriptedPlayerPoll
     case SourcePreference::systemMedia:
         return system.fetchNowPlaying();
     case SourcePreference::appleMusic:
-        return apps.pollMusicApp();
+        return musicApp.poll();
     case SourcePreference::spotify:
-        return apps.pollSpotifyApp();
+        return spotifyApp.poll();
     case SourcePreference::demo:
         break;
     }
@@ -93,41 +95,37 @@ void NowPlayingPoller::applyPollResult(const std::optional<LiveTrack>& live, Sou
         if (preference == SourcePreference::autoDetect && !m_lastLiveTrackId && !m_hasAutoLoadedNetEase
             && NetEaseCLI::executablePath()) {
             m_hasAutoLoadedNetEase = true;
-            m_controller.syncNetEase();
+            m_host.syncNetEase();
         }
         return;
     }
 
     TrackInfo track = live->track;
     const bool isNew = m_lastLiveTrackId != track.id;
-    if (preference == SourcePreference::netease && !m_controller.neteaseTracks().isEmpty() && !isNew) {
-        m_controller.setIsPlaying(live->isPlaying);
+    if (preference == SourcePreference::netease && !m_host.neteaseTracks().isEmpty() && !isNew) {
+        m_host.setIsPlaying(live->isPlaying);
         return;
     }
 
     m_lastLiveTrackId = track.id;
-    const bool same = m_controller.currentTrack().id == track.id;
+    const bool same = m_host.currentTrack().id == track.id;
     if (!track.artworkData && !track.artworkURL && m_resolvedCoverURLs.contains(track.id))
         track.artworkURL = m_resolvedCoverURLs.value(track.id);
     if (!track.neteaseOriginalId && m_resolvedNetEaseIds.contains(track.id))
         track.neteaseOriginalId = m_resolvedNetEaseIds.value(track.id);
-    if (same && m_controller.hasCurrentIndex()) {
-        track.syncedLyrics = m_controller.m_tracks[m_controller.m_currentIndex].syncedLyrics;
-        m_controller.m_tracks[m_controller.m_currentIndex] = track;
-        Q_EMIT m_controller.tracksChanged();
+    if (same && m_host.hasCurrentTrack()) {
+        track.syncedLyrics = m_host.currentTrack().syncedLyrics;
+        m_host.replaceCurrentRecord(track);
     } else {
-        m_controller.m_tracks = {track};
-        m_controller.m_currentIndex = 0;
-        Q_EMIT m_controller.tracksChanged();
-        Q_EMIT m_controller.currentIndexChanged();
+        m_host.showOnlyRecord(track);
     }
-    m_controller.setIsPlaying(live->isPlaying);
-    m_controller.setActiveSource(track.source);
+    m_host.setIsPlaying(live->isPlaying);
+    m_host.setActiveSource(track.source);
     if (!same) {
-        m_controller.bumpFlipTrigger();
-        m_controller.updateAmbientColor();
+        m_host.bumpFlipTrigger();
+        m_host.updateAmbientColor();
         resolveLiveCover();
-        m_controller.fetchLyricsIfNeeded();
+        m_host.fetchLyricsIfNeeded();
     }
 }
 
@@ -135,19 +133,21 @@ void NowPlayingPoller::applyPollResult(const std::optional<LiveTrack>& live, Sou
 
 std::optional<QByteArray> NowPlayingPoller::engineArtworkData(bool isNew)
 {
-    if (m_controller.hasCurrentIndex() && m_controller.m_tracks[m_controller.m_currentIndex].artworkData && !isNew)
-        return m_controller.m_tracks[m_controller.m_currentIndex].artworkData;
-    if (const std::optional<QString> album = m_controller.m_services.shelf->playingAlbumId())
-        return m_controller.coverBytes(m_controller.m_services.appleMusic->currentArtworkURL(), *album);
+    if (m_host.hasCurrentTrack() && !isNew) {
+        if (const std::optional<QByteArray> shown = m_host.currentTrack().artworkData)
+            return shown;
+    }
+    if (const std::optional<QString> album = m_services.shelf->playingAlbumId())
+        return m_host.coverBytes(m_services.appleMusic->currentArtworkURL(), *album);
     return std::nullopt;
 }
 
 void NowPlayingPoller::mirrorAppleMusicEngine()
 {
-    const AppleMusicSource& engine = *m_controller.m_services.appleMusic;
+    const AppleMusicSource& engine = *m_services.appleMusic;
     TrackInfo track;
     track.id = QStringLiteral("am-") + engine.currentSongTitle() + u'-' + engine.currentArtistName();
-    const bool same = m_controller.currentTrack().id == track.id;
+    const bool same = m_host.currentTrack().id == track.id;
     track.title = engine.currentSongTitle();
     track.artist = engine.currentArtistName();
     track.album = engine.currentAlbumTitle();
@@ -165,19 +165,16 @@ void NowPlayingPoller::mirrorAppleMusicEngine()
     track.isLiked = true;
     track.hotCommentAuthor = QStringLiteral("Apple Music");
     track.source = MusicSource::appleMusic;
-    if (same && m_controller.hasCurrentIndex())
-        track.syncedLyrics = m_controller.m_tracks[m_controller.m_currentIndex].syncedLyrics;
+    if (same && m_host.hasCurrentTrack())
+        track.syncedLyrics = m_host.currentTrack().syncedLyrics;
 
-    m_controller.m_tracks = {track};
-    m_controller.m_currentIndex = 0;
-    Q_EMIT m_controller.tracksChanged();
-    Q_EMIT m_controller.currentIndexChanged();
-    m_controller.setIsPlaying(engine.isPlaying());
-    m_controller.setActiveSource(MusicSource::appleMusic);
+    m_host.showOnlyRecord(track);
+    m_host.setIsPlaying(engine.isPlaying());
+    m_host.setActiveSource(MusicSource::appleMusic);
     if (!same) {
-        m_controller.bumpFlipTrigger();
-        m_controller.updateAmbientColor();
-        m_controller.fetchLyricsIfNeeded();
+        m_host.bumpFlipTrigger();
+        m_host.updateAmbientColor();
+        m_host.fetchLyricsIfNeeded();
     }
 }
 
@@ -188,12 +185,12 @@ bool NowPlayingPoller::needsCoverLookup(const TrackInfo& track)
     if (!track.artworkData)
         return true;
     const QImage image = QImage::fromData(*track.artworkData);
-    return image.isNull() || image.width() < MusicController::kMinimumCoverWidth;
+    return image.isNull() || image.width() < kMinimumCoverWidth;
 }
 
 void NowPlayingPoller::resolveLiveCover()
 {
-    const TrackInfo track = m_controller.currentTrack();
+    const TrackInfo track = m_host.currentTrack();
     if (track.source == MusicSource::demo)
         return;
     const bool needsCover = needsCoverLookup(track) && !track.artworkURL;
@@ -206,8 +203,8 @@ void NowPlayingPoller::resolveLiveCover()
 void NowPlayingPoller::lookUpCover(const QString& title, const QString& artist, const QString& album,
                                   const QString& trackId, bool needsCover)
 {
-    QPointer<MusicController> self(&m_controller);
-    m_controller.m_services.background->post([self, title, artist, album, trackId, needsCover] {
+    QPointer<NowPlayingPoller> self(this);
+    m_services.background->post([self, title, artist, album, trackId, needsCover] {
         const NetEaseCoverMatch match = NetEaseCLI::searchCover(title, artist, album);
         postToMainThread([self, match, title, artist, album, trackId, needsCover] {
             if (!self)
@@ -251,20 +248,19 @@ void NowPlayingPoller::applyCoverLookup(const std::optional<QUrl>& coverURL, con
     if (neteaseId)
         m_resolvedNetEaseIds.insert(trackId, *neteaseId);
 
-    const auto record = std::find_if(m_controller.m_tracks.begin(), m_controller.m_tracks.end(),
-                                     [&](const TrackInfo& track) { return track.id == trackId; });
-    if (record == m_controller.m_tracks.end())
+    std::optional<TrackInfo> record = m_host.record(trackId);
+    if (!record)
         return;
     if (coverURL && !record->artworkURL) {
         record->artworkURL = coverURL;
-        m_controller.m_services.artwork->coverImage(*record);
-        Q_EMIT m_controller.tracksChanged();
+        m_services.artwork->coverImage(*record);
+        m_host.replaceRecord(*record);
     }
     if (neteaseId && !record->neteaseOriginalId) {
         record->neteaseOriginalId = neteaseId;
-        Q_EMIT m_controller.tracksChanged();
+        m_host.replaceRecord(*record);
         if (record->syncedLyrics.isEmpty())
-            m_controller.fetchLyricsIfNeeded();
+            m_host.fetchLyricsIfNeeded();
     }
 }
 

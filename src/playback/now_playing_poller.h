@@ -1,10 +1,14 @@
 #pragma once
 
+#include "model/library_backend.h"
 #include "model/live_track.h"
 #include "model/track_info.h"
 #include "model/widget_settings_enums.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -13,22 +17,71 @@
 
 namespace halvane {
 
-class MusicController;
-class ScriptedPlayerPolls;
+class AppleMusicSource;
+class Executor;
+class LibraryShelf;
+class LiveCoverSearch;
+class MusicAppPoll;
+class NowPlayingArtwork;
+class SpotifyAppPoll;
 class SystemNowPlaying;
 
-// Follows the players outside the application for the now-playing
-// controller: polls the player the user's source preference names (off the
-// GUI thread, one poll at a time, a stale answer dropped), mirrors the
-// in-app Apple Music engine, and looks up covers and NetEase ids for live
-// tracks (NetEase first, then the online store), remembering what it found
-// per track. What it sees goes onto the controller's published records.
-// Lives as long as its controller, on the GUI thread.
-class NowPlayingPoller final {
+// What the poller needs of the now-playing state it feeds: the records it
+// replaces or completes and the announcements a new track makes.
+class NowPlayingPollerHost {
 public:
-    explicit NowPlayingPoller(MusicController& controller);
-    NowPlayingPoller(const NowPlayingPoller&) = delete;
-    NowPlayingPoller& operator=(const NowPlayingPoller&) = delete;
+    virtual ~NowPlayingPollerHost() = default;
+
+    virtual bool isRapidFlipping() const = 0;
+    virtual SourcePreference storedSourcePreference() const = 0;
+    virtual bool hasCurrentTrack() const = 0;
+    // The record at the current index, else the first demo record.
+    virtual TrackInfo currentTrack() const = 0;
+    // The first record with this id, if one is shown.
+    virtual std::optional<TrackInfo> record(const QString& trackId) const = 0;
+    // The NetEase list last loaded.
+    virtual const QList<TrackInfo>& neteaseTracks() const = 0;
+
+    // Puts `track` in place of the current record (same id), keeping the index.
+    virtual void replaceCurrentRecord(const TrackInfo& track) = 0;
+    // Makes `track` the only record, and current.
+    virtual void showOnlyRecord(const TrackInfo& track) = 0;
+    // Puts `track` in place of the first record with its id.
+    virtual void replaceRecord(const TrackInfo& track) = 0;
+    virtual void setIsPlaying(bool playing) = 0;
+    virtual void setActiveSource(MusicSource source) = 0;
+    virtual void bumpFlipTrigger() = 0;
+    virtual void updateAmbientColor() = 0;
+    virtual void fetchLyricsIfNeeded() = 0;
+    virtual void syncNetEase() = 0;
+    // The cover bytes at `address`, through the cover cache under `cacheKey`.
+    virtual std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey) = 0;
+};
+
+// The players and services the poller asks, none owned; all must be given.
+struct NowPlayingPollerServices {
+    LibraryShelf* shelf = nullptr;
+    AppleMusicSource* appleMusic = nullptr;
+    MusicAppPoll* musicApp = nullptr;
+    SpotifyAppPoll* spotifyApp = nullptr;
+    SystemNowPlaying* systemMedia = nullptr;
+    LiveCoverSearch* coverSearch = nullptr;
+    NowPlayingArtwork* artwork = nullptr;
+    Executor* background = nullptr;   // polls and cover lookups
+};
+
+// Follows the players outside the application for the now-playing state:
+// polls the player the user's source preference names (off the GUI thread,
+// one poll at a time, a stale answer dropped), mirrors the in-app Apple
+// Music engine, and looks up covers and NetEase ids for live tracks (NetEase
+// first, then the online store), remembering what it found per track. What
+// it sees goes onto its host's records. Lives on the GUI thread; an answer
+// that arrives after it is gone is dropped.
+class NowPlayingPoller final : public QObject {
+public:
+    static constexpr int kMinimumCoverWidth = 400;
+
+    NowPlayingPoller(NowPlayingPollerHost& host, NowPlayingPollerServices services);
 
     void pollNowPlaying();
     void applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference);
@@ -38,7 +91,7 @@ public:
                           const QString& trackId);
     void deliverITunesCover(const std::optional<QUrl>& coverURL, const QString& trackId);
     void endCoverLookup(const QString& trackId);
-    // A track the controller showed itself counts as the last live track.
+    // A track the host showed itself counts as the last live track.
     void rememberLiveTrack(const QString& trackId) { m_lastLiveTrackId = trackId; }
 
     std::optional<QString> lastLiveTrackId() const { return m_lastLiveTrackId; }
@@ -51,12 +104,13 @@ public:
 private:
     void mirrorAppleMusicEngine();
     std::optional<QByteArray> engineArtworkData(bool isNew);
-    static std::optional<LiveTrack> pollSelectedSource(ScriptedPlayerPolls& apps, SystemNowPlaying& system,
-                                                       SourcePreference preference);
+    static std::optional<LiveTrack> pollSelectedSource(MusicAppPoll& musicApp, SpotifyAppPoll& spotifyApp,
+                                                       SystemNowPlaying& system, SourcePreference preference);
     void lookUpCover(const QString& title, const QString& artist, const QString& album, const QString& trackId,
                      bool needsCover);
 
-    MusicController& m_controller;
+    NowPlayingPollerHost& m_host;
+    NowPlayingPollerServices m_services;
     std::optional<QString> m_lastLiveTrackId;
     QHash<QString, QUrl> m_resolvedCoverURLs;
     QHash<QString, QString> m_resolvedNetEaseIds;

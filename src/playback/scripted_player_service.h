@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sources/spotify/spotify_app_poll.h"
+
 #include <QString>
 
 namespace halvane {
@@ -15,7 +17,7 @@ class Workspace;
 class ScriptedPlayerService final {
 public:
     static constexpr const char* kMusicAppBundleId = "com.apple.Music";
-    static constexpr const char* kSpotifyBundleId = "com.spotify.client";
+    static constexpr const char* kSpotifyBundleId = SpotifyAppPoll::kBundleId;
 
     ScriptedPlayerService(ScriptRunner& runner, Workspace& workspace, Executor& commands);
 

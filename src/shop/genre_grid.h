@@ -55,7 +55,6 @@ public Q_SLOTS:
 
 private:
     class Content;
-    friend class Content;
 
     void markShelfChanged();
     double cardWidth() const;

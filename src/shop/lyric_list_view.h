@@ -69,7 +69,6 @@ protected:
 
 private:
     class Content;
-    friend class Content;
 
     // Measures every line in both fonts (new lines or a new width), then places them.
     void relayout();

@@ -12,10 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace halvane;
+using halvane::test::HeldExecutor;
 
 namespace {
-
-using test::HeldExecutor;
 
 PersistedLibraryPayload payloadWithTracks(int count, const QString& playlistId = QStringLiteral("p"))
 {

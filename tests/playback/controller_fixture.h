@@ -6,14 +6,15 @@
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "sources/apple_music/apple_music_library_source.h"
+#include "sources/apple_music/music_app_poll.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "playback/music_controller.h"
 #include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
-#include "playback/scripted_player_polls.h"
 #include "playback/scripted_player_service.h"
 #include "platform/preferences.h"
 #include "support/fake_script_runner.h"
@@ -50,7 +51,8 @@ protected:
     NetEaseCliClient neteaseClient;
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
     ScriptedPlayerService players{runner, workspace, commands};
-    ScriptedPlayerPolls polls{runner, workspace};
+    MusicAppPoll musicAppPoll{runner, workspace};
+    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     FakeShelf shelf;
     FakeAppleMusic appleMusic;
     FakeLocalMusicSource localMusic;
@@ -69,8 +71,9 @@ protected:
 
     MusicControllerServices services()
     {
-        return {&shelf,       &appleMusic, &localMusic, &spotify, &artwork,    &lyrics,     &coverSearch,
-                &systemMedia, &netease,    &players,    &polls,   &flipSounds, &background, &sources};
+        return {&shelf,       &appleMusic, &localMusic,   &spotify,        &artwork,    &lyrics,
+                &coverSearch, &systemMedia, &netease,    &players,        &musicAppPoll, &spotifyAppPoll,
+                &flipSounds,  &background, &sources};
     }
 
     MusicController& make()

@@ -1,20 +1,20 @@
 #include "controller_fixture.h"
 
-#include "playback/netease_queue.h"
+#include "sources/netease/netease_queue.h"
 
 using namespace halvane;
 using namespace halvane::test;
 
 namespace {
 
-class NetEaseQueueTest : public ControllerFixture {
+class MusicControllerNetEaseQueueTest : public ControllerFixture {
 protected:
-    NetEaseQueueTest() { settings.setSourcePrefRaw(rawValue(SourcePreference::demo)); }
+    MusicControllerNetEaseQueueTest() { settings.setSourcePrefRaw(rawValue(SourcePreference::demo)); }
 };
 
 } // namespace
 
-TEST_F(NetEaseQueueTest, WithoutTheToolALoadOnlySaysSo)
+TEST_F(MusicControllerNetEaseQueueTest, WithoutTheToolALoadOnlySaysSo)
 {
     MusicController& music = make();
     NetEaseQueue& queue = music.netEaseQueue();
@@ -28,7 +28,7 @@ TEST_F(NetEaseQueueTest, WithoutTheToolALoadOnlySaysSo)
 
 // A loaded list becomes the records and is kept; an empty one leaves both
 // the records and the kept list and says so.
-TEST_F(NetEaseQueueTest, ALoadedListBecomesTheRecordsAndAnEmptyOneChangesNothing)
+TEST_F(MusicControllerNetEaseQueueTest, ALoadedListBecomesTheRecordsAndAnEmptyOneChangesNothing)
 {
     MusicController& music = make();
     NetEaseQueue& queue = music.netEaseQueue();
