@@ -99,7 +99,14 @@ void NowPlayingRecordView::refresh()
     if (isVisible() && (!m_prefetched || id != m_prefetchedFor))
         prefetchNeighbours();
     updateTurning();
-    update();
+    // The shop refreshes its pieces on every change of the player, its clock
+    // included: only a change of what this column shows repaints it.
+    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_playing,
+              m_seasonal, m_context.view.coverRevision()};
+    if (look != m_look) {
+        m_look = std::move(look);
+        update();
+    }
 }
 
 void NowPlayingRecordView::prefetchNeighbours()
@@ -115,7 +122,7 @@ void NowPlayingRecordView::updateTurning()
 {
     const bool turn = m_playing && isVisible();
     if (turn && !m_turn.isActive())
-        m_turn.startRepeating(kDiscFrameMs, [this] { update(); });
+        m_turn.startRepeating(kDiscFrameMs, [this] { update(turningRect()); });
     else if (!turn)
         m_turn.stop();
 }
@@ -131,6 +138,55 @@ void NowPlayingRecordView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     m_turn.stop();
     m_prefetched = false;
+    m_look.reset();
+}
+
+QRectF NowPlayingRecordView::coverRect() const
+{
+    return {kLeadingPadding, (kStackHeight - kCoverSide) / 2.0, double(kCoverSide), double(kCoverSide)};
+}
+
+QRectF NowPlayingRecordView::discSquare() const
+{
+    const double top = (kStackHeight - ShopVinylDisc::kDiameter) / 2;
+    return {kLeadingPadding + m_discOffset.value(), top, ShopVinylDisc::kDiameter, ShopVinylDisc::kDiameter};
+}
+
+QRectF NowPlayingRecordView::textsRect() const
+{
+    const double top = kShadowMargin + kStackHeight + kColumnSpacing;
+    return {0, top, double(width()), qMax(0.0, height() - top)};
+}
+
+QRect NowPlayingRecordView::turningRect() const
+{
+    // The disc's shadow is round and stays as it is while the disc turns.
+    QRectF turning = discSquare().translated(kShadowMargin, kShadowMargin);
+    turning.setLeft(qMax(turning.left(), kShadowMargin + coverRect().right() - kCoverRadius));
+    return turning.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+const QPixmap& NowPlayingRecordView::sleevePixmap(qreal dpr)
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5x%6")
+                            .arg(m_item ? m_item->id + u'|' + genreAccentHex(m_item->genre) : QString())
+                            .arg(m_context.view.coverRevision())
+                            .arg(m_seasonal)
+                            .arg(dpr)
+                            .arg(width())
+                            .arg(height());
+    if (key != m_sleeveKey || m_sleeve.isNull()) {
+        m_sleeve = QPixmap(size() * dpr);
+        m_sleeve.setDevicePixelRatio(dpr);
+        m_sleeve.fill(Qt::transparent);
+        QPainter p(&m_sleeve);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(kShadowMargin, kShadowMargin);
+        paintCover(p, coverRect());
+        p.end();
+        m_sleeveKey = key;
+    }
+    return m_sleeve;
 }
 
 QPixmap NowPlayingRecordView::coverPixmap(const QSize& size, qreal dpr)
@@ -177,17 +233,23 @@ void NowPlayingRecordView::paintCover(QPainter& p, const QRectF& rect)
     strokeInside(p, rect, kCoverRadius, QPen(ShopPalette::white(m_seasonal ? 0.2 : 0.72), 1.2));
 }
 
-void NowPlayingRecordView::paintEvent(QPaintEvent*)
+void NowPlayingRecordView::paintEvent(QPaintEvent* event)
 {
+    // A turn of the disc repaints only its visible part (turningRect): the
+    // disc, then the sleeve's picture over it, and no text.
+    const QRect dirty = event->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(kShadowMargin, kShadowMargin);
-    const double stackTop = 0;
-    const double discTop = stackTop + (kStackHeight - ShopVinylDisc::kDiameter) / 2;
     const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
-    m_disc.paint(p, QPointF(kLeadingPadding + m_discOffset.value(), discTop), discAngle(), label, m_seasonal);
-    paintCover(p, QRectF(kLeadingPadding, stackTop + (kStackHeight - kCoverSide) / 2.0, kCoverSide, kCoverSide));
-    paintTexts(p);
+    m_disc.paint(p, discSquare().topLeft(), discAngle(), label, m_seasonal);
+    p.resetTransform();
+    const qreal dpr = devicePixelRatioF();
+    p.drawPixmap(dirty, sleevePixmap(dpr), QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    if (dirty.intersects(textsRect().toAlignedRect())) {
+        p.translate(kShadowMargin, kShadowMargin);
+        paintTexts(p);
+    }
 }
 
 void NowPlayingRecordView::paintTexts(QPainter& p)
