@@ -105,6 +105,7 @@ void NowPlayingRecordView::refresh()
               m_seasonal, m_context.view.coverRevision()};
     if (look != m_look) {
         m_look = std::move(look);
+        placeEqualizer();
         update();
     }
 }
@@ -152,12 +153,6 @@ QRectF NowPlayingRecordView::discSquare() const
     return {kLeadingPadding + m_discOffset.value(), top, ShopVinylDisc::kDiameter, ShopVinylDisc::kDiameter};
 }
 
-QRectF NowPlayingRecordView::textsRect() const
-{
-    const double top = kShadowMargin + kStackHeight + kColumnSpacing;
-    return {0, top, double(width()), qMax(0.0, height() - top)};
-}
-
 QRect NowPlayingRecordView::turningRect() const
 {
     // The disc's shadow is round and stays as it is while the disc turns.
@@ -166,27 +161,22 @@ QRect NowPlayingRecordView::turningRect() const
     return turning.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-const QPixmap& NowPlayingRecordView::sleevePixmap(qreal dpr)
+const QPixmap& NowPlayingRecordView::stillLayer(qreal dpr)
 {
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5x%6")
-                            .arg(m_item ? m_item->id + u'|' + genreAccentHex(m_item->genre) : QString())
-                            .arg(m_context.view.coverRevision())
-                            .arg(m_seasonal)
-                            .arg(dpr)
-                            .arg(width())
-                            .arg(height());
-    if (key != m_sleeveKey || m_sleeve.isNull()) {
-        m_sleeve = QPixmap(size() * dpr);
-        m_sleeve.setDevicePixelRatio(dpr);
-        m_sleeve.fill(Qt::transparent);
-        QPainter p(&m_sleeve);
+    if (!m_look || m_still.isNull() || m_stillLook != m_look || m_still.devicePixelRatio() != dpr
+        || m_still.deviceIndependentSize() != QSizeF(size())) {
+        m_still = QPixmap(size() * dpr);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter p(&m_still);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(kShadowMargin, kShadowMargin);
         paintCover(p, coverRect());
+        paintTexts(p);
         p.end();
-        m_sleeveKey = key;
+        m_stillLook = m_look;
     }
-    return m_sleeve;
+    return m_still;
 }
 
 QPixmap NowPlayingRecordView::coverPixmap(const QSize& size, qreal dpr)
@@ -235,21 +225,34 @@ void NowPlayingRecordView::paintCover(QPainter& p, const QRectF& rect)
 
 void NowPlayingRecordView::paintEvent(QPaintEvent* event)
 {
-    // A turn of the disc repaints only its visible part (turningRect): the
-    // disc, then the sleeve's picture over it, and no text.
+    // The disc turns under a still layer (the sleeve and the texts) drawn
+    // once per look; a turn repaints only the disc's visible part
+    // (turningRect), the equalizer only its own place.
     const QRect dirty = event->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate(kShadowMargin, kShadowMargin);
-    const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
-    m_disc.paint(p, discSquare().topLeft(), discAngle(), label, m_seasonal);
-    p.resetTransform();
-    const qreal dpr = devicePixelRatioF();
-    p.drawPixmap(dirty, sleevePixmap(dpr), QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
-    if (dirty.intersects(textsRect().toAlignedRect())) {
-        p.translate(kShadowMargin, kShadowMargin);
-        paintTexts(p);
+    const QRectF disc = discSquare().translated(kShadowMargin, kShadowMargin);
+    if (dirty.intersects(ShopVinylDisc::paintedRect(disc.topLeft()).toAlignedRect())) {
+        const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
+        m_disc.paint(p, disc.topLeft(), discAngle(), label, m_seasonal);
     }
+    const qreal dpr = devicePixelRatioF();
+    p.drawPixmap(dirty, stillLayer(dpr), QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+}
+
+qreal NowPlayingRecordView::titleWidth() const
+{
+    const qreal eqWidth = m_playing ? m_equalizer->sizeHint().width() + kTitleSpacing : 0;
+    return qMin<qreal>(kStackWidth - eqWidth, QFontMetricsF(titleFont()).horizontalAdvance(m_title) + 1);
+}
+
+void NowPlayingRecordView::placeEqualizer()
+{
+    const QFontMetricsF title(titleFont());
+    const qreal top = kStackHeight + kColumnSpacing;
+    const QSize eq = m_equalizer->sizeHint();
+    m_equalizer->setGeometry(int(kShadowMargin + kLeadingPadding + titleWidth() + kTitleSpacing),
+                             int(kShadowMargin + top + (title.height() - eq.height()) / 2), eq.width(), eq.height());
 }
 
 void NowPlayingRecordView::paintTexts(QPainter& p)
@@ -257,15 +260,9 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetricsF title(titleFont());
     const qreal top = kStackHeight + kColumnSpacing;
-    const qreal eqWidth = m_playing ? m_equalizer->sizeHint().width() + kTitleSpacing : 0;
-    const qreal titleWidth = qMin<qreal>(kStackWidth - eqWidth, title.horizontalAdvance(m_title) + 1);
     p.setFont(titleFont());
     p.setPen(m_seasonal ? ShopPalette::white() : ShopPalette::ink());
-    drawElidedText(p, QRectF(kLeadingPadding, top, titleWidth, title.height()), m_title, Qt::ElideRight);
-    const QSize eq = m_equalizer->sizeHint();
-    m_equalizer->setGeometry(int(kShadowMargin + kLeadingPadding + titleWidth + kTitleSpacing),
-                             int(kShadowMargin + top + (title.height() - eq.height()) / 2),
-                             eq.width(), eq.height());
+    drawElidedText(p, QRectF(kLeadingPadding, top, titleWidth(), title.height()), m_title, Qt::ElideRight);
 
     const QColor textColor = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();
     const QColor pillFill = m_seasonal ? ShopPalette::white(0.1) : ShopPalette::ink(0.055);

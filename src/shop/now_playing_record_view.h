@@ -70,13 +70,14 @@ private:
     void prefetchNeighbours();
     QRectF coverRect() const;
     QRectF discSquare() const;
-    QRectF textsRect() const;
+    qreal titleWidth() const;
+    void placeEqualizer();
     void paintCover(QPainter& p, const QRectF& rect);
     void paintTexts(QPainter& p);
     QPixmap coverPixmap(const QSize& size, qreal dpr);
-    // The sleeve (cover, shadow and rim) composed once per cover, theme and
-    // device pixel ratio, in the view's coordinates.
-    const QPixmap& sleevePixmap(qreal dpr);
+    // The sleeve (cover, shadow and rim) and the texts, composed once per
+    // look, size and device pixel ratio, in the view's coordinates.
+    const QPixmap& stillLayer(qreal dpr);
 
     // What a refresh shows; a refresh that changes none of it repaints nothing.
     struct Look {
@@ -108,9 +109,9 @@ private:
     bool m_prefetched = false;
     QString m_coverKey;
     QPixmap m_cover;
-    QString m_sleeveKey;
-    QPixmap m_sleeve;
     std::optional<Look> m_look;
+    std::optional<Look> m_stillLook;
+    QPixmap m_still;
 };
 
 } // namespace halvane
