@@ -240,18 +240,50 @@ AlbumCardModel::Palette GalleryThemeView::palette() const
     return AlbumCardModel::palette(AlbumCardModel::isDarkBackdrop(m_settings.backdropRaw(), ColorScheme::isDark()));
 }
 
-void GalleryThemeView::paintEvent(QPaintEvent*)
+void GalleryThemeView::paintEvent(QPaintEvent* event)
 {
+    // While a record plays, small parts repaint many times a second (the
+    // equalizer, the progress capsule, the lyric line): the card comes from
+    // its cached picture and the texts are drawn only where they are touched.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     const AlbumCardModel::Palette colors = palette();
-    paintCard(painter, colors);
+    const qreal dpr = devicePixelRatioF();
+    painter.drawPixmap(dirty, cardLayer(colors, dpr), QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
     m_artwork->paint(painter, coverRect().topLeft());
-    paintCapsule(painter);
+    if (dirty.intersects(capsuleRect()))
+        paintCapsule(painter);
     WidgetQuickMenuButton::paintShadow(painter, QRectF(m_quickMenu->geometry()),
                                        m_quickMenu->isVisible() ? m_menuOpacity.value() : 0);
-    paintTitleRow(painter, colors);
-    paintInfoStrip(painter, colors);
+    if (dirty.intersects(titleRowRect()))
+        paintTitleRow(painter, colors);
+    if (dirty.intersects(infoStripRect()))
+        paintInfoStrip(painter, colors);
+}
+
+const QPixmap& GalleryThemeView::cardLayer(const AlbumCardModel::Palette& colors, qreal dpr)
+{
+    const QRectF card = cardRect();
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5,%6,%7x%8")
+                            .arg(colors.dark)
+                            .arg(dpr)
+                            .arg(width())
+                            .arg(height())
+                            .arg(card.x())
+                            .arg(card.y())
+                            .arg(card.width())
+                            .arg(card.height());
+    if (key != m_cardLayerKey || m_cardLayer.isNull()) {
+        m_cardLayer = QPixmap(size() * dpr);
+        m_cardLayer.setDevicePixelRatio(dpr);
+        m_cardLayer.fill(Qt::transparent);
+        QPainter painter(&m_cardLayer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCard(painter, colors);
+        m_cardLayerKey = key;
+    }
+    return m_cardLayer;
 }
 
 void GalleryThemeView::paintCard(QPainter& painter, const AlbumCardModel::Palette& colors)

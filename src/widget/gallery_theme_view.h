@@ -6,6 +6,7 @@
 #include "widget/playback_times.h"
 #include "widget/widget_metrics.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -84,6 +85,8 @@ private:
     void onPosition();
     AlbumCardModel::Palette palette() const;
     void paintCard(QPainter& painter, const AlbumCardModel::Palette& colors);
+    // The card's shadow, fill and border, drawn once per look and size.
+    const QPixmap& cardLayer(const AlbumCardModel::Palette& colors, qreal dpr);
     void paintCapsule(QPainter& painter);
     void paintTitleRow(QPainter& painter, const AlbumCardModel::Palette& colors);
     void paintInfoStrip(QPainter& painter, const AlbumCardModel::Palette& colors);
@@ -103,6 +106,8 @@ private:
     AnimatedValue m_controlsOpacity{0.0};
     AnimatedValue m_menuOpacity{0.0};
     QString m_infoText;
+    QString m_cardLayerKey;
+    QPixmap m_cardLayer;
 };
 
 } // namespace halvane
