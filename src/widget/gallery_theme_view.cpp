@@ -251,12 +251,13 @@ void GalleryThemeView::paintEvent(QPaintEvent* event)
     const AlbumCardModel::Palette colors = palette();
     const qreal dpr = devicePixelRatioF();
     painter.drawPixmap(dirty, cardLayer(colors, dpr), QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
-    m_artwork->paint(painter, coverRect().topLeft());
+    if (dirty.intersects(m_artwork->paintBounds(coverRect().topLeft())))
+        m_artwork->paint(painter, coverRect().topLeft());
     if (dirty.intersects(capsuleRect()))
         paintCapsule(painter);
     WidgetQuickMenuButton::paintShadow(painter, QRectF(m_quickMenu->geometry()),
                                        m_quickMenu->isVisible() ? m_menuOpacity.value() : 0);
-    if (dirty.intersects(titleRowRect()))
+    if (dirty.intersects(titleTextRect()))
         paintTitleRow(painter, colors);
     if (dirty.intersects(infoStripRect()))
         paintInfoStrip(painter, colors);
@@ -316,12 +317,18 @@ void GalleryThemeView::paintCapsule(QPainter& painter)
     painter.restore();
 }
 
+QRectF GalleryThemeView::titleTextRect() const
+{
+    // Left of the equalizer, which draws itself.
+    const QRectF row = titleRowRect();
+    const double right = m_equalizer->geometry().left() - 4;
+    return {row.left() + kTitleRowPadding, row.top(), right - row.left() - kTitleRowPadding, row.height()};
+}
+
 void GalleryThemeView::paintTitleRow(QPainter& painter, const AlbumCardModel::Palette& colors)
 {
     const TrackInfo track = m_music.currentTrack();
-    const QRectF row = titleRowRect();
-    const double right = m_equalizer->geometry().left() - 4;
-    const QRectF text(row.left() + kTitleRowPadding, row.top(), right - row.left() - kTitleRowPadding, row.height());
+    const QRectF text = titleTextRect();
     painter.setPen(colors.title);
     painter.setFont(uiFont(kTitleFontSize, QFont::Bold));
     drawElidedText(painter, QRectF(text.left(), text.top(), text.width(), WidgetMetrics::albumTitleLineHeight()),

@@ -61,6 +61,7 @@ public:
     QRectF capsuleRect() const;
     QRectF titleRowRect() const;
     QRectF infoStripRect() const;
+    QRectF titleTextRect() const;
     double coverSide() const;
 
     PlaybackTimes::Clock times() const;

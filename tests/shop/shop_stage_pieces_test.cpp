@@ -10,6 +10,7 @@
 #include "shop/now_playing_tabs_view.h"
 #include "shop/progress_row_view.h"
 #include "shop/record_shop_view.h"
+#include "shop/record_stage_view.h"
 #include "shop/stage_caption_view.h"
 #include "shop/transport_bar_view.h"
 #include "shop_fixture.h"
