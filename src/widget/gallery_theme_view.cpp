@@ -18,6 +18,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+#include <cmath>
+#include <utility>
+
 namespace halvane {
 
 namespace {
@@ -222,8 +225,14 @@ void GalleryThemeView::onNowPlaying()
 
 void GalleryThemeView::onPosition()
 {
-    m_controls->setTimes(times());
-    update(expanded(capsuleRect(), 2).toAlignedRect());
+    const PlaybackTimes::Clock clock = times();
+    m_controls->setTimes(clock);
+    // The capsule repaints when its fill moves by a device pixel, not on
+    // every tick of the clock.
+    const double fill = std::round(capsuleRect().width() * playbackProgress(clock.time, clock.duration)
+                                   * devicePixelRatioF());
+    if (fill != std::exchange(m_capsuleFill, fill) && m_capsuleOpacity.value() > 0)
+        update(expanded(capsuleRect(), 2).toAlignedRect());
     // The info strip follows the lyric line, which moves with the position.
     const QString info = AlbumCardModel::infoLine(m_music.currentTrack());
     if (info != m_infoText)

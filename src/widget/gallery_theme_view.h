@@ -107,6 +107,7 @@ private:
     AnimatedValue m_controlsOpacity{0.0};
     AnimatedValue m_menuOpacity{0.0};
     QString m_infoText;
+    double m_capsuleFill = -1;   // device pixels of the capsule's last fill
     QString m_cardLayerKey;
     QPixmap m_cardLayer;
 };
