@@ -99,7 +99,15 @@ void NowPlayingRecordView::refresh()
     if (isVisible() && (!m_prefetched || id != m_prefetchedFor))
         prefetchNeighbours();
     updateTurning();
-    update();
+    // The shop refreshes its pieces on every change of the player, its clock
+    // included: only a change of what this column shows repaints it.
+    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_playing,
+              m_seasonal, m_context.view.coverRevision()};
+    if (look != m_look) {
+        m_look = std::move(look);
+        placeEqualizer();
+        update();
+    }
 }
 
 void NowPlayingRecordView::prefetchNeighbours()
@@ -115,7 +123,7 @@ void NowPlayingRecordView::updateTurning()
 {
     const bool turn = m_playing && isVisible();
     if (turn && !m_turn.isActive())
-        m_turn.startRepeating(kDiscFrameMs, [this] { update(); });
+        m_turn.startRepeating(kDiscFrameMs, [this] { update(turningRect()); });
     else if (!turn)
         m_turn.stop();
 }
@@ -131,6 +139,44 @@ void NowPlayingRecordView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     m_turn.stop();
     m_prefetched = false;
+    m_look.reset();
+}
+
+QRectF NowPlayingRecordView::coverRect() const
+{
+    return {kLeadingPadding, (kStackHeight - kCoverSide) / 2.0, double(kCoverSide), double(kCoverSide)};
+}
+
+QRectF NowPlayingRecordView::discSquare() const
+{
+    const double top = (kStackHeight - ShopVinylDisc::kDiameter) / 2;
+    return {kLeadingPadding + m_discOffset.value(), top, ShopVinylDisc::kDiameter, ShopVinylDisc::kDiameter};
+}
+
+QRect NowPlayingRecordView::turningRect() const
+{
+    // The disc's shadow is round and stays as it is while the disc turns.
+    QRectF turning = discSquare().translated(kShadowMargin, kShadowMargin);
+    turning.setLeft(qMax(turning.left(), kShadowMargin + coverRect().right() - kCoverRadius));
+    return turning.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+const QPixmap& NowPlayingRecordView::stillLayer(qreal dpr)
+{
+    if (!m_look || m_still.isNull() || m_stillLook != m_look || m_still.devicePixelRatio() != dpr
+        || m_still.deviceIndependentSize() != QSizeF(size())) {
+        m_still = QPixmap(size() * dpr);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter p(&m_still);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(kShadowMargin, kShadowMargin);
+        paintCover(p, coverRect());
+        paintTexts(p);
+        p.end();
+        m_stillLook = m_look;
+    }
+    return m_still;
 }
 
 QPixmap NowPlayingRecordView::coverPixmap(const QSize& size, qreal dpr)
@@ -177,17 +223,36 @@ void NowPlayingRecordView::paintCover(QPainter& p, const QRectF& rect)
     strokeInside(p, rect, kCoverRadius, QPen(ShopPalette::white(m_seasonal ? 0.2 : 0.72), 1.2));
 }
 
-void NowPlayingRecordView::paintEvent(QPaintEvent*)
+void NowPlayingRecordView::paintEvent(QPaintEvent* event)
 {
+    // The disc turns under a still layer (the sleeve and the texts) drawn
+    // once per look; a turn repaints only the disc's visible part
+    // (turningRect), the equalizer only its own place.
+    const QRect dirty = event->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate(kShadowMargin, kShadowMargin);
-    const double stackTop = 0;
-    const double discTop = stackTop + (kStackHeight - ShopVinylDisc::kDiameter) / 2;
-    const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
-    m_disc.paint(p, QPointF(kLeadingPadding + m_discOffset.value(), discTop), discAngle(), label, m_seasonal);
-    paintCover(p, QRectF(kLeadingPadding, stackTop + (kStackHeight - kCoverSide) / 2.0, kCoverSide, kCoverSide));
-    paintTexts(p);
+    const QRectF disc = discSquare().translated(kShadowMargin, kShadowMargin);
+    if (dirty.intersects(ShopVinylDisc::paintedRect(disc.topLeft()).toAlignedRect())) {
+        const QString label = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
+        m_disc.paint(p, disc.topLeft(), discAngle(), label, m_seasonal);
+    }
+    const qreal dpr = devicePixelRatioF();
+    p.drawPixmap(dirty, stillLayer(dpr), QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+}
+
+qreal NowPlayingRecordView::titleWidth() const
+{
+    const qreal eqWidth = m_playing ? m_equalizer->sizeHint().width() + kTitleSpacing : 0;
+    return qMin<qreal>(kStackWidth - eqWidth, QFontMetricsF(titleFont()).horizontalAdvance(m_title) + 1);
+}
+
+void NowPlayingRecordView::placeEqualizer()
+{
+    const QFontMetricsF title(titleFont());
+    const qreal top = kStackHeight + kColumnSpacing;
+    const QSize eq = m_equalizer->sizeHint();
+    m_equalizer->setGeometry(int(kShadowMargin + kLeadingPadding + titleWidth() + kTitleSpacing),
+                             int(kShadowMargin + top + (title.height() - eq.height()) / 2), eq.width(), eq.height());
 }
 
 void NowPlayingRecordView::paintTexts(QPainter& p)
@@ -195,15 +260,9 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetricsF title(titleFont());
     const qreal top = kStackHeight + kColumnSpacing;
-    const qreal eqWidth = m_playing ? m_equalizer->sizeHint().width() + kTitleSpacing : 0;
-    const qreal titleWidth = qMin<qreal>(kStackWidth - eqWidth, title.horizontalAdvance(m_title) + 1);
     p.setFont(titleFont());
     p.setPen(m_seasonal ? ShopPalette::white() : ShopPalette::ink());
-    drawElidedText(p, QRectF(kLeadingPadding, top, titleWidth, title.height()), m_title, Qt::ElideRight);
-    const QSize eq = m_equalizer->sizeHint();
-    m_equalizer->setGeometry(int(kShadowMargin + kLeadingPadding + titleWidth + kTitleSpacing),
-                             int(kShadowMargin + top + (title.height() - eq.height()) / 2),
-                             eq.width(), eq.height());
+    drawElidedText(p, QRectF(kLeadingPadding, top, titleWidth(), title.height()), m_title, Qt::ElideRight);
 
     const QColor textColor = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();
     const QColor pillFill = m_seasonal ? ShopPalette::white(0.1) : ShopPalette::ink(0.055);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/genre_shelf.h"
 #include "model/record_album_item.h"
 #include "platform/scheduler.h"
 #include "shop/shop_stage_context.h"
@@ -53,6 +54,9 @@ public:
     double discOffset() const { return m_discOffset.value(); }
     double discAngle() const;
     bool isDiscTurning() const { return m_turn.isActive(); }
+    // What one turn of the disc repaints: the disc (with its shadow) where
+    // the sleeve does not hide it, from the sleeve's rounded corner on.
+    QRect turningRect() const;
 
     QSize sizeHint() const override;
 
@@ -64,9 +68,30 @@ protected:
 private:
     void updateTurning();
     void prefetchNeighbours();
+    QRectF coverRect() const;
+    QRectF discSquare() const;
+    qreal titleWidth() const;
+    void placeEqualizer();
     void paintCover(QPainter& p, const QRectF& rect);
     void paintTexts(QPainter& p);
     QPixmap coverPixmap(const QSize& size, qreal dpr);
+    // The sleeve (cover, shadow and rim) and the texts, composed once per
+    // look, size and device pixel ratio, in the view's coordinates.
+    const QPixmap& stillLayer(qreal dpr);
+
+    // What a refresh shows; a refresh that changes none of it repaints nothing.
+    struct Look {
+        std::optional<QString> itemId;
+        QString title;
+        QString subtitle;
+        std::optional<GenreShelf> genre;
+        int position = 0;
+        int count = 0;
+        bool playing = false;
+        bool seasonal = false;
+        int coverRevision = 0;
+        bool operator==(const Look&) const = default;
+    };
 
     ShopStageContext m_context;
     ShopVinylDisc m_disc;
@@ -84,6 +109,9 @@ private:
     bool m_prefetched = false;
     QString m_coverKey;
     QPixmap m_cover;
+    std::optional<Look> m_look;
+    std::optional<Look> m_stillLook;
+    QPixmap m_still;
 };
 
 } // namespace halvane

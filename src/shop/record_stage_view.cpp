@@ -167,9 +167,11 @@ void RecordStageView::sync()
         else
             ++it;
     }
+    Look look{m_items, m_window.lower, m_window.upper, m_window.center, {}, m_services.coverRevision()};
     for (int i = m_window.lower; i <= m_window.upper; ++i) {
         const int rel = i - m_window.center;
         const bool playing = isPlaying(m_items.at(i));
+        look.playing.append(playing);
         const stage::Pose settledPose = stage::cardPose(rel, rel == 0 && playing);
         const stage::Pose target = settled ? settledPose : stage::entrancePose(settledPose);
         auto& slot = m_motions[i];
@@ -198,7 +200,12 @@ void RecordStageView::sync()
         m_emptyState->setVisible(count == 0);
     if (isVisible())
         m_state.stageShown();
-    update();
+    // The shop's state changes with every tick of the player's clock: the
+    // stage repaints only when its cards change.
+    if (look != m_look) {
+        m_look = std::move(look);
+        update();
+    }
 }
 
 void RecordStageView::moveCard(Motion& m, const stage::Pose& target, bool immediately, double delay,

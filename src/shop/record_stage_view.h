@@ -104,6 +104,17 @@ private:
         bool playing = false;
     };
 
+    // What the cards look like but for their motion, which repaints by itself.
+    struct Look {
+        QList<RecordAlbumItem> items;
+        int lower = 0;
+        int upper = -1;
+        int center = 0;
+        QList<bool> playing;   // the window's cards
+        int coverRevision = 0;
+        bool operator==(const Look&) const = default;
+    };
+
     void sync();
     void syncArrows(const stage::Window& window);
     void placeChildren();
@@ -132,6 +143,7 @@ private:
     StageArrowButton* m_next = nullptr;
     AnimatedValue m_arrowOpacity{0.0};
     QPointer<QWidget> m_emptyState;
+    std::optional<Look> m_look;
 };
 
 } // namespace halvane

@@ -18,6 +18,8 @@ constexpr double kRadius = ShopVinylDisc::kDiameter / 2;
 constexpr double kLabelDiameter = 84;
 constexpr double kLabelHighlightDiameter = 66;
 constexpr double kSpindleDiameter = 13;
+constexpr double kShadowBlur = 18;
+constexpr QPointF kShadowOffset{6, 10};
 
 QRectF inset(double by)
 {
@@ -113,10 +115,17 @@ QPixmap ShopVinylDisc::record(const QString& labelHex, bool seasonal, qreal dpr)
     return m_record;
 }
 
+QRectF ShopVinylDisc::paintedRect(QPointF topLeft)
+{
+    const QRectF square(topLeft, QSizeF(kDiameter, kDiameter));
+    const qreal margin = ShadowCache::shadowMargin(kShadowBlur);
+    return square.united(square.translated(kShadowOffset).adjusted(-margin, -margin, margin, margin));
+}
+
 void ShopVinylDisc::paint(QPainter& painter, QPointF topLeft, double angle, const QString& labelHex, bool seasonal)
 {
     const QRectF square(topLeft, QSizeF(kDiameter, kDiameter));
-    ShadowCache::shared().drawShadow(painter, square, kRadius, ShopPalette::black(0.32), 18, {6, 10});
+    ShadowCache::shared().drawShadow(painter, square, kRadius, ShopPalette::black(0.32), kShadowBlur, kShadowOffset);
     const QPixmap disc = record(labelHex, seasonal, painter.device()->devicePixelRatioF());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -16,6 +17,9 @@ namespace halvane {
 class ShopVinylDisc final {
 public:
     static constexpr double kDiameter = 268;
+
+    // What paint() covers: the square and its shadow.
+    static QRectF paintedRect(QPointF topLeft);
 
     // The disc centred in a kDiameter square at `topLeft`, turned by `angle`
     // degrees clockwise.

@@ -37,6 +37,13 @@ bool StageCaptionView::showsEqualizer() const { return !m_equalizer->isHidden();
 void StageCaptionView::refresh()
 {
     const TransportSnapshot s = TransportSnapshot::read(m_context);
+    if (m_shown && s.sameButClock(*m_shown)) {
+        // The clock moves only the lyric strip's current line.
+        if (m_form == TransportRules::CaptionForm::lyricStrip)
+            m_strip->setCurrent(TransportRules::captionLyricIndex(s.track));
+        return;
+    }
+    m_shown = s;
     const auto form = TransportRules::captionForm(s.playingWithLyrics(), s.item.has_value());
     if (form != m_form)
         m_fade->begin(EaseCurve::easeInOut(kFormFadeSeconds));

@@ -2,8 +2,11 @@
 
 #include "shop/shop_stage_context.h"
 #include "shop/transport_rules.h"
+#include "shop/transport_snapshot.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace halvane {
 
@@ -58,6 +61,7 @@ private:
     TransportRules::CaptionForm m_form = TransportRules::CaptionForm::empty;
     QString m_title;
     QString m_detail;
+    std::optional<TransportSnapshot> m_shown;
     bool m_seasonal = false;
 };
 

@@ -161,9 +161,18 @@ void TransportBarView::makeButtons()
 
 void TransportBarView::refresh()
 {
-    m_snapshot = TransportSnapshot::read(m_context);
+    TransportSnapshot next = TransportSnapshot::read(m_context);
+    const bool clockOnly = m_hasSnapshot && next.sameButClock(m_snapshot);
+    m_snapshot = std::move(next);
+    m_hasSnapshot = true;
     const TransportSnapshot& s = m_snapshot;
     m_progress->setTimes(s.time, s.duration);
+    // The clock moves only the progress row, which repaints itself when
+    // what it shows changes.
+    if (clockOnly) {
+        syncPopover();
+        return;
+    }
     m_progress->setSeasonal(s.seasonal);
     const bool controls = s.item.has_value();
     for (PaintedButton* b : m_buttons)

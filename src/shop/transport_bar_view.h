@@ -68,6 +68,7 @@ private:
 
     ShopStageContext m_context;
     TransportSnapshot m_snapshot;
+    bool m_hasSnapshot = false;
     ProgressRowView* m_progress;
     PaintedButton* m_buttons[5] = {};
     PaintedButton* m_info = nullptr;

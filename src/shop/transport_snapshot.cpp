@@ -33,6 +33,14 @@ TransportSnapshot TransportSnapshot::read(const ShopStageContext& context)
     return s;
 }
 
+bool TransportSnapshot::sameButClock(const TransportSnapshot& other) const
+{
+    TransportSnapshot mine = *this;
+    mine.time = other.time;
+    mine.track.position = other.track.position;
+    return mine == other;
+}
+
 bool TransportSnapshot::playingWithLyrics() const
 {
     return TransportRules::isPlayingWithLyrics(controllerPlaying, track);

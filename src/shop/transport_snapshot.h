@@ -33,6 +33,11 @@ struct TransportSnapshot {
 
     static TransportSnapshot read(const ShopStageContext& context);
 
+    bool operator==(const TransportSnapshot&) const = default;
+    // Equal but for the clock (the time and the track's position), which
+    // moves on several times a second while a record plays.
+    bool sameButClock(const TransportSnapshot& other) const;
+
     bool playingWithLyrics() const;
     // "subtitle · 第 i / n 张 · 曲目 3/12" after `lead` (the record's subtitle
     // or the track's artist).

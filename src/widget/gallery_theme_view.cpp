@@ -18,6 +18,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+#include <cmath>
+#include <utility>
+
 namespace halvane {
 
 namespace {
@@ -222,8 +225,14 @@ void GalleryThemeView::onNowPlaying()
 
 void GalleryThemeView::onPosition()
 {
-    m_controls->setTimes(times());
-    update(expanded(capsuleRect(), 2).toAlignedRect());
+    const PlaybackTimes::Clock clock = times();
+    m_controls->setTimes(clock);
+    // The capsule repaints when its fill moves by a device pixel, not on
+    // every tick of the clock.
+    const double fill = std::round(capsuleRect().width() * playbackProgress(clock.time, clock.duration)
+                                   * devicePixelRatioF());
+    if (fill != std::exchange(m_capsuleFill, fill) && m_capsuleOpacity.value() > 0)
+        update(expanded(capsuleRect(), 2).toAlignedRect());
     // The info strip follows the lyric line, which moves with the position.
     const QString info = AlbumCardModel::infoLine(m_music.currentTrack());
     if (info != m_infoText)
@@ -240,18 +249,51 @@ AlbumCardModel::Palette GalleryThemeView::palette() const
     return AlbumCardModel::palette(AlbumCardModel::isDarkBackdrop(m_settings.backdropRaw(), ColorScheme::isDark()));
 }
 
-void GalleryThemeView::paintEvent(QPaintEvent*)
+void GalleryThemeView::paintEvent(QPaintEvent* event)
 {
+    // While a record plays, small parts repaint many times a second (the
+    // equalizer, the progress capsule, the lyric line): the card comes from
+    // its cached picture and the texts are drawn only where they are touched.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     const AlbumCardModel::Palette colors = palette();
-    paintCard(painter, colors);
-    m_artwork->paint(painter, coverRect().topLeft());
-    paintCapsule(painter);
+    const qreal dpr = devicePixelRatioF();
+    painter.drawPixmap(dirty, cardLayer(colors, dpr), QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
+    if (dirty.intersects(m_artwork->paintBounds(coverRect().topLeft())))
+        m_artwork->paint(painter, coverRect().topLeft());
+    if (dirty.intersects(capsuleRect()))
+        paintCapsule(painter);
     WidgetQuickMenuButton::paintShadow(painter, QRectF(m_quickMenu->geometry()),
                                        m_quickMenu->isVisible() ? m_menuOpacity.value() : 0);
-    paintTitleRow(painter, colors);
-    paintInfoStrip(painter, colors);
+    if (dirty.intersects(titleTextRect()))
+        paintTitleRow(painter, colors);
+    if (dirty.intersects(infoStripRect()))
+        paintInfoStrip(painter, colors);
+}
+
+const QPixmap& GalleryThemeView::cardLayer(const AlbumCardModel::Palette& colors, qreal dpr)
+{
+    const QRectF card = cardRect();
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5,%6,%7x%8")
+                            .arg(colors.dark)
+                            .arg(dpr)
+                            .arg(width())
+                            .arg(height())
+                            .arg(card.x())
+                            .arg(card.y())
+                            .arg(card.width())
+                            .arg(card.height());
+    if (key != m_cardLayerKey || m_cardLayer.isNull()) {
+        m_cardLayer = QPixmap(size() * dpr);
+        m_cardLayer.setDevicePixelRatio(dpr);
+        m_cardLayer.fill(Qt::transparent);
+        QPainter painter(&m_cardLayer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCard(painter, colors);
+        m_cardLayerKey = key;
+    }
+    return m_cardLayer;
 }
 
 void GalleryThemeView::paintCard(QPainter& painter, const AlbumCardModel::Palette& colors)
@@ -284,12 +326,18 @@ void GalleryThemeView::paintCapsule(QPainter& painter)
     painter.restore();
 }
 
+QRectF GalleryThemeView::titleTextRect() const
+{
+    // Left of the equalizer, which draws itself.
+    const QRectF row = titleRowRect();
+    const double right = m_equalizer->geometry().left() - 4;
+    return {row.left() + kTitleRowPadding, row.top(), right - row.left() - kTitleRowPadding, row.height()};
+}
+
 void GalleryThemeView::paintTitleRow(QPainter& painter, const AlbumCardModel::Palette& colors)
 {
     const TrackInfo track = m_music.currentTrack();
-    const QRectF row = titleRowRect();
-    const double right = m_equalizer->geometry().left() - 4;
-    const QRectF text(row.left() + kTitleRowPadding, row.top(), right - row.left() - kTitleRowPadding, row.height());
+    const QRectF text = titleTextRect();
     painter.setPen(colors.title);
     painter.setFont(uiFont(kTitleFontSize, QFont::Bold));
     drawElidedText(painter, QRectF(text.left(), text.top(), text.width(), WidgetMetrics::albumTitleLineHeight()),

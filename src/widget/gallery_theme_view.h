@@ -6,6 +6,7 @@
 #include "widget/playback_times.h"
 #include "widget/widget_metrics.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +61,7 @@ public:
     QRectF capsuleRect() const;
     QRectF titleRowRect() const;
     QRectF infoStripRect() const;
+    QRectF titleTextRect() const;
     double coverSide() const;
 
     PlaybackTimes::Clock times() const;
@@ -84,6 +86,8 @@ private:
     void onPosition();
     AlbumCardModel::Palette palette() const;
     void paintCard(QPainter& painter, const AlbumCardModel::Palette& colors);
+    // The card's shadow, fill and border, drawn once per look and size.
+    const QPixmap& cardLayer(const AlbumCardModel::Palette& colors, qreal dpr);
     void paintCapsule(QPainter& painter);
     void paintTitleRow(QPainter& painter, const AlbumCardModel::Palette& colors);
     void paintInfoStrip(QPainter& painter, const AlbumCardModel::Palette& colors);
@@ -103,6 +107,9 @@ private:
     AnimatedValue m_controlsOpacity{0.0};
     AnimatedValue m_menuOpacity{0.0};
     QString m_infoText;
+    double m_capsuleFill = -1;   // device pixels of the capsule's last fill
+    QString m_cardLayerKey;
+    QPixmap m_cardLayer;
 };
 
 } // namespace halvane

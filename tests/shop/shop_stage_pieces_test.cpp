@@ -10,6 +10,7 @@
 #include "shop/now_playing_tabs_view.h"
 #include "shop/progress_row_view.h"
 #include "shop/record_shop_view.h"
+#include "shop/record_stage_view.h"
 #include "shop/stage_caption_view.h"
 #include "shop/transport_bar_view.h"
 #include "shop_fixture.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QGraphicsEffect>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
@@ -298,6 +300,86 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     turn();
     EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::noLyrics);
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
+}
+
+namespace {
+
+// The regions the watched widgets paint.
+class PaintLog final : public QObject {
+public:
+    explicit PaintLog(std::initializer_list<QWidget*> widgets)
+    {
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QHash<QObject*, QRegion> painted;
+};
+
+} // namespace
+
+TEST_F(ShopStagePiecesTest, TheClockRepaintsOnlyTheProgressRow)
+{
+    playRecord3(true);
+    turn();
+    PaintLog log({&view->stage(), &caption(), &bar(), &bar().progressRow()});
+    // A second on: the player's clock announces itself through the services.
+    services.readings.player.position = 66;
+    transport.track.position = 13;
+    services.touch();
+    transport.touch();
+    turn();
+    EXPECT_FALSE(log.painted.contains(&view->stage()));
+    EXPECT_FALSE(log.painted.contains(&caption()));
+    EXPECT_TRUE(log.painted.contains(&bar().progressRow()));
+    // The bar itself only beneath the row, which is drawn over it.
+    EXPECT_TRUE((log.painted.value(&bar()) - bar().progressRow().geometry()).isEmpty());
+
+    // What the stage shows changes: it repaints.
+    log.painted.clear();
+    playRecord3(false);
+    EXPECT_TRUE(log.painted.contains(&view->stage()));
+}
+
+TEST_F(ShopStagePiecesTest, TheTurningDiscRepaintsOnlyItsVisiblePart)
+{
+    playRecord3(true);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    ASSERT_TRUE(record.isDiscTurning());
+    const QRect turning = record.turningRect();
+    EXPECT_LT(turning.width() * turning.height(), record.width() * record.height() / 4);
+
+    // The lyrics column overlaps the record side's shadow margin: what it
+    // repaints there is not the record side's doing.
+    const QRect tabs(record.mapFrom(&page(), page().tabs().geometry().topLeft()), page().tabs().size());
+    PaintLog log({&record});
+    services.readings.player.position = 66;
+    services.touch();
+    transport.touch();
+    turn();
+    EXPECT_TRUE((log.painted.value(&record) - tabs).isEmpty()) << "the clock alone";
+
+    scheduler.advance(NowPlayingRecordView::kDiscFrameMs);
+    turn();
+    ASSERT_TRUE(log.painted.contains(&record));
+    QRegion allowed = QRegion(turning) + tabs;
+    for (QWidget* child : record.findChildren<QWidget*>())
+        allowed += child->geometry();   // the equalizer beside the title repaints itself
+    EXPECT_TRUE((log.painted[&record] - allowed).isEmpty()) << "painted beyond the disc";
+
+    // Paused, the disc stands and nothing more is painted.
+    playRecord3(false);
+    log.painted.clear();
+    scheduler.advance(10 * NowPlayingRecordView::kDiscFrameMs);
+    turn();
+    EXPECT_TRUE((log.painted.value(&record) - tabs).isEmpty());
 }
 
 TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks) { expectEveryLyricTapSeeks(); }

@@ -146,6 +146,8 @@ private:
 
     void removePlayerObservers();
     void updateProgress();
+    // Mirrors the player's position four times a second until it stops playing.
+    void followProgress();
     void handleEndOfFile();
     void handlePlayerError(const QString& message);
     QCoro::Task<> attachLyrics(QString trackId, double duration);

@@ -52,7 +52,12 @@ void LocalMusicLibraryProvider::play(const LibraryTrack& track)
     setCurrentTime(0);
     setIsPlaying(true);
 
-    m_progressTimer.startRepeating(kProgressIntervalMs, [this] { updateProgress(); });
+    followProgress();
+    // The position is followed while the player plays: paused, nothing ticks.
+    connect(m_player.get(), &MediaPlayer::stateChanged, this, [this](MediaPlayer::State state) {
+        if (state == MediaPlayer::State::playing && !m_progressTimer.isActive())
+            followProgress();
+    });
     // Queued, so the handlers never run inside the player's own signal and
     // may replace the player.
     connect(m_player.get(), &MediaPlayer::endOfMedia, this, &LocalMusicLibraryProvider::handleEndOfFile,
@@ -62,6 +67,11 @@ void LocalMusicLibraryProvider::play(const LibraryTrack& track)
     m_player->play();
 
     attachLyrics(track.id, duration);
+}
+
+void LocalMusicLibraryProvider::followProgress()
+{
+    m_progressTimer.startRepeating(kProgressIntervalMs, [this] { updateProgress(); });
 }
 
 void LocalMusicLibraryProvider::updateProgress()
@@ -75,6 +85,8 @@ void LocalMusicLibraryProvider::updateProgress()
     if (std::isfinite(duration) && duration > 0)
         setCurrentDuration(duration);
     setIsPlaying(m_player->state() == MediaPlayer::State::playing);
+    if (!m_isPlaying)
+        m_progressTimer.stop();   // the player's next start follows it again
 
     LocalPlaybackHost* host = m_deps.host;
     if (host && host->isLocalBackendActive() && host->hasNowPlayingTrack()) {

@@ -112,6 +112,32 @@ TEST_F(LocalPlaybackTest, PlayingPublishesTheTrackAndTheTickMirrorsIntoTheContro
     EXPECT_EQ(host.positions.size(), 5);
 }
 
+TEST_F(LocalPlaybackTest, PausedNothingTicksAndPlayingAgainFollowsThePosition)
+{
+    const QString song = touch(QStringLiteral("A/song.flac"));
+    const int idle = scheduler.pendingCount();
+    provider->play(trackFor(song));
+    FakeMediaPlayer* player = players.last();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(scheduler.pendingCount(), idle + 1);
+
+    provider->togglePlayPause();
+    tick();
+    EXPECT_FALSE(provider->isPlaying());
+    EXPECT_EQ(scheduler.pendingCount(), idle);
+    const qsizetype written = host.positions.size();
+    tick(8);
+    EXPECT_EQ(host.positions.size(), written);
+
+    provider->togglePlayPause();
+    EXPECT_EQ(scheduler.pendingCount(), idle + 1);
+    player->setPosition(30);
+    tick();
+    EXPECT_DOUBLE_EQ(provider->currentTime(), 30);
+    EXPECT_DOUBLE_EQ(host.positions.last(), 30);
+    EXPECT_TRUE(host.controllerPlaying);
+}
+
 TEST_F(LocalPlaybackTest, SeekIsClampedIntoTheTrack)
 {
     const QString song = touch(QStringLiteral("A/song.mp3"));
