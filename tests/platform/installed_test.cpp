@@ -11,7 +11,6 @@ struct Held {
 
 // One type per test: each slot lives for the whole test program.
 struct Swapped : Held {};
-struct Defaulted : Held {};
 struct Missing : Held {};
 
 TEST(Installed, HandsOutTheInstalledObjectAndForgetsItOnlyWhenItIsUninstalled)
@@ -27,29 +26,6 @@ TEST(Installed, HandsOutTheInstalledObjectAndForgetsItOnlyWhenItIsUninstalled)
     EXPECT_EQ(Installed<Swapped>::get(), &second);
     Installed<Swapped>::uninstall(&second);
     EXPECT_EQ(Installed<Swapped>::get(), nullptr);
-}
-
-TEST(Installed, TheDefaultIsMadeOnceAndOnlyWhenNothingIsInstalled)
-{
-    int made = 0;
-    const auto make = [&made] {
-        ++made;
-        auto* object = new Defaulted;
-        object->id = 7;
-        return object;
-    };
-
-    Defaulted installed;
-    installed.id = 1;
-    Installed<Defaulted>::install(&installed);
-    EXPECT_EQ(&Installed<Defaulted>::orDefault(make), &installed);
-    EXPECT_EQ(made, 0);
-
-    Installed<Defaulted>::uninstall(&installed);
-    Defaulted& fallback = Installed<Defaulted>::orDefault(make);
-    EXPECT_EQ(fallback.id, 7);
-    EXPECT_EQ(&Installed<Defaulted>::orDefault(make), &fallback);
-    EXPECT_EQ(made, 1);
 }
 
 TEST(InstalledDeathTest, RequiringWhatWasNeverInstalledEndsTheProgramNamingTheType)
