@@ -4,7 +4,6 @@
 #include "platform/app_notifications.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
-#include "platform/heap_retention.h"
 #include "platform/installed.h"
 #include "platform/media_player.h"
 #include "platform/preferences.h"
@@ -18,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
-#include <QTimer>
 
 namespace halvane {
 
@@ -102,12 +100,6 @@ void CompositionRoot::Objects::wire()
     store.setPlaybackServices({[this] { demo.endPreview(); }});
     store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
-    // The start-up read's scratch memory (the file, the decoder's tables) is
-    // handed back once the shelf is in place and the application settles.
-    QObject::connect(&store, &RecordLibraryStore::isLoadingChanged, &quitContext, [this] {
-        if (!store.isLoading())
-            QTimer::singleShot(0, &quitContext, [] { HeapRetention::releaseFreedMemory(); });
-    });
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {

@@ -15,11 +15,4 @@ bool HeapRetention::keepFreedMemoryForReuse()
 #endif
 }
 
-void HeapRetention::releaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
 } // namespace halvane

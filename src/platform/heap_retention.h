@@ -17,10 +17,6 @@ public:
 
     // Sets the pad; false when the C library refused (or is not glibc).
     static bool keepFreedMemoryForReuse();
-    // Hands the freed memory of every heap back to the system at once, pad
-    // included: for the end of a one-off burst (the start-up load), after
-    // which the application idles.
-    static void releaseFreedMemory();
 };
 
 } // namespace halvane
