@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kPause = LocalCoverEnrichment::kPauseAfterRecordMs;
 
-LibraryTrack track(const QString& id, const QString& albumId, std::optional<QString> cover = std::nullopt)
+LibraryTrack coverTrack(const QString& id, const QString& albumId, std::optional<QString> cover = std::nullopt)
 {
     LibraryTrack t;
     t.id = id;
@@ -26,7 +26,7 @@ QList<RecordAlbumItem> albums(int count)
 {
     QList<LibraryTrack> tracks;
     for (int i = 0; i < count; ++i)
-        tracks.append(track(QString::number(i), QStringLiteral("a") + QString::number(i)));
+        tracks.append(coverTrack(QString::number(i), QStringLiteral("a") + QString::number(i)));
     return LocalCoverEnrichment::candidates(tracks);
 }
 
@@ -78,12 +78,12 @@ struct Lookups {
 TEST(LocalCoverEnrichment, CandidatesAreAlbumsWithoutACover)
 {
     const QList<LibraryTrack> tracks = {
-        track(QStringLiteral("1"), QStringLiteral("a")),
-        track(QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("file:///b.jpg")),
-        track(QStringLiteral("3"), QStringLiteral("a")),
-        track(QStringLiteral("4"), QStringLiteral("c"), QString()),
-        track(QStringLiteral("5"), QStringLiteral("d"), QString()),
-        track(QStringLiteral("6"), QStringLiteral("d"), QStringLiteral("file:///d.jpg")),
+        coverTrack(QStringLiteral("1"), QStringLiteral("a")),
+        coverTrack(QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("file:///b.jpg")),
+        coverTrack(QStringLiteral("3"), QStringLiteral("a")),
+        coverTrack(QStringLiteral("4"), QStringLiteral("c"), QString()),
+        coverTrack(QStringLiteral("5"), QStringLiteral("d"), QString()),
+        coverTrack(QStringLiteral("6"), QStringLiteral("d"), QStringLiteral("file:///d.jpg")),
     };
     QStringList ids;
     for (const RecordAlbumItem& album : LocalCoverEnrichment::candidates(tracks))

@@ -12,7 +12,7 @@ namespace {
 const QString kAll = QStringLiteral("__LOCAL_ALL__");
 const QString kFolderA = QStringLiteral("/music/a");
 const QString kFolderB = QStringLiteral("/music/b");
-constexpr int kPause = LocalCoverEnrichment::kPauseAfterRecordMs;
+constexpr int kCoverPause = LocalCoverEnrichment::kPauseAfterRecordMs;
 
 class LocalImportTest : public test::LibrarySyncFixture {
 protected:
@@ -257,13 +257,13 @@ TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
     EXPECT_EQ(coveredTracks(store->tracks()), 2);
     EXPECT_EQ(coveredInCache(), 0);
 
-    services.scheduler.advance(kPause * 4);
+    services.scheduler.advance(kCoverPause * 4);
     EXPECT_EQ(coveredTracks(store->tracks()), 10);
     EXPECT_EQ(coveredInCache(), 10);
-    services.scheduler.advance(kPause * 2);
+    services.scheduler.advance(kCoverPause * 2);
     EXPECT_EQ(coveredTracks(store->tracks()), 14);
     EXPECT_EQ(coveredInCache(), 10);
-    services.scheduler.advance(kPause);
+    services.scheduler.advance(kCoverPause);
     EXPECT_EQ(coveredInCache(), 14);
     EXPECT_EQ(store->tracks().at(0).coverURL, QStringLiteral("https://covers.test/Song_t0"));
 }
@@ -276,7 +276,7 @@ TEST_F(LocalImportTest, CoversFollowAlbumsWhateverTheGroupingAndSearch)
     store->setSearchQuery(QStringLiteral("t1"));
     services.localMusic.scanResult = scanOf(albumTracks(4, 2));
     store->syncLibrary();
-    services.scheduler.advance(kPause * 2);
+    services.scheduler.advance(kCoverPause * 2);
     EXPECT_EQ(coveredTracks(store->tracks()), 4);
     EXPECT_EQ(coveredTracks(readCache(LibraryBackend::localFiles)->tracks), 4);
 }
@@ -289,12 +289,12 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
     store->setLocalCoverLookups(onlineCovers());
     services.localMusic.scanResult = scanOf(albumTracks(12, 6));
     store->syncLibrary();
-    services.scheduler.advance(kPause);
+    services.scheduler.advance(kCoverPause);
 
     store->switchBackend(LibraryBackend::appleMusic);
     const QByteArray appleCache = cacheBytes(LibraryBackend::appleMusic);
     const QByteArray localCache = cacheBytes(LibraryBackend::localFiles);
-    services.scheduler.advance(kPause * 10);
+    services.scheduler.advance(kCoverPause * 10);
     EXPECT_EQ(coveredTracks(store->tracks()), 0);
     EXPECT_EQ(cacheBytes(LibraryBackend::appleMusic), appleCache);
     EXPECT_EQ(cacheBytes(LibraryBackend::localFiles), localCache);
@@ -312,6 +312,6 @@ TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
     EXPECT_TRUE(cover.isLocalFile());
     EXPECT_TRUE(cover.toLocalFile().endsWith(OnlineCoverLookup::generatedFileName(QStringLiteral("t-alb-0"))));
     EXPECT_TRUE(QFile::exists(cover.toLocalFile()));
-    services.scheduler.advance(kPause);
+    services.scheduler.advance(kCoverPause);
     EXPECT_EQ(coveredTracks(readCache(LibraryBackend::localFiles)->tracks), 2);
 }

@@ -6,7 +6,7 @@ using namespace halvane;
 
 namespace {
 
-LibraryTrack makeTrack(const QString& id, const QString& title, const QString& artist, const QString& album,
+LibraryTrack builderTrack(const QString& id, const QString& title, const QString& artist, const QString& album,
                        const QString& albumId = {}, GenreShelf genre = GenreShelf::pop)
 {
     LibraryTrack t;
@@ -48,7 +48,7 @@ QList<LibraryTrack> tracksBy(const QString& artist, int count)
 {
     QList<LibraryTrack> out;
     for (int i = 0; i < count; ++i)
-        out.append(makeTrack(artist + QString::number(i), QStringLiteral("Song"), artist, artist + QString::number(i)));
+        out.append(builderTrack(artist + QString::number(i), QStringLiteral("Song"), artist, artist + QString::number(i)));
     return out;
 }
 
@@ -57,11 +57,11 @@ QList<LibraryTrack> tracksBy(const QString& artist, int count)
 TEST(ShelfBuilder, AlbumsGroupByKeyInOrderOfFirstAppearance)
 {
     const QList<LibraryTrack> tracks = {
-        makeTrack("1", "One", "Ann", "Blue", "album-7"),
-        makeTrack("2", "Two", "Bob", "Red"),             // key "Red::Bob"
-        makeTrack("3", "Three", "Eve", "Other", "album-7"),   // the id wins over name and artist
-        makeTrack("4", "Four", "Bob", "Red"),
-        makeTrack("5", "Five", "Cid", "Red"),            // same name, other artist: another album
+        builderTrack("1", "One", "Ann", "Blue", "album-7"),
+        builderTrack("2", "Two", "Bob", "Red"),             // key "Red::Bob"
+        builderTrack("3", "Three", "Eve", "Other", "album-7"),   // the id wins over name and artist
+        builderTrack("4", "Four", "Bob", "Red"),
+        builderTrack("5", "Five", "Cid", "Red"),            // same name, other artist: another album
     };
     const ShelfContents shelf = buildShelf(tracks);
     EXPECT_EQ(ids(shelf.allDisplayItems), (QStringList{"album-7", "Red::Bob", "Red::Cid"}));
@@ -75,12 +75,12 @@ TEST(ShelfBuilder, AlbumsGroupByKeyInOrderOfFirstAppearance)
 TEST(ShelfBuilder, NeighboursGroupByTheirKeyNotByTheirFields)
 {
     const QList<LibraryTrack> tracks = {
-        makeTrack("1", "One", "Ann", "Blue", "Red::Bob"),
-        makeTrack("2", "Two", "Bob", "Red"),
-        makeTrack("3", "Three", "Bob", "Red"),
-        makeTrack("4", "Four", "Bob", "Red", "Red::Cid"),
-        makeTrack("5", "Five", "Cid", "Red"),
-        makeTrack("6", "Six", "Cid", "Red", "Red::Bob"),
+        builderTrack("1", "One", "Ann", "Blue", "Red::Bob"),
+        builderTrack("2", "Two", "Bob", "Red"),
+        builderTrack("3", "Three", "Bob", "Red"),
+        builderTrack("4", "Four", "Bob", "Red", "Red::Cid"),
+        builderTrack("5", "Five", "Cid", "Red"),
+        builderTrack("6", "Six", "Cid", "Red", "Red::Bob"),
     };
     for (BrowseGroupingMode mode : {BrowseGroupingMode::byAlbum, BrowseGroupingMode::byTrack}) {
         const ShelfContents shelf = buildShelf(tracks, mode, {}, {{"Red::Bob", GenreShelf::jazzSoul}});
@@ -101,9 +101,9 @@ TEST(ShelfBuilder, NeighboursGroupByTheirKeyNotByTheirFields)
 TEST(ShelfBuilder, AlbumRecordTakesItsFieldsFromItsTracks)
 {
     QList<LibraryTrack> tracks = {
-        makeTrack("1", "Intro", "Ann", "", "a", GenreShelf::rock),
-        makeTrack("2", "Two", "Bob", "", "a", GenreShelf::jazzSoul),
-        makeTrack("3", "Three", "Bob", "", "a"),
+        builderTrack("1", "Intro", "Ann", "", "a", GenreShelf::rock),
+        builderTrack("2", "Two", "Bob", "", "a", GenreShelf::jazzSoul),
+        builderTrack("3", "Three", "Bob", "", "a"),
     };
     tracks[0].qualityTag = QStringLiteral("Lossless");
     tracks[1].coverURL = QStringLiteral("https://img/2.jpg");
@@ -129,9 +129,9 @@ TEST(ShelfBuilder, AlbumRecordTakesItsFieldsFromItsTracks)
 TEST(ShelfBuilder, TrackModeMakesOneRecordPerTrackAndFollowsAlbumOverrides)
 {
     QList<LibraryTrack> tracks = {
-        makeTrack("1", "One", "Ann", "Blue"),
-        makeTrack("2", "Two", "Ann", "Blue", {}, GenreShelf::rock),
-        makeTrack("3", "Three", "Bob", "Green"),
+        builderTrack("1", "One", "Ann", "Blue"),
+        builderTrack("2", "Two", "Ann", "Blue", {}, GenreShelf::rock),
+        builderTrack("3", "Three", "Bob", "Green"),
     };
     tracks[1].qualityTag = QStringLiteral("Lossless");
     const ShelfContents shelf =
@@ -149,11 +149,11 @@ TEST(ShelfBuilder, TrackModeMakesOneRecordPerTrackAndFollowsAlbumOverrides)
 TEST(ShelfBuilder, TrackRecordsMatchSingleTrackRecordsAcrossOverrideChanges)
 {
     QList<LibraryTrack> tracks = {
-        makeTrack("1", "One", "Ann", "Blue"),
-        makeTrack("2", "Two", "Bob", "Red", "album-red", GenreShelf::rock),
-        makeTrack("3", "Three", "Ann", "Blue", {}, GenreShelf::jazzSoul),
-        makeTrack("4", "Four", "Cy", "Red", "album-red"),
-        makeTrack("5", "Five", "Dee", "Gold"),
+        builderTrack("1", "One", "Ann", "Blue"),
+        builderTrack("2", "Two", "Bob", "Red", "album-red", GenreShelf::rock),
+        builderTrack("3", "Three", "Ann", "Blue", {}, GenreShelf::jazzSoul),
+        builderTrack("4", "Four", "Cy", "Red", "album-red"),
+        builderTrack("5", "Five", "Dee", "Gold"),
     };
     tracks[3].coverURL = QStringLiteral("https://img.example/red.jpg");
     const CustomGenres overrides[] = {
@@ -181,11 +181,11 @@ TEST(ShelfBuilder, SearchMatchesTitleArtistOrAlbumInsideWords)
 {
     QList<LibraryTrack> tracks;
     for (int i = 0; i < 10; ++i)
-        tracks.append(makeTrack(QString::number(i), QStringLiteral("Track %1").arg(i), "Elton", "Rocket Man", "rm"));
+        tracks.append(builderTrack(QString::number(i), QStringLiteral("Track %1").arg(i), "Elton", "Rocket Man", "rm"));
     tracks[4].title = QStringLiteral("Blue Eyes");
     tracks[4].coverURL = QStringLiteral("https://img/4.jpg");
-    tracks.append(makeTrack("k", "Song", "Kid Rock", "Other"));
-    tracks.append(makeTrack("z", "Song", "Zed", "Zoo"));
+    tracks.append(builderTrack("k", "Song", "Kid Rock", "Other"));
+    tracks.append(builderTrack("z", "Song", "Zed", "Zoo"));
 
     struct Row {
         const char* query;
@@ -212,9 +212,9 @@ TEST(ShelfBuilder, SearchMatchesTitleArtistOrAlbumInsideWords)
 TEST(ShelfBuilder, NewTracksReplaceTheSearchTexts)
 {
     ShelfBuilder builder;
-    builder.setTracks({makeTrack("1", "Alpha", "A", "X"), makeTrack("2", "Beta", "B", "Y")});
+    builder.setTracks({builderTrack("1", "Alpha", "A", "X"), builderTrack("2", "Beta", "B", "Y")});
     EXPECT_EQ(builder.build({}, BrowseGroupingMode::byTrack, "alpha").allDisplayItems.size(), 1);
-    builder.setTracks({makeTrack("3", "Gamma", "C", "Z"), makeTrack("4", "Delta", "D", "W")});
+    builder.setTracks({builderTrack("3", "Gamma", "C", "Z"), builderTrack("4", "Delta", "D", "W")});
     EXPECT_EQ(ids(builder.build({}, BrowseGroupingMode::byTrack, "gamma").allDisplayItems), QStringList{"3"});
     EXPECT_TRUE(builder.build({}, BrowseGroupingMode::byTrack, "alpha").allDisplayItems.isEmpty());
 }
@@ -222,10 +222,10 @@ TEST(ShelfBuilder, NewTracksReplaceTheSearchTexts)
 TEST(ShelfBuilder, GenreCountsFollowTheShownRecords)
 {
     const QList<LibraryTrack> tracks = {
-        makeTrack("1", "A", "x", "One", {}, GenreShelf::rock),
-        makeTrack("2", "B", "x", "One", {}, GenreShelf::jazzSoul),   // the album's first track decides
-        makeTrack("3", "C", "x", "Two", {}, GenreShelf::rock),
-        makeTrack("4", "D", "x", "Three", {}, GenreShelf::ambient),
+        builderTrack("1", "A", "x", "One", {}, GenreShelf::rock),
+        builderTrack("2", "B", "x", "One", {}, GenreShelf::jazzSoul),   // the album's first track decides
+        builderTrack("3", "C", "x", "Two", {}, GenreShelf::rock),
+        builderTrack("4", "D", "x", "Three", {}, GenreShelf::ambient),
     };
     const ShelfContents shelf = buildShelf(tracks);
     const QHash<GenreShelf, int> expected{{GenreShelf::all, 3}, {GenreShelf::rock, 2}, {GenreShelf::ambient, 1}};
@@ -283,7 +283,7 @@ TEST(ShelfBuilder, FavouriteCountsAreExactButShelvesMatchAnyCase)
 {
     QList<LibraryTrack> tracks = tracksBy("A", 4);
     for (const QString& artist : {QStringLiteral("A/B"), QStringLiteral("A feat. C"), QStringLiteral("a")})
-        tracks.append(makeTrack(artist, "Song", artist, "Album " + artist));
+        tracks.append(builderTrack(artist, "Song", artist, "Album " + artist));
     // "A" has six tracks (four plain, "A/B", "A feat. C"); "a" has one of its own.
     const ShelfContents shelf = buildShelf(tracks);
     ASSERT_EQ(shelf.topFavoriteArtists.size(), 1);
@@ -301,9 +301,9 @@ TEST(ShelfBuilder, FavouriteCountsAreExactButShelvesMatchAnyCase)
 TEST(ShelfBuilder, ArtistFilterWinsOverGenreFilter)
 {
     const QList<LibraryTrack> tracks = {
-        makeTrack("1", "S", "Ann/Bob", "One", {}, GenreShelf::rock),
-        makeTrack("2", "S", "Bob", "Two", {}, GenreShelf::rock),
-        makeTrack("3", "S", "ann ft. Cid", "Three", {}, GenreShelf::folk),
+        builderTrack("1", "S", "Ann/Bob", "One", {}, GenreShelf::rock),
+        builderTrack("2", "S", "Bob", "Two", {}, GenreShelf::rock),
+        builderTrack("3", "S", "ann ft. Cid", "Three", {}, GenreShelf::folk),
     };
     const QList<RecordAlbumItem> items = buildShelf(tracks).allDisplayItems;
     EXPECT_EQ(ids(ShelfBuilder::filter(items, GenreShelf::all, std::nullopt)).size(), 3);

@@ -23,7 +23,7 @@ using namespace halvane::test;
 
 namespace {
 
-LibraryTrack track(const QString& id, qint64 originalId = 0)
+LibraryTrack playbackTrack(const QString& id, qint64 originalId = 0)
 {
     LibraryTrack t;
     t.id = id;
@@ -37,7 +37,7 @@ RecordAlbumItem record(const QString& id, int trackCount)
     RecordAlbumItem item;
     item.id = id;
     for (int i = 0; i < trackCount; ++i)
-        item.tracks.append(track(id + QStringLiteral("-t%1").arg(i)));
+        item.tracks.append(playbackTrack(id + QStringLiteral("-t%1").arg(i)));
     return item;
 }
 
@@ -166,7 +166,7 @@ TEST_F(ShelfPlaybackTest, NetEaseRunningPlaysOnceWithoutConfirmation)
     tools.addTool(QStringLiteral("ncm-cli"), "");
     store->setBackend(LibraryBackend::netease);
     workspace.setRunning(QString::fromLatin1(NetEaseLauncher::kBundleId), true);
-    store->dispatchPlayback(track(QStringLiteral("ENC1"), 0));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("ENC1"), 0));
     EXPECT_TRUE(target.hudMessages.isEmpty());
     ASSERT_EQ(target.shown.size(), 1);
     EXPECT_TRUE(target.shown[0].isPlaying);
@@ -184,7 +184,7 @@ TEST_F(ShelfPlaybackTest, NetEaseLaunchWaitsProbesAndConfirms)
     tools.addTool(QStringLiteral("ncm-cli"), "");
     store->setBackend(LibraryBackend::netease);
     centre.playingFromAsk = 3;   // the probe says "not playing", the second poll confirms
-    store->dispatchPlayback(track(QStringLiteral("ENC2"), 77));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("ENC2"), 77));
     EXPECT_EQ(target.hudMessages, QStringList{QString::fromUtf8("正在启动网易云并定位曲目...")});
     ASSERT_EQ(target.shown.size(), 1);
     EXPECT_FALSE(target.shown[0].isPlaying);
@@ -210,10 +210,10 @@ TEST_F(ShelfPlaybackTest, LaterNetEaseDispatchSupersedesTheFirst)
     tools.addScript(QStringLiteral("ncm-cli"), "exec sleep 30");
     store->setBackend(LibraryBackend::netease);
     centre.playingFromAsk = 1;
-    store->dispatchPlayback(track(QStringLiteral("FIRST")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("FIRST")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     const quint64 firstGuard = services.netEaseSource.launcher().focusGuardGeneration();
-    store->dispatchPlayback(track(QStringLiteral("SECOND")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("SECOND")));
     EXPECT_GT(services.netEaseSource.launcher().focusGuardGeneration(), firstGuard);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));
     // The first run was killed; its confirmation finds another track pending.
@@ -228,9 +228,9 @@ TEST_F(ShelfPlaybackTest, OptionLikeNetEaseIdsNeverReachTheTool)
     tools.addTool(QStringLiteral("ncm-cli"), "");
     store->setBackend(LibraryBackend::netease);
     workspace.setRunning(QString::fromLatin1(NetEaseLauncher::kBundleId), true);
-    store->dispatchPlayback(track(QStringLiteral("--help")));
-    store->dispatchPlayback(track(QStringLiteral("ENC"), -1));
-    store->dispatchPlayback(track(QStringLiteral("SAFE"), 5));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("--help")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("ENC"), -1));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("SAFE"), 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
     EXPECT_EQ(tools.invocations(QStringLiteral("ncm-cli"))[0],
               (QStringList{"play", "--song", "--encrypted-id", "SAFE", "--original-id", "5"}));
@@ -242,15 +242,15 @@ TEST_F(ShelfPlaybackTest, NetEaseRunsAreFreedAndAReplacedRunIsStopped)
     store->setBackend(LibraryBackend::netease);
     workspace.setRunning(QString::fromLatin1(NetEaseLauncher::kBundleId), true);
     const auto runs = [this] { return services.netEaseSource.launcher().findChildren<QProcess*>().size(); };
-    store->dispatchPlayback(track(QStringLiteral("FIRST")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("FIRST")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 1; }, 5000));
-    store->dispatchPlayback(track(QStringLiteral("SECOND")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("SECOND")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 2; }, 5000));
     // The first run ignores the request to end, so the grace runs out and it is killed.
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs() == 1; }, 5000));
 
     tools.addTool(QStringLiteral("ncm-cli"), "");
-    store->dispatchPlayback(track(QStringLiteral("THIRD")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("THIRD")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.invocations(QStringLiteral("ncm-cli")).size() == 3; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs() == 0; }, 5000));
 }
@@ -261,7 +261,7 @@ TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
     const RunningApplication netEase{7, QString::fromLatin1(NetEaseLauncher::kBundleId)};
     workspace.setFrontmost(editor);
     store->setBackend(LibraryBackend::netease);
-    store->dispatchPlayback(track(QStringLiteral("T")));   // no tool: the guard still runs its course
+    store->dispatchPlayback(playbackTrack(QStringLiteral("T")));   // no tool: the guard still runs its course
     EXPECT_TRUE(services.netEaseSource.launcher().isFocusGuardActive());
 
     workspace.bringToFront(netEase);
@@ -277,6 +277,6 @@ TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
 
     // NetEase already in front at dispatch: nothing to protect.
     services.scheduler.advance(RecordLibraryStore::kDispatchDebounceMs);
-    store->dispatchPlayback(track(QStringLiteral("U")));
+    store->dispatchPlayback(playbackTrack(QStringLiteral("U")));
     EXPECT_FALSE(services.netEaseSource.launcher().isFocusGuardActive());
 }

@@ -21,7 +21,7 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool near(QRgb pixel, const QColor& expected, int tolerance)
+bool nearPixel(QRgb pixel, const QColor& expected, int tolerance)
 {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance
         && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
@@ -59,8 +59,8 @@ TEST(GeneratedCoverPainter, DrawsAVinylOnTheGradient)
     // "abc" / "" takes the blue pair: (0.22, 0.56, 0.88) to (0.10, 0.18, 0.38).
     const QImage cover = GeneratedCoverPainter::render(QStringLiteral("abc"), QString());
     ASSERT_EQ(cover.size(), QSize(600, 600));
-    EXPECT_TRUE(near(cover.pixel(1, 1), QColor(56, 143, 224), 6));
-    EXPECT_TRUE(near(cover.pixel(598, 598), QColor(26, 46, 97), 6));
+    EXPECT_TRUE(nearPixel(cover.pixel(1, 1), QColor(56, 143, 224), 6));
+    EXPECT_TRUE(nearPixel(cover.pixel(598, 598), QColor(26, 46, 97), 6));
     // The spindle hole sits 24 pixels above the middle (y grows downwards here).
     EXPECT_GT(qGray(cover.pixel(300, 276)), 200);
     EXPECT_LT(qGray(cover.pixel(300, 324)), qGray(cover.pixel(300, 276)) - 80);

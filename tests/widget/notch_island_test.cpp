@@ -2,6 +2,7 @@
 #include "model/library_backend.h"
 #include "model/track_info.h"
 #include "support/manual_scheduler.h"
+#include "support/player_clock.h"
 #include "widget/notch_island_model.h"
 #include "widget/notch_island_shape.h"
 #include "widget/notch_island_state.h"
@@ -15,18 +16,7 @@
 using namespace halvane;
 using namespace halvane::NotchIslandModel;
 
-namespace {
-
-// A player's clock alone.
-PlayerReading clockAt(double position, double duration = 0)
-{
-    PlayerReading player;
-    player.position = position;
-    player.duration = duration;
-    return player;
-}
-
-} // namespace
+using halvane::test::clockAt;
 
 TEST(NotchSneakPeekTest, LastsFromTheLastTriggerAndIgnoresTriggersWhileExpanded)
 {

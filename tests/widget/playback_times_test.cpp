@@ -1,4 +1,5 @@
 #include "model/track_info.h"
+#include "support/player_clock.h"
 #include "widget/playback_times.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,7 @@
 
 using namespace halvane;
 using namespace halvane::PlaybackTimes;
-
-// A player's clock alone.
-PlayerReading clockAt(double position, double duration = 0)
-{
-    PlayerReading player;
-    player.position = position;
-    player.duration = duration;
-    return player;
-}
+using halvane::test::clockAt;
 
 TEST(PlaybackTimesTest, TimeSourcesPerBackend)
 {
@@ -25,7 +18,7 @@ TEST(PlaybackTimesTest, TimeSourcesPerBackend)
     struct Case {
         LibraryBackend backend;
         PlayerReading player;
-        Clock expected;
+        PlaybackTimes::Clock expected;
     };
     const QList<Case> cases = {
         {LibraryBackend::appleMusic, clockAt(30, 180), {30, 180}},

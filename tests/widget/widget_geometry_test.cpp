@@ -14,7 +14,7 @@ namespace {
 const QRectF kScreen(0, 0, 1440, 900);
 const QRectF kVisible(0, 25, 1440, 875);
 
-QString text(const char* utf8)
+QString fromUtf8(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -37,7 +37,7 @@ TEST(WidgetLayerPolicyTest, NotchStyleOverridesTheLayerSetting)
         {"no such style", "窗口置底", WidgetLayer::desktop},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(widgetLayerFor(text(c.theme), text(c.layer)), c.expected) << c.theme << " " << c.layer;
+        EXPECT_EQ(widgetLayerFor(fromUtf8(c.theme), fromUtf8(c.layer)), c.expected) << c.theme << " " << c.layer;
 }
 
 TEST(WidgetLayerPolicyTest, EachLayerSetsItsStackingMovabilityAndIsland)

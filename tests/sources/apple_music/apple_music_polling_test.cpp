@@ -14,7 +14,7 @@ namespace {
 
 const QString kPollFragment = QStringLiteral("return pState & ");
 
-LibraryTrack shelfTrack(const QString& id, const QString& title)
+LibraryTrack polledShelfTrack(const QString& id, const QString& title)
 {
     return {id, 0, title, QStringLiteral("Artist"), QStringLiteral("Album::Artist"), QStringLiteral("Album"), 215,
             std::nullopt, QStringLiteral("Lossless"), 0, GenreShelf::pop};
@@ -51,7 +51,7 @@ protected:
     AppleMusicPollingTest()
     {
         library.songs = {librarySong(QStringLiteral("s1"), QStringLiteral("One"))};
-        store.tracks = {shelfTrack(QStringLiteral("t1"), QStringLiteral("Song (Remastered)"))};
+        store.tracks = {polledShelfTrack(QStringLiteral("t1"), QStringLiteral("Song (Remastered)"))};
         musicApp.answer(QStringLiteral("play targetTrack with once"), QStringLiteral("ok"));
     }
 

@@ -20,7 +20,6 @@ using namespace halvane::test;
 
 namespace {
 
-const QString kTokenPath = QStringLiteral("/api/token");
 
 QString queryValue(const QUrl& url, const char* key)
 {

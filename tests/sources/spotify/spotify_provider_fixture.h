@@ -26,6 +26,9 @@
 
 namespace halvane::test {
 
+// Where the fake account service hands out tokens.
+inline const QString kTokenPath = QStringLiteral("/api/token");
+
 // Runs the event loop until `task` is done and gives its result. (Awaiting
 // a web request through QCoro::waitFor's nested loop did not return here.)
 template <typename T>

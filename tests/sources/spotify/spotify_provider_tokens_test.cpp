@@ -5,12 +5,6 @@
 using namespace halvane;
 using namespace halvane::test;
 
-namespace {
-
-const QString kTokenPath = QStringLiteral("/api/token");
-
-} // namespace
-
 class SpotifyProviderTokensTest : public SpotifyProviderFixture {};
 
 TEST_F(SpotifyProviderTokensTest, StartUpConnectionFollowsTheStoredTokens)

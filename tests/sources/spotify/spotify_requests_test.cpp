@@ -10,17 +10,16 @@ using namespace halvane::test;
 
 namespace {
 
-const QString kTokenPath = QStringLiteral("/api/token");
 const QString kLiked = QStringLiteral("/v1/me/tracks");
 
-QJsonObject trackObject(int index)
+QJsonObject minimalTrackObject(int index)
 {
     return {{"id", QStringLiteral("t%1").arg(index)}, {"name", QStringLiteral("Song %1").arg(index)}};
 }
 
 QByteArray onePage()
 {
-    return QJsonDocument(QJsonObject{{"items", QJsonArray{QJsonObject{{"track", trackObject(0)}}}}})
+    return QJsonDocument(QJsonObject{{"items", QJsonArray{QJsonObject{{"track", minimalTrackObject(0)}}}}})
         .toJson(QJsonDocument::Compact);
 }
 
