@@ -87,7 +87,7 @@ TEST_F(LocalImportTest, ImportShelvesTheFoldersWithItsTexts)
         EXPECT_EQ(store->syncProgressFraction(), 1.0);
         EXPECT_EQ(readCache(LibraryBackend::localFiles)->tracks.size(), 800);
         EXPECT_EQ(services.lyrics.calls.last(), tracks);
-        EXPECT_TRUE(store->isLocalCoverEnrichmentRunning());
+        EXPECT_TRUE(services.localFilesSource.importer().isCoverEnrichmentRunning());
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(LocalImportTest, ChoosingFoldersSwitchesToTheLocalSourceAndImportsAll)
 TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
 {
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(onlineCovers());
+    services.localFilesSource.importer().setCoverLookups(onlineCovers());
     services.localMusic.scanResult = scanOf(albumTracks(14, 7));
     store->syncLibrary();
     const auto coveredInCache = [] { return coveredTracks(readCache(LibraryBackend::localFiles)->tracks); };
@@ -271,7 +271,7 @@ TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
 TEST_F(LocalImportTest, CoversFollowAlbumsWhateverTheGroupingAndSearch)
 {
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(onlineCovers());
+    services.localFilesSource.importer().setCoverLookups(onlineCovers());
     store->setGroupingMode(BrowseGroupingMode::byTrack);
     store->setSearchQuery(QStringLiteral("t1"));
     services.localMusic.scanResult = scanOf(albumTracks(4, 2));
@@ -286,7 +286,7 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
     // The same album ids on both sources.
     writeCache(LibraryBackend::appleMusic, albumTracks(3, 3), QStringLiteral("__APPLE_ALL__"));
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(onlineCovers());
+    services.localFilesSource.importer().setCoverLookups(onlineCovers());
     services.localMusic.scanResult = scanOf(albumTracks(12, 6));
     store->syncLibrary();
     services.scheduler.advance(kPause);
@@ -303,7 +303,7 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
 TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
 {
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard());
+    services.localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard());
     services.localMusic.scanResult = scanOf(albumTracks(2, 1));
     store->syncLibrary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return coveredTracks(store->tracks()) == 2; }, 20'000));
