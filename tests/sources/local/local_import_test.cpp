@@ -315,3 +315,25 @@ TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
     services.scheduler.advance(kPause);
     EXPECT_EQ(coveredTracks(readCache(LibraryBackend::localFiles)->tracks), 2);
 }
+
+// Leaving the local source while a scan runs stops that scan through the
+// importer, and its late result never reaches the new source's shelf.
+TEST_F(LocalImportTest, ASourceSwitchStopsTheRunningScanAndDropsItsResult)
+{
+    writeCache(LibraryBackend::appleMusic, albumTracks(3, 1, QStringLiteral("apple")));
+    makeStore(LibraryBackend::localFiles);
+    services.localFilesSource.importer().stopRunningScan();   // no scan: nothing to stop
+    EXPECT_EQ(services.localMusic.cancelScanCalls, 0);
+
+    services.localMusic.scanResult = scanOf(albumTracks(8, 2));
+    services.localMusic.scanGate = hold();
+    services.localFilesSource.startSync(*store, std::nullopt);
+    EXPECT_TRUE(store->isSyncing());
+    store->switchBackend(LibraryBackend::appleMusic);
+    EXPECT_EQ(services.localMusic.cancelScanCalls, 1);
+
+    services.scheduler.advance(kHoldMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->backend(), LibraryBackend::appleMusic);
+    EXPECT_EQ(store->tracks(), albumTracks(3, 1, QStringLiteral("apple")));
+}
