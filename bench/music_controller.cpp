@@ -183,11 +183,11 @@ struct FilledShelf {
     NetEaseCliClient neteaseClient;
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
     AppleMusicLibrarySource appleMusicSource{appleMusic};
-    LocalFilesLibrarySource localFilesSource{localMusic};
+    LocalFilesLibrarySource localFilesSource{localMusic, env.scheduler};
     NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, env.scheduler, workspace, nullptr, {}}};
     SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
-    RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localMusic, prefetch,
+    RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localFilesSource, prefetch,
                               env.telemetry, workspace, nowPlaying}};
     StoreLibraryShelf shelf{store};
     // The players and the system now-playing centre stay out of the way.

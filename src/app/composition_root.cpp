@@ -65,14 +65,14 @@ CompositionRoot::Objects::Objects()
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
     , appleMusicSource(appleMusic)
-    , localFilesSource(localMusic)
+    , localFilesSource(localMusic, Scheduler::system())
     , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
                      [] { return NetEaseCliClient::locate(); }})
     , spotifySource(spotify, nowPlaying)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
     // The cache is decoded on a worker while the first frame paints.
-    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localMusic, lyrics, telemetry,
+    , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localFilesSource, lyrics, telemetry,
              workspace, nowPlaying, &Executor::background()})
     , appleMusicAccess(store)
     , settingsLibrary(store)
@@ -98,7 +98,7 @@ void CompositionRoot::Objects::wire()
     appleMusic.setStoreAccess(&appleMusicAccess);
     localMusic.setPlaybackHost(&localPlaybackHost);
     store.setPlaybackServices({[this] { demo.endPreview(); }});
-    store.setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
+    localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {

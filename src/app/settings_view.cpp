@@ -9,6 +9,7 @@
 #include "platform/scheduler.h"
 #include "platform/service_endpoints.h"
 #include "library/local_music_source.h"
+#include "model/library_backend_traits.h"
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
 
@@ -448,7 +449,7 @@ void SettingsView::removeFolder(const QUrl& folder)
 {
     m_deps.localMusic.removeFolder(folder);
     refreshFolders();
-    if (m_deps.library.backend() != LibraryBackend::localFiles)
+    if (!traitsOf(m_deps.library.backend()).shelfFromFolders)
         return;
     if (!m_deps.localMusic.folderURLs().isEmpty())
         m_deps.library.syncLibrary(std::nullopt);
@@ -459,8 +460,7 @@ void SettingsView::removeFolder(const QUrl& folder)
 void SettingsView::switchAwayFromLabsSource()
 {
     const LibraryBackend backend = m_deps.library.backend();
-    if (!m_deps.settings.enableLabsMultiPlatform()
-        && (backend == LibraryBackend::spotify || backend == LibraryBackend::netease))
+    if (!m_deps.settings.enableLabsMultiPlatform() && traitsOf(backend).isLabsSource)
         m_deps.library.switchBackend(LibraryBackend::appleMusic);
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "model/library_track.h"
-#include "model/netease_playlist_summary.h"
+#include "library/library_sync_host.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QString>
 
 #include <functional>
 #include <optional>
@@ -13,31 +12,40 @@ namespace halvane {
 
 class RecordLibraryStore;
 
-// One accepted sync of the record store, as a source's sync body sees it.
-// Its results apply only while it is the store's newest sync and the
-// store's session has not changed; a body checks `goesOn()` after each
-// await and stops when it is false. Cheap to copy; lives on the GUI thread
-// except where a method says otherwise.
+// One accepted sync of a sync host (the record store), as a source's sync
+// body sees it. Its results apply only while it is the host's newest sync
+// and the host's session has not changed; a body checks `goesOn()` after
+// each await and stops when it is false. A host that is a QObject may go
+// away first: the run then does nothing; any other host must outlive its
+// runs. Cheap to copy; lives on the GUI thread except where a method says
+// otherwise.
 class LibrarySyncRun final {
 public:
-    using ShelvedText = std::function<QString(qsizetype trackCount, qsizetype recordCount)>;
+    using ShelvedText = LibrarySyncHost::ShelvedText;
 
-    // Begins a sync of `store` (isSyncing on) showing `connectingText`.
-    static LibrarySyncRun begin(RecordLibraryStore& store, const QString& connectingText);
+    // Begins a sync of `host` (syncing on) showing `connectingText`;
+    // `whenAbandoned` runs if the host ends the sync early (a switch, a
+    // disconnect, a cancel).
+    static LibrarySyncRun begin(LibrarySyncHost& host, const QString& connectingText,
+                                std::function<void()> whenAbandoned = {});
 
-    // The store is there and this sync is still its current one.
+    // The host is there and this sync is still its current one.
     bool isCurrent() const;
     // After an await: true when the body may go on; a body whose sync is no
     // longer current stops (ending `isSyncing` unless a newer sync owns it).
     bool goesOn() const;
-    // The store, while it exists.
-    RecordLibraryStore* store() const { return m_store.data(); }
+    // The host as a record store, while it exists (none for other hosts).
+    RecordLibraryStore* store() const;
 
     void setProgressText(const QString& text) const;
     // Shows `text` on the GUI thread while this sync still runs; callable
     // from any thread, returns at once (the sources' progress callbacks).
     void postProgressText(const QString& text) const;
-    // A non-empty fetched list becomes the store's playlists; the requested
+    void setProgress(const LibrarySyncProgress& progress) const;
+    // As postProgressText, for the detailed progress and its text.
+    void postProgress(const LibrarySyncProgress& progress, const QString& text) const;
+    void setProgressFraction(double fraction) const;
+    // A non-empty fetched list becomes the host's playlists; the requested
     // playlist, else the selected one, else `fallback` becomes the selection
     // and is returned.
     QString adoptPlaylists(const QList<NetEasePlaylistSummary>& fetched,
@@ -52,11 +60,17 @@ public:
     void fail(const QString& text) const;
 
 private:
-    LibrarySyncRun(RecordLibraryStore& store, quint64 run, quint64 session);
+    LibrarySyncRun(LibrarySyncHost& host, LibrarySyncHost::Ticket ticket);
 
-    QPointer<RecordLibraryStore> m_store;
-    quint64 m_run;
-    quint64 m_session;
+    // The host while it exists, else null.
+    LibrarySyncHost* host() const;
+    // Runs `action` on the host's thread while this sync still runs.
+    void post(std::function<void(const LibrarySyncRun&)> action) const;
+
+    LibrarySyncHost* m_host;
+    QPointer<QObject> m_lifetime;   // the host as a QObject, when it is one
+    bool m_followsLifetime;
+    LibrarySyncHost::Ticket m_ticket;
 };
 
 } // namespace halvane

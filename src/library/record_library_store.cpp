@@ -1,6 +1,7 @@
 #include "library/record_library_store.h"
 
 #include "library/library_sources.h"
+#include "library/local_folder_import.h"
 #include "media/lyrics_prefetcher.h"
 #include "platform/clock.h"
 #include "platform/logging.h"
@@ -39,7 +40,7 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
     , m_scheduler(dependencies.scheduler)
     , m_clock(dependencies.clock)
     , m_sources(dependencies.sources)
-    , m_localMusic(dependencies.localMusic)
+    , m_localImport(dependencies.localImport)
     , m_lyrics(dependencies.lyrics)
     , m_telemetry(dependencies.telemetry)
     , m_workspace(dependencies.workspace)
@@ -138,6 +139,15 @@ void RecordLibraryStore::setSyncProgressText(const QString& text)
 void RecordLibraryStore::setSyncFailed(bool failed)
 {
     assign(this, m_syncFailed, failed, &RecordLibraryStore::syncFailedChanged);
+}
+
+void RecordLibraryStore::setSyncProgress(const LibrarySyncProgress& progress)
+{
+    setSyncPhaseTitle(progress.phaseTitle);
+    setSyncProcessedCount(progress.processedCount);
+    setSyncTotalCount(progress.totalCount);
+    setSyncProgressFraction(progress.fraction);
+    setSyncCurrentItemName(progress.currentItemName);
 }
 
 void RecordLibraryStore::setSyncPhaseTitle(const QString& title)

@@ -3,11 +3,10 @@
 #include "model/browse_grouping_mode.h"
 #include "library/genre_lookup.h"
 #include "library/library_cache.h"
+#include "library/library_sync_host.h"
 #include "library/library_sync_runner.h"
 #include "model/library_backend.h"
 #include "model/library_track.h"
-#include "library/local_cover_enrichment.h"
-#include "library/local_library_importer.h"
 #include "model/netease_playlist_summary.h"
 #include "model/playback_order_mode.h"
 #include "library/shelf_builder.h"
@@ -32,7 +31,7 @@ class Clock;
 class LibrarySource;
 class LibrarySources;
 class Executor;
-class LocalMusicSource;
+class LocalFolderImport;
 class LyricsPrefetcher;
 class NowPlayingTarget;
 class Telemetry;
@@ -45,8 +44,9 @@ class Telemetry;
 // the records; setting `selectedGenre` or `selectedArtistFilter` re-filters
 // them; both happen on every assignment, equal value or not. The derived
 // lists are complete before any change signal is emitted, and every rebuild
-// or re-filter ends with displayItemsChanged(). Lives on the GUI thread.
-class RecordLibraryStore final : public QObject {
+// or re-filter ends with displayItemsChanged(). It is the host of its
+// sources' sync runs. Lives on the GUI thread.
+class RecordLibraryStore final : public QObject, public LibrarySyncHost {
     Q_OBJECT
     Q_PROPERTY(halvane::LibraryBackend backend READ backend WRITE setBackend NOTIFY backendChanged)
     Q_PROPERTY(QList<halvane::NetEasePlaylistSummary> playlists READ playlists WRITE setPlaylists NOTIFY playlistsChanged)
@@ -85,8 +85,8 @@ public:
         Clock& clock;
         // Every source, the active one looked up by the backend.
         LibrarySources& sources;
-        // The local importer's folders and scans.
-        LocalMusicSource& localMusic;
+        // The local source's folder import (choose folders, cancel).
+        LocalFolderImport& localImport;
         LyricsPrefetcher& lyrics;
         Telemetry& telemetry;
         // Where running applications are seen (whether a source's player must launch).
@@ -116,9 +116,9 @@ public:
     void setBackend(LibraryBackend backend);
 
     QList<NetEasePlaylistSummary> playlists() const { return m_playlists; }
-    void setPlaylists(const QList<NetEasePlaylistSummary>& playlists);
+    void setPlaylists(const QList<NetEasePlaylistSummary>& playlists) override;
     QString selectedPlaylistId() const { return m_selectedPlaylistId; }
-    void setSelectedPlaylistId(const QString& id);
+    void setSelectedPlaylistId(const QString& id) override;
 
     QList<LibraryTrack> tracks() const { return m_tracks; }
     void setTracks(const QList<LibraryTrack>& tracks);
@@ -142,7 +142,7 @@ public:
     bool isLoading() const { return m_isLoading; }
 
     // --- sync status (written by the sync)
-    bool isSyncing() const { return m_isSyncing; }
+    bool isSyncing() const override { return m_isSyncing; }
     QString syncProgressText() const { return m_syncProgressText; }
     // The last sync ended in failure; `syncProgressText` says why until the
     // next sync starts or the source changes.
@@ -232,31 +232,15 @@ public:
     bool isAppleCloudRetryRunning() const { return m_syncRunner.isRetryRunning(); }
     bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
 
-    // --- local folder import (the local importer's work)
+    // --- local folder import (the local source's work)
     // Lets the user choose folders, switches to the local source and imports.
-    void chooseLocalFolderAndSync(bool replace) { m_localImporter.chooseFolderAndSync(replace); }
-    // Starts the import of the chosen folders (the local source's sync).
-    void startLocalImport(const std::optional<QString>& requestedPlaylistId)
-    {
-        m_localImporter.startImport(requestedPlaylistId);
-    }
-    // Stops the running import; the shelf stays as it was.
-    void cancelLocalImport() { m_localImporter.cancelImport(); }
-    // Finds covers for the local albums without one, in the background.
-    void startLocalCoverEnrichment() { m_localImporter.startCoverEnrichment(); }
-    bool isLocalCoverEnrichmentRunning() const { return m_localImporter.isCoverEnrichmentRunning(); }
-    // Puts `address` on the album's cover-less tracks (local source only);
-    // true when any track changed.
-    bool applyLocalCover(const RecordAlbumItem& album, const QString& address, bool writeCache)
-    {
-        return m_localImporter.applyCover(album, address, writeCache);
-    }
-    // Where local covers come from (the standard lookups unless set).
-    void setLocalCoverLookups(LocalCoverEnrichment::Lookups lookups)
-    {
-        m_localImporter.setCoverLookups(std::move(lookups));
-    }
-    LocalLibraryImporter& localImporter() { return m_localImporter; }
+    void chooseLocalFolderAndSync(bool replace);
+    // Stops the running local import; the shelf stays as it was.
+    void cancelLocalImport();
+
+    // The requested playlist, else the selected one, else `fallback`.
+    static QString choosePlaylist(const std::optional<QString>& requested, const QString& selected,
+                                  const QString& fallback);
 
     // Bumped whenever the active source changes or is disconnected; work
     // started under one session applies its result only while it is current.
@@ -309,9 +293,6 @@ Q_SIGNALS:
     void displayItemsChanged();
 
 private:
-    friend class LibrarySyncRun;
-    friend class LocalLibraryImporter;
-
     void startNewSession() { ++m_session; }
     // Puts a cache file's shelf in place with one rebuild.
     void applyCachedShelf(const PersistedLibraryPayload& payload);
@@ -327,47 +308,30 @@ private:
     bool deferWhileLoading(std::function<void()> action);
     void setIsLoading(bool loading);
     void setIsSyncing(bool syncing);
-    void setSyncProgressText(const QString& text);
+    void setSyncProgressText(const QString& text) override;
     void setSyncFailed(bool failed);
+    void setSyncProgress(const LibrarySyncProgress& progress) override;
     void setSyncPhaseTitle(const QString& title);
-    void setSyncProgressFraction(double fraction);
+    void setSyncProgressFraction(double fraction) override;
     void setSyncProcessedCount(int count);
     void setSyncTotalCount(int count);
     void setSyncCurrentItemName(const QString& name);
     void setLastSyncedAt(const std::optional<QDateTime>& date);
 
-    // --- library sync
+    // --- library sync (the sync host of the sources' runs)
     // One accepted sync: its results apply only while it is the newest sync
     // and its session is current.
     using SyncTicket = LibrarySyncRunner::Ticket;
-    using ShelvedText = std::function<QString(qsizetype trackCount, qsizetype recordCount)>;
 
-    // The requested playlist, else the selected one, else `fallback`.
-    static QString choosePlaylist(const std::optional<QString>& requested, const QString& selected,
-                                  const QString& fallback);
-    // Runs `action` on the GUI thread while the sync of `ticket` still runs;
-    // callable from any thread, returns at once (the sources' progress callbacks).
-    static void postWhileSyncing(QPointer<RecordLibraryStore> store, SyncTicket ticket,
-                                 std::function<void(RecordLibraryStore&)> action);
-    SyncTicket beginSync();
-    bool isCurrentSync(const SyncTicket& ticket) const;
-    // Clears `isSyncing` unless a newer sync owns it.
-    void finishSync(const SyncTicket& ticket);
-    // Ends the sync of `ticket` as failed, showing `text`.
-    void failSync(const SyncTicket& ticket, const QString& text);
-    // After an await: true when the sync body may go on; a body whose store
-    // is gone or whose sync is no longer current stops (ending `isSyncing`
-    // unless a newer sync owns it).
-    static bool goesOn(const QPointer<RecordLibraryStore>& self, const SyncTicket& ticket);
-    // A non-empty fetched list becomes `playlists`; the chosen playlist
-    // becomes the selection and is returned.
+    SyncTicket beginSync(std::function<void()> whenAbandoned) override;
+    bool isCurrentSync(const SyncTicket& ticket) const override;
+    void finishSync(const SyncTicket& ticket) override;
+    void failSync(const SyncTicket& ticket, const QString& text) override;
     QString adoptPlaylists(const QList<NetEasePlaylistSummary>& fetched,
-                           const std::optional<QString>& requestedPlaylistId, const QString& fallback);
-    // Ends the running sync now; its late result is dropped.
-    void abandonRunningSync();
+                           const std::optional<QString>& requestedPlaylistId, const QString& fallback) override;
+    void abandonRunningSync() override;
     void cancelAppleCloudRetry();
-    // Tracks on the shelf, sync time, cache file, closing text, genre lookup.
-    void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text);
+    void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text) override;
     // One attempt of the cloud retry; true when the retry is over. Calls
     // that may suspend are made first and awaited apart: g++ 12 destroys the
     // argument temporaries of an awaited call twice when the call suspends.
@@ -378,7 +342,7 @@ private:
     Scheduler& m_scheduler;
     Clock& m_clock;
     LibrarySources& m_sources;
-    LocalMusicSource& m_localMusic;
+    LocalFolderImport& m_localImport;
     LyricsPrefetcher& m_lyrics;
     Telemetry& m_telemetry;
     Workspace& m_workspace;
@@ -428,8 +392,8 @@ private:
 
     // library sync
     LibrarySyncRunner m_syncRunner{m_scheduler};
+    std::function<void()> m_whenSyncAbandoned;   // of the running sync
     bool m_hasRefreshedAppleSession = false;
-    LocalLibraryImporter m_localImporter{*this, m_localMusic, m_scheduler};
 };
 
 } // namespace halvane

@@ -6,6 +6,7 @@
 #include "library/library_source.h"
 #include "library/library_sources.h"
 #include "library/library_sync_texts.h"
+#include "library/local_folder_import.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "library/now_playing_target.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
+
+#include <utility>
 
 namespace halvane {
 
@@ -108,41 +111,17 @@ QString RecordLibraryStore::choosePlaylist(const std::optional<QString>& request
     return selected.isEmpty() ? fallback : selected;
 }
 
-RecordLibraryStore::SyncTicket RecordLibraryStore::beginSync()
+RecordLibraryStore::SyncTicket RecordLibraryStore::beginSync(std::function<void()> whenAbandoned)
 {
     setIsSyncing(true);
     setSyncFailed(false);
+    m_whenSyncAbandoned = std::move(whenAbandoned);
     return m_syncRunner.begin(m_session);
 }
 
 bool RecordLibraryStore::isCurrentSync(const SyncTicket& ticket) const
 {
     return m_syncRunner.isCurrent(ticket, m_session);
-}
-
-void RecordLibraryStore::postWhileSyncing(QPointer<RecordLibraryStore> store, SyncTicket ticket,
-                                          std::function<void(RecordLibraryStore&)> action)
-{
-    QObject* target = store.data();
-    if (!target)
-        return;
-    QMetaObject::invokeMethod(
-        target,
-        [store, ticket, action] {
-            if (store && store->m_isSyncing && store->isCurrentSync(ticket))
-                action(*store);
-        },
-        Qt::QueuedConnection);
-}
-
-bool RecordLibraryStore::goesOn(const QPointer<RecordLibraryStore>& self, const SyncTicket& ticket)
-{
-    if (!self)
-        return false;
-    if (self->isCurrentSync(ticket))
-        return true;
-    self->finishSync(ticket);
-    return false;
 }
 
 QString RecordLibraryStore::adoptPlaylists(const QList<NetEasePlaylistSummary>& fetched,
@@ -157,8 +136,10 @@ QString RecordLibraryStore::adoptPlaylists(const QList<NetEasePlaylistSummary>& 
 
 void RecordLibraryStore::finishSync(const SyncTicket& ticket)
 {
-    if (m_syncRunner.isNewest(ticket))
-        setIsSyncing(false);
+    if (!m_syncRunner.isNewest(ticket))
+        return;
+    m_whenSyncAbandoned = nullptr;
+    setIsSyncing(false);
 }
 
 void RecordLibraryStore::failSync(const SyncTicket& ticket, const QString& text)
@@ -175,8 +156,22 @@ void RecordLibraryStore::abandonRunningSync()
     if (!m_isSyncing)
         return;
     m_syncRunner.abandon();
-    m_localImporter.stopRunningScan();
+    // The running sync's own work (the local scan) stops too.
+    if (const std::function<void()> stop = std::exchange(m_whenSyncAbandoned, nullptr))
+        stop();
     setIsSyncing(false);
+}
+
+// --- the local source's folder import
+
+void RecordLibraryStore::chooseLocalFolderAndSync(bool replace)
+{
+    m_localImport.chooseFolderAndSync(*this, replace);
+}
+
+void RecordLibraryStore::cancelLocalImport()
+{
+    m_localImport.cancelImport(*this);
 }
 
 void RecordLibraryStore::syncLibrary(const std::optional<QString>& playlistId)

@@ -27,13 +27,28 @@ struct LibraryBackendTraits {
     // reports none (Apple Music reports 0 until it knows, and then the island
     // shows its own floor of one second).
     bool islandFallsBackToTrackLength;
+    // The source's player goes on to the next shelf track by itself at the
+    // end of a file (the shop's end-of-track rule stays out of it).
+    bool playerAdvancesItself;
+    // A sync reports its detailed progress (phase, counts, file), shown over
+    // the shop while it runs.
+    bool syncShowsImportProgress;
+    // The shelf is read from the user's music folders: the source menu offers
+    // to add one, and removing one syncs the shelf again.
+    bool shelfFromFolders;
+    // Offered only with the multi-platform labs on (or while in use).
+    bool isLabsSource;
 };
 
 inline constexpr LibraryBackendTraits kLibraryBackendTraits[] = {
-    {LibraryBackend::appleMusic, MusicSource::appleMusic, "Apple Music 歌单", true, false, true, false},
-    {LibraryBackend::localFiles, MusicSource::localFiles, "本地音乐文件夹", true, false, true, true},
-    {LibraryBackend::netease, MusicSource::netease, "网易云歌单", false, true, false, true},
-    {LibraryBackend::spotify, MusicSource::spotify, "Spotify 歌单", true, true, false, true},
+    {LibraryBackend::appleMusic, MusicSource::appleMusic, "Apple Music 歌单", true, false, true, false,
+     false, false, false, false},
+    {LibraryBackend::localFiles, MusicSource::localFiles, "本地音乐文件夹", true, false, true, true,
+     true, true, true, false},
+    {LibraryBackend::netease, MusicSource::netease, "网易云歌单", false, true, false, true,
+     false, false, false, true},
+    {LibraryBackend::spotify, MusicSource::spotify, "Spotify 歌单", true, true, false, true,
+     false, false, false, true},
 };
 
 // The row of `backend`.

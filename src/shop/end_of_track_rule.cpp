@@ -1,6 +1,7 @@
 #include "shop/end_of_track_rule.h"
 
 #include "model/genre_classifier.h"
+#include "model/library_backend_traits.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace halvane {
 EndOfTrackDecision EndOfTrackRule::evaluate(const EndOfTrackInput& in)
 {
     EndOfTrackDecision decision;
-    if (in.backend == LibraryBackend::localFiles || !in.hasPlayingTrack || !in.hasItems)
+    if (traitsOf(in.backend).playerAdvancesItself || !in.hasPlayingTrack || !in.hasItems)
         return decision;
 
     double peak = in.peak;

@@ -1,5 +1,6 @@
 #include "shop/local_import_texts.h"
 
+#include "model/library_backend_traits.h"
 #include "model/text_lines.h"
 
 #include <QFontMetricsF>
@@ -11,7 +12,7 @@ namespace halvane::LocalImportTexts {
 
 bool overlayVisible(bool syncing, LibraryBackend backend)
 {
-    return syncing && backend == LibraryBackend::localFiles;
+    return syncing && traitsOf(backend).syncShowsImportProgress;
 }
 
 QString phaseLine(const QString& phaseTitle)

@@ -4,6 +4,7 @@
 #include "library/widget_settings.h"
 #include "platform/clock.h"
 #include "shop/end_of_track_rule.h"
+#include "shop/local_import_texts.h"
 #include "shop/monotonic_clock.h"
 #include "shop/shop_page_state.h"
 #include "shop/shop_playback_readers.h"
@@ -202,7 +203,7 @@ bool ShopViewState::showsTransportBar() const
 
 bool ShopViewState::showsImportOverlay() const
 {
-    return m_services.isSyncing() && m_services.backend() == LibraryBackend::localFiles;
+    return LocalImportTexts::overlayVisible(m_services.isSyncing(), m_services.backend());
 }
 
 // --- centring and the entrance

@@ -42,8 +42,7 @@ QList<Row> sourceRows(const Inputs& in)
 
 bool showsLabsSources(const Inputs& in)
 {
-    return in.labsEnabled || in.backend == LibraryBackend::spotify || in.backend == LibraryBackend::netease
-           || in.spotifyConnected;
+    return in.labsEnabled || traitsOf(in.backend).isLabsSource || in.spotifyConnected;
 }
 
 QString playlistTitle(const NetEasePlaylistSummary& playlist)
@@ -80,7 +79,7 @@ Model build(const Inputs& in)
             model.playlists.append(row);
         }
     }
-    model.showsAddFolder = in.backend == LibraryBackend::localFiles;
+    model.showsAddFolder = traitsOf(in.backend).shelfFromFolders;
     model.footer = {
         command(Action::refresh, QStringLiteral("刷新唱片"), QStringLiteral("arrow.clockwise")),
         command(Action::openSettings, QStringLiteral("系统设置"), QStringLiteral("gearshape")),

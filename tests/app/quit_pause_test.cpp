@@ -44,11 +44,11 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         test::FakeAppleMusicSource apple;
         test::FakeSpotifySource spotify;
         AppleMusicLibrarySource appleSource(apple);
-        LocalFilesLibrarySource localSource(local);
+        test::ManualScheduler scheduler;
+        LocalFilesLibrarySource localSource(local, scheduler);
         HandedNowPlayingTarget nowPlaying;
         NetEaseCLI netEaseCli;
         NetEaseCliClient netEaseClient;
-        test::ManualScheduler scheduler;
         test::FakeWorkspace workspace;
         NetEaseLibrarySource netEaseSource({nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, nullptr, {}});
         SpotifyLibrarySource spotifySource(spotify, nowPlaying);

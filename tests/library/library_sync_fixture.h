@@ -2,6 +2,7 @@
 
 #include "library/library_cache_file.h"
 #include "library/record_library_store.h"
+#include "sources/local/local_cover_enrichment.h"
 #include "support/fake_store_services.h"
 #include "support/temp_home.h"
 
@@ -74,7 +75,7 @@ protected:
     {
         chooseBackend(backend);
         store = services.makeStore();
-        store->setLocalCoverLookups(noCovers());
+        services.localFilesSource.importer().setCoverLookups(noCovers());
     }
 
     // Lookups that find no cover and generate none.

@@ -63,7 +63,7 @@ protected:
     FakeSystemMedia systemMedia;
     FakeFlipSounds flipSounds;
     AppleMusicLibrarySource appleMusicSource{appleMusic};
-    LocalFilesLibrarySource localFilesSource{localMusic};
+    LocalFilesLibrarySource localFilesSource{localMusic, scheduler};
     NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}}};
     SpotifyLibrarySource spotifySource{spotify, nowPlaying};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};

@@ -43,7 +43,7 @@ struct FakeStoreServices {
     ScriptedNowPlayingCentre netEaseCentre;   // confirms NetEase starts
     QString netEaseToolPath;                  // where NetEase starts find the tool; empty: missing
     AppleMusicLibrarySource appleMusicSource{appleMusic};
-    LocalFilesLibrarySource localFilesSource{localMusic};
+    LocalFilesLibrarySource localFilesSource{localMusic, scheduler};
     NetEaseLibrarySource netEaseSource{{nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, &netEaseCentre,
                                         [this] { return netEaseToolPath; }}};
     SpotifyLibrarySource spotifySource{spotify, nowPlaying};
@@ -53,7 +53,7 @@ struct FakeStoreServices {
     // `processes` (none: the fake workspace).
     RecordLibraryStore::Dependencies dependencies(Workspace* processes = nullptr)
     {
-        return {*preferences, scheduler, scheduler, sources, localMusic, lyrics, telemetry,
+        return {*preferences, scheduler, scheduler, sources, localFilesSource, lyrics, telemetry,
                 processes ? *processes : workspace, nowPlaying};
     }
 

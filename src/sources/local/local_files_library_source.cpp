@@ -1,19 +1,32 @@
 #include "sources/local/local_files_library_source.h"
 
-#include "library/record_library_store.h"
 #include "library/local_music_source.h"
 
 namespace halvane {
 
-LocalFilesLibrarySource::LocalFilesLibrarySource(LocalMusicSource& provider)
+LocalFilesLibrarySource::LocalFilesLibrarySource(LocalMusicSource& provider, Scheduler& scheduler)
     : m_provider(provider)
     , m_reader(provider)
+    , m_importer(m_store, provider, scheduler)
 {
 }
 
 void LocalFilesLibrarySource::startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId)
 {
-    store.startLocalImport(requestedPlaylistId);
+    m_store.bind(store);
+    m_importer.startImport(requestedPlaylistId);
+}
+
+void LocalFilesLibrarySource::chooseFolderAndSync(RecordLibraryStore& store, bool replace)
+{
+    m_store.bind(store);
+    m_importer.chooseFolderAndSync(replace);
+}
+
+void LocalFilesLibrarySource::cancelImport(RecordLibraryStore& store)
+{
+    m_store.bind(store);
+    m_importer.cancelImport();
 }
 
 void LocalFilesLibrarySource::play(RecordLibraryStore&, const LibraryTrack& track, bool)

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "library/library_source.h"
+#include "library/local_folder_import.h"
+#include "sources/local/local_library_importer.h"
 #include "sources/local/local_player_reader.h"
+#include "sources/local/store_local_import_host.h"
 
 namespace halvane {
 
 class LocalMusicSource;
+class Scheduler;
 
-// The local music provider as a library source: its sync is the store's
-// folder import; it plays files through its own player.
-class LocalFilesLibrarySource final : public LibrarySource {
+// The local music provider as a library source: its sync is the folder
+// import (with the covers of albums that came without one) it owns; it
+// plays files through its own player.
+class LocalFilesLibrarySource final : public LibrarySource, public LocalFolderImport {
 public:
-    explicit LocalFilesLibrarySource(LocalMusicSource& provider);
+    // The import works for the record store that last called on the source.
+    LocalFilesLibrarySource(LocalMusicSource& provider, Scheduler& scheduler);
 
     LibraryBackend backend() const override { return LibraryBackend::localFiles; }
     void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
@@ -25,9 +31,16 @@ public:
     const PlayerReader& reader() const override { return m_reader; }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
+    void chooseFolderAndSync(RecordLibraryStore& store, bool replace) override;
+    void cancelImport(RecordLibraryStore& store) override;
+
+    LocalLibraryImporter& importer() { return m_importer; }
+
 private:
     LocalMusicSource& m_provider;
     LocalPlayerReader m_reader;
+    StoreLocalImportHost m_store;
+    LocalLibraryImporter m_importer;
 };
 
 } // namespace halvane

@@ -127,7 +127,7 @@ TEST(AppleMusicLinuxTest, DeniedAccessReachesTheStoresStatusText)
     AppleMusicLibrarySource appleSource(provider);
     LibrarySources sources(appleSource, services.localFilesSource, services.netEaseSource, services.spotifySource);
     RecordLibraryStore store({*services.preferences, services.scheduler, services.scheduler, sources,
-                              services.localMusic, services.lyrics, services.telemetry, services.workspace,
+                              services.localFilesSource, services.lyrics, services.telemetry, services.workspace,
                               services.nowPlaying});
     store.switchBackend(LibraryBackend::appleMusic);
     store.syncLibrary(std::nullopt);

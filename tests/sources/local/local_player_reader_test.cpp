@@ -1,5 +1,6 @@
 #include "sources/local/local_files_library_source.h"
 #include "support/fake_local_music_source.h"
+#include "support/manual_scheduler.h"
 
 #include <QSignalSpy>
 
@@ -13,7 +14,8 @@ namespace {
 TEST(LocalPlayerReader, ReadsTheFilePlayerOnly)
 {
     FakeLocalMusicSource provider;
-    LocalFilesLibrarySource source(provider);
+    ManualScheduler scheduler;
+    LocalFilesLibrarySource source(provider, scheduler);
     EXPECT_EQ(source.reader().reading(), PlayerReading{});
 
     provider.playing = true;

@@ -1,4 +1,4 @@
-#include "library/local_cover_enrichment.h"
+#include "sources/local/local_cover_enrichment.h"
 
 #include "support/manual_scheduler.h"
 

@@ -1,4 +1,4 @@
-#include "library/local_cover_enrichment.h"
+#include "sources/local/local_cover_enrichment.h"
 
 #include "library/shelf_builder.h"
 #include "media/cover_image_loader.h"

@@ -1,4 +1,4 @@
-#include "library/local_scan_gate.h"
+#include "sources/local/local_scan_gate.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "library/local_cover_enrichment.h"
-#include "library/local_scan_gate.h"
-#include "library/library_sync_runner.h"
+#include "sources/local/local_cover_enrichment.h"
+#include "sources/local/local_scan_gate.h"
 #include "platform/scheduler.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -14,33 +14,33 @@
 
 namespace halvane {
 
+class LibrarySyncRun;
+class LocalImportHost;
 class LocalMusicSource;
-class RecordLibraryStore;
 struct LibraryTrack;
 struct LocalLibraryScan;
 struct LocalScanProgress;
 struct RecordAlbumItem;
 
-// The local-files branch of the record store's sync: the folder choice, the
-// scan with its progress reports and cancel (one scan at a time: a new
-// import waits for a cancelled one to wind down), and the background covers
-// of the albums that came without one. It works for the store that owns it:
-// the store publishes the shelf and the sync status, and decides which sync
-// is current; the importer only ever applies results of a current sync.
-// GUI thread.
-class LocalLibraryImporter final {
+// The local source's sync: the folder choice, the scan with its progress
+// reports and cancel (one scan at a time: a new import waits for a
+// cancelled one to wind down), and the background covers of the albums that
+// came without one. It works on its host's shelf: the host publishes the
+// shelf and the sync status, and decides which sync is current; the
+// importer only ever applies results of a current sync. GUI thread.
+class LocalLibraryImporter final : public QObject {
 public:
-    LocalLibraryImporter(RecordLibraryStore& store, LocalMusicSource& localMusic, Scheduler& scheduler);
-    LocalLibraryImporter(const LocalLibraryImporter&) = delete;
-    LocalLibraryImporter& operator=(const LocalLibraryImporter&) = delete;
+    LocalLibraryImporter(LocalImportHost& host, LocalMusicSource& localMusic, Scheduler& scheduler,
+                         QObject* parent = nullptr);
 
     // Lets the user choose folders, switches to the local source and imports.
     void chooseFolderAndSync(bool replace);
     // Starts the import of the chosen folders (the local source's sync).
     void startImport(const std::optional<QString>& requestedPlaylistId);
-    // Stops the running import; the shelf stays as it was.
+    // Stops the running import while the local source is active; the shelf
+    // stays as it was.
     void cancelImport();
-    // Asks a scan that still runs to stop (the store's sync was abandoned).
+    // Asks a scan that still runs to stop (its sync was abandoned).
     void stopRunningScan();
 
     // Finds covers for the local albums without one, in the background.
@@ -53,17 +53,16 @@ public:
     void setCoverLookups(LocalCoverEnrichment::Lookups lookups) { m_coverLookups = std::move(lookups); }
 
 private:
-    using SyncTicket = LibrarySyncRunner::Ticket;
-
-    QCoro::Task<> syncLocalLibrary(SyncTicket ticket, QList<LibraryTrack> earlierTracks,
+    QCoro::Task<> syncLocalLibrary(LibrarySyncRun run, QList<LibraryTrack> earlierTracks,
                                    std::optional<QString> requestedPlaylistId);
     // Waits for a previous scan to end, then scans once; none when the
     // import ended meanwhile.
-    QCoro::Task<std::optional<LocalLibraryScan>> scanLocalFolders(SyncTicket ticket, QList<LibraryTrack> earlierTracks);
-    void applyLocalScan(const LocalLibraryScan& scan, const std::optional<QString>& requestedPlaylistId);
-    static void showScanProgress(RecordLibraryStore& store, const LocalScanProgress& progress);
+    QCoro::Task<std::optional<LocalLibraryScan>> scanLocalFolders(LibrarySyncRun run, QList<LibraryTrack> earlierTracks);
+    void applyLocalScan(const LibrarySyncRun& run, const LocalLibraryScan& scan,
+                        const std::optional<QString>& requestedPlaylistId);
+    static void showScanProgress(const LibrarySyncRun& run, const LocalScanProgress& progress);
 
-    RecordLibraryStore& m_store;
+    LocalImportHost& m_host;
     LocalMusicSource& m_localMusic;
     LocalScanGate m_scans;
     LocalCoverEnrichment::Lookups m_coverLookups = LocalCoverEnrichment::Lookups::standard();

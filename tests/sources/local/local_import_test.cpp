@@ -87,7 +87,7 @@ TEST_F(LocalImportTest, ImportShelvesTheFoldersWithItsTexts)
         EXPECT_EQ(store->syncProgressFraction(), 1.0);
         EXPECT_EQ(readCache(LibraryBackend::localFiles)->tracks.size(), 800);
         EXPECT_EQ(services.lyrics.calls.last(), tracks);
-        EXPECT_TRUE(store->isLocalCoverEnrichmentRunning());
+        EXPECT_TRUE(services.localFilesSource.importer().isCoverEnrichmentRunning());
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(LocalImportTest, ChoosingFoldersSwitchesToTheLocalSourceAndImportsAll)
 TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
 {
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(onlineCovers());
+    services.localFilesSource.importer().setCoverLookups(onlineCovers());
     services.localMusic.scanResult = scanOf(albumTracks(14, 7));
     store->syncLibrary();
     const auto coveredInCache = [] { return coveredTracks(readCache(LibraryBackend::localFiles)->tracks); };
@@ -271,7 +271,7 @@ TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
 TEST_F(LocalImportTest, CoversFollowAlbumsWhateverTheGroupingAndSearch)
 {
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(onlineCovers());
+    services.localFilesSource.importer().setCoverLookups(onlineCovers());
     store->setGroupingMode(BrowseGroupingMode::byTrack);
     store->setSearchQuery(QStringLiteral("t1"));
     services.localMusic.scanResult = scanOf(albumTracks(4, 2));
@@ -286,7 +286,7 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
     // The same album ids on both sources.
     writeCache(LibraryBackend::appleMusic, albumTracks(3, 3), QStringLiteral("__APPLE_ALL__"));
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(onlineCovers());
+    services.localFilesSource.importer().setCoverLookups(onlineCovers());
     services.localMusic.scanResult = scanOf(albumTracks(12, 6));
     store->syncLibrary();
     services.scheduler.advance(kCoverPause);
@@ -303,7 +303,7 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
 TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
 {
     makeStore(LibraryBackend::localFiles);
-    store->setLocalCoverLookups(LocalCoverEnrichment::Lookups::standard());
+    services.localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard());
     services.localMusic.scanResult = scanOf(albumTracks(2, 1));
     store->syncLibrary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return coveredTracks(store->tracks()) == 2; }, 20'000));
@@ -314,4 +314,26 @@ TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
     EXPECT_TRUE(QFile::exists(cover.toLocalFile()));
     services.scheduler.advance(kCoverPause);
     EXPECT_EQ(coveredTracks(readCache(LibraryBackend::localFiles)->tracks), 2);
+}
+
+// Leaving the local source while a scan runs stops that scan through the
+// importer, and its late result never reaches the new source's shelf.
+TEST_F(LocalImportTest, ASourceSwitchStopsTheRunningScanAndDropsItsResult)
+{
+    writeCache(LibraryBackend::appleMusic, albumTracks(3, 1, QStringLiteral("apple")));
+    makeStore(LibraryBackend::localFiles);
+    services.localFilesSource.importer().stopRunningScan();   // no scan: nothing to stop
+    EXPECT_EQ(services.localMusic.cancelScanCalls, 0);
+
+    services.localMusic.scanResult = scanOf(albumTracks(8, 2));
+    services.localMusic.scanGate = hold();
+    services.localFilesSource.startSync(*store, std::nullopt);
+    EXPECT_TRUE(store->isSyncing());
+    store->switchBackend(LibraryBackend::appleMusic);
+    EXPECT_EQ(services.localMusic.cancelScanCalls, 1);
+
+    services.scheduler.advance(kHoldMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->backend(), LibraryBackend::appleMusic);
+    EXPECT_EQ(store->tracks(), albumTracks(3, 1, QStringLiteral("apple")));
 }
