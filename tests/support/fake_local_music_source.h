@@ -7,6 +7,9 @@
 
 namespace halvane::test {
 
+// The id of the all-tracks list a scan reports first, as stored.
+inline const QString kAllLocalTracks = QStringLiteral("__LOCAL_ALL__");
+
 // A local music provider that answers from its public fields and counts calls.
 class FakeLocalMusicSource final : public LocalMusicSource {
 public:

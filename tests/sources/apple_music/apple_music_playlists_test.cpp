@@ -17,7 +17,7 @@ QStringList namesOf(const QList<NetEasePlaylistSummary>& playlists)
     return names;
 }
 
-const QString kAll = QStringLiteral("全部资料库");
+const QString kWholeLibrary = QStringLiteral("全部资料库");
 
 } // namespace
 
@@ -57,9 +57,9 @@ TEST_F(AppleMusicTest, PlaylistsAreSummarizedWithTheWholeLibraryEntryAfterTheFav
     const QList<NetEasePlaylistSummary> result = QCoro::waitFor(provider().fetchPlaylists());
     EXPECT_EQ(library.requests, QStringList{QStringLiteral("playlists 200")});
     EXPECT_EQ(namesOf(result), (QStringList{QStringLiteral("收藏的歌曲"), QStringLiteral("我喜欢的音乐"),
-                                            QStringLiteral("喜爱歌曲"), QStringLiteral("Favorite Songs"), kAll,
+                                            QStringLiteral("喜爱歌曲"), QStringLiteral("Favorite Songs"), kWholeLibrary,
                                             QStringLiteral("Road Trip"), QStringLiteral("Chill")}));
-    EXPECT_EQ(result[4], (NetEasePlaylistSummary{QStringLiteral("__APPLE_ALL__"), 0, kAll, 0, 5, std::nullopt}));
+    EXPECT_EQ(result[4], (NetEasePlaylistSummary{QStringLiteral("__APPLE_ALL__"), 0, kWholeLibrary, 0, 5, std::nullopt}));
     EXPECT_EQ(result[5], (NetEasePlaylistSummary{QStringLiteral("p1"), 0, QStringLiteral("Road Trip"), 0, 0,
                                                  QStringLiteral("https://art.example/p1/400x400bb.jpg")}));
     EXPECT_EQ(result[6].coverURL, std::nullopt);
@@ -68,12 +68,12 @@ TEST_F(AppleMusicTest, PlaylistsAreSummarizedWithTheWholeLibraryEntryAfterTheFav
 
 TEST_F(AppleMusicTest, WithoutFavouritesOrPlaylistsTheWholeLibraryComesFirst)
 {
-    EXPECT_EQ(namesOf(QCoro::waitFor(provider().fetchPlaylists())), QStringList{kAll});
+    EXPECT_EQ(namesOf(QCoro::waitFor(provider().fetchPlaylists())), QStringList{kWholeLibrary});
 
     library.playlists = {fakePlaylist(QStringLiteral("p1"), QStringLiteral("B")),
                          fakePlaylist(QStringLiteral("p2"), QStringLiteral("A"))};
     EXPECT_EQ(namesOf(QCoro::waitFor(provider().fetchPlaylists())),
-              (QStringList{kAll, QStringLiteral("B"), QStringLiteral("A")}));
+              (QStringList{kWholeLibrary, QStringLiteral("B"), QStringLiteral("A")}));
 }
 
 TEST_F(AppleMusicTest, AFailedPlaylistRequestOffersTheWholeLibraryAloneAndKeepsTheError)
@@ -85,6 +85,6 @@ TEST_F(AppleMusicTest, AFailedPlaylistRequestOffersTheWholeLibraryAloneAndKeepsT
 
     library.playlists = {fakePlaylist(QStringLiteral("p1"), QStringLiteral("收藏的歌曲"))};
     library.playlistsError = QStringLiteral("timed out");
-    EXPECT_EQ(namesOf(QCoro::waitFor(provider().fetchPlaylists())), QStringList{kAll});
+    EXPECT_EQ(namesOf(QCoro::waitFor(provider().fetchPlaylists())), QStringList{kWholeLibrary});
     EXPECT_EQ(provider().lastError(), before);
 }

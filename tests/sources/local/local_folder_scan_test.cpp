@@ -1,4 +1,5 @@
 #include "local_music_fixture.h"
+#include "support/fake_local_music_source.h"
 
 #include <QCoroTask>
 #include <QSemaphore>
@@ -10,8 +11,6 @@ using namespace halvane;
 using namespace halvane::test;
 
 namespace {
-
-const QString kAll = QStringLiteral("__LOCAL_ALL__");
 
 QStringList titles(const QList<LibraryTrack>& tracks)
 {
@@ -54,7 +53,7 @@ TEST_F(LocalFolderScanTest, UnsupportedFormatsAreCountedAndNothingFoundIsReporte
 
     const auto [playlists, tracks] = scan(*provider);
     EXPECT_TRUE(playlists.isEmpty());
-    EXPECT_TRUE(tracks.value(kAll).isEmpty());
+    EXPECT_TRUE(tracks.value(test::kAllLocalTracks).isEmpty());
     EXPECT_EQ(provider->skippedUnsupportedCount(), 2);
     EXPECT_EQ(provider->lastError(),
               QStringLiteral("所选文件夹中未找到支持的音频文件（MP3 / FLAC / M4A / WAV / AIFF）"));
@@ -73,14 +72,14 @@ TEST_F(LocalFolderScanTest, OneFolderListsOnlyAllTracksInNaturalOrder)
 
     const auto [playlists, tracks] = scan(*provider);
     ASSERT_EQ(playlists.size(), 1);
-    EXPECT_EQ(playlists[0], (NetEasePlaylistSummary{kAll, 0, QStringLiteral("全部本地音乐"), 3, 5, std::nullopt}));
-    EXPECT_EQ(titles(tracks.value(kAll)), (QStringList{"Track 1", "track 2", "Track 10"}));
+    EXPECT_EQ(playlists[0], (NetEasePlaylistSummary{test::kAllLocalTracks, 0, QStringLiteral("全部本地音乐"), 3, 5, std::nullopt}));
+    EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"Track 1", "track 2", "Track 10"}));
     const QString folderKey = musicDir(QStringLiteral("Album"));
     EXPECT_EQ(titles(tracks.value(folderKey)), (QStringList{"Track 1", "track 2", "Track 10"}));
     EXPECT_EQ(provider->playlistTrackIds().value(folderKey).size(), 3);
     EXPECT_EQ(provider->trackCatalog().size(), 3);
     EXPECT_FALSE(provider->lastError());
-    const QString tenth = tracks.value(kAll).last().id;
+    const QString tenth = tracks.value(test::kAllLocalTracks).last().id;
     EXPECT_EQ(provider->fileURL(tenth), QUrl::fromLocalFile(folderKey + QStringLiteral("/Track 10.mp3")));
 }
 
@@ -105,7 +104,7 @@ TEST_F(LocalFolderScanTest, SeveralFoldersGiveAllTracksFirstThenFoldersByName)
     EXPECT_EQ(playlists[1].trackCount, 1);
     const QString zetaCover = QUrl::fromLocalFile(musicDir(QStringLiteral("Lib/Zeta")) + "/Cover.JPG").toString();
     EXPECT_EQ(playlists[4].coverURL, zetaCover);
-    EXPECT_EQ(titles(tracks.value(kAll)), (QStringList{"c", "a", "b", "d"}));   // by full path: Alpha 9 first
+    EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"c", "a", "b", "d"}));   // by full path: Alpha 9 first
     EXPECT_EQ(playlists[0].trackCount, 4);
 }
 
@@ -128,7 +127,7 @@ TEST_F(LocalFolderScanTest, LinksToFilesCountAndLinksToFoldersAreNotEntered)
     addFolders(*provider, {album});
 
     const auto [playlists, tracks] = scan(*provider);
-    EXPECT_EQ(titles(tracks.value(kAll)), (QStringList{"linked", "own"}));
+    EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"linked", "own"}));
     ASSERT_EQ(playlists.size(), 1);
     EXPECT_EQ(playlists[0].coverURL, QUrl::fromLocalFile(album + QStringLiteral("/cover.jpg")).toString());
 }
@@ -203,7 +202,7 @@ TEST_F(LocalFolderScanTest, UnchangedFilesAreReusedUnreadAndTouchedOnesReadAgain
     const QString touched = touch(QStringLiteral("Album/touched  two.mp3"));
     auto provider = makeProvider();
     addFolders(*provider, {musicDir(QStringLiteral("Album"))});
-    QList<LibraryTrack> earlier = scan(*provider).tracksByPlaylist.value(kAll);
+    QList<LibraryTrack> earlier = scan(*provider).tracksByPlaylist.value(test::kAllLocalTracks);
     ASSERT_EQ(earlier.size(), 2);
     ASSERT_EQ(reader.paths().size(), 2);
 
@@ -212,14 +211,14 @@ TEST_F(LocalFolderScanTest, UnchangedFilesAreReusedUnreadAndTouchedOnesReadAgain
     earlier[0].genre = GenreShelf::jazzSoul;
     earlier[0].coverURL = QStringLiteral("https://img.example/cover.jpg");
     reader.readPaths.clear();
-    EXPECT_EQ(scan(*provider, earlier).tracksByPlaylist.value(kAll), earlier);
+    EXPECT_EQ(scan(*provider, earlier).tracksByPlaylist.value(test::kAllLocalTracks), earlier);
     EXPECT_TRUE(reader.paths().isEmpty());
 
     QFile file(touched);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
     file.close();
-    const QList<LibraryTrack> again = scan(*provider, earlier).tracksByPlaylist.value(kAll);
+    const QList<LibraryTrack> again = scan(*provider, earlier).tracksByPlaylist.value(test::kAllLocalTracks);
     EXPECT_EQ(reader.paths(), QStringList{touched});
     EXPECT_EQ(again[0], earlier[0]);
     EXPECT_EQ(again[1].addTime, LocalTrackBuilder::modificationTimeMs(touched));
@@ -248,7 +247,7 @@ TEST_F(LocalFolderScanTest, CancellingStopsTheScanAndKeepsThePreviousTracks)
     };
     for (int i = 1; i <= 40; ++i)   // changed files, so all must be read
         touch(QStringLiteral("Many/%1.mp3").arg(i), "changed");
-    QList<LibraryTrack> stale = previous.tracksByPlaylist.value(kAll);
+    QList<LibraryTrack> stale = previous.tracksByPlaylist.value(test::kAllLocalTracks);
     for (LibraryTrack& track : stale)
         track.addTime = 1;
     auto task = provider->loadLibrary(stale, {});

@@ -1,4 +1,5 @@
 #include "library/library_sync_fixture.h"
+#include "support/fake_local_music_source.h"
 
 #include "media/online_cover_lookup.h"
 
@@ -9,7 +10,6 @@ using namespace halvane;
 
 namespace {
 
-const QString kAll = QStringLiteral("__LOCAL_ALL__");
 const QString kFolderA = QStringLiteral("/music/a");
 const QString kFolderB = QStringLiteral("/music/b");
 constexpr int kCoverPause = LocalCoverEnrichment::kPauseAfterRecordMs;
@@ -25,8 +25,8 @@ protected:
     static LocalLibraryScan scanOf(const QList<LibraryTrack>& tracks)
     {
         LocalLibraryScan scan;
-        scan.playlists = {playlist(kAll, int(tracks.size()), 5), playlist(kFolderA), playlist(kFolderB)};
-        scan.tracksByPlaylist.insert(kAll, tracks);
+        scan.playlists = {playlist(test::kAllLocalTracks, int(tracks.size()), 5), playlist(kFolderA), playlist(kFolderB)};
+        scan.tracksByPlaylist.insert(test::kAllLocalTracks, tracks);
         scan.tracksByPlaylist.insert(kFolderA, tracks.mid(0, tracks.size() / 2));
         scan.tracksByPlaylist.insert(kFolderB, tracks.mid(tracks.size() / 2));
         return scan;
@@ -80,7 +80,7 @@ TEST_F(LocalImportTest, ImportShelvesTheFoldersWithItsTexts)
 
         EXPECT_EQ(services.localMusic.lastKnownTracks, albumTracks(2, 1, QStringLiteral("old")));
         EXPECT_EQ(store->syncProgressText(), QString::fromUtf8(c.text));
-        EXPECT_EQ(store->selectedPlaylistId(), kAll);   // the cache's "cached" is no folder
+        EXPECT_EQ(store->selectedPlaylistId(), test::kAllLocalTracks);   // the cache's "cached" is no folder
         EXPECT_EQ(store->playlists().size(), 3);
         EXPECT_EQ(store->tracks(), tracks);
         EXPECT_FALSE(store->isSyncing());
@@ -191,9 +191,9 @@ TEST_F(LocalImportTest, PlaylistChoiceFallsBackToAllTracks)
     const Case cases[] = {
         {"requested folder", kFolderB, QString(), kFolderB, 5},
         {"selected folder", std::nullopt, kFolderA, kFolderA, 5},
-        {"requested folder gone", QStringLiteral("/gone"), kFolderA, kAll, 10},
-        {"selected folder gone", std::nullopt, QStringLiteral("/gone"), kAll, 10},
-        {"nothing chosen", std::nullopt, QString(), kAll, 10},
+        {"requested folder gone", QStringLiteral("/gone"), kFolderA, test::kAllLocalTracks, 10},
+        {"selected folder gone", std::nullopt, QStringLiteral("/gone"), test::kAllLocalTracks, 10},
+        {"nothing chosen", std::nullopt, QString(), test::kAllLocalTracks, 10},
     };
     makeStore(LibraryBackend::localFiles);
     services.localMusic.scanResult = scanOf(albumTracks(10, 2));
@@ -243,7 +243,7 @@ TEST_F(LocalImportTest, ChoosingFoldersSwitchesToTheLocalSourceAndImportsAll)
     EXPECT_EQ(store->backend(), LibraryBackend::localFiles);
     EXPECT_EQ(services.localMusic.loadCalls, 1);
     services.scheduler.advance(kHoldMs);
-    EXPECT_EQ(store->selectedPlaylistId(), kAll);
+    EXPECT_EQ(store->selectedPlaylistId(), test::kAllLocalTracks);
     EXPECT_EQ(store->tracks().size(), 10);
 }
 

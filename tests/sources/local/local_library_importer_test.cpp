@@ -12,7 +12,6 @@ using namespace halvane;
 
 namespace {
 
-const QString kAll = QStringLiteral("__LOCAL_ALL__");
 const QString kFolder = QStringLiteral("/music/a");
 constexpr int kHoldMs = 1000;
 
@@ -45,9 +44,9 @@ protected:
     static LocalLibraryScan scanOf(const QList<LibraryTrack>& tracks)
     {
         LocalLibraryScan scan;
-        scan.playlists = {{kAll, 0, QStringLiteral("all"), int(tracks.size()), 5, std::nullopt},
+        scan.playlists = {{test::kAllLocalTracks, 0, QStringLiteral("all"), int(tracks.size()), 5, std::nullopt},
                           {kFolder, 0, QStringLiteral("a"), 0, 0, std::nullopt}};
-        scan.tracksByPlaylist.insert(kAll, tracks);
+        scan.tracksByPlaylist.insert(test::kAllLocalTracks, tracks);
         scan.tracksByPlaylist.insert(kFolder, tracks.mid(0, tracks.size() / 2));
         return scan;
     }
@@ -93,8 +92,8 @@ TEST_F(LocalLibraryImporterTest, AnImportShelvesTheChosenFolderOfTheScan)
     };
     const Case cases[] = {
         {"folder", kFolder, kFolder, 3},
-        {"gone folder", QStringLiteral("/gone"), kAll, 6},
-        {"nothing asked", std::nullopt, kAll, 6},
+        {"gone folder", QStringLiteral("/gone"), test::kAllLocalTracks, 6},
+        {"nothing asked", std::nullopt, test::kAllLocalTracks, 6},
     };
     music.scanResult = scanOf(albumTracks(6, 2));
     for (const Case& c : cases) {
@@ -172,8 +171,8 @@ TEST_F(LocalLibraryImporterTest, ChoosingFoldersSyncsAllTracksOfTheLocalSource)
     importer.chooseFolderAndSync(false);
     importer.chooseFolderAndSync(false);
     EXPECT_EQ(host.switches, 1);
-    EXPECT_EQ(host.selected, kAll);
-    EXPECT_EQ(host.syncRequests, QStringList({kAll, kAll}));
+    EXPECT_EQ(host.selected, test::kAllLocalTracks);
+    EXPECT_EQ(host.syncRequests, QStringList({test::kAllLocalTracks, test::kAllLocalTracks}));
 }
 
 // A cover goes only onto the cover-less tracks of its album, only on the
