@@ -6,10 +6,8 @@
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "sources/apple_music/apple_music_library_source.h"
-#include "sources/apple_music/music_app_poll.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/netease/netease_library_source.h"
-#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "playback/music_controller.h"
 #include "library/handed_now_playing_target.h"
@@ -51,8 +49,6 @@ protected:
     NetEaseCliClient neteaseClient;
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
     ScriptedPlayerService players{runner, workspace, commands};
-    MusicAppPoll musicAppPoll{runner, workspace};
-    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     FakeShelf shelf;
     FakeAppleMusic appleMusic;
     FakeLocalMusicSource localMusic;
@@ -62,18 +58,17 @@ protected:
     FakeCoverSearch coverSearch;
     FakeSystemMedia systemMedia;
     FakeFlipSounds flipSounds;
-    AppleMusicLibrarySource appleMusicSource{appleMusic};
+    AppleMusicLibrarySource appleMusicSource{appleMusic, runner, workspace};
     LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
+    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}, background}};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying, runner, workspace};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     std::unique_ptr<MusicController> controller;
 
     MusicControllerServices services()
     {
-        return {&shelf,       &appleMusic, &localMusic,   &spotify,        &artwork,    &lyrics,
-                &coverSearch, &systemMedia, &netease,    &players,        &musicAppPoll, &spotifyAppPoll,
-                &flipSounds,  &background, &sources};
+        return {&shelf,   &localMusic, &artwork,    &lyrics,     &coverSearch, &systemMedia,
+                &netease, &players,    &flipSounds, &background, &sources};
     }
 
     MusicController& make()
