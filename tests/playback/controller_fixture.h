@@ -31,6 +31,25 @@
 
 namespace halvane::test {
 
+// The four library sources over fakes, looked up as the controller does.
+struct FakeBackedSources {
+    FakeBackedSources(AppleMusicSource& appleMusic, LocalMusicSource& localMusic, SpotifySource& spotify,
+                      NowPlayingTarget& nowPlaying, NetEaseCLI& netease, NetEaseCliClient& neteaseClient,
+                      Scheduler& scheduler, ScriptRunner& runner, Workspace& workspace, Executor& background)
+        : appleMusicSource(appleMusic, runner, workspace)
+        , localFilesSource(localMusic)
+        , netEaseSource({nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}, background})
+        , spotifySource(spotify, nowPlaying, runner, workspace)
+    {
+    }
+
+    AppleMusicLibrarySource appleMusicSource;
+    LocalFilesLibrarySource localFilesSource;
+    NetEaseLibrarySource netEaseSource;
+    SpotifyLibrarySource spotifySource;
+    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
+};
+
 // A controller over fakes: background work and player commands run inline,
 // time is the manual scheduler's, tools live in a ToolFolder.
 class ControllerFixture : public ::testing::Test {
@@ -58,11 +77,10 @@ protected:
     FakeCoverSearch coverSearch;
     FakeSystemMedia systemMedia;
     FakeFlipSounds flipSounds;
-    AppleMusicLibrarySource appleMusicSource{appleMusic, runner, workspace};
-    LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}, background}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying, runner, workspace};
-    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
+    FakeBackedSources adapters{appleMusic, localMusic, spotify,  nowPlaying, netease,
+                               neteaseClient, scheduler, runner, workspace, background};
+    NetEaseLibrarySource& netEaseSource = adapters.netEaseSource;
+    LibrarySources& sources = adapters.sources;
     std::unique_ptr<MusicController> controller;
 
     MusicControllerServices services()

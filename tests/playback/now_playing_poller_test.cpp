@@ -138,11 +138,9 @@ protected:
     HandedNowPlayingTarget nowPlaying;
     NetEaseCLI netease;
     NetEaseCliClient neteaseClient;
-    AppleMusicLibrarySource appleMusicSource{appleMusic, runner, workspace};
-    LocalFilesLibrarySource localFilesSource{localMusic};
-    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}, background}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying, runner, workspace};
-    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
+    FakeBackedSources adapters{appleMusic, localMusic, spotify,  nowPlaying, netease,
+                               neteaseClient, scheduler, runner, workspace, background};
+    LibrarySources& sources = adapters.sources;
     FakePollerHost host;
     std::unique_ptr<NowPlayingPoller> makePoller()
     {
