@@ -23,8 +23,6 @@
 #include "playback/music_controller.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/controller_fakes.h"
-#include "sources/apple_music/music_app_poll.h"
-#include "sources/spotify/spotify_app_poll.h"
 #include "playback/scripted_player_service.h"
 #include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
@@ -182,10 +180,13 @@ struct FilledShelf {
     NetEaseCLI netease;
     NetEaseCliClient neteaseClient;
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
-    AppleMusicLibrarySource appleMusicSource{appleMusic};
+    test::FakeScriptRunner runner;
+    test::InlineExecutor inline_;
+    AppleMusicLibrarySource appleMusicSource{appleMusic, runner, workspace};
     LocalFilesLibrarySource localFilesSource{localMusic, env.scheduler};
-    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, env.scheduler, workspace, nullptr, {}}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
+    NetEaseLibrarySource netEaseSource{
+        {nowPlaying, netease, neteaseClient, env.scheduler, workspace, nullptr, {}, inline_}};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying, runner, workspace};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localFilesSource, prefetch,
                               env.telemetry, workspace, nowPlaying}};
@@ -194,11 +195,7 @@ struct FilledShelf {
     test::FakeLyrics lyrics;
     test::FakeCoverSearch coverSearch;
     test::FakeSystemMedia systemMedia;
-    test::FakeScriptRunner runner;
-    test::InlineExecutor inline_;
     ScriptedPlayerService players{runner, workspace, inline_};
-    MusicAppPoll musicAppPoll{runner, workspace};
-    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     std::unique_ptr<MusicController> controller;
 
     explicit FilledShelf(int count)
@@ -210,17 +207,13 @@ struct FilledShelf {
         store.setTracks(tracks);
         MusicControllerServices services;
         services.shelf = &shelf;
-        services.appleMusic = &appleMusic;
         services.localMusic = &localMusic;
-        services.spotify = &spotify;
         services.artwork = &env.artwork;
         services.lyrics = &lyrics;
         services.coverSearch = &coverSearch;
         services.systemMedia = &systemMedia;
         services.netease = &netease;
         services.scriptedPlayers = &players;
-        services.musicAppPoll = &musicAppPoll;
-        services.spotifyAppPoll = &spotifyAppPoll;
         services.background = &inline_;
         services.sources = &sources;
         controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);

@@ -64,11 +64,11 @@ CompositionRoot::Objects::Objects()
     , spotifyHost([this]() -> RecordLibraryStore& { return store; }, nowPlaying)
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
-    , appleMusicSource(appleMusic)
+    , appleMusicSource(appleMusic, scripts, workspace)
     , localFilesSource(localMusic, Scheduler::system())
     , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
-                     [] { return NetEaseCliClient::locate(); }})
-    , spotifySource(spotify, nowPlaying)
+                     [] { return NetEaseCliClient::locate(); }, Executor::background()})
+    , spotifySource(spotify, nowPlaying, scripts, workspace)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
     // The cache is decoded on a worker while the first frame paints.
@@ -80,8 +80,6 @@ CompositionRoot::Objects::Objects()
     , shelf(store)
     , localPlaybackHost(store)
     , scriptedPlayers(scripts, workspace, playerCommands)
-    , musicAppPoll(scripts, workspace)
-    , spotifyAppPoll(scripts, workspace)
     , nowPlayingArtwork(artwork, covers)
     , lyricsSource(lyrics)
     , flipSounds(std::make_unique<QtSoundOutput>(), Scheduler::system(), Clock::system(),
@@ -100,6 +98,10 @@ void CompositionRoot::Objects::wire()
     store.setPlaybackServices({[this] { demo.endPreview(); }});
     localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
+    // Each source follows its player only while it is the store's.
+    sources.activate(store.backend());
+    QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext,
+                     [this] { sources.activate(store.backend()); });
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {

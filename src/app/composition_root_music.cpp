@@ -9,21 +9,20 @@ namespace halvane {
 std::unique_ptr<MusicController> makeMusicController(CompositionRoot::Objects& objects, WidgetSettings& settings)
 {
     const MusicControllerServices services{.shelf = &objects.shelf,
-                                           .appleMusic = &objects.appleMusic,
                                            .localMusic = &objects.localMusic,
-                                           .spotify = &objects.spotify,
                                            .artwork = &objects.nowPlayingArtwork,
                                            .lyrics = &objects.lyricsSource,
                                            .coverSearch = &objects.coverSearch,
                                            .systemMedia = &objects.systemMedia,
                                            .netease = &objects.netease,
                                            .scriptedPlayers = &objects.scriptedPlayers,
-                                           .musicAppPoll = &objects.musicAppPoll,
-                                           .spotifyAppPoll = &objects.spotifyAppPoll,
                                            .flipSounds = &objects.flipSounds,
                                            .background = &Executor::background(),
                                            .sources = &objects.sources};
-    return std::make_unique<MusicController>(settings, Scheduler::system(), services);
+    auto controller = std::make_unique<MusicController>(settings, Scheduler::system(), services);
+    QObject::connect(&objects.store, &RecordLibraryStore::backendChanged, controller.get(),
+                     &MusicController::followActiveSource);
+    return controller;
 }
 
 } // namespace halvane

@@ -32,7 +32,6 @@
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_library_source.h"
 #include "sources/apple_music/music_app_bridge.h"
-#include "sources/apple_music/music_app_poll.h"
 #include "sources/apple_music/store_apple_music_access.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/local/local_music_library_provider.h"
@@ -40,7 +39,6 @@
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
 #include "sources/spotify/keychain_secret_store.h"
-#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_library_provider.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "sources/spotify/store_spotify_playback_host.h"
@@ -69,7 +67,7 @@ struct CompositionRoot::Objects {
     QtNetworkCostMonitor network;
     SerialExecutor playerCommands;   // scripted player commands, one at a time in order
     SerialExecutor cacheWrites;      // the store's cache saves, off the GUI thread
-    QObject quitContext;             // receives aboutToQuit while the objects live
+    QObject quitContext;             // receives aboutToQuit and the store's changes while the objects live
 
     // Application services. Each owner keeps its own handle on the user's
     // preferences, as it always has.
@@ -117,8 +115,6 @@ struct CompositionRoot::Objects {
     StoreLibraryShelf shelf;
     StoreLocalPlaybackHost localPlaybackHost;
     ScriptedPlayerService scriptedPlayers;
-    MusicAppPoll musicAppPoll;
-    SpotifyAppPoll spotifyAppPoll;
     MediaNowPlayingArtwork nowPlayingArtwork;
     LyricsFetcherSource lyricsSource;
     ITunesLiveCoverSearch coverSearch;

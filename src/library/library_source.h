@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/own_player_track.h"
 #include "library/player_reader.h"
 #include "model/library_backend.h"
 #include "model/library_backend_traits.h"
@@ -16,6 +17,8 @@
 
 namespace halvane {
 
+class LiveTrackPoll;
+class NowPlayingList;
 class RecordLibraryStore;
 class Workspace;
 
@@ -76,6 +79,23 @@ public:
     // source's playback (for a source without a player of its own: the
     // now-playing controller's reading of its tracks).
     virtual const PlayerReader& reader() const = 0;
+
+    // --- following the source (the now-playing controller's poll)
+    // The store made this source the active one, or left it.
+    virtual void setActive(bool active) { (void)active; }
+    // Whether the now-playing poll follows players outside the application
+    // while this source is active; false where the source's own player
+    // reports everything itself.
+    virtual bool followsOutsidePlayers() const { return true; }
+    // What the source's own player plays, shown in place of what a poll
+    // would find; nothing while it plays nothing (or the source has none).
+    virtual std::optional<OwnPlayerTrack> ownPlayerTrack() const { return std::nullopt; }
+    // The poll of the source's player application outside this one; none
+    // where there is no such application.
+    virtual LiveTrackPoll* appPoll() { return nullptr; }
+    // Records the source loads by itself for the now-playing state; none for
+    // most sources.
+    virtual NowPlayingList* nowPlayingList() { return nullptr; }
 
     // --- the way out
     // Pauses what the source plays; runs synchronously.

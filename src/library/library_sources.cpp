@@ -15,4 +15,14 @@ LibrarySource& LibrarySources::of(LibraryBackend backend) const
     return *m_sources.value(backend);
 }
 
+void LibrarySources::activate(LibraryBackend backend)
+{
+    if (m_active == backend)
+        return;
+    if (m_active)
+        of(*m_active).setActive(false);
+    m_active = backend;
+    of(backend).setActive(true);
+}
+
 } // namespace halvane

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace halvane {
 
 // The application's library sources, one per LibraryBackend, looked up by
@@ -15,8 +17,13 @@ public:
     // The source of `backend`.
     LibrarySource& of(LibraryBackend backend) const;
 
+    // Tells each source whether it is the active one now that `backend` is
+    // (only those whose answer changed are told).
+    void activate(LibraryBackend backend);
+
 private:
     QHash<LibraryBackend, LibrarySource*> m_sources;
+    std::optional<LibraryBackend> m_active;
 };
 
 } // namespace halvane

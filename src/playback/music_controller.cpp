@@ -39,19 +39,19 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     , m_hudDismissTimer(scheduler)
     , m_followUpPoll(scheduler)
     , m_demoTracks(makeDemoTracks())
-    , m_poller(*this, {services.shelf, services.appleMusic, services.musicAppPoll, services.spotifyAppPoll,
-                       services.systemMedia, services.coverSearch, services.artwork, services.background})
-    , m_netEaseQueue(*this, *services.background)
+    , m_poller(*this, {services.shelf, services.sources, services.systemMedia, services.coverSearch, services.artwork,
+                       services.background})
 {
-    Q_ASSERT(services.shelf && services.appleMusic && services.localMusic && services.spotify && services.artwork
-             && services.lyrics && services.coverSearch && services.systemMedia && services.netease
-             && services.scriptedPlayers && services.musicAppPoll && services.spotifyAppPoll && services.background && services.sources);
+    Q_ASSERT(services.shelf && services.localMusic && services.artwork && services.lyrics && services.coverSearch
+             && services.systemMedia && services.netease && services.scriptedPlayers && services.background
+             && services.sources && services.sources->of(LibraryBackend::netease).nowPlayingList());
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
+    netEaseList().setHost(this);
 
     updateAmbientColor();
 
-    m_pollTimer.startRepeating(kPollIntervalMs, [this] { pollNowPlaying(); });
+    followActiveSource();
     pollNowPlaying();
 
     connect(m_services.artwork, &NowPlayingArtwork::revisionChanged, this, &MusicController::updateAmbientColor,
@@ -63,7 +63,23 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
             Qt::QueuedConnection);
 }
 
-MusicController::~MusicController() = default;
+MusicController::~MusicController()
+{
+    netEaseList().setHost(nullptr);
+}
+
+NowPlayingList& MusicController::netEaseList() const
+{
+    return *m_services.sources->of(LibraryBackend::netease).nowPlayingList();
+}
+
+void MusicController::followActiveSource()
+{
+    if (!m_poller.needsRepeatedPolls())
+        m_pollTimer.stop();
+    else if (!m_pollTimer.isActive())
+        m_pollTimer.startRepeating(kPollIntervalMs, [this] { pollNowPlaying(); });
+}
 
 // ---------------------------------------------------------------- state
 

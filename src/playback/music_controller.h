@@ -6,8 +6,8 @@
 #include "model/widget_settings_enums.h"
 #include "model/live_track.h"
 #include "sources/netease/netease_cli.h"
+#include "library/now_playing_list.h"
 #include "library/now_playing_target.h"
-#include "sources/netease/netease_queue.h"
 #include "playback/now_playing_poller.h"
 #include "platform/scheduler.h"
 
@@ -21,7 +21,6 @@
 
 namespace halvane {
 
-class AppleMusicSource;
 class FlipSounds;
 class Executor;
 class LibraryShelf;
@@ -29,11 +28,8 @@ class LibrarySource;
 class LibrarySources;
 class LiveCoverSearch;
 class LocalMusicSource;
-class MusicAppPoll;
 class NowPlayingArtwork;
 class ScriptedPlayerService;
-class SpotifyAppPoll;
-class SpotifySource;
 class SyncedLyricsSource;
 class SystemNowPlaying;
 class WidgetSettings;
@@ -43,20 +39,18 @@ class WidgetSettings;
 // flip sounds: none means silence.
 struct MusicControllerServices {
     LibraryShelf* shelf = nullptr;
-    AppleMusicSource* appleMusic = nullptr;
     LocalMusicSource* localMusic = nullptr;
-    SpotifySource* spotify = nullptr;
     NowPlayingArtwork* artwork = nullptr;
     SyncedLyricsSource* lyrics = nullptr;
     LiveCoverSearch* coverSearch = nullptr;
     SystemNowPlaying* systemMedia = nullptr;
     NetEaseCLI* netease = nullptr;
     ScriptedPlayerService* scriptedPlayers = nullptr;
-    MusicAppPoll* musicAppPoll = nullptr;
-    SpotifyAppPoll* spotifyAppPoll = nullptr;
     FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
-    Executor* background = nullptr;   // polls, list loads and cover searches
-    LibrarySources* sources = nullptr;  // the library sources, the shelf's active one looked up
+    Executor* background = nullptr;   // polls and cover searches
+    // The library sources: the shelf's active one asked, the app polls and
+    // the NetEase list found.
+    LibrarySources* sources = nullptr;
 };
 
 // The one now-playing state every view shows: the records the widget flips
@@ -66,7 +60,7 @@ struct MusicControllerServices {
 class MusicController final : public QObject,
                               public NowPlayingTarget,
                               private NowPlayingPollerHost,
-                              private NetEaseQueueHost {
+                              private NowPlayingListHost {
     Q_OBJECT
     Q_PROPERTY(QList<halvane::TrackInfo> tracks READ tracks NOTIFY tracksChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
@@ -112,7 +106,7 @@ public:
     TrackInfo previousTrack() const;
     TrackInfo nextTrack() const;
     const QList<TrackInfo>& demoTracks() const { return m_demoTracks; }
-    const QList<TrackInfo>& neteaseTracks() const override { return m_netEaseQueue.tracks(); }
+    const QList<TrackInfo>& neteaseTracks() const override { return netEaseList().tracks(); }
     std::optional<QString> lastDispatchedNetEaseId() const { return m_lastDispatchedNetEaseId; }
     std::optional<QString> lastLiveTrackId() const { return m_poller.lastLiveTrackId(); }
     bool isPolling() const { return m_poller.isPolling(); }
@@ -162,13 +156,15 @@ public:
     }
     void endCoverLookup(const QString& trackId) { m_poller.endCoverLookup(trackId); }
 
-    // --- the NetEase list (the NetEase queue's work)
-    void syncNetEase() override { m_netEaseQueue.sync(); }
-    static QList<TrackInfo> loadNetEaseTracks() { return NetEaseQueue::loadTracks(); }
-    void applyNetEaseTracks(const QList<TrackInfo>& tracks) { m_netEaseQueue.apply(tracks); }
+    // --- the NetEase list (the NetEase source's, filled here)
+    void syncNetEase() override { netEaseList().sync(); }
+    void applyNetEaseTracks(const QList<TrackInfo>& tracks) { netEaseList().apply(tracks); }
+
+    // The shelf's active source changed: the repeating poll runs only while
+    // that source follows players outside the application.
+    void followActiveSource();
 
     NowPlayingPoller& poller() { return m_poller; }
-    NetEaseQueue& netEaseQueue() { return m_netEaseQueue; }
 
     static QList<TrackInfo> makeDemoTracks();
     static int rapidFlipGapMs(int stepCount);
@@ -217,6 +213,8 @@ private:
     void startNetEaseTrack(const TrackInfo& track);
     // The shelf's active library source.
     LibrarySource& activeLibrarySource() const;
+    // The NetEase source's list.
+    NowPlayingList& netEaseList() const;
     // Toggles a source's own player and follows its new state.
     QCoro::Task<> toggleSourcePlayer(LibrarySource& source);
     std::optional<QByteArray> coverBytes(const std::optional<QString>& address, const QString& cacheKey) override;
@@ -249,7 +247,6 @@ private:
     SourcePreference m_lastHandledSourcePref = SourcePreference::autoDetect;
     std::optional<QString> m_lastDispatchedNetEaseId;
     NowPlayingPoller m_poller;
-    NetEaseQueue m_netEaseQueue;
 };
 
 } // namespace halvane

@@ -3,16 +3,24 @@
 #include "playback/library_shelf.h"
 #include "playback/live_cover_search.h"
 #include "playback/now_playing_artwork.h"
+#include "library/library_sources.h"
+#include "library/live_track_poll.h"
 #include "library/system_now_playing.h"
 #include "platform/executor.h"
 #include "sources/netease/netease_cli.h"
-#include "sources/apple_music/apple_music_source.h"
-#include "sources/apple_music/music_app_poll.h"
-#include "sources/spotify/spotify_app_poll.h"
 
 #include <QImage>
 
 namespace halvane {
+
+namespace {
+
+std::optional<LiveTrack> pollOf(LiveTrackPoll* poll)
+{
+    return poll ? poll->poll() : std::nullopt;
+}
+
+} // namespace
 
 NowPlayingPoller::NowPlayingPoller(NowPlayingPollerHost& host, NowPlayingPollerServices services)
     : m_host(host)
@@ -20,15 +28,21 @@ NowPlayingPoller::NowPlayingPoller(NowPlayingPollerHost& host, NowPlayingPollerS
 {
 }
 
+bool NowPlayingPoller::needsRepeatedPolls() const
+{
+    return m_services.sources->of(m_services.shelf->backend()).followsOutsidePlayers();
+}
+
 void NowPlayingPoller::pollNowPlaying()
 {
     if (m_host.isRapidFlipping() || m_isPolling)
         return;
     const LibraryBackend backend = m_services.shelf->backend();
-    if (backend == LibraryBackend::localFiles)
+    const LibrarySource& active = m_services.sources->of(backend);
+    if (!active.followsOutsidePlayers())
         return;
-    if (backend == LibraryBackend::appleMusic && !m_services.appleMusic->currentSongTitle().isEmpty()) {
-        mirrorAppleMusicEngine();
+    if (const std::optional<OwnPlayerTrack> playing = active.ownPlayerTrack()) {
+        mirrorOwnPlayer(*playing);
         return;
     }
     const SourcePreference preference = m_host.storedSourcePreference();
@@ -37,13 +51,13 @@ void NowPlayingPoller::pollNowPlaying()
 
     m_isPolling = true;
     QPointer<NowPlayingPoller> self(this);
-    MusicAppPoll* musicApp = m_services.musicApp;
-    SpotifyAppPoll* spotifyApp = m_services.spotifyApp;
+    LiveTrackPoll* musicApp = m_services.sources->of(LibraryBackend::appleMusic).appPoll();
+    LiveTrackPoll* spotifyApp = m_services.sources->of(LibraryBackend::spotify).appPoll();
     SystemNowPlaying* system = m_services.systemMedia;
     m_services.background->post([self, musicApp, spotifyApp, system, preference, backend] {
-        // Off the GUI thread: only the player bridges, which outlive the
-        // poller, are touched here.
-        const std::optional<LiveTrack> live = pollSelectedSource(*musicApp, *spotifyApp, *system, preference);
+        // Off the GUI thread: only the app polls and the system's player,
+        // which outlive the poller, are touched here.
+        const std::optional<LiveTrack> live = pollSelectedSource(musicApp, spotifyApp, *system, preference);
         postToMainThread([self, live, preference, backend] {
             if (!self)
                 return;
@@ -58,17 +72,17 @@ void NowPlayingPoller::pollNowPlaying()
     });
 }
 
-std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(MusicAppPoll& musicApp, SpotifyAppPoll& spotifyApp,
+std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(LiveTrackPoll* musicApp, LiveTrackPoll* spotifyApp,
                                                              SystemNowPlaying& system, SourcePreference preference)
 {
     switch (preference) {
     case SourcePreference::autoDetect: {
         // Each app is asked once per poll: a playing app first, then the
         // system's player, then an app that is paused.
-        const std::optional<LiveTrack> music = musicApp.poll();
+        const std::optional<LiveTrack> music = pollOf(musicApp);
         if (music && music->isPlaying)
             return music;
-        const std::optional<LiveTrack> spotify = spotifyApp.poll();
+        const std::optional<LiveTrack> spotify = pollOf(spotifyApp);
         if (spotify && spotify->isPlaying)
             return spotify;
         if (auto live = system.fetchNowPlaying())
@@ -79,9 +93,9 @@ std::optional<LiveTrack> NowPlayingPoller::pollSelectedSource(MusicAppPoll& musi
     case SourcePreference::systemMedia:
         return system.fetchNowPlaying();
     case SourcePreference::appleMusic:
-        return musicApp.poll();
+        return pollOf(musicApp);
     case SourcePreference::spotify:
-        return spotifyApp.poll();
+        return pollOf(spotifyApp);
     case SourcePreference::demo:
         break;
     }
@@ -129,48 +143,30 @@ void NowPlayingPoller::applyPollResult(const std::optional<LiveTrack>& live, Sou
     }
 }
 
-// ---------------------------------------------------------------- Apple Music engine
+// ---------------------------------------------------------------- the active source's own player
 
-std::optional<QByteArray> NowPlayingPoller::engineArtworkData(bool isNew)
+std::optional<QByteArray> NowPlayingPoller::ownPlayerArtworkData(const std::optional<QString>& address, bool isNew)
 {
     if (m_host.hasCurrentTrack() && !isNew) {
         if (const std::optional<QByteArray> shown = m_host.currentTrack().artworkData)
             return shown;
     }
     if (const std::optional<QString> album = m_services.shelf->playingAlbumId())
-        return m_host.coverBytes(m_services.appleMusic->currentArtworkURL(), *album);
+        return m_host.coverBytes(address, *album);
     return std::nullopt;
 }
 
-void NowPlayingPoller::mirrorAppleMusicEngine()
+void NowPlayingPoller::mirrorOwnPlayer(const OwnPlayerTrack& playing)
 {
-    const AppleMusicSource& engine = *m_services.appleMusic;
-    TrackInfo track;
-    track.id = QStringLiteral("am-") + engine.currentSongTitle() + u'-' + engine.currentArtistName();
+    TrackInfo track = playing.track;
     const bool same = m_host.currentTrack().id == track.id;
-    track.title = engine.currentSongTitle();
-    track.artist = engine.currentArtistName();
-    track.album = engine.currentAlbumTitle();
-    track.genre = QStringLiteral("Apple Music");
-    if (const auto address = engine.currentArtworkURL()) {
-        const QUrl url(*address, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            track.artworkURL = url;
-    }
-    track.artworkData = engineArtworkData(!same);
-    track.accentHex = QStringLiteral("#FF4B5C");
-    track.secondaryHex = QStringLiteral("#12151E");
-    track.duration = qMax(1.0, engine.currentDuration());
-    track.position = engine.currentTime();
-    track.isLiked = true;
-    track.hotCommentAuthor = QStringLiteral("Apple Music");
-    track.source = MusicSource::appleMusic;
+    track.artworkData = ownPlayerArtworkData(playing.artworkAddress, !same);
     if (same && m_host.hasCurrentTrack())
         track.syncedLyrics = m_host.currentTrack().syncedLyrics;
 
     m_host.showOnlyRecord(track);
-    m_host.setIsPlaying(engine.isPlaying());
-    m_host.setActiveSource(MusicSource::appleMusic);
+    m_host.setIsPlaying(playing.isPlaying);
+    m_host.setActiveSource(track.source);
     if (!same) {
         m_host.bumpFlipTrigger();
         m_host.updateAmbientColor();

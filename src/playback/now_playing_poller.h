@@ -17,14 +17,14 @@
 
 namespace halvane {
 
-class AppleMusicSource;
 class Executor;
 class LibraryShelf;
+class LibrarySources;
 class LiveCoverSearch;
-class MusicAppPoll;
+class LiveTrackPoll;
 class NowPlayingArtwork;
-class SpotifyAppPoll;
 class SystemNowPlaying;
+struct OwnPlayerTrack;
 
 // What the poller needs of the now-playing state it feeds: the records it
 // replaces or completes and the announcements a new track makes.
@@ -61,9 +61,7 @@ public:
 // The players and services the poller asks, none owned; all must be given.
 struct NowPlayingPollerServices {
     LibraryShelf* shelf = nullptr;
-    AppleMusicSource* appleMusic = nullptr;
-    MusicAppPoll* musicApp = nullptr;
-    SpotifyAppPoll* spotifyApp = nullptr;
+    LibrarySources* sources = nullptr;   // the shelf's active one asked, the app polls found
     SystemNowPlaying* systemMedia = nullptr;
     LiveCoverSearch* coverSearch = nullptr;
     NowPlayingArtwork* artwork = nullptr;
@@ -72,8 +70,9 @@ struct NowPlayingPollerServices {
 
 // Follows the players outside the application for the now-playing state:
 // polls the player the user's source preference names (off the GUI thread,
-// one poll at a time, a stale answer dropped), mirrors the in-app Apple
-// Music engine, and looks up covers and NetEase ids for live tracks (NetEase
+// one poll at a time, a stale answer dropped) unless the shelf's active
+// source follows none, mirrors what that source's own player plays when it
+// plays something, and looks up covers and NetEase ids for live tracks (NetEase
 // first, then the online store), remembering what it found per track. What
 // it sees goes onto its host's records. Lives on the GUI thread; an answer
 // that arrives after it is gone is dropped.
@@ -84,6 +83,9 @@ public:
     NowPlayingPoller(NowPlayingPollerHost& host, NowPlayingPollerServices services);
 
     void pollNowPlaying();
+    // Whether polls are worth repeating: false while the shelf's active source
+    // reports everything itself (a start shows through the shelf).
+    bool needsRepeatedPolls() const;
     void applyPollResult(const std::optional<LiveTrack>& live, SourcePreference preference);
     void resolveLiveCover();
     static bool needsCoverLookup(const TrackInfo& track);
@@ -102,9 +104,9 @@ public:
     QSet<QString> inFlightCoverLookups() const { return m_inFlightCoverLookups; }
 
 private:
-    void mirrorAppleMusicEngine();
-    std::optional<QByteArray> engineArtworkData(bool isNew);
-    static std::optional<LiveTrack> pollSelectedSource(MusicAppPoll& musicApp, SpotifyAppPoll& spotifyApp,
+    void mirrorOwnPlayer(const OwnPlayerTrack& playing);
+    std::optional<QByteArray> ownPlayerArtworkData(const std::optional<QString>& address, bool isNew);
+    static std::optional<LiveTrack> pollSelectedSource(LiveTrackPoll* musicApp, LiveTrackPoll* spotifyApp,
                                                        SystemNowPlaying& system, SourcePreference preference);
     void lookUpCover(const QString& title, const QString& artist, const QString& album, const QString& trackId,
                      bool needsCover);

@@ -12,6 +12,8 @@
 #include "support/fake_spotify_source.h"
 #include "support/fake_workspace.h"
 #include "support/manual_scheduler.h"
+#include "support/fake_script_runner.h"
+#include "support/inline_executor.h"
 
 #include <QStringList>
 
@@ -43,15 +45,18 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         test::FakeLocalMusicSource local;
         test::FakeAppleMusicSource apple;
         test::FakeSpotifySource spotify;
-        AppleMusicLibrarySource appleSource(apple);
+        test::FakeScriptRunner runner;
+        test::FakeWorkspace workspace;
+        test::InlineExecutor background;
+        AppleMusicLibrarySource appleSource(apple, runner, workspace);
         test::ManualScheduler scheduler;
         LocalFilesLibrarySource localSource(local, scheduler);
         HandedNowPlayingTarget nowPlaying;
         NetEaseCLI netEaseCli;
         NetEaseCliClient netEaseClient;
-        test::FakeWorkspace workspace;
-        NetEaseLibrarySource netEaseSource({nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, nullptr, {}});
-        SpotifyLibrarySource spotifySource(spotify, nowPlaying);
+        NetEaseLibrarySource netEaseSource(
+            {nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, nullptr, {}, background});
+        SpotifyLibrarySource spotifySource(spotify, nowPlaying, runner, workspace);
         const LibrarySources sources(appleSource, localSource, netEaseSource, spotifySource);
         QStringList calls;
         QuitPause::run(sources.of(c.backend),

@@ -6,10 +6,8 @@
 #include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "sources/apple_music/apple_music_library_source.h"
-#include "sources/apple_music/music_app_poll.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/netease/netease_library_source.h"
-#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "playback/music_controller.h"
 #include "library/handed_now_playing_target.h"
@@ -33,6 +31,25 @@
 
 namespace halvane::test {
 
+// The four library sources over fakes, looked up as the controller does.
+struct FakeBackedSources {
+    FakeBackedSources(AppleMusicSource& appleMusic, LocalMusicSource& localMusic, SpotifySource& spotify,
+                      NowPlayingTarget& nowPlaying, NetEaseCLI& netease, NetEaseCliClient& neteaseClient,
+                      Scheduler& scheduler, ScriptRunner& runner, Workspace& workspace, Executor& background)
+        : appleMusicSource(appleMusic, runner, workspace)
+        , localFilesSource(localMusic, scheduler)
+        , netEaseSource({nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}, background})
+        , spotifySource(spotify, nowPlaying, runner, workspace)
+    {
+    }
+
+    AppleMusicLibrarySource appleMusicSource;
+    LocalFilesLibrarySource localFilesSource;
+    NetEaseLibrarySource netEaseSource;
+    SpotifyLibrarySource spotifySource;
+    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
+};
+
 // A controller over fakes: background work and player commands run inline,
 // time is the manual scheduler's, tools live in a ToolFolder.
 class ControllerFixture : public ::testing::Test {
@@ -51,8 +68,6 @@ protected:
     NetEaseCliClient neteaseClient;
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
     ScriptedPlayerService players{runner, workspace, commands};
-    MusicAppPoll musicAppPoll{runner, workspace};
-    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     FakeShelf shelf;
     FakeAppleMusic appleMusic;
     FakeLocalMusicSource localMusic;
@@ -62,18 +77,16 @@ protected:
     FakeCoverSearch coverSearch;
     FakeSystemMedia systemMedia;
     FakeFlipSounds flipSounds;
-    AppleMusicLibrarySource appleMusicSource{appleMusic};
-    LocalFilesLibrarySource localFilesSource{localMusic, scheduler};
-    NetEaseLibrarySource netEaseSource{{nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
-    LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
+    FakeBackedSources adapters{appleMusic, localMusic, spotify,  nowPlaying, netease,
+                               neteaseClient, scheduler, runner, workspace, background};
+    NetEaseLibrarySource& netEaseSource = adapters.netEaseSource;
+    LibrarySources& sources = adapters.sources;
     std::unique_ptr<MusicController> controller;
 
     MusicControllerServices services()
     {
-        return {&shelf,       &appleMusic, &localMusic,   &spotify,        &artwork,    &lyrics,
-                &coverSearch, &systemMedia, &netease,    &players,        &musicAppPoll, &spotifyAppPoll,
-                &flipSounds,  &background, &sources};
+        return {&shelf,   &localMusic, &artwork,    &lyrics,     &coverSearch, &systemMedia,
+                &netease, &players,    &flipSounds, &background, &sources};
     }
 
     MusicController& make()

@@ -17,7 +17,7 @@ protected:
 TEST_F(MusicControllerNetEaseQueueTest, WithoutTheToolALoadOnlySaysSo)
 {
     MusicController& music = make();
-    NetEaseQueue& queue = music.netEaseQueue();
+    NetEaseQueue& queue = netEaseSource.queue();
     queue.sync();
     settle();
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("未检测到 ncm-cli"));
@@ -31,7 +31,7 @@ TEST_F(MusicControllerNetEaseQueueTest, WithoutTheToolALoadOnlySaysSo)
 TEST_F(MusicControllerNetEaseQueueTest, ALoadedListBecomesTheRecordsAndAnEmptyOneChangesNothing)
 {
     MusicController& music = make();
-    NetEaseQueue& queue = music.netEaseQueue();
+    NetEaseQueue& queue = netEaseSource.queue();
     const QList<TrackInfo> list{neteaseRecord("n1", "e1"), neteaseRecord("n2", "e2")};
     queue.apply(list);
     EXPECT_EQ(music.tracks(), list);

@@ -116,6 +116,35 @@ TEST_F(MusicControllerPollingTest, APollAnsweredAfterASwitchIsDropped)
     EXPECT_EQ(music.currentTrack().id, QStringLiteral("sp-sp2"));
 }
 
+// Under local files no poll timer is armed (the local player reports
+// itself); the repeating poll comes back when a source that plays outside the
+// application becomes active, and goes again when local files return.
+TEST_F(MusicControllerPollingTest, ThePollTimerRunsOnlyWhileTheActiveSourceFollowsOutsidePlayers)
+{
+    setPreference(SourcePreference::systemMedia);
+    systemMedia.reply(live(QStringLiteral("sys"), MusicSource::systemMedia, false));
+    shelf.currentBackend = LibraryBackend::localFiles;
+    MusicController& music = make();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(10 * MusicController::kPollIntervalMs);
+    EXPECT_EQ(systemMedia.fetches, 0);
+
+    shelf.currentBackend = LibraryBackend::spotify;
+    music.followActiveSource();
+    music.followActiveSource();
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+    scheduler.advance(MusicController::kPollIntervalMs);
+    settle();
+    EXPECT_EQ(systemMedia.fetches, 1);
+    EXPECT_EQ(music.currentTrack().id, QStringLiteral("sys"));
+
+    shelf.currentBackend = LibraryBackend::localFiles;
+    music.followActiveSource();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(10 * MusicController::kPollIntervalMs);
+    EXPECT_EQ(systemMedia.fetches, 1);
+}
+
 TEST_F(MusicControllerPollingTest, PreferenceChoosesThePlayer)
 {
     runningApps(true, true);

@@ -128,18 +128,24 @@ protected:
     FakeAppleMusic appleMusic;
     FakeScriptRunner runner;
     FakeWorkspace workspace;
-    MusicAppPoll musicAppPoll{runner, workspace};
-    SpotifyAppPoll spotifyAppPoll{runner, workspace};
     FakeSystemMedia systemMedia;
     FakeCoverSearch coverSearch;
     FakeArtwork artwork;
     HeldExecutor background;
+    FakeLocalMusicSource localMusic;
+    FakeSpotify spotify;
+    ManualScheduler scheduler;
+    HandedNowPlayingTarget nowPlaying;
+    NetEaseCLI netease;
+    NetEaseCliClient neteaseClient;
+    FakeBackedSources adapters{appleMusic, localMusic, spotify,  nowPlaying, netease,
+                               neteaseClient, scheduler, runner, workspace, background};
+    LibrarySources& sources = adapters.sources;
     FakePollerHost host;
     std::unique_ptr<NowPlayingPoller> makePoller()
     {
         return std::make_unique<NowPlayingPoller>(
-            host, NowPlayingPollerServices{&shelf, &appleMusic, &musicAppPoll, &spotifyAppPoll, &systemMedia, &coverSearch,
-                                           &artwork, &background});
+            host, NowPlayingPollerServices{&shelf, &sources, &systemMedia, &coverSearch, &artwork, &background});
     }
     std::unique_ptr<NowPlayingPoller> poller = makePoller();
 };

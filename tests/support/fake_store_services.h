@@ -7,8 +7,10 @@
 #include "support/fake_apple_music_source.h"
 #include "support/fake_local_music_source.h"
 #include "support/fake_lyrics_prefetcher.h"
+#include "support/fake_script_runner.h"
 #include "support/fake_spotify_source.h"
 #include "support/fake_workspace.h"
+#include "support/inline_executor.h"
 #include "support/manual_scheduler.h"
 #include "support/scripted_now_playing_centre.h"
 #include "support/recording_telemetry.h"
@@ -42,11 +44,13 @@ struct FakeStoreServices {
     NetEaseCliClient netEaseClient;
     ScriptedNowPlayingCentre netEaseCentre;   // confirms NetEase starts
     QString netEaseToolPath;                  // where NetEase starts find the tool; empty: missing
-    AppleMusicLibrarySource appleMusicSource{appleMusic};
+    FakeScriptRunner scripts;                 // the Music and Spotify apps' polls
+    InlineExecutor background;                // the NetEase list's loads
+    AppleMusicLibrarySource appleMusicSource{appleMusic, scripts, workspace};
     LocalFilesLibrarySource localFilesSource{localMusic, scheduler};
     NetEaseLibrarySource netEaseSource{{nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, &netEaseCentre,
-                                        [this] { return netEaseToolPath; }}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying};
+                                        [this] { return netEaseToolPath; }, background}};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying, scripts, workspace};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
 
     // The store's dependencies, seeing running applications through

@@ -34,7 +34,6 @@ AppleMusicLibraryProvider::AppleMusicLibraryProvider(const Dependencies& depende
 {
     connect(&m_network, &NetworkCostMonitor::pathChanged, this, &AppleMusicLibraryProvider::handlePathUpdate);
     handlePathUpdate(m_network.isExpensive(), m_network.isConstrained());
-    startStateTimer();
 }
 
 AppleMusicLibraryProvider::~AppleMusicLibraryProvider() = default;
@@ -51,9 +50,12 @@ void AppleMusicLibraryProvider::handlePathUpdate(bool expensive, bool constraine
         qCDebug(lcAppleMusic, "NWPath update: isExpensive=%d, isConstrained=%d", int(expensive), int(constrained));
 }
 
-void AppleMusicLibraryProvider::startStateTimer()
+void AppleMusicLibraryProvider::setFollowingEngine(bool following)
 {
-    m_stateTimer.startRepeating(kStateTickMs, [this] { pollPlaybackState(); });
+    if (!following)
+        m_stateTimer.stop();
+    else if (!m_stateTimer.isActive())
+        m_stateTimer.startRepeating(kStateTickMs, [this] { pollPlaybackState(); });
 }
 
 QCoro::Task<bool> AppleMusicLibraryProvider::requestAuthorization()

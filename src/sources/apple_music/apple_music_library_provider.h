@@ -95,6 +95,8 @@ public:
     QCoro::Task<> togglePlayPause() override;
     void seek(double seconds) override;
 
+    // The state tick runs every kStateTickMs while following; none otherwise.
+    void setFollowingEngine(bool following) override;
     // One state tick: follows the active engine while Apple Music is the
     // store's source (the timer calls it every kStateTickMs).
     void pollPlaybackState();
@@ -136,7 +138,6 @@ private:
     };
 
     void handlePathUpdate(bool expensive, bool constrained);
-    void startStateTimer();
 
     // --- library reads
     // True when the library may be read, asking for access first when not.

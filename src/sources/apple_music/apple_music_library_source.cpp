@@ -7,10 +7,43 @@
 
 namespace halvane {
 
-AppleMusicLibrarySource::AppleMusicLibrarySource(AppleMusicSource& provider)
+AppleMusicLibrarySource::AppleMusicLibrarySource(AppleMusicSource& provider, ScriptRunner& runner,
+                                                 Workspace& workspace)
     : m_provider(provider)
     , m_reader(provider)
+    , m_appPoll(runner, workspace)
 {
+}
+
+void AppleMusicLibrarySource::setActive(bool active)
+{
+    m_provider.setFollowingEngine(active);
+}
+
+std::optional<OwnPlayerTrack> AppleMusicLibrarySource::ownPlayerTrack() const
+{
+    const AppleMusicSource& engine = m_provider;
+    if (engine.currentSongTitle().isEmpty())
+        return std::nullopt;
+    TrackInfo track;
+    track.id = QStringLiteral("am-") + engine.currentSongTitle() + u'-' + engine.currentArtistName();
+    track.title = engine.currentSongTitle();
+    track.artist = engine.currentArtistName();
+    track.album = engine.currentAlbumTitle();
+    track.genre = QStringLiteral("Apple Music");
+    if (const auto address = engine.currentArtworkURL()) {
+        const QUrl url(*address, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            track.artworkURL = url;
+    }
+    track.accentHex = QStringLiteral("#FF4B5C");
+    track.secondaryHex = QStringLiteral("#12151E");
+    track.duration = qMax(1.0, engine.currentDuration());
+    track.position = engine.currentTime();
+    track.isLiked = true;
+    track.hotCommentAuthor = QStringLiteral("Apple Music");
+    track.source = MusicSource::appleMusic;
+    return OwnPlayerTrack{track, engine.currentArtworkURL(), engine.isPlaying()};
 }
 
 void AppleMusicLibrarySource::startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId)

@@ -81,6 +81,10 @@ public:
     virtual QString externalTrackTitle() const { return {}; }
     virtual bool externalPlayerStopped() const { return false; }
 
+    // Whether the provider follows its engine's state (the source is the
+    // active one); a provider that follows nothing ignores it.
+    virtual void setFollowingEngine(bool following) { (void)following; }
+
 Q_SIGNALS:
     void isPlayingChanged();
     void isAuthorizedChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/live_track_poll.h"
 #include "model/live_track.h"
 
 #include <QByteArray>
@@ -18,14 +19,14 @@ class Workspace;
 
 // What the Music app is playing, asked by script. Each poll blocks while its
 // script runs, so it is made off the GUI thread, one at a time.
-class MusicAppPoll final {
+class MusicAppPoll final : public LiveTrackPoll {
 public:
     MusicAppPoll(ScriptRunner& runner, Workspace& workspace);
-    ~MusicAppPoll();
+    ~MusicAppPoll() override;
 
     // The app's current track; nothing when the app does not run, is
     // stopped, or gives a reply of fewer than seven fields.
-    std::optional<LiveTrack> poll();
+    std::optional<LiveTrack> poll() override;
     // The cover bytes of the app's current track; the last export is
     // remembered for its track id.
     std::optional<QByteArray> exportArtwork(const QString& trackId);

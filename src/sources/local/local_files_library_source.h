@@ -29,6 +29,8 @@ public:
     void seek(double seconds) override;
     std::optional<QString> lastError() const override;
     const PlayerReader& reader() const override { return m_reader; }
+    // The local player reports to the now-playing state itself: nothing to poll.
+    bool followsOutsidePlayers() const override { return false; }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
     void chooseFolderAndSync(RecordLibraryStore& store, bool replace) override;

@@ -19,6 +19,7 @@ NetEaseLibrarySource::NetEaseLibrarySource(const Dependencies& dependencies)
     , m_centre(dependencies.centre)
     , m_locateTool(dependencies.locateTool)
     , m_launcher(dependencies.scheduler, launcherHost())
+    , m_queue(dependencies.background)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "library/handed_player_reader.h"
 #include "library/library_source.h"
 #include "sources/netease/netease_launcher.h"
+#include "sources/netease/netease_queue.h"
 
 #include <QPointer>
 
@@ -10,6 +11,7 @@
 
 namespace halvane {
 
+class Executor;
 class LibrarySyncRun;
 class NetEaseCLI;
 class NetEaseCliClient;
@@ -19,7 +21,8 @@ class SystemNowPlaying;
 
 // NetEase (through `ncm-cli`) as a library source: its sync, the start of
 // shelf tracks in the NetEase application, which the now-playing controller
-// then drives (the source has no player of its own), and its pause at quit.
+// then drives (the source has no player of its own), the NetEase list of the
+// now-playing state and its pause at quit.
 class NetEaseLibrarySource final : public LibrarySource {
 public:
     // NetEase gets this long to act on its pause command at quit.
@@ -40,6 +43,8 @@ public:
         SystemNowPlaying* centre = nullptr;
         // The tool's path for the starts; empty when it is missing.
         std::function<QString()> locateTool;
+        // Loads the NetEase list.
+        Executor& background;
     };
 
     explicit NetEaseLibrarySource(const Dependencies& dependencies);
@@ -62,7 +67,10 @@ public:
     // none while no controller exists).
     void setNowPlaying(const PlayerReader* nowPlaying) { m_reader.hand(nowPlaying); }
     void pauseAtQuit(const QuitPauseTools& tools) override;
+    NowPlayingList* nowPlayingList() override { return &m_queue; }
 
+    // The NetEase list (the queue, else the daily picks) of the now-playing state.
+    NetEaseQueue& queue() { return m_queue; }
     // Starts the shelf's tracks in the NetEase application.
     NetEaseLauncher& launcher() { return m_launcher; }
     // The track `store` asked for last is still `trackId`, on NetEase.
@@ -86,6 +94,7 @@ private:
     // The store of the last start, whose playing track a start confirms.
     QPointer<RecordLibraryStore> m_store;
     NetEaseLauncher m_launcher;
+    NetEaseQueue m_queue;
 };
 
 } // namespace halvane

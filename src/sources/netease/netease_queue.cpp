@@ -8,23 +8,40 @@
 
 namespace halvane {
 
+NetEaseQueue::NetEaseQueue(Executor& background)
+    : m_background(background)
+{
+}
+
 NetEaseQueue::NetEaseQueue(NetEaseQueueHost& host, Executor& background)
-    : m_host(host)
+    : m_host(&host)
     , m_background(background)
 {
+}
+
+void NetEaseQueue::showHUD(const QString& message)
+{
+    if (m_host)
+        m_host->showHUD(message);
+}
+
+void NetEaseQueue::setSyncing(bool syncing)
+{
+    if (m_host)
+        m_host->setSyncingNetEase(syncing);
 }
 
 void NetEaseQueue::sync()
 {
     if (!NetEaseCLI::executablePath()) {
-        m_host.showHUD(QString::fromUtf8("未检测到 ncm-cli"));
+        showHUD(QString::fromUtf8("未检测到 ncm-cli"));
         return;
     }
     if (m_isLoading)
         return;
     m_isLoading = true;
-    m_host.setSyncingNetEase(true);
-    m_host.showHUD(QString::fromUtf8("正在拉取网易云歌单..."));
+    setSyncing(true);
+    showHUD(QString::fromUtf8("正在拉取网易云歌单..."));
     QPointer<NetEaseQueue> self(this);
     m_background.post([self] {
         const QList<TrackInfo> tracks = loadTracks();
@@ -51,14 +68,15 @@ QList<TrackInfo> NetEaseQueue::loadTracks()
 void NetEaseQueue::apply(const QList<TrackInfo>& tracks)
 {
     m_isLoading = false;
-    m_host.setSyncingNetEase(false);
+    setSyncing(false);
     if (tracks.isEmpty()) {
-        m_host.showHUD(QString::fromUtf8("网易云暂无数据，请确认已 ncm-cli login"));
+        showHUD(QString::fromUtf8("网易云暂无数据，请确认已 ncm-cli login"));
         return;
     }
     m_tracks = tracks;
-    m_host.showNetEaseTracks(tracks);
-    m_host.showHUD(QString::fromUtf8("已同步网易云 ") + QString::number(tracks.size()) + QString::fromUtf8(" 首真实封面"));
+    if (m_host)
+        m_host->showNetEaseTracks(tracks);
+    showHUD(QString::fromUtf8("已同步网易云 ") + QString::number(tracks.size()) + QString::fromUtf8(" 首真实封面"));
 }
 
 } // namespace halvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/now_playing_list.h"
 #include "model/track_info.h"
 
 #include <QList>
@@ -11,40 +12,36 @@ namespace halvane {
 class Executor;
 
 // What the NetEase queue needs of the now-playing state it fills.
-class NetEaseQueueHost {
-public:
-    virtual ~NetEaseQueueHost() = default;
-
-    virtual void showHUD(const QString& message) = 0;
-    // Whether a load runs, published while it does.
-    virtual void setSyncingNetEase(bool syncing) = 0;
-    // Makes a loaded (non-empty) list the records, its first one current.
-    virtual void showNetEaseTracks(const QList<TrackInfo>& tracks) = 0;
-};
+using NetEaseQueueHost = NowPlayingListHost;
 
 // The NetEase list of the now-playing state: loads the user's NetEase queue
 // (else the daily recommendations) off the GUI thread and hands it to its
 // host as the records, with the HUD texts of each outcome. One load at a
 // time. Lives on the GUI thread; a load that ends after it is gone is dropped.
-class NetEaseQueue final : public QObject {
+// The NetEase source owns it; the now-playing controller is its host.
+class NetEaseQueue final : public QObject, public NowPlayingList {
 public:
     static constexpr int kDailyRecommendationLimit = 20;
 
+    // A queue with no host until one is handed in.
+    explicit NetEaseQueue(Executor& background);
     NetEaseQueue(NetEaseQueueHost& host, Executor& background);
 
+    void setHost(NowPlayingListHost* host) override { m_host = host; }
     // Starts a load unless one runs; without the tool only says so.
-    void sync();
+    void sync() override;
     // The queue, else the daily recommendations; blocking (a worker's job).
     static QList<TrackInfo> loadTracks();
-    // Shows a loaded list (an empty one leaves the records and says so).
-    void apply(const QList<TrackInfo>& tracks);
+    void apply(const QList<TrackInfo>& tracks) override;
 
     bool isLoading() const { return m_isLoading; }
-    // The last list shown.
-    const QList<TrackInfo>& tracks() const { return m_tracks; }
+    const QList<TrackInfo>& tracks() const override { return m_tracks; }
 
 private:
-    NetEaseQueueHost& m_host;
+    void showHUD(const QString& message);
+    void setSyncing(bool syncing);
+
+    NetEaseQueueHost* m_host = nullptr;
     Executor& m_background;
     QList<TrackInfo> m_tracks;
     bool m_isLoading = false;

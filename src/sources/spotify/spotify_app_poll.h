@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/live_track_poll.h"
 #include "model/live_track.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ class Workspace;
 
 // What the Spotify desktop app is playing, asked by script. Each poll blocks
 // while its script runs, so it is made off the GUI thread, one at a time.
-class SpotifyAppPoll final {
+class SpotifyAppPoll final : public LiveTrackPoll {
 public:
     static constexpr const char* kBundleId = "com.spotify.client";
 
@@ -21,7 +22,7 @@ public:
 
     // The app's current track; nothing when the app does not run, is
     // stopped, or gives a reply of fewer than eight fields.
-    std::optional<LiveTrack> poll();
+    std::optional<LiveTrack> poll() override;
 
     static QString pollScript();
     // The live track made from a poll reply (exposed for tests).

@@ -10,10 +10,12 @@
 
 namespace halvane {
 
-SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying)
+SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying,
+                                           ScriptRunner& runner, Workspace& workspace)
     : m_provider(provider)
     , m_nowPlaying(nowPlaying)
     , m_reader(provider)
+    , m_appPoll(runner, workspace)
 {
 }
 

@@ -1,25 +1,30 @@
 #pragma once
 
 #include "library/library_source.h"
+#include "sources/spotify/spotify_app_poll.h"
 #include "sources/spotify/spotify_player_reader.h"
 
 namespace halvane {
 
 class LibrarySyncRun;
 class NowPlayingTarget;
+class ScriptRunner;
 class SpotifySource;
+class Workspace;
 
 // The Spotify provider as a library source: its sync (liked songs, else the
-// first playlist with tracks), its Web API player and the Spotify app's
-// pause at quit.
+// first playlist with tracks), its Web API player, the Spotify app's poll
+// for the now-playing state and the app's pause at quit.
 class SpotifyLibrarySource final : public LibrarySource {
 public:
     static inline const QString kQuitPauseScript =
         QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause");
 
     // Tells `nowPlaying` (the now-playing controller) when the source is
-    // left or disconnected.
-    SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying);
+    // left or disconnected; the Spotify app is asked through `runner` while
+    // `workspace` sees it run.
+    SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying, ScriptRunner& runner,
+                         Workspace& workspace);
 
     LibraryBackend backend() const override { return LibraryBackend::spotify; }
     void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
@@ -36,6 +41,7 @@ public:
     // The now-playing controller's reading of Spotify tracks (not owned;
     // none while no controller exists).
     void setNowPlaying(const PlayerReader* nowPlaying) { m_reader.setNowPlaying(nowPlaying); }
+    LiveTrackPoll* appPoll() override { return &m_appPoll; }
     void pauseAtQuit(const QuitPauseTools& tools) override;
 
 private:
@@ -48,6 +54,7 @@ private:
     SpotifySource& m_provider;
     NowPlayingTarget& m_nowPlaying;
     SpotifyPlayerReader m_reader;
+    SpotifyAppPoll m_appPoll;
 };
 
 } // namespace halvane

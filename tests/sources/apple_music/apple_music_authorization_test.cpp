@@ -104,15 +104,42 @@ TEST_F(AppleMusicTest, TheLaterPathReportDecidesBothFlags)
     EXPECT_TRUE(provider().lastPathIsConstrained());
 }
 
-TEST_F(AppleMusicTest, OneStateTimerTicksForTheWholeRun)
+// The state tick runs only while the source is the active one: none is
+// armed for another source, and it comes back (once) when the source does.
+TEST_F(AppleMusicTest, TheStateTimerRunsOnlyWhileTheSourceIsActive)
 {
-    provider();
+    provider().setFollowingEngine(false);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(6000);
+    EXPECT_TRUE(library.player.calls.isEmpty());
+    EXPECT_TRUE(musicApp.scripts.isEmpty());
+
+    provider().setFollowingEngine(true);
+    provider().setFollowingEngine(true);
     EXPECT_EQ(scheduler.pendingCount(), 1);
-    store.active = false;   // another source: the tick runs and does nothing
+    store.active = false;   // the store already moved on: the tick does nothing
     scheduler.advance(6000);
     EXPECT_EQ(scheduler.pendingCount(), 1);
     EXPECT_TRUE(library.player.calls.isEmpty());
     EXPECT_TRUE(musicApp.scripts.isEmpty());
+}
+
+// The store's switches reach the provider through its source.
+TEST_F(AppleMusicTest, SwitchingSourcesStartsAndStopsTheStateTimer)
+{
+    FakeScriptRunner runner;
+    FakeWorkspace workspace;
+    AppleMusicLibrarySource appleSource(provider(), runner, workspace);
+    TempHome home;
+    FakeStoreServices services;
+    LibrarySources sources(appleSource, services.localFilesSource, services.netEaseSource, services.spotifySource);
+    provider().setFollowingEngine(false);
+    sources.activate(LibraryBackend::appleMusic);
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+    sources.activate(LibraryBackend::localFiles);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    sources.activate(LibraryBackend::appleMusic);
+    EXPECT_EQ(scheduler.pendingCount(), 1);
 }
 
 // The Linux layer end to end: no access, the hint in the store's status.
@@ -124,7 +151,8 @@ TEST(AppleMusicLinuxTest, DeniedAccessReachesTheStoresStatusText)
     FakeNetworkCostMonitor network;
     FakeMusicAppBridge musicApp;
     AppleMusicLibraryProvider provider({linuxLibrary, network, musicApp, services.scheduler, services.scheduler});
-    AppleMusicLibrarySource appleSource(provider);
+    FakeScriptRunner runner;
+    AppleMusicLibrarySource appleSource(provider, runner, services.workspace);
     LibrarySources sources(appleSource, services.localFilesSource, services.netEaseSource, services.spotifySource);
     RecordLibraryStore store({*services.preferences, services.scheduler, services.scheduler, sources,
                               services.localFilesSource, services.lyrics, services.telemetry, services.workspace,

@@ -66,7 +66,8 @@ inline QStringList idsOf(const QList<LibraryTrack>& tracks)
     return ids;
 }
 
-// A provider over fakes, with virtual time. The library starts authorized.
+// A provider over fakes, with virtual time. The library starts authorized,
+// and the provider follows its engine (its source is the active one).
 class AppleMusicTest : public ::testing::Test {
 protected:
     AppleMusicTest() { library.status = MusicLibraryFramework::Authorization::authorized; }
@@ -77,6 +78,7 @@ protected:
             m_provider = std::make_unique<AppleMusicLibraryProvider>(
                 AppleMusicLibraryProvider::Dependencies{library, network, musicApp, scheduler, scheduler});
             m_provider->setStoreAccess(&store);
+            m_provider->setFollowingEngine(true);
         }
         return *m_provider;
     }

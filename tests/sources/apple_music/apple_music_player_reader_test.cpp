@@ -1,5 +1,7 @@
 #include "sources/apple_music/apple_music_library_source.h"
 #include "support/fake_apple_music_source.h"
+#include "support/fake_script_runner.h"
+#include "support/fake_workspace.h"
 
 #include <QSignalSpy>
 
@@ -13,7 +15,9 @@ namespace {
 TEST(AppleMusicPlayerReader, ReadsTheEnginesClockTitleAndStop)
 {
     FakeAppleMusicSource provider;
-    AppleMusicLibrarySource source(provider);
+    FakeScriptRunner runner;
+    FakeWorkspace workspace;
+    AppleMusicLibrarySource source(provider, runner, workspace);
     EXPECT_EQ(source.reader().reading(), PlayerReading{});
 
     provider.playing = true;

@@ -4,6 +4,7 @@
 #include "sources/netease/netease_library_source.h"
 #include "support/fake_player_reader.h"
 #include "support/fake_workspace.h"
+#include "support/inline_executor.h"
 #include "support/manual_scheduler.h"
 
 #include <QSignalSpy>
@@ -22,7 +23,8 @@ TEST(NetEasePlayerReader, ReadsTheHandedNowPlayingReading)
     NetEaseCliClient client;
     ManualScheduler scheduler;
     FakeWorkspace workspace;
-    NetEaseLibrarySource source({controller, cli, client, scheduler, workspace, nullptr, {}});
+    InlineExecutor background;
+    NetEaseLibrarySource source({controller, cli, client, scheduler, workspace, nullptr, {}, background});
     EXPECT_EQ(source.reader().reading(), PlayerReading{});
 
     FakePlayerReader nowPlaying;

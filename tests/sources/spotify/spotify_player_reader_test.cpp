@@ -2,6 +2,8 @@
 #include "sources/spotify/spotify_library_source.h"
 #include "support/fake_player_reader.h"
 #include "support/fake_spotify_source.h"
+#include "support/fake_script_runner.h"
+#include "support/fake_workspace.h"
 
 #include <QSignalSpy>
 
@@ -19,7 +21,9 @@ TEST(SpotifyPlayerReader, ProviderClockWithTheNowPlayingTrack)
 {
     FakeSpotifySource provider;
     HandedNowPlayingTarget controller;
-    SpotifyLibrarySource source(provider, controller);
+    FakeScriptRunner runner;
+    FakeWorkspace workspace;
+    SpotifyLibrarySource source(provider, controller, runner, workspace);
     const PlayerReader& reader = source.reader();
     provider.playing = true;
     provider.time = 14;
