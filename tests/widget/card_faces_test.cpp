@@ -12,6 +12,7 @@
 #include "widget_test_fixture.h"
 
 #include "support/manual_scheduler.h"
+#include "support/ui/paint_log.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -96,23 +97,6 @@ TEST_F(CardFacesTest, AlbumCardTimesComeFromTheBackendsSource)
 
 namespace {
 
-// The regions the watched widgets paint.
-class PaintLog final : public QObject {
-public:
-    explicit PaintLog(std::initializer_list<QWidget*> widgets)
-    {
-        for (QWidget* w : widgets)
-            w->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted[watched] += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QHash<QObject*, QRegion> painted;
-};
-
 int largestChannelDifference(const QImage& a, const QImage& b)
 {
     int most = 0;
@@ -143,7 +127,7 @@ TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
     ASSERT_TRUE(bars->hasBackdrop());
 
     // A frame of the bars repaints their rectangle alone, not the card.
-    PaintLog log({&card, bars});
+    test::PaintLog log({&card, bars});
     for (int frame = 0; frame < 3; ++frame) {
         bars->advancePhase();
         QCoreApplication::processEvents();
