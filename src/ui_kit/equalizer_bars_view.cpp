@@ -103,6 +103,13 @@ void EqualizerBarsView::setPrimaryColor(const QColor& color)
     update();
 }
 
+void EqualizerBarsView::setBackdrop(const QPixmap& backdrop)
+{
+    m_backdrop = backdrop;
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_backdrop.isNull());
+    update();
+}
+
 void EqualizerBarsView::advancePhase()
 {
     if (!m_isPlaying)
@@ -132,6 +139,11 @@ void EqualizerBarsView::releasePress()
 void EqualizerBarsView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!m_backdrop.isNull()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(0, 0, m_backdrop);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF bounds(QPointF(0, 0), kLayoutSize);
     const double p = m_press.value();

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -25,8 +26,13 @@ namespace halvane {
 // 26 × 23; `setPaintScale(0.75)` draws it smaller about its centre without
 // changing the layout. The pill takes the colour scheme's primary colour
 // (black on light, white on dark) unless `setPrimaryColor` fixes one for a
-// background that does not follow the scheme. The phase timer (1/24 s) runs
-// while the view is shown and playing.
+// background that does not follow the scheme. The phase timer (1/12 s, the
+// rate a meter this small needs) runs while the view is shown and playing.
+//
+// Over a still background (a card drawn from a cached picture) the placing
+// view may hand that background in with `setBackdrop`: the view then paints
+// every pixel of its rectangle itself, so a frame of the bars repaints only
+// this small rectangle and not the views beneath it.
 class EqualizerBarsView final : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +44,9 @@ public:
     static constexpr double kPaddingX = 6.0;
     static constexpr double kPaddingY = 4.0;
     static constexpr double kPillRadius = 7.0;
-    static constexpr double kPhaseStep = 0.22;
-    static constexpr int kTickMs = 42;
+    // The bars move 5.28 radians a second, in steps of 1/12 s.
+    static constexpr double kPhaseStep = 0.44;
+    static constexpr int kTickMs = 83;
     static constexpr int kReleaseMs = 120;
     static constexpr double kPressSeconds = 0.12;
     static constexpr double kPressedScale = 0.92;
@@ -56,6 +63,11 @@ public:
     void setPaintScale(qreal scale);
     qreal paintScale() const { return m_paintScale; }
     void setPrimaryColor(const QColor& color);
+    // The pixels beneath this view, at its size (device pixel ratio set);
+    // a null pixmap goes back to drawing over the parent.
+    void setBackdrop(const QPixmap& backdrop);
+    bool hasBackdrop() const { return !m_backdrop.isNull(); }
+    const QPixmap& backdrop() const { return m_backdrop; }
 
     double phase() const { return m_phase; }
     bool isPressed() const { return m_isPressed; }
@@ -97,6 +109,7 @@ private:
     bool m_isShown = false;   // between a show and a hide event
     qreal m_paintScale = 1.0;
     std::optional<QColor> m_primary;
+    QPixmap m_backdrop;
     AnimatedValue m_press{0.0};
 };
 

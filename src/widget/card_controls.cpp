@@ -76,7 +76,7 @@ QWidget* makeHoldFlipButton(WidgetServices& music, int direction, double iconSiz
     return button;
 }
 
-QWidget* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent)
+EqualizerBarsView* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent)
 {
     const bool playing = spec.playing && spec.playing();
     const auto storedStyle = [settings = spec.style] {

@@ -9,6 +9,7 @@
 
 namespace halvane {
 
+class EqualizerBarsView;
 class WidgetServices;
 class WidgetSettings;
 
@@ -44,7 +45,7 @@ struct EqualizerSpec {
     double paintScale = 1;
     QColor primary = {};
 };
-QWidget* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent);
+EqualizerBarsView* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWidget* parent);
 
 // A tap on a face's equalizer: the other style is stored and announced,
 // then named in the HUD ("波形：…").

@@ -10,6 +10,7 @@
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
 #include "widget/album_card_model.h"
+#include "ui_kit/equalizer_bars_view.h"
 #include "widget/card_controls.h"
 #include "widget/widget_metrics.h"
 #include "widget/widget_services.h"

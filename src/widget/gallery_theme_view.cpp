@@ -7,6 +7,7 @@
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/text_helpers.h"
+#include "ui_kit/equalizer_bars_view.h"
 #include "widget/card_controls.h"
 #include "widget/cover_controls_overlay.h"
 #include "widget/widget_metrics.h"
@@ -256,6 +257,25 @@ void GalleryThemeView::paintEvent(QPaintEvent* event)
     // its cached picture and the texts are drawn only where they are touched.
     const QRectF dirty = event->rect();
     QPainter painter(this);
+    paintFace(painter, dirty);
+    // What lies beneath the equalizer changed: it gets a fresh backdrop, so
+    // that its own frames repaint nothing but its rectangle.
+    const QRect bars = m_equalizer->geometry();
+    if (dirty.intersects(bars)) {
+        const qreal dpr = devicePixelRatioF();
+        QPixmap backdrop(bars.size() * dpr);
+        backdrop.setDevicePixelRatio(dpr);
+        backdrop.fill(Qt::transparent);
+        QPainter beneath(&backdrop);
+        beneath.translate(-bars.topLeft());
+        paintFace(beneath, QRectF(bars));
+        beneath.end();
+        m_equalizer->setBackdrop(backdrop);
+    }
+}
+
+void GalleryThemeView::paintFace(QPainter& painter, const QRectF& dirty)
+{
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     const AlbumCardModel::Palette colors = palette();
     const qreal dpr = devicePixelRatioF();

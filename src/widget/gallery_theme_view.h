@@ -18,6 +18,7 @@ class QGraphicsOpacityEffect;
 namespace halvane {
 
 class CoverControlsOverlay;
+class EqualizerBarsView;
 class WidgetHoverState;
 class WidgetQuickMenuButton;
 class WidgetServices;
@@ -68,7 +69,7 @@ public:
     AlbumCardModel::OverlayVisibility overlays() const { return m_overlays; }
     CoverControlsOverlay* controls() const { return m_controls; }
     WidgetQuickMenuButton* quickMenuButton() const { return m_quickMenu; }
-    QWidget* equalizer() const { return m_equalizer; }
+    EqualizerBarsView* equalizer() const { return m_equalizer; }
 
     // The equalizer's tap: the other style is stored and announced, then named in the HUD.
     void equalizerTapped();
@@ -88,6 +89,8 @@ private:
     void paintCard(QPainter& painter, const AlbumCardModel::Palette& colors);
     // The card's shadow, fill and border, drawn once per look and size.
     const QPixmap& cardLayer(const AlbumCardModel::Palette& colors, qreal dpr);
+    // Everything the face draws itself within `dirty` (its children come on top).
+    void paintFace(QPainter& painter, const QRectF& dirty);
     void paintCapsule(QPainter& painter);
     void paintTitleRow(QPainter& painter, const AlbumCardModel::Palette& colors);
     void paintInfoStrip(QPainter& painter, const AlbumCardModel::Palette& colors);
@@ -101,7 +104,7 @@ private:
     CoverControlsOverlay* m_controls = nullptr;
     QGraphicsOpacityEffect* m_controlsFade = nullptr;
     WidgetQuickMenuButton* m_quickMenu = nullptr;
-    QWidget* m_equalizer = nullptr;
+    EqualizerBarsView* m_equalizer = nullptr;
     AlbumCardModel::OverlayVisibility m_overlays;
     AnimatedValue m_capsuleOpacity{1.0};
     AnimatedValue m_controlsOpacity{0.0};

@@ -8,6 +8,7 @@
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
+#include "ui_kit/equalizer_bars_view.h"
 #include "widget/card_controls.h"
 #include "widget/cover_fill.h"
 #include "widget/notch_island_shape.h"

@@ -14,6 +14,7 @@
 #include "shop/stage_caption_view.h"
 #include "shop/transport_bar_view.h"
 #include "shop_fixture.h"
+#include "support/ui/paint_log.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/popover.h"
@@ -302,32 +303,11 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
 }
 
-namespace {
-
-// The regions the watched widgets paint.
-class PaintLog final : public QObject {
-public:
-    explicit PaintLog(std::initializer_list<QWidget*> widgets)
-    {
-        for (QWidget* w : widgets)
-            w->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted[watched] += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QHash<QObject*, QRegion> painted;
-};
-
-} // namespace
-
 TEST_F(ShopStagePiecesTest, TheClockRepaintsOnlyTheProgressRow)
 {
     playRecord3(true);
     turn();
-    PaintLog log({&view->stage(), &caption(), &bar(), &bar().progressRow()});
+    test::PaintLog log({&view->stage(), &caption(), &bar(), &bar().progressRow()});
     // A second on: the player's clock announces itself through the services.
     services.readings.player.position = 66;
     transport.track.position = 13;
@@ -359,7 +339,7 @@ TEST_F(ShopStagePiecesTest, TheTurningDiscRepaintsOnlyItsVisiblePart)
     // The lyrics column overlaps the record side's shadow margin: what it
     // repaints there is not the record side's doing.
     const QRect tabs(record.mapFrom(&page(), page().tabs().geometry().topLeft()), page().tabs().size());
-    PaintLog log({&record});
+    test::PaintLog log({&record});
     services.readings.player.position = 66;
     services.touch();
     transport.touch();

@@ -41,23 +41,23 @@ TEST(EqualizerBarsViewTest, PhaseAdvancesOnlyWhilePlayingAndTheTimerRunsWhileSho
     test::ManualScheduler scheduler;
     EqualizerBarsView view(true, EqualizerStyle::classicMP3, {}, scheduler);
     EXPECT_EQ(view.size(), QSize(26, 23));
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 12; ++i)
         view.advancePhase();
-    EXPECT_NEAR(view.phase(), 5.28, 1e-9);
+    EXPECT_NEAR(view.phase(), 5.28, 1e-9);   // a second's movement
     view.setPlaying(false);
     view.advancePhase();
     EXPECT_NEAR(view.phase(), 5.28, 1e-9);
 
     view.setPlaying(true);
     view.show();
-    scheduler.advance(EqualizerBarsView::kTickMs * 10);
-    EXPECT_NEAR(view.phase(), 5.28 + 10 * 0.22, 1e-9);
+    scheduler.advance(1000);   // a second: 12 steps of 1/12 s
+    EXPECT_NEAR(view.phase(), 5.28 + 12 * 0.44, 1e-9);
     // Paused while shown: no timer wakes the bars up.
     view.setPlaying(false);
     EXPECT_EQ(scheduler.pendingCount(), 0);
     view.setPlaying(true);
     scheduler.advance(EqualizerBarsView::kTickMs);
-    EXPECT_NEAR(view.phase(), 5.28 + 11 * 0.22, 1e-9);
+    EXPECT_NEAR(view.phase(), 5.28 + 13 * 0.44, 1e-9);
     view.hide();
     EXPECT_EQ(scheduler.pendingCount(), 0);
     view.setPaintScale(0.62);

@@ -11,6 +11,10 @@
 #include "widget/widget_quick_menu_button.h"
 #include "widget_test_fixture.h"
 
+#include "support/manual_scheduler.h"
+#include "support/ui/paint_log.h"
+
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -89,6 +93,70 @@ TEST_F(CardFacesTest, AlbumCardTimesComeFromTheBackendsSource)
     services.player.duration = 200;
     Q_EMIT services.positionChanged();
     EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{80, 200}));
+}
+
+namespace {
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
+{
+    services.playing = true;
+    GalleryThemeView card(services, settings, hover, [] {});
+    card.resize(270, 356);
+    card.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto* bars = qobject_cast<EqualizerBarsView*>(card.equalizer());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_TRUE(bars->isPlaying());
+    ASSERT_TRUE(bars->hasBackdrop());
+
+    // A frame of the bars repaints their rectangle alone, not the card.
+    test::PaintLog log({&card, bars});
+    for (int frame = 0; frame < 3; ++frame) {
+        bars->advancePhase();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(log.painted.contains(bars));
+    EXPECT_FALSE(log.painted.contains(&card));
+
+    // The bars over their cut-out backdrop look as they do drawn over the card.
+    const QImage drawn = card.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bars->hide();
+    QImage expected = card.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bars->show();
+    test::ManualScheduler scheduler;
+    EqualizerBarsView loose(true, bars->style(), {}, scheduler);
+    while (loose.phase() < bars->phase() - 1e-9)
+        loose.advancePhase();
+    {
+        QPainter painter(&expected);
+        loose.render(&painter, bars->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_LE(largestChannelDifference(drawn, expected), 1);
+
+    // A new look of the card gives the bars a new backdrop.
+    const QImage before = bars->backdrop().toImage();
+    settings.setBackdropRaw(QStringLiteral("暗夜玻璃"));
+    card.grab();
+    EXPECT_NE(bars->backdrop().toImage(), before);
 }
 
 TEST_F(CardFacesTest, EqualizerTapStoresTheOtherStyleAndNamesIt)
