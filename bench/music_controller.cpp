@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/workspace.h"
 #include "sources/apple_music/apple_music_source.h"
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 #include "library/widget_settings.h"
 #include "playback/library_shelf.h"

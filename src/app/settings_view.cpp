@@ -1,15 +1,15 @@
 #include "app/settings_view.h"
 
 #include "app/app_artwork.h"
-#include "platform/telemetry.h"
 #include "app/settings_library.h"
 #include "app/update_controller.h"
 #include "library/widget_settings.h"
+#include "model/library_backend_traits.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "platform/service_endpoints.h"
-#include "library/local_music_source.h"
-#include "model/library_backend_traits.h"
+#include "platform/telemetry.h"
+#include "sources/local/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
 

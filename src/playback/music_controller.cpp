@@ -2,16 +2,16 @@
 
 #include "sources/netease/ncm_cli_commands.h"
 
+#include "library/library_sources.h"
+#include "library/system_now_playing.h"
+#include "library/widget_settings.h"
 #include "model/color_hex.h"
 #include "model/library_backend_traits.h"
-#include "library/library_sources.h"
-#include "library/widget_settings.h"
 #include "playback/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/scripted_player_service.h"
-#include "library/system_now_playing.h"
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 
 #include <cmath>
 

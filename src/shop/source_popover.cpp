@@ -3,7 +3,7 @@
 #include "library/record_library_store.h"
 #include "library/widget_settings.h"
 #include "shop/shop_palette.h"
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"

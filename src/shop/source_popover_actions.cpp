@@ -4,7 +4,7 @@
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
 #include "shop/shop_page_state.h"
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 
 namespace halvane {
 

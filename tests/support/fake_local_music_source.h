@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 
 #include <algorithm>
 #include <functional>

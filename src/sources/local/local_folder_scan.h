@@ -2,7 +2,7 @@
 
 #include "model/library_track.h"
 #include "model/netease_playlist_summary.h"
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 
 #include <QHash>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "library/library_sync_run.h"
 #include "library/library_sync_texts.h"
-#include "library/local_music_source.h"
 #include "library/record_library_store.h"
 #include "sources/local/local_import_host.h"
+#include "sources/local/local_music_source.h"
 
 #include <QPointer>
 

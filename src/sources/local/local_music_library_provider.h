@@ -6,7 +6,7 @@
 #include "platform/media_player.h"
 #include "platform/scheduler.h"
 #include "sources/local/local_folder_scan.h"
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "sources/local/local_player_reader.h"
 
-#include "library/local_music_source.h"
+#include "sources/local/local_music_source.h"
 
 namespace halvane {
 
