@@ -23,7 +23,9 @@
 #include "playback/music_controller.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/controller_fakes.h"
-#include "playback/scripted_player_service.h"
+#include "playback/demo_player_commands.h"
+#include "playback/player_commands_by_source.h"
+#include "sources/spotify/spotify_app_commands.h"
 #include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
@@ -186,7 +188,8 @@ struct FilledShelf {
     LocalFilesLibrarySource localFilesSource{localMusic, env.scheduler};
     NetEaseLibrarySource netEaseSource{
         {nowPlaying, netease, neteaseClient, env.scheduler, workspace, nullptr, {}, inline_}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying, runner, workspace};
+    ScriptedAppCommands spotifyApp = spotifyAppCommands(runner, workspace, inline_);
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying, spotifyApp, runner, workspace};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
     RecordLibraryStore store{{env.preferences, env.scheduler, Clock::system(), sources, localFilesSource, prefetch,
                               env.telemetry, workspace, nowPlaying}};
@@ -195,7 +198,14 @@ struct FilledShelf {
     test::FakeLyrics lyrics;
     test::FakeCoverSearch coverSearch;
     test::FakeSystemMedia systemMedia;
-    ScriptedPlayerService players{runner, workspace, inline_};
+    DemoPlayerCommands silent;
+    PlayerCommandsBySource players{{.demo = silent,
+                                    .netease = silent,
+                                    .appleMusic = silent,
+                                    .spotify = silent,
+                                    .localFiles = silent,
+                                    .qqMusic = silent,
+                                    .systemMedia = silent}};
     std::unique_ptr<MusicController> controller;
 
     explicit FilledShelf(int count)
@@ -207,13 +217,11 @@ struct FilledShelf {
         store.setTracks(tracks);
         MusicControllerServices services;
         services.shelf = &shelf;
-        services.localMusic = &localMusic;
         services.artwork = &env.artwork;
         services.lyrics = &lyrics;
         services.coverSearch = &coverSearch;
         services.systemMedia = &systemMedia;
-        services.netease = &netease;
-        services.scriptedPlayers = &players;
+        services.players = &players;
         services.background = &inline_;
         services.sources = &sources;
         controller = std::make_unique<MusicController>(env.settings, env.scheduler, services);

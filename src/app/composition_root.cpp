@@ -56,19 +56,21 @@ CompositionRoot::Objects::Objects()
              LyricsFetcher::CacheLoad::inBackground)
     , covers(Clock::system(), AppPaths::cachesSubdir(QString::fromUtf16(CoverImageLoader::kCacheFolder)))
     , artwork(Clock::system())
+    , scriptedMusicApp(musicAppCommands(scripts, workspace, playerCommands))
+    , scriptedSpotifyApp(spotifyAppCommands(scripts, workspace, playerCommands))
     , musicApp(scripts, workspace)
     , appleMusic({musicLibrary, network, musicApp, Scheduler::system(), Clock::system()})
     , localPreferences(Preferences::open())
     , localMusic(*localPreferences, Scheduler::system(), localMusicDependencies(folderPicker))
     , spotifyPreferences(Preferences::open())
-    , spotifyHost([this]() -> RecordLibraryStore& { return store; }, nowPlaying)
+    , spotifyHost([this]() -> RecordLibraryStore& { return store; }, scriptedSpotifyApp)
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
     , appleMusicSource(appleMusic, scripts, workspace)
     , localFilesSource(localMusic, Scheduler::system())
     , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
                      [] { return NetEaseCliClient::locate(); }, Executor::background()})
-    , spotifySource(spotify, nowPlaying, scripts, workspace)
+    , spotifySource(spotify, nowPlaying, scriptedSpotifyApp, scripts, workspace)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
     // The cache is decoded on a worker while the first frame paints.
@@ -78,10 +80,21 @@ CompositionRoot::Objects::Objects()
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
     , shelf(store)
-    , localPlaybackHost(store)
-    , scriptedPlayers(scripts, workspace, playerCommands)
+    , localPlaybackHost(store, nowPlaying)
     , nowPlayingArtwork(artwork, covers)
     , lyricsSource(lyrics)
+    , netEasePlayer(netease, systemMedia)
+    , musicAppPlayer(scriptedMusicApp)
+    , spotifyAppPlayer(scriptedSpotifyApp)
+    , localPlayer(localMusic)
+    , systemMediaPlayer(systemMedia)
+    , players({.demo = demoPlayer,
+               .netease = netEasePlayer,
+               .appleMusic = musicAppPlayer,
+               .spotify = spotifyAppPlayer,
+               .localFiles = localPlayer,
+               .qqMusic = systemMediaPlayer,
+               .systemMedia = systemMediaPlayer})
     , flipSounds(std::make_unique<QtSoundOutput>(), Scheduler::system(), Clock::system(),
                  {QDir(AppPaths::applicationSupportDir()).filePath(QStringLiteral("sounds")), {}})
 {
@@ -131,7 +144,6 @@ void CompositionRoot::Objects::install()
         installed<NetEaseCLI>(netease),
         installed<RecordLibraryStore>(store),
         installed<DemoPreviewPlayer>(demo),
-        installed<ScriptedPlayerService>(scriptedPlayers),
         installed<FlipSoundEngine>(flipSounds),
         installed<NotchIslandState>(notchIsland),
     };

@@ -9,13 +9,11 @@ namespace halvane {
 std::unique_ptr<MusicController> makeMusicController(CompositionRoot::Objects& objects, WidgetSettings& settings)
 {
     const MusicControllerServices services{.shelf = &objects.shelf,
-                                           .localMusic = &objects.localMusic,
                                            .artwork = &objects.nowPlayingArtwork,
                                            .lyrics = &objects.lyricsSource,
                                            .coverSearch = &objects.coverSearch,
                                            .systemMedia = &objects.systemMedia,
-                                           .netease = &objects.netease,
-                                           .scriptedPlayers = &objects.scriptedPlayers,
+                                           .players = &objects.players,
                                            .flipSounds = &objects.flipSounds,
                                            .background = &Executor::background(),
                                            .sources = &objects.sources};

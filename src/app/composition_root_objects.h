@@ -12,6 +12,7 @@
 #include "app/update_controller.h"
 #include "library/handed_now_playing_target.h"
 #include "library/library_sources.h"
+#include "library/scripted_player_commands.h"
 #include "library/record_library_store.h"
 #include "media/artwork_store.h"
 #include "media/cover_image_loader.h"
@@ -20,25 +21,32 @@
 #include "platform/music_library_framework.h"
 #include "platform/network_cost_monitor.h"
 #include "platform/script_runner.h"
+#include "platform/scripted_app_commands.h"
 #include "platform/workspace.h"
 #include "playback/demo_preview_player.h"
 #include "playback/itunes_live_cover_search.h"
 #include "playback/lyrics_fetcher_source.h"
 #include "playback/media_control_now_playing.h"
 #include "playback/media_now_playing_artwork.h"
-#include "playback/scripted_player_service.h"
+#include "playback/demo_player_commands.h"
+#include "playback/player_commands_by_source.h"
+#include "playback/system_media_player_commands.h"
 #include "playback/store_library_shelf.h"
-#include "playback/store_local_playback_host.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 #include "sources/apple_music/apple_music_library_source.h"
 #include "sources/apple_music/music_app_bridge.h"
+#include "sources/apple_music/music_app_commands.h"
 #include "sources/apple_music/store_apple_music_access.h"
 #include "sources/local/local_files_library_source.h"
 #include "sources/local/local_music_library_provider.h"
+#include "sources/local/local_player_commands.h"
+#include "sources/local/store_local_playback_host.h"
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
+#include "sources/netease/netease_player_commands.h"
 #include "sources/spotify/keychain_secret_store.h"
+#include "sources/spotify/spotify_app_commands.h"
 #include "sources/spotify/spotify_library_provider.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "sources/spotify/store_spotify_playback_host.h"
@@ -86,6 +94,8 @@ struct CompositionRoot::Objects {
     HandedNowPlayingTarget nowPlaying;
 
     // Sources and their adapters.
+    ScriptedAppCommands scriptedMusicApp;     // on the player-command worker
+    ScriptedAppCommands scriptedSpotifyApp;   // on the player-command worker
     ScriptRunnerMusicAppBridge musicApp;
     AppleMusicLibraryProvider appleMusic;
     std::unique_ptr<QSettings> localPreferences;
@@ -114,11 +124,18 @@ struct CompositionRoot::Objects {
     DemoPreviewPlayer demo;
     StoreLibraryShelf shelf;
     StoreLocalPlaybackHost localPlaybackHost;
-    ScriptedPlayerService scriptedPlayers;
     MediaNowPlayingArtwork nowPlayingArtwork;
     LyricsFetcherSource lyricsSource;
     ITunesLiveCoverSearch coverSearch;
     MediaControlNowPlaying systemMedia;
+    // The commands of the player each now-playing record plays in.
+    DemoPlayerCommands demoPlayer;
+    NetEasePlayerCommands netEasePlayer;
+    ScriptedPlayerCommands musicAppPlayer;
+    ScriptedPlayerCommands spotifyAppPlayer;
+    LocalPlayerCommands localPlayer;
+    SystemMediaPlayerCommands systemMediaPlayer;
+    PlayerCommandsBySource players;
 
     // The widget's sounds and island state.
     FlipSoundEngine flipSounds;

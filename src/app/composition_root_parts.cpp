@@ -43,11 +43,9 @@ public:
         , m_readers(*controller, objects.netEaseSource, objects.spotifySource)
     {
         objects.nowPlaying.hand(controller.get());
-        objects.localPlaybackHost.handController(controller.get());
     }
     ~ApplicationMusic() override
     {
-        m_objects.localPlaybackHost.handController(nullptr);
         m_objects.nowPlaying.hand(nullptr);
     }
     ApplicationMusic(const ApplicationMusic&) = delete;

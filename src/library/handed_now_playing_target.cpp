@@ -34,10 +34,22 @@ void HandedNowPlayingTarget::togglePlayPause()
         target->togglePlayPause();
 }
 
-void HandedNowPlayingTarget::sendSpotifyCommand(const QString& command)
+bool HandedNowPlayingTarget::hasCurrentTrack() const
+{
+    const NowPlayingTarget* target = handed();
+    return target && target->hasCurrentTrack();
+}
+
+void HandedNowPlayingTarget::setCurrentTrackPosition(double seconds)
 {
     if (NowPlayingTarget* target = handed())
-        target->sendSpotifyCommand(command);
+        target->setCurrentTrackPosition(seconds);
+}
+
+void HandedNowPlayingTarget::setCurrentTrackLyrics(const QList<LyricLine>& lines)
+{
+    if (NowPlayingTarget* target = handed())
+        target->setCurrentTrackLyrics(lines);
 }
 
 void HandedNowPlayingTarget::showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool isPlaying)

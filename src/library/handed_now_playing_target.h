@@ -22,7 +22,9 @@ public:
     bool isPlaying() const override;
     void setIsPlaying(bool playing) override;
     void togglePlayPause() override;
-    void sendSpotifyCommand(const QString& command) override;
+    bool hasCurrentTrack() const override;
+    void setCurrentTrackPosition(double seconds) override;
+    void setCurrentTrackLyrics(const QList<LyricLine>& lines) override;
     void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool isPlaying) override;
     void showHUD(const QString& message) override;
 

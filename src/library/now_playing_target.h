@@ -2,6 +2,7 @@
 
 #include "model/library_backend.h"
 #include "model/library_track.h"
+#include "model/lyric_line.h"
 
 #include <QString>
 
@@ -18,8 +19,12 @@ public:
     virtual void setIsPlaying(bool playing) = 0;
     virtual void togglePlayPause() = 0;
 
-    // A one-line command ("pause", "play", ...) to the Spotify app when it runs.
-    virtual void sendSpotifyCommand(const QString& command) = 0;
+    // Players that run inside the application (local files) write the
+    // position and lyrics of the shown record; nothing happens while there
+    // is none.
+    virtual bool hasCurrentTrack() const = 0;
+    virtual void setCurrentTrackPosition(double seconds) = 0;
+    virtual void setCurrentTrackLyrics(const QList<LyricLine>& lines) = 0;
 
     // Shows a track started from the record shelf as the only record.
     virtual void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool isPlaying) = 0;

@@ -1,7 +1,5 @@
 #include "playback/music_controller.h"
 
-#include "sources/netease/ncm_cli_commands.h"
-
 #include "library/library_sources.h"
 #include "library/system_now_playing.h"
 #include "library/widget_settings.h"
@@ -10,8 +8,7 @@
 #include "playback/flip_sounds.h"
 #include "playback/library_shelf.h"
 #include "playback/now_playing_artwork.h"
-#include "playback/scripted_player_service.h"
-#include "sources/local/local_music_source.h"
+#include "playback/player_commands_by_source.h"
 
 #include <cmath>
 
@@ -42,8 +39,8 @@ MusicController::MusicController(WidgetSettings& settings, Scheduler& scheduler,
     , m_poller(*this, {services.shelf, services.sources, services.systemMedia, services.coverSearch, services.artwork,
                        services.background})
 {
-    Q_ASSERT(services.shelf && services.localMusic && services.artwork && services.lyrics && services.coverSearch
-             && services.systemMedia && services.netease && services.scriptedPlayers && services.background
+    Q_ASSERT(services.shelf && services.artwork && services.lyrics && services.coverSearch && services.systemMedia
+             && services.players && services.background
              && services.sources && services.sources->of(LibraryBackend::netease).nowPlayingList());
     m_tracks = m_demoTracks;
     m_lastHandledSourcePref = storedSourcePreference();
@@ -207,7 +204,7 @@ void MusicController::showNetEaseTracks(const QList<TrackInfo>& tracks)
 {
     showRecords(tracks);
     setActiveSource(MusicSource::netease);
-    m_lastDispatchedNetEaseId.reset();
+    activePlayer().forgetStarted();
     bumpFlipTrigger();
     updateAmbientColor();
     fetchLyricsIfNeeded();
@@ -271,46 +268,25 @@ void MusicController::step(int delta, bool rapid, bool playSound)
         Q_EMIT tracksChanged();
         bumpFlipTrigger();
         updateAmbientColor();
-        if (!rapid && m_activeSource == MusicSource::netease)
-            startNetEaseTrack(m_tracks[index]);
+        if (!rapid && activePlayer().startsShownTracks())
+            startShownTrack(m_tracks[index]);
         playFlipSound(rapid, playSound);
         return;
     }
 
-    sendStepCommand(delta);
+    activePlayer().step(delta);
     playFlipSound(false, playSound);
     pollAfter(kPlayerStepPollDelayMs);
 }
 
-void MusicController::sendStepCommand(int delta)
+PlayerCommands& MusicController::activePlayer() const
 {
-    const bool back = delta < 0;
-    switch (m_activeSource) {
-    case MusicSource::demo:
-    case MusicSource::localFiles:
-        break;
-    case MusicSource::netease:
-        m_services.netease->runDetached(back ? NcmCliCommands::previous() : NcmCliCommands::next());
-        break;
-    case MusicSource::appleMusic:
-        m_services.scriptedPlayers->sendMusicAppCommand(back ? QStringLiteral("previous track")
-                                                             : QStringLiteral("next track"));
-        break;
-    case MusicSource::spotify:
-        m_services.scriptedPlayers->sendSpotifyCommand(back ? QStringLiteral("previous track")
-                                                            : QStringLiteral("next track"));
-        break;
-    case MusicSource::qqMusic:
-    case MusicSource::systemMedia:
-        m_services.systemMedia->send({back ? QStringLiteral("previous-track") : QStringLiteral("next-track")});
-        break;
-    }
+    return m_services.players->of(m_activeSource);
 }
 
-void MusicController::startNetEaseTrack(const TrackInfo& track)
+void MusicController::startShownTrack(const TrackInfo& track)
 {
-    m_lastDispatchedNetEaseId = track.id;
-    m_services.netease->play(track);
+    activePlayer().start(track);
     fetchLyricsIfNeeded();
 }
 
@@ -361,12 +337,13 @@ void MusicController::endHoldFlip()
     if (m_settings.enableFlipSound() && m_services.flipSounds)
         m_services.flipSounds->playSettle(float(m_settings.flipSoundVolume()));
     setIsPlaying(true);
-    if (m_activeSource == MusicSource::netease) {
+    PlayerCommands& player = activePlayer();
+    if (player.startsShownTracks()) {
         const TrackInfo track = currentTrack();
         if (m_holdFlipWentThroughShelf)
-            m_lastDispatchedNetEaseId = track.id;
+            player.noteStarted(track);
         else
-            startNetEaseTrack(track);
+            startShownTrack(track);
         showHUD(QString::fromUtf8("正在播放：") + track.title);
     }
 }
@@ -390,7 +367,7 @@ void MusicController::togglePlayPause()
         return;
     }
     setIsPlaying(!m_isPlaying);
-    sendNetEaseToggle();
+    activePlayer().toggle(m_isPlaying, currentTrack());
     showHUD(toggleHudText(m_isPlaying));
 }
 
@@ -403,39 +380,6 @@ QCoro::Task<> MusicController::toggleSourcePlayer(LibrarySource& source)
     self->setIsPlaying(source.isPlaying());
     if (source.announcesToggle())
         self->showHUD(toggleHudText(self->m_isPlaying));
-}
-
-void MusicController::sendNetEaseToggle()
-{
-    switch (m_activeSource) {
-    case MusicSource::demo:
-        break;
-    case MusicSource::netease: {
-        const TrackInfo track = currentTrack();
-        if (m_isPlaying && track.neteaseEncryptedId && m_lastDispatchedNetEaseId != track.id) {
-            m_lastDispatchedNetEaseId = track.id;
-            m_services.netease->play(track);
-        } else if (m_services.systemMedia->isAvailable()) {
-            m_services.systemMedia->send({m_isPlaying ? QStringLiteral("play") : QStringLiteral("pause")});
-        } else {
-            m_services.netease->runDetached(m_isPlaying ? NcmCliCommands::resume() : NcmCliCommands::pause());
-        }
-        break;
-    }
-    case MusicSource::appleMusic:
-        m_services.scriptedPlayers->sendMusicAppCommand(QStringLiteral("playpause"));
-        break;
-    case MusicSource::spotify:
-        m_services.scriptedPlayers->sendSpotifyCommand(QStringLiteral("playpause"));
-        break;
-    case MusicSource::localFiles:
-        m_services.localMusic->togglePlayPause();
-        break;
-    case MusicSource::qqMusic:
-    case MusicSource::systemMedia:
-        m_services.systemMedia->send({QStringLiteral("toggle-play-pause")});
-        break;
-    }
 }
 
 void MusicController::seek(double seconds)
@@ -459,11 +403,6 @@ void MusicController::seek(double seconds)
 LibrarySource& MusicController::activeLibrarySource() const
 {
     return m_services.sources->of(m_services.shelf->backend());
-}
-
-void MusicController::sendSpotifyCommand(const QString& command)
-{
-    m_services.scriptedPlayers->sendSpotifyCommand(command);
 }
 
 // ---------------------------------------------------------------- HUD and tick

@@ -5,7 +5,6 @@
 #include "model/track_info.h"
 #include "model/widget_settings_enums.h"
 #include "model/live_track.h"
-#include "sources/netease/netease_cli.h"
 #include "library/now_playing_list.h"
 #include "library/now_playing_target.h"
 #include "playback/now_playing_poller.h"
@@ -27,9 +26,9 @@ class LibraryShelf;
 class LibrarySource;
 class LibrarySources;
 class LiveCoverSearch;
-class LocalMusicSource;
 class NowPlayingArtwork;
-class ScriptedPlayerService;
+class PlayerCommands;
+class PlayerCommandsBySource;
 class SyncedLyricsSource;
 class SystemNowPlaying;
 class WidgetSettings;
@@ -39,13 +38,12 @@ class WidgetSettings;
 // flip sounds: none means silence.
 struct MusicControllerServices {
     LibraryShelf* shelf = nullptr;
-    LocalMusicSource* localMusic = nullptr;
     NowPlayingArtwork* artwork = nullptr;
     SyncedLyricsSource* lyrics = nullptr;
     LiveCoverSearch* coverSearch = nullptr;
     SystemNowPlaying* systemMedia = nullptr;
-    NetEaseCLI* netease = nullptr;
-    ScriptedPlayerService* scriptedPlayers = nullptr;
+    // The commands of the player each record plays in.
+    PlayerCommandsBySource* players = nullptr;
     FlipSounds* flipSounds = nullptr;   // the widget's FlipSoundEngine
     Executor* background = nullptr;   // polls and cover searches
     // The library sources: the shelf's active one asked, the app polls and
@@ -107,7 +105,6 @@ public:
     TrackInfo nextTrack() const;
     const QList<TrackInfo>& demoTracks() const { return m_demoTracks; }
     const QList<TrackInfo>& neteaseTracks() const override { return netEaseList().tracks(); }
-    std::optional<QString> lastDispatchedNetEaseId() const { return m_lastDispatchedNetEaseId; }
     std::optional<QString> lastLiveTrackId() const { return m_poller.lastLiveTrackId(); }
     bool isPolling() const { return m_poller.isPolling(); }
     bool hasAutoLoadedNetEase() const { return m_poller.hasAutoLoadedNetEase(); }
@@ -124,7 +121,6 @@ public:
     void showHUD(const QString& message) override;
     // Shows a track started from the shelf as the only record.
     void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool playing) override;
-    void sendSpotifyCommand(const QString& command) override;
 
     void updateAmbientColor() override;
     void fetchLyricsIfNeeded() override;
@@ -134,8 +130,8 @@ public:
     // position and lyrics of the track at the current index; nothing happens
     // while there is no current track.
     bool hasCurrentTrack() const override { return hasCurrentIndex(); }
-    void setCurrentTrackPosition(double seconds);
-    void setCurrentTrackLyrics(const QList<LyricLine>& lines);
+    void setCurrentTrackPosition(double seconds) override;
+    void setCurrentTrackLyrics(const QList<LyricLine>& lines) override;
 
     // --- following other players (the poller's work)
     void pollNowPlaying() { m_poller.pollNowPlaying(); }
@@ -208,9 +204,10 @@ private:
     void rapidFlipTick(int delta);
     void playFlipSound(bool rapid, bool requested);
     void pollAfter(int delayMs);
-    void sendStepCommand(int delta);
-    void sendNetEaseToggle();
-    void startNetEaseTrack(const TrackInfo& track);
+    // The commands of the player the shown record plays in.
+    PlayerCommands& activePlayer() const;
+    // Hands `track` to the active player, which starts the records it is shown.
+    void startShownTrack(const TrackInfo& track);
     // The shelf's active library source.
     LibrarySource& activeLibrarySource() const;
     // The NetEase source's list.
@@ -245,7 +242,6 @@ private:
     bool m_holdFlipWentThroughShelf = false;
     const QList<TrackInfo> m_demoTracks;
     SourcePreference m_lastHandledSourcePref = SourcePreference::autoDetect;
-    std::optional<QString> m_lastDispatchedNetEaseId;
     NowPlayingPoller m_poller;
 };
 

@@ -35,7 +35,7 @@ TEST(CompositionRoot, AccessorsHandOutWhatTheRootBuiltUntilItIsDestroyed)
         EXPECT_EQ(&CoverImageLoader::shared(), &objects.covers);
         EXPECT_EQ(&ArtworkStore::shared(), &objects.artwork);
         EXPECT_EQ(&DemoPreviewPlayer::shared(), &objects.demo);
-        EXPECT_EQ(&ScriptedPlayerService::shared(), &objects.scriptedPlayers);
+        EXPECT_EQ(&objects.players.of(MusicSource::spotify), &objects.spotifyAppPlayer);
         EXPECT_EQ(&ScriptRunnerMusicAppBridge::shared(), &objects.musicApp);
         EXPECT_EQ(&FlipSoundEngine::shared(), &objects.flipSounds);
         EXPECT_EQ(&NotchIslandState::shared(), &objects.notchIsland);

@@ -5,6 +5,7 @@
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_app_commands.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "sources/local/local_files_library_source.h"
 #include "support/fake_apple_music_source.h"
@@ -56,7 +57,8 @@ TEST(QuitPauseTest, EachBackendPausesItsOwnPlayer)
         NetEaseCliClient netEaseClient;
         NetEaseLibrarySource netEaseSource(
             {nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, nullptr, {}, background});
-        SpotifyLibrarySource spotifySource(spotify, nowPlaying, runner, workspace);
+        ScriptedAppCommands spotifyApp = spotifyAppCommands(runner, workspace, background);
+        SpotifyLibrarySource spotifySource(spotify, nowPlaying, spotifyApp, runner, workspace);
         const LibrarySources sources(appleSource, localSource, netEaseSource, spotifySource);
         QStringList calls;
         QuitPause::run(sources.of(c.backend),

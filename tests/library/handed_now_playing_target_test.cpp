@@ -14,12 +14,14 @@ TEST(HandedNowPlayingTarget, PassesCallsOnOnlyWhileATargetIsHanded)
     const auto useAll = [&handed] {
         handed.setIsPlaying(true);
         handed.togglePlayPause();
-        handed.sendSpotifyCommand(QStringLiteral("pause"));
+        handed.setCurrentTrackPosition(12.5);
+        handed.setCurrentTrackLyrics({{0, 1.0, QStringLiteral("la")}});
         handed.showLibraryTrack(LibraryTrack{}, LibraryBackend::netease, true);
         handed.showHUD(QStringLiteral("hud"));
     };
     useAll();
     EXPECT_FALSE(handed.isPlaying());
+    EXPECT_FALSE(handed.hasCurrentTrack());
     {
         test::FakeNowPlayingTarget target{handed};
         EXPECT_EQ(handed.handed(), &target);
@@ -29,7 +31,10 @@ TEST(HandedNowPlayingTarget, PassesCallsOnOnlyWhileATargetIsHanded)
         EXPECT_FALSE(handed.isPlaying());
         target.playing = true;
         EXPECT_TRUE(handed.isPlaying());
-        EXPECT_EQ(target.spotifyCommands, QStringList{QStringLiteral("pause")});
+        EXPECT_TRUE(handed.hasCurrentTrack());
+        EXPECT_EQ(target.positions, QList<double>{12.5});
+        ASSERT_EQ(target.lyrics.size(), 1);
+        EXPECT_EQ(target.lyrics[0].size(), 1);
         ASSERT_EQ(target.shown.size(), 1);
         EXPECT_EQ(target.shown[0].backend, LibraryBackend::netease);
         EXPECT_EQ(target.hudMessages, QStringList{QStringLiteral("hud")});
@@ -47,7 +52,9 @@ public:
     bool isPlaying() const override { return true; }
     void setIsPlaying(bool) override {}
     void togglePlayPause() override {}
-    void sendSpotifyCommand(const QString&) override {}
+    bool hasCurrentTrack() const override { return true; }
+    void setCurrentTrackPosition(double) override {}
+    void setCurrentTrackLyrics(const QList<LyricLine>&) override {}
     void showLibraryTrack(const LibraryTrack&, LibraryBackend, bool) override {}
     void showHUD(const QString&) override {}
 };

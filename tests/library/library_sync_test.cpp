@@ -269,6 +269,7 @@ TEST_F(LibrarySyncTest, SwitchPausesTheSourceBeingLeft)
         caseServices.localMusic.playing = c.sourcePlaying;
         caseServices.spotify.playing = c.sourcePlaying;
         caseServices.appleMusic.playing = c.sourcePlaying;
+        caseServices.workspace.setRunning(QString::fromLatin1(SpotifyAppPoll::kBundleId), true);
         caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(c.from));
         const auto caseStore = caseServices.makeStore();
         const LibraryBackend to = c.from == LibraryBackend::spotify ? LibraryBackend::netease : LibraryBackend::spotify;
@@ -277,8 +278,10 @@ TEST_F(LibrarySyncTest, SwitchPausesTheSourceBeingLeft)
         const bool pauses = c.from == LibraryBackend::netease ? c.controllerPlaying : c.sourcePlaying;
         EXPECT_EQ(caseServices.localMusic.pauseCalls, c.from == LibraryBackend::localFiles && pauses);
         EXPECT_EQ(caseServices.appleMusic.pauseCalls, c.from == LibraryBackend::appleMusic && pauses);
-        EXPECT_EQ(controller.spotifyCommands,
-                  c.from == LibraryBackend::spotify && pauses ? QStringList{QStringLiteral("pause")} : QStringList{});
+        EXPECT_EQ(caseServices.scripts.scripts().filter(QStringLiteral("to pause")),
+                  c.from == LibraryBackend::spotify && pauses
+                      ? QStringList{QStringLiteral("tell application \"Spotify\" to pause")}
+                      : QStringList{});
         if (c.from == LibraryBackend::spotify) {
             EXPECT_FALSE(caseServices.spotify.playing);
         }

@@ -13,7 +13,16 @@
 #include "library/handed_now_playing_target.h"
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
-#include "playback/scripted_player_service.h"
+#include "library/scripted_player_commands.h"
+#include "playback/demo_player_commands.h"
+#include "playback/player_commands_by_source.h"
+#include "playback/system_media_player_commands.h"
+#include "platform/scripted_app_commands.h"
+#include "sources/apple_music/music_app_bridge.h"
+#include "sources/apple_music/music_app_commands.h"
+#include "sources/local/local_player_commands.h"
+#include "sources/netease/netease_player_commands.h"
+#include "sources/spotify/spotify_app_commands.h"
 #include "platform/preferences.h"
 #include "support/fake_script_runner.h"
 #include "support/fake_workspace.h"
@@ -36,13 +45,15 @@ struct FakeBackedSources {
     FakeBackedSources(AppleMusicSource& appleMusic, LocalMusicSource& localMusic, SpotifySource& spotify,
                       NowPlayingTarget& nowPlaying, NetEaseCLI& netease, NetEaseCliClient& neteaseClient,
                       Scheduler& scheduler, ScriptRunner& runner, Workspace& workspace, Executor& background)
-        : appleMusicSource(appleMusic, runner, workspace)
+        : spotifyApp(spotifyAppCommands(runner, workspace, background))
+        , appleMusicSource(appleMusic, runner, workspace)
         , localFilesSource(localMusic, scheduler)
         , netEaseSource({nowPlaying, netease, neteaseClient, scheduler, workspace, nullptr, {}, background})
-        , spotifySource(spotify, nowPlaying, runner, workspace)
+        , spotifySource(spotify, nowPlaying, spotifyApp, runner, workspace)
     {
     }
 
+    ScriptedAppCommands spotifyApp;   // on the background executor
     AppleMusicLibrarySource appleMusicSource;
     LocalFilesLibrarySource localFilesSource;
     NetEaseLibrarySource netEaseSource;
@@ -67,7 +78,7 @@ protected:
     NetEaseCLI netease;
     NetEaseCliClient neteaseClient;
     HandedNowPlayingTarget nowPlaying;   // the controller, once made
-    ScriptedPlayerService players{runner, workspace, commands};
+    ScriptedAppCommands musicApp = musicAppCommands(runner, workspace, commands);
     FakeShelf shelf;
     FakeAppleMusic appleMusic;
     FakeLocalMusicSource localMusic;
@@ -79,14 +90,28 @@ protected:
     FakeFlipSounds flipSounds;
     FakeBackedSources adapters{appleMusic, localMusic, spotify,  nowPlaying, netease,
                                neteaseClient, scheduler, runner, workspace, background};
+    ScriptedAppCommands& spotifyApp = adapters.spotifyApp;
+    // The players' commands, as the application builds them.
+    DemoPlayerCommands demoPlayer;
+    NetEasePlayerCommands netEasePlayer{netease, systemMedia};
+    ScriptedPlayerCommands musicAppPlayer{musicApp};
+    ScriptedPlayerCommands spotifyAppPlayer{spotifyApp};
+    LocalPlayerCommands localPlayer{localMusic};
+    SystemMediaPlayerCommands systemMediaPlayer{systemMedia};
+    PlayerCommandsBySource players{{.demo = demoPlayer,
+                                    .netease = netEasePlayer,
+                                    .appleMusic = musicAppPlayer,
+                                    .spotify = spotifyAppPlayer,
+                                    .localFiles = localPlayer,
+                                    .qqMusic = systemMediaPlayer,
+                                    .systemMedia = systemMediaPlayer}};
     NetEaseLibrarySource& netEaseSource = adapters.netEaseSource;
     LibrarySources& sources = adapters.sources;
     std::unique_ptr<MusicController> controller;
 
     MusicControllerServices services()
     {
-        return {&shelf,   &localMusic, &artwork,    &lyrics,     &coverSearch, &systemMedia,
-                &netease, &players,    &flipSounds, &background, &sources};
+        return {&shelf, &artwork, &lyrics, &coverSearch, &systemMedia, &players, &flipSounds, &background, &sources};
     }
 
     MusicController& make()

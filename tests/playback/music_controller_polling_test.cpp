@@ -17,8 +17,8 @@ protected:
 
     void runningApps(bool music, bool spotifyApp)
     {
-        workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kMusicAppBundleId), music);
-        workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kSpotifyBundleId), spotifyApp);
+        workspace.setRunning(MusicAppBridge::kMusicAppBundleId, music);
+        workspace.setRunning(QString::fromLatin1(SpotifyAppPoll::kBundleId), spotifyApp);
     }
 
     void poll()
@@ -212,7 +212,7 @@ TEST_F(MusicControllerPollingTest, MusicAppWithoutTheAppRunsNoScript)
     setPreference(SourcePreference::appleMusic);
     make();
     EXPECT_TRUE(runner.scripts().isEmpty());
-    players.sendMusicAppCommand(QStringLiteral("next track"));
+    musicApp.send(QStringLiteral("next track"));
     EXPECT_TRUE(runner.scripts().isEmpty());
 }
 

@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include "support/recording_player_commands.h"
+
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,7 +144,7 @@ TEST_F(MusicControllerTest, HeldFlipOnNetEaseStartsOneTrackOnlyOnRelease)
     const auto runs = awaitNcmRuns(QStringLiteral("play"), 1);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0], (QStringList{"play", "--song", "--encrypted-id", "enc4"}));
-    EXPECT_EQ(music.lastDispatchedNetEaseId(), QStringLiteral("ncm-4"));
+    EXPECT_EQ(netEasePlayer.lastStartedId(), QStringLiteral("ncm-4"));
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：Song ncm-4"));
 }
 
@@ -157,7 +159,7 @@ TEST_F(MusicControllerTest, HeldFlipThroughTheShelfSendsNoSecondPlayOnRelease)
     music.endHoldFlip();
     // The shelf's dispatch started each record it stepped to.
     EXPECT_EQ(shelf.calls, (QStringList{"next 0", "next 0"}));
-    EXPECT_EQ(music.lastDispatchedNetEaseId(), music.currentTrack().id);
+    EXPECT_EQ(netEasePlayer.lastStartedId(), music.currentTrack().id);
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("正在播放：") + music.currentTrack().title);
 
     // A later command lands after anything the release might have sent.
@@ -195,8 +197,8 @@ TEST_F(MusicControllerTest, StepOnAFilledShelfGoesThroughTheStoreAndPollsOnce)
 TEST_F(MusicControllerTest, PlayerStepCommandsByActiveSource)
 {
     tools.addTool(QStringLiteral("ncm-cli"), "");
-    workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kSpotifyBundleId), true);
-    workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kMusicAppBundleId), true);
+    workspace.setRunning(QString::fromLatin1(SpotifyAppPoll::kBundleId), true);
+    workspace.setRunning(MusicAppBridge::kMusicAppBundleId, true);
     MusicController& music = make();
 
     struct Case {
@@ -235,13 +237,69 @@ TEST_F(MusicControllerTest, PlayerStepCommandsByActiveSource)
     }
 }
 
+// Each place a record plays hears the step and the toggle of the record the
+// controller shows, and no other player hears of them. A player handed each
+// shown record also gets the record a flip shows.
+TEST_F(MusicControllerTest, StepAndToggleReachThePlayerOfTheShownRecord)
+{
+    RecordingPlayerCommands demo, netEase{true}, musicApp, spotifyApp, local, qqMusic, system;
+    PlayerCommandsBySource fakes{{.demo = demo,
+                                  .netease = netEase,
+                                  .appleMusic = musicApp,
+                                  .spotify = spotifyApp,
+                                  .localFiles = local,
+                                  .qqMusic = qqMusic,
+                                  .systemMedia = system}};
+    const QList<RecordingPlayerCommands*> all{&demo, &netEase, &musicApp, &spotifyApp, &local, &qqMusic, &system};
+    shelf.currentBackend = LibraryBackend::netease;   // no player of its own: the controller commands
+    MusicControllerServices withFakes = services();
+    withFakes.players = &fakes;
+    controller = std::make_unique<MusicController>(settings, scheduler, withFakes);
+    nowPlaying.hand(controller.get());
+    settle();
+    MusicController& music = *controller;
+
+    const auto showLive = [&](MusicSource source) {
+        return [&music, source] { music.applyPollResult(live(QStringLiteral("one"), source, true), SourcePreference::autoDetect); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        int delta;
+        RecordingPlayerCommands& player;
+        QStringList heard;
+    };
+    const QList<Case> cases{
+        {"demo records flip by themselves", [] {}, 1, demo, {"toggle play demo-2"}},
+        {"NetEase list", [&] { music.applyNetEaseTracks({neteaseRecord("n1", "e1"), neteaseRecord("n2", "e2")}); }, 1,
+         netEase, {"forget", "start n2", "toggle play n2"}},
+        {"NetEase", showLive(MusicSource::netease), -1, netEase, {"step -1", "toggle play one"}},
+        {"Music app", showLive(MusicSource::appleMusic), 1, musicApp, {"step 1", "toggle play one"}},
+        {"Spotify app", showLive(MusicSource::spotify), -1, spotifyApp, {"step -1", "toggle play one"}},
+        {"local files", showLive(MusicSource::localFiles), 1, local, {"step 1", "toggle play one"}},
+        {"QQ Music", showLive(MusicSource::qqMusic), 1, qqMusic, {"step 1", "toggle play one"}},
+        {"system media", showLive(MusicSource::systemMedia), -1, system, {"step -1", "toggle play one"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (RecordingPlayerCommands* player : all)
+            player->calls.clear();
+        c.show();
+        music.setIsPlaying(false);
+        music.step(c.delta);
+        music.togglePlayPause();
+        for (RecordingPlayerCommands* player : all)
+            EXPECT_EQ(player->calls, player == &c.player ? c.heard : QStringList{});
+    }
+}
+
 TEST_F(MusicControllerTest, AppCommandsNeedTheAppRunning)
 {
-    players.sendMusicAppCommand(QStringLiteral("playpause"));
-    players.sendSpotifyCommand(QStringLiteral("pause"));
+    musicApp.send(QStringLiteral("playpause"));
+    spotifyApp.send(QStringLiteral("pause"));
     EXPECT_TRUE(runner.scripts().isEmpty());
-    workspace.setRunning(QString::fromLatin1(ScriptedPlayerService::kSpotifyBundleId), true);
-    players.sendSpotifyCommand(QStringLiteral("pause"));
+    workspace.setRunning(QString::fromLatin1(SpotifyAppPoll::kBundleId), true);
+    spotifyApp.send(QStringLiteral("pause"));
     EXPECT_EQ(runner.scripts(), QStringList{"tell application \"Spotify\" to pause"});
 }
 

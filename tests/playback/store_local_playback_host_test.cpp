@@ -1,4 +1,4 @@
-#include "playback/store_local_playback_host.h"
+#include "sources/local/store_local_playback_host.h"
 
 #include "controller_fixture.h"
 #include "support/fake_store_services.h"
@@ -11,7 +11,7 @@ class StoreLocalPlaybackHostTest : public test::ControllerFixture {
 protected:
     test::FakeStoreServices storeServices;
     std::unique_ptr<RecordLibraryStore> store = storeServices.makeStore();
-    StoreLocalPlaybackHost host{*store};
+    StoreLocalPlaybackHost host{*store, nowPlaying};
 };
 
 } // namespace
@@ -22,7 +22,6 @@ TEST_F(StoreLocalPlaybackHostTest, MirrorsIntoTheHandedControllerOnly)
     host.setNowPlayingPosition(12);   // no controller: nothing to write, no crash
 
     MusicController& music = make();
-    host.handController(&music);
     ASSERT_TRUE(host.hasNowPlayingTrack());   // the demo records
     host.setNowPlayingPosition(42.5);
     host.setNowPlayingLyrics({{0, 1.0, QStringLiteral("la")}});

@@ -28,7 +28,9 @@ public:
 
     bool playing = false;
     int toggleCalls = 0;
-    QStringList spotifyCommands;
+    bool hasTrack = true;
+    QList<double> positions;
+    QList<QList<LyricLine>> lyrics;
     QList<Shown> shown;
     QStringList hudMessages;
 
@@ -39,7 +41,9 @@ public:
         ++toggleCalls;
         playing = !playing;
     }
-    void sendSpotifyCommand(const QString& command) override { spotifyCommands.append(command); }
+    bool hasCurrentTrack() const override { return hasTrack; }
+    void setCurrentTrackPosition(double seconds) override { positions.append(seconds); }
+    void setCurrentTrackLyrics(const QList<LyricLine>& lines) override { lyrics.append(lines); }
     void showLibraryTrack(const LibraryTrack& track, LibraryBackend backend, bool isPlaying) override
     {
         shown.append({track, backend, isPlaying});

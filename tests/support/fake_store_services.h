@@ -19,6 +19,7 @@
 #include "sources/netease/netease_cli.h"
 #include "sources/netease/netease_cli_client.h"
 #include "sources/netease/netease_library_source.h"
+#include "sources/spotify/spotify_app_commands.h"
 #include "sources/spotify/spotify_library_source.h"
 
 #include <QSettings>
@@ -45,12 +46,13 @@ struct FakeStoreServices {
     ScriptedNowPlayingCentre netEaseCentre;   // confirms NetEase starts
     QString netEaseToolPath;                  // where NetEase starts find the tool; empty: missing
     FakeScriptRunner scripts;                 // the Music and Spotify apps' polls
-    InlineExecutor background;                // the NetEase list's loads
+    InlineExecutor background;                // the NetEase list's loads and the Spotify app's commands
+    ScriptedAppCommands spotifyApp = spotifyAppCommands(scripts, workspace, background);
     AppleMusicLibrarySource appleMusicSource{appleMusic, scripts, workspace};
     LocalFilesLibrarySource localFilesSource{localMusic, scheduler};
     NetEaseLibrarySource netEaseSource{{nowPlaying, netEaseCli, netEaseClient, scheduler, workspace, &netEaseCentre,
                                         [this] { return netEaseToolPath; }, background}};
-    SpotifyLibrarySource spotifySource{spotify, nowPlaying, scripts, workspace};
+    SpotifyLibrarySource spotifySource{spotify, nowPlaying, spotifyApp, scripts, workspace};
     LibrarySources sources{appleMusicSource, localFilesSource, netEaseSource, spotifySource};
 
     // The store's dependencies, seeing running applications through

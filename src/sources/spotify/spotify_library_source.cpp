@@ -4,6 +4,7 @@
 #include "library/library_sync_texts.h"
 #include "library/record_library_store.h"
 #include "library/now_playing_target.h"
+#include "platform/scripted_app_commands.h"
 #include "sources/spotify/spotify_source.h"
 
 #include <algorithm>
@@ -11,9 +12,10 @@
 namespace halvane {
 
 SpotifyLibrarySource::SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying,
-                                           ScriptRunner& runner, Workspace& workspace)
+                                           ScriptedAppCommands& app, ScriptRunner& runner, Workspace& workspace)
     : m_provider(provider)
     , m_nowPlaying(nowPlaying)
+    , m_app(app)
     , m_reader(provider)
     , m_appPoll(runner, workspace)
 {
@@ -74,7 +76,7 @@ void SpotifyLibrarySource::pauseWhenLeft()
 {
     if (!m_provider.isPlaying())
         return;
-    m_nowPlaying.sendSpotifyCommand(QStringLiteral("pause"));
+    m_app.send(QStringLiteral("pause"));
     m_provider.setIsPlaying(false);
 }
 

@@ -9,6 +9,7 @@ namespace halvane {
 class LibrarySyncRun;
 class NowPlayingTarget;
 class ScriptRunner;
+class ScriptedAppCommands;
 class SpotifySource;
 class Workspace;
 
@@ -21,10 +22,10 @@ public:
         QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause");
 
     // Tells `nowPlaying` (the now-playing controller) when the source is
-    // left or disconnected; the Spotify app is asked through `runner` while
-    // `workspace` sees it run.
-    SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying, ScriptRunner& runner,
-                         Workspace& workspace);
+    // disconnected and pauses the Spotify app through `app` when it is left;
+    // the app is asked through `runner` while `workspace` sees it run.
+    SpotifyLibrarySource(SpotifySource& provider, NowPlayingTarget& nowPlaying, ScriptedAppCommands& app,
+                         ScriptRunner& runner, Workspace& workspace);
 
     LibraryBackend backend() const override { return LibraryBackend::spotify; }
     void startSync(RecordLibraryStore& store, const std::optional<QString>& requestedPlaylistId) override;
@@ -53,6 +54,7 @@ private:
 
     SpotifySource& m_provider;
     NowPlayingTarget& m_nowPlaying;
+    ScriptedAppCommands& m_app;
     SpotifyPlayerReader m_reader;
     SpotifyAppPoll m_appPoll;
 };

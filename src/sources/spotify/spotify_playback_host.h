@@ -11,9 +11,8 @@ public:
 
     // The record store's active source is Spotify (the state poll acts only then).
     virtual bool isSpotifyBackendActive() const = 0;
-    // A one-line command ("play", "pause") to the Spotify app through the
-    // now-playing controller; nothing when there is no controller or the
-    // app does not run.
+    // A one-line command ("play", "pause") to the Spotify app; nothing when
+    // the app does not run.
     virtual void sendSpotifyCommand(const QString& command) = 0;
 };
 

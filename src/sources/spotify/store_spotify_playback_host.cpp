@@ -1,7 +1,7 @@
 #include "sources/spotify/store_spotify_playback_host.h"
 
 #include "library/record_library_store.h"
-#include "library/now_playing_target.h"
+#include "platform/scripted_app_commands.h"
 
 namespace halvane {
 
@@ -12,7 +12,7 @@ bool StoreSpotifyPlaybackHost::isSpotifyBackendActive() const
 
 void StoreSpotifyPlaybackHost::sendSpotifyCommand(const QString& command)
 {
-    m_nowPlaying.sendSpotifyCommand(command);
+    m_app.send(command);
 }
 
 } // namespace halvane

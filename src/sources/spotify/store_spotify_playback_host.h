@@ -6,17 +6,17 @@
 
 namespace halvane {
 
-class NowPlayingTarget;
 class RecordLibraryStore;
+class ScriptedAppCommands;
 
 // Spotify playback's view of the application: the record store (looked up
 // on each call, so the provider can be built before the store) and the
-// now-playing controller.
+// Spotify app's commands.
 class StoreSpotifyPlaybackHost final : public SpotifyPlaybackHost {
 public:
-    StoreSpotifyPlaybackHost(std::function<RecordLibraryStore&()> store, NowPlayingTarget& nowPlaying)
+    StoreSpotifyPlaybackHost(std::function<RecordLibraryStore&()> store, ScriptedAppCommands& app)
         : m_store(std::move(store))
-        , m_nowPlaying(nowPlaying)
+        , m_app(app)
     {
     }
 
@@ -25,7 +25,7 @@ public:
 
 private:
     std::function<RecordLibraryStore&()> m_store;
-    NowPlayingTarget& m_nowPlaying;
+    ScriptedAppCommands& m_app;
 };
 
 } // namespace halvane

@@ -1,9 +1,11 @@
 #include "library/handed_now_playing_target.h"
+#include "sources/spotify/spotify_app_commands.h"
 #include "sources/spotify/spotify_library_source.h"
 #include "support/fake_player_reader.h"
 #include "support/fake_spotify_source.h"
 #include "support/fake_script_runner.h"
 #include "support/fake_workspace.h"
+#include "support/inline_executor.h"
 
 #include <QSignalSpy>
 
@@ -23,7 +25,9 @@ TEST(SpotifyPlayerReader, ProviderClockWithTheNowPlayingTrack)
     HandedNowPlayingTarget controller;
     FakeScriptRunner runner;
     FakeWorkspace workspace;
-    SpotifyLibrarySource source(provider, controller, runner, workspace);
+    InlineExecutor commands;
+    ScriptedAppCommands app = spotifyAppCommands(runner, workspace, commands);
+    SpotifyLibrarySource source(provider, controller, app, runner, workspace);
     const PlayerReader& reader = source.reader();
     provider.playing = true;
     provider.time = 14;

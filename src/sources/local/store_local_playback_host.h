@@ -1,22 +1,22 @@
 #pragma once
 
-#include "playback/music_controller.h"
 #include "sources/local/local_playback_host.h"
-
-#include <QPointer>
 
 namespace halvane {
 
+class HandedNowPlayingTarget;
 class RecordLibraryStore;
 
 // Local playback's view of the application: the record store and the
-// now-playing controller handed in (none: nothing is mirrored).
+// now-playing controller, reached through the target it is handed in (none
+// handed: nothing is mirrored).
 class StoreLocalPlaybackHost final : public LocalPlaybackHost {
 public:
-    explicit StoreLocalPlaybackHost(RecordLibraryStore& store) : m_store(store) {}
-
-    // Mirrors local playback into `controller` (may be null) from now on.
-    void handController(MusicController* controller) { m_controller = controller; }
+    StoreLocalPlaybackHost(RecordLibraryStore& store, HandedNowPlayingTarget& nowPlaying)
+        : m_store(store)
+        , m_nowPlaying(nowPlaying)
+    {
+    }
 
     bool isLocalBackendActive() const override;
     std::optional<QString> playingTrackId() const override;
@@ -33,7 +33,7 @@ public:
 
 private:
     RecordLibraryStore& m_store;
-    QPointer<MusicController> m_controller;
+    HandedNowPlayingTarget& m_nowPlaying;
 };
 
 } // namespace halvane

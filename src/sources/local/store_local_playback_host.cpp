@@ -1,5 +1,6 @@
-#include "playback/store_local_playback_host.h"
+#include "sources/local/store_local_playback_host.h"
 
+#include "library/handed_now_playing_target.h"
 #include "library/record_library_store.h"
 
 namespace halvane {
@@ -36,32 +37,29 @@ void StoreLocalPlaybackHost::playTrack(const RecordAlbumItem& item, int trackInd
 
 bool StoreLocalPlaybackHost::hasNowPlayingTrack() const
 {
-    return m_controller && m_controller->hasCurrentTrack();
+    return m_nowPlaying.hasCurrentTrack();
 }
 
 void StoreLocalPlaybackHost::setNowPlayingPosition(double seconds)
 {
-    if (MusicController* controller = m_controller.data())
-        controller->setCurrentTrackPosition(seconds);
+    m_nowPlaying.setCurrentTrackPosition(seconds);
 }
 
 void StoreLocalPlaybackHost::setNowPlayingLyrics(const QList<LyricLine>& lines)
 {
-    if (MusicController* controller = m_controller.data())
-        controller->setCurrentTrackLyrics(lines);
+    m_nowPlaying.setCurrentTrackLyrics(lines);
 }
 
 std::optional<bool> StoreLocalPlaybackHost::nowPlayingIsPlaying() const
 {
-    if (const MusicController* controller = m_controller.data())
-        return controller->isPlaying();
-    return std::nullopt;
+    if (!m_nowPlaying.handed())
+        return std::nullopt;
+    return m_nowPlaying.isPlaying();
 }
 
 void StoreLocalPlaybackHost::setNowPlayingIsPlaying(bool playing)
 {
-    if (MusicController* controller = m_controller.data())
-        controller->setIsPlaying(playing);
+    m_nowPlaying.setIsPlaying(playing);
 }
 
 } // namespace halvane
