@@ -211,13 +211,11 @@ public:
     void applyGenreUpdates(const GenreLookup::Updates& updates);
 
     // --- library sync (record_library_store_sync.cpp)
-    static constexpr int kAppleCloudRetryIntervalMs = LibrarySyncRunner::kRetryIntervalMs;
-    static constexpr int kAppleCloudRetryAttempts = LibrarySyncRunner::kRetryAttempts;
-    // A sync that shelved this many tracks or fewer starts the cloud retry.
-    static constexpr int kAppleCloudRetryMaxTracks = 10;
+    static constexpr int kCloudRetryIntervalMs = LibrarySyncRunner::kRetryIntervalMs;
+    static constexpr int kCloudRetryAttempts = LibrarySyncRunner::kRetryAttempts;
 
-    // When the shop is shown: refreshes an Apple Music shelf once per run,
-    // and syncs an empty shelf of a chosen source.
+    // When the shop is shown: syncs a cached shelf once per run where the
+    // source asks for it, and an empty shelf of a chosen source.
     void refreshSessionIfNeeded();
     // Pauses the source being left, empties the shelf and the source's
     // choices, loads the new source's cache and syncs when that is empty.
@@ -226,11 +224,14 @@ public:
     void disconnectCurrentBackend();
     // Syncs the active source; dropped while a sync runs.
     void syncLibrary(const std::optional<QString>& playlistId = std::nullopt);
-    // Looks again every 4 s (at most 10 times) for more Apple Music tracks
-    // than `baselineCount` in `playlistId`, while that playlist stays chosen.
-    void startAppleCloudRetry(int baselineCount, const QString& playlistId);
-    bool isAppleCloudRetryRunning() const { return m_syncRunner.isRetryRunning(); }
-    bool hasRefreshedAppleSession() const { return m_hasRefreshedAppleSession; }
+    // Looks again every 4 s (at most 10 times) for more tracks of `source`
+    // than `baselineCount` in `playlistId`, while `source` stays active and
+    // that playlist chosen; what it finds is shelved under a text starting
+    // with `shelvedPrefix`. `source` must outlive the store.
+    void startCloudRetry(LibrarySource& source, int baselineCount, const QString& playlistId,
+                         const QString& shelvedPrefix);
+    bool isCloudRetryRunning() const { return m_syncRunner.isRetryRunning(); }
+    bool hasRefreshedSession() const { return m_hasRefreshedSession; }
 
     // --- local folder import (the local source's work)
     // Lets the user choose folders, switches to the local source and imports.
@@ -330,13 +331,13 @@ private:
     QString adoptPlaylists(const QList<NetEasePlaylistSummary>& fetched,
                            const std::optional<QString>& requestedPlaylistId, const QString& fallback) override;
     void abandonRunningSync() override;
-    void cancelAppleCloudRetry();
+    void cancelCloudRetry();
     void shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text) override;
     // One attempt of the cloud retry; true when the retry is over. Calls
     // that may suspend are made first and awaited apart: g++ 12 destroys the
     // argument temporaries of an awaited call twice when the call suspends.
-    QCoro::Task<bool> appleCloudRetryAttempt(LibrarySyncRunner::IsCurrent isCurrent, int baselineCount,
-                                             QString playlistId);
+    QCoro::Task<bool> cloudRetryAttempt(LibrarySource& source, LibrarySyncRunner::IsCurrent isCurrent,
+                                        int baselineCount, QString playlistId, QString shelvedPrefix);
 
     QSettings& m_preferences;
     Scheduler& m_scheduler;
@@ -393,7 +394,7 @@ private:
     // library sync
     LibrarySyncRunner m_syncRunner{m_scheduler};
     std::function<void()> m_whenSyncAbandoned;   // of the running sync
-    bool m_hasRefreshedAppleSession = false;
+    bool m_hasRefreshedSession = false;
 };
 
 } // namespace halvane

@@ -1,6 +1,6 @@
 // The library sync of the record store: when the shelf is refreshed, the
-// switch and disconnect of sources, one sync at a time, and the Apple Music
-// cloud-library retry.
+// switch and disconnect of sources, one sync at a time, and the retry a
+// source starts when its cloud library came back short.
 #include "library/record_library_store.h"
 
 #include "library/library_source.h"
@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "library/now_playing_target.h"
+#include "model/library_backend_traits.h"
 
 #include <QFile>
 #include <QPointer>
@@ -36,9 +37,9 @@ void RecordLibraryStore::refreshSessionIfNeeded()
         return;
     const bool hasChosenSource = m_preferences.contains(QLatin1String(kBackendPreferenceKey));
     if (!m_tracks.isEmpty()) {
-        if (m_backend != LibraryBackend::appleMusic || m_hasRefreshedAppleSession)
+        if (!traitsOf(m_backend).resyncsCachedShelfOncePerRun || m_hasRefreshedSession)
             return;
-        m_hasRefreshedAppleSession = true;
+        m_hasRefreshedSession = true;
         syncLibrary(m_selectedPlaylistId.isEmpty() ? std::nullopt : std::optional(m_selectedPlaylistId));
         return;
     }
@@ -54,7 +55,7 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
         source().pauseWhenLeft();
         m_nowPlaying.setIsPlaying(false);
         // Work of the source being left ends here; what it still delivers is dropped.
-        cancelAppleCloudRetry();
+        cancelCloudRetry();
         setBackend(backend);
         abandonRunningSync();
         setSyncFailed(false);
@@ -78,7 +79,7 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
 
 void RecordLibraryStore::disconnectCurrentBackend()
 {
-    cancelAppleCloudRetry();
+    cancelCloudRetry();
     // Everything still under way for this source is dropped from here on,
     // so nothing writes the cache file back after it is deleted.
     abandonLoading();
@@ -192,36 +193,37 @@ void RecordLibraryStore::shelveTracks(const QList<LibraryTrack>& tracks, const S
     startGenreEnrichment();
 }
 
-// --- Apple Music cloud-library retry
+// --- the cloud-library retry
 
-void RecordLibraryStore::startAppleCloudRetry(int baselineCount, const QString& playlistId)
+void RecordLibraryStore::startCloudRetry(LibrarySource& source, int baselineCount, const QString& playlistId,
+                                         const QString& shelvedPrefix)
 {
     const QPointer<RecordLibraryStore> self(this);
     const quint64 session = m_session;
-    // The retry is wanted while the same Apple Music playlist stays chosen.
-    auto wanted = [self, session, playlistId] {
-        return self && self->m_session == session && self->m_backend == LibraryBackend::appleMusic
+    const LibraryBackend backend = source.backend();
+    // The retry is wanted while the same playlist of the source stays chosen.
+    auto wanted = [self, session, backend, playlistId] {
+        return self && self->m_session == session && self->m_backend == backend
                && self->m_selectedPlaylistId == playlistId;
     };
-    auto attempt = [this, baselineCount, playlistId](LibrarySyncRunner::IsCurrent isCurrent) {
-        return appleCloudRetryAttempt(std::move(isCurrent), baselineCount, playlistId);
+    auto attempt = [this, &source, baselineCount, playlistId, shelvedPrefix](LibrarySyncRunner::IsCurrent isCurrent) {
+        return cloudRetryAttempt(source, std::move(isCurrent), baselineCount, playlistId, shelvedPrefix);
     };
     m_syncRunner.startRetry(std::move(wanted), std::move(attempt));
 }
 
-void RecordLibraryStore::cancelAppleCloudRetry()
+void RecordLibraryStore::cancelCloudRetry()
 {
     m_syncRunner.cancelRetry();
 }
 
-QCoro::Task<bool> RecordLibraryStore::appleCloudRetryAttempt(LibrarySyncRunner::IsCurrent isCurrent, int baselineCount,
-                                                            QString playlistId)
+QCoro::Task<bool> RecordLibraryStore::cloudRetryAttempt(LibrarySource& source, LibrarySyncRunner::IsCurrent isCurrent,
+                                                        int baselineCount, QString playlistId, QString shelvedPrefix)
 {
-    LibrarySource& appleMusic = m_sources.of(LibraryBackend::appleMusic);
-    const QList<NetEasePlaylistSummary> playlists = co_await appleMusic.fetchPlaylists();
+    const QList<NetEasePlaylistSummary> playlists = co_await source.fetchPlaylists();
     if (!isCurrent())
         co_return true;
-    const QCoro::Task<QList<LibraryTrack>> fetch = appleMusic.fetchTracks(playlistId);
+    const QCoro::Task<QList<LibraryTrack>> fetch = source.fetchTracks(playlistId);
     const QList<LibraryTrack> tracks = co_await fetch;
     if (!isCurrent())
         co_return true;
@@ -229,7 +231,7 @@ QCoro::Task<bool> RecordLibraryStore::appleCloudRetryAttempt(LibrarySyncRunner::
         co_return false;
     if (!playlists.isEmpty())
         setPlaylists(playlists);
-    shelveTracks(tracks, shelvedWith(LibrarySyncTexts::appleRetryShelvedPrefix));
+    shelveTracks(tracks, shelvedWith(shelvedPrefix));
     co_return true;
 }
 

@@ -38,17 +38,20 @@ struct LibraryBackendTraits {
     bool shelfFromFolders;
     // Offered only with the multi-platform labs on (or while in use).
     bool isLabsSource;
+    // A shelf loaded from the cache is synced once more the first time it is
+    // refreshed in a run (the library changes outside the application).
+    bool resyncsCachedShelfOncePerRun;
 };
 
 inline constexpr LibraryBackendTraits kLibraryBackendTraits[] = {
     {LibraryBackend::appleMusic, MusicSource::appleMusic, "Apple Music 歌单", true, false, true, false,
-     false, false, false, false},
+     false, false, false, false, true},
     {LibraryBackend::localFiles, MusicSource::localFiles, "本地音乐文件夹", true, false, true, true,
-     true, true, true, false},
+     true, true, true, false, false},
     {LibraryBackend::netease, MusicSource::netease, "网易云歌单", false, true, false, true,
-     false, false, false, true},
+     false, false, false, true, false},
     {LibraryBackend::spotify, MusicSource::spotify, "Spotify 歌单", true, true, false, true,
-     false, false, false, true},
+     false, false, false, true, false},
 };
 
 // The row of `backend`.

@@ -57,7 +57,7 @@ TEST_F(LibrarySyncTest, RefreshSyncsACachedAppleShelfOncePerRun)
     EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, 1);
     ASSERT_EQ(services.appleMusic.fetchedPlaylistIds.size(), 1);
     EXPECT_EQ(services.appleMusic.fetchedPlaylistIds.at(0), QStringLiteral("p9"));
-    EXPECT_TRUE(store->hasRefreshedAppleSession());
+    EXPECT_TRUE(store->hasRefreshedSession());
     EXPECT_EQ(store->tracks().size(), 20);
 }
 
@@ -134,7 +134,7 @@ TEST_F(LibrarySyncTest, AppleSyncShelvesTracksAndKeepsPlaylistsOnAnEmptyList)
     ASSERT_TRUE(cache);
     EXPECT_EQ(cache->tracks.size(), 12);
     EXPECT_EQ(cache->playlistId, QStringLiteral("p1"));
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
 }
 
 TEST_F(LibrarySyncTest, AppleCloudRetryFindsTheSyncedLibrary)
@@ -144,21 +144,21 @@ TEST_F(LibrarySyncTest, AppleCloudRetryFindsTheSyncedLibrary)
     services.appleMusic.libraryTracks = albumTracks(3, 1);
     store->syncLibrary();
     EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已上架 Apple Music 3 首歌曲（1 张唱片）"));
-    ASSERT_TRUE(store->isAppleCloudRetryRunning());
+    ASSERT_TRUE(store->isCloudRetryRunning());
 
-    services.scheduler.advance(RecordLibraryStore::kAppleCloudRetryIntervalMs - 1);
+    services.scheduler.advance(RecordLibraryStore::kCloudRetryIntervalMs - 1);
     EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, 1);
     services.scheduler.advance(1);
     EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, 2);
     EXPECT_EQ(store->tracks().size(), 3);
 
     services.appleMusic.libraryTracks = albumTracks(250, 25);
-    services.scheduler.advance(RecordLibraryStore::kAppleCloudRetryIntervalMs);
+    services.scheduler.advance(RecordLibraryStore::kCloudRetryIntervalMs);
     EXPECT_EQ(store->tracks().size(), 250);
     EXPECT_EQ(store->syncProgressText(), QString::fromUtf8("已自动上架 Apple Music 250 首歌曲（25 张唱片）"));
     EXPECT_EQ(services.appleMusic.fetchedPlaylistIds.last(), kAppleAll);
     EXPECT_EQ(readCache(LibraryBackend::appleMusic)->tracks.size(), 250);
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
     services.scheduler.advance(60'000);
     EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, 3);
 }
@@ -192,7 +192,7 @@ TEST_F(LibrarySyncTest, AppleEmptyResultsAndWhenTheRetryStarts)
         store->syncLibrary();
         EXPECT_FALSE(store->isSyncing());
         EXPECT_EQ(store->syncProgressText(), c.text);
-        EXPECT_EQ(store->isAppleCloudRetryRunning(), c.retry);
+        EXPECT_EQ(store->isCloudRetryRunning(), c.retry);
         store.reset();
         QFile::remove(LibraryCacheFile::location(LibraryBackend::appleMusic));
     }
@@ -204,34 +204,34 @@ TEST_F(LibrarySyncTest, AppleRetryStopsForANewSyncAnotherPlaylistASwitchOrAfterT
     services.appleMusic.libraryTracks = albumTracks(2, 1);
     const auto startRetry = [&] {
         store->syncLibrary(kAppleAll);
-        ASSERT_TRUE(store->isAppleCloudRetryRunning());
+        ASSERT_TRUE(store->isCloudRetryRunning());
     };
     const auto attemptsDuring40s = [&] {
         const int before = services.appleMusic.fetchPlaylistsCalls;
-        services.scheduler.advance(RecordLibraryStore::kAppleCloudRetryAttempts
-                                   * RecordLibraryStore::kAppleCloudRetryIntervalMs);
+        services.scheduler.advance(RecordLibraryStore::kCloudRetryAttempts
+                                   * RecordLibraryStore::kCloudRetryIntervalMs);
         return services.appleMusic.fetchPlaylistsCalls - before;
     };
 
     startRetry();
     EXPECT_EQ(attemptsDuring40s(), 10);
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
 
     // A new sync accepted: the old retry stops at once.
     startRetry();
     services.appleMusic.fetchGate = hold();
     store->syncLibrary(kAppleAll);
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
     services.appleMusic.fetchGate = {};
     services.scheduler.advance(kHoldMs);
-    ASSERT_TRUE(store->isAppleCloudRetryRunning());
+    ASSERT_TRUE(store->isCloudRetryRunning());
 
     // Another playlist chosen meanwhile: the retry does not put its tracks there.
     store->setSelectedPlaylistId(QStringLiteral("p2"));
     services.appleMusic.libraryTracks = albumTracks(40, 4);
     attemptsDuring40s();
     EXPECT_EQ(store->tracks().size(), 2);
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
 
     // A source switch.
     store->setSelectedPlaylistId(kAppleAll);
@@ -239,7 +239,7 @@ TEST_F(LibrarySyncTest, AppleRetryStopsForANewSyncAnotherPlaylistASwitchOrAfterT
     startRetry();
     writeCache(LibraryBackend::spotify, albumTracks(5, 1));
     store->switchBackend(LibraryBackend::spotify);
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
     services.appleMusic.libraryTracks = albumTracks(40, 4);
     EXPECT_EQ(attemptsDuring40s(), 0);
     EXPECT_EQ(store->tracks().size(), 5);
@@ -366,7 +366,7 @@ TEST_F(LibrarySyncTest, ALateResultAfterASwitchIsDropped)
     EXPECT_EQ(store->syncProgressText(), loadedText);
     EXPECT_EQ(cacheBytes(LibraryBackend::spotify), spotifyCache);
     EXPECT_FALSE(QFile::exists(LibraryCacheFile::location(LibraryBackend::appleMusic)));
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
 }
 
 TEST_F(LibrarySyncTest, ALateResultNeverEndsTheNewerSync)
@@ -553,7 +553,7 @@ TEST_F(LibrarySyncTest, ASyncRunningAtADisconnectDoesNotWriteTheCacheBack)
     EXPECT_FALSE(QFile::exists(LibraryCacheFile::location(LibraryBackend::appleMusic)));
     EXPECT_TRUE(store->tracks().isEmpty());
     EXPECT_FALSE(store->isSyncing());
-    EXPECT_FALSE(store->isAppleCloudRetryRunning());
+    EXPECT_FALSE(store->isCloudRetryRunning());
 }
 
 TEST_F(LibrarySyncTest, DisconnectOfTheLocalSourceForgetsItsFolders)

@@ -351,12 +351,12 @@ TEST_F(RecordLibraryStoreLoadingTest, RefreshesAndSyncsAskedWhileLoadingRunOnThe
     store->syncLibrary(QStringLiteral("p1"));
     EXPECT_FALSE(store->isSyncing());
     EXPECT_EQ(services.appleMusic.fetchPlaylistsCalls, 0);
-    EXPECT_FALSE(store->hasRefreshedAppleSession());
+    EXPECT_FALSE(store->hasRefreshedSession());
 
     finishRead();
     // The refresh saw the cached records: the once-per-run Apple Music
     // refresh of the selected playlist, not the empty-shelf sync.
-    EXPECT_TRUE(store->hasRefreshedAppleSession());
+    EXPECT_TRUE(store->hasRefreshedSession());
     ASSERT_FALSE(services.appleMusic.fetchedPlaylistIds.isEmpty());
     EXPECT_EQ(services.appleMusic.fetchedPlaylistIds.first(), QStringLiteral("p1"));
     services.scheduler.advance(0);

@@ -73,8 +73,8 @@ QCoro::Task<> AppleMusicLibrarySource::sync(LibrarySyncRun run, std::optional<QS
     run.finish();
 
     RecordLibraryStore* store = run.store();
-    if (store && tracks.size() <= RecordLibraryStore::kAppleCloudRetryMaxTracks && provider.isAuthorized())
-        store->startAppleCloudRetry(int(tracks.size()), chosen);
+    if (store && tracks.size() <= kCloudRetryMaxTracks && provider.isAuthorized())
+        store->startCloudRetry(*this, int(tracks.size()), chosen, LibrarySyncTexts::appleRetryShelvedPrefix);
 }
 
 QCoro::Task<QList<NetEasePlaylistSummary>> AppleMusicLibrarySource::fetchPlaylists()

@@ -20,6 +20,9 @@ class AppleMusicLibrarySource final : public LibrarySource {
 public:
     // The Music app's pause at quit: it may play what the provider no longer follows.
     static inline const QString kQuitPauseScript = MusicAppScripts::pause();
+    // A sync that shelved this many tracks or fewer starts the store's
+    // retry: the cloud library may still be arriving.
+    static constexpr int kCloudRetryMaxTracks = 10;
 
     // The Music app is asked through `runner` while `workspace` sees it run.
     AppleMusicLibrarySource(AppleMusicSource& provider, ScriptRunner& runner, Workspace& workspace);
