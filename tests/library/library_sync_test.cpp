@@ -61,6 +61,23 @@ TEST_F(LibrarySyncTest, RefreshSyncsACachedAppleShelfOncePerRun)
     EXPECT_EQ(store->tracks().size(), 20);
 }
 
+// The once-per-run sync is the Music source's alone: another source's cached
+// shelf stays as it was loaded when the shop refreshes.
+TEST_F(LibrarySyncTest, RefreshLeavesTheCachedShelvesOfOtherSourcesAlone)
+{
+    for (LibraryBackend backend : {LibraryBackend::localFiles, LibraryBackend::netease, LibraryBackend::spotify}) {
+        SCOPED_TRACE(rawValue(backend).toStdString());
+        writeCache(backend, albumTracks(4, 1), QStringLiteral("p9"));
+        makeStore(backend);
+        store->refreshSessionIfNeeded();
+        EXPECT_FALSE(store->isSyncing());
+        EXPECT_FALSE(store->hasRefreshedSession());
+        EXPECT_EQ(store->tracks().size(), 4);
+    }
+    EXPECT_EQ(services.spotify.fetchPlaylistsCalls, 0);
+    EXPECT_EQ(services.localMusic.loadCalls, 0);
+}
+
 TEST_F(LibrarySyncTest, RefreshOfOtherShelves)
 {
     struct Case {
