@@ -64,6 +64,14 @@ public:
     // The store disconnects this source: playback stops, the account or
     // folders are forgotten.
     virtual void stopWhenDisconnected() = 0;
+    // Adds to `record`, the now-playing record of one of the source's shelf
+    // tracks, what the source's player needs to start that track; nothing
+    // for most sources.
+    virtual void completeShownRecord(const LibraryTrack& shelfTrack, TrackInfo& record) const
+    {
+        (void)shelfTrack;
+        (void)record;
+    }
 
     // --- the source's own player (see hasOwnPlayer)
     // False where the now-playing controller drives the source's application.

@@ -2,6 +2,7 @@
 
 #include "model/color_hex.h"
 #include "model/library_backend_traits.h"
+#include "library/library_sources.h"
 #include "library/widget_settings.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/synced_lyrics_source.h"
@@ -69,11 +70,7 @@ void MusicController::showLibraryTrack(const LibraryTrack& libraryTrack, Library
     track.secondaryHex = QStringLiteral("#12151E");
     track.duration = qMax(1.0, libraryTrack.duration);
     track.isLiked = true;
-    if (backend == LibraryBackend::netease) {
-        track.neteaseEncryptedId = libraryTrack.id;
-        if (libraryTrack.originalId >= 1)
-            track.neteaseOriginalId = QString::number(libraryTrack.originalId);
-    }
+    m_services.sources->of(backend).completeShownRecord(libraryTrack, track);
 
     showRecords({track});
     setIsPlaying(playing);

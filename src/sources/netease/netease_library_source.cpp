@@ -97,6 +97,13 @@ QCoro::Task<> NetEaseLibrarySource::sync(LibrarySyncRun run, std::optional<QStri
     run.finish();
 }
 
+void NetEaseLibrarySource::completeShownRecord(const LibraryTrack& shelfTrack, TrackInfo& record) const
+{
+    record.neteaseEncryptedId = shelfTrack.id;
+    if (shelfTrack.originalId >= 1)
+        record.neteaseOriginalId = QString::number(shelfTrack.originalId);
+}
+
 bool NetEaseLibrarySource::needsLaunch(Workspace& workspace) const
 {
     return !workspace.isRunning(QString::fromLatin1(NetEaseLauncher::kBundleId));

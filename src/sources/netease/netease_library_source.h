@@ -58,6 +58,8 @@ public:
     void play(RecordLibraryStore& store, const LibraryTrack& track, bool launching) override;
     void pauseWhenLeft() override;
     void stopWhenDisconnected() override;
+    // The shelf track's id is its encrypted NetEase id.
+    void completeShownRecord(const LibraryTrack& shelfTrack, TrackInfo& record) const override;
     bool isPlaying() const override { return false; }
     QCoro::Task<> togglePlayPause() override;
     void seek(double) override {}
