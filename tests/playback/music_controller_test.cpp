@@ -237,6 +237,44 @@ TEST_F(MusicControllerTest, PlayerStepCommandsByActiveSource)
     }
 }
 
+// Under a shelf source without a player of its own, the toggle goes to the
+// player of the record the poll found, in that player's own words.
+TEST_F(MusicControllerTest, PlayerToggleCommandsByActiveSource)
+{
+    workspace.setRunning(QString::fromLatin1(SpotifyAppPoll::kBundleId), true);
+    workspace.setRunning(MusicAppBridge::kMusicAppBundleId, true);
+    shelf.currentBackend = LibraryBackend::netease;
+    MusicController& music = make();
+
+    struct Case {
+        MusicSource source;
+        QString script;          // expected app script, if any
+        QStringList media;       // expected media-control arguments, if any
+        int localToggles;
+    };
+    const QList<Case> cases{
+        {MusicSource::spotify, "tell application \"Spotify\" to playpause", {}, 0},
+        {MusicSource::appleMusic, "tell application \"Music\" to playpause", {}, 0},
+        {MusicSource::systemMedia, {}, {"toggle-play-pause"}, 0},
+        {MusicSource::qqMusic, {}, {"toggle-play-pause"}, 0},
+        {MusicSource::netease, {}, {"pause"}, 0},   // a live record is not started again
+        {MusicSource::localFiles, {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.source));
+        runner.clearScripts();
+        systemMedia.sent.clear();
+        const int localToggles = localMusic.toggleCalls;
+        music.applyPollResult(live(QStringLiteral("one-%1").arg(int(c.source)), c.source, true),
+                              SourcePreference::autoDetect);
+        music.togglePlayPause();
+        EXPECT_FALSE(music.isPlaying());
+        EXPECT_EQ(runner.scripts(), c.script.isEmpty() ? QStringList{} : QStringList{c.script});
+        EXPECT_EQ(systemMedia.sent, c.media.isEmpty() ? QList<QStringList>{} : QList<QStringList>{c.media});
+        EXPECT_EQ(localMusic.toggleCalls - localToggles, c.localToggles);
+    }
+}
+
 // Each place a record plays hears the step and the toggle of the record the
 // controller shows, and no other player hears of them. A player handed each
 // shown record also gets the record a flip shows.
