@@ -361,9 +361,8 @@ QString toggleHudText(bool playing)
 
 void MusicController::togglePlayPause()
 {
-    LibrarySource& source = activeLibrarySource();
-    if (source.hasOwnPlayer()) {
-        toggleSourcePlayer(source);
+    if (LibrarySource* source = servingSourcePlayer()) {
+        toggleSourcePlayer(*source);
         return;
     }
     setIsPlaying(!m_isPlaying);
@@ -390,9 +389,8 @@ void MusicController::seek(double seconds)
         m_tracks[m_currentIndex].position = qMin(length, time);
         Q_EMIT tracksChanged();
     }
-    LibrarySource& source = activeLibrarySource();
-    if (source.hasOwnPlayer()) {
-        source.seek(time);
+    if (LibrarySource* source = servingSourcePlayer()) {
+        source->seek(time);
         return;
     }
     // Whole seconds within the track; a time that is no number sends nothing.
@@ -403,6 +401,17 @@ void MusicController::seek(double seconds)
 LibrarySource& MusicController::activeLibrarySource() const
 {
     return m_services.sources->of(m_services.shelf->backend());
+}
+
+LibrarySource* MusicController::servingSourcePlayer() const
+{
+    LibrarySource& source = activeLibrarySource();
+    if (!source.hasOwnPlayer())
+        return nullptr;
+    // With nothing on the shelf and nothing in its player, the source's player
+    // could only claim to play: the demo records shown answer for themselves.
+    const bool idle = m_services.shelf->filteredItems().isEmpty() && !source.isPlaying();
+    return (m_activeSource == MusicSource::demo && idle) ? nullptr : &source;
 }
 
 // ---------------------------------------------------------------- HUD and tick

@@ -210,6 +210,9 @@ private:
     void startShownTrack(const TrackInfo& track);
     // The shelf's active library source.
     LibrarySource& activeLibrarySource() const;
+    // The shelf source's player when it has something to play; nothing while
+    // the demo records show over an empty shelf and an idle player.
+    LibrarySource* servingSourcePlayer() const;
     // The NetEase source's list.
     NowPlayingList& netEaseList() const;
     // Toggles a source's own player and follows its new state.

@@ -344,6 +344,7 @@ TEST_F(MusicControllerTest, AppCommandsNeedTheAppRunning)
 TEST_F(MusicControllerTest, ToggleUnderSpotifyShowsNoHudAndCopiesTheProviderState)
 {
     shelf.currentBackend = LibraryBackend::spotify;
+    shelf.items = {record(QStringLiteral("a"))};
     MusicController& music = make();
     music.togglePlayPause();
     EXPECT_TRUE(spotify.toggle.started);
@@ -365,6 +366,30 @@ TEST_F(MusicControllerTest, ToggleUnderAppleMusicShowsTheHudAfterTheProviderRetu
     ASSERT_TRUE(QTest::qWaitFor([&] { return music.hudMessageValue().has_value(); }, 5000));
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(music.hudMessage(), QString::fromUtf8("已暂停"));
+}
+
+// Before any source is chosen the shelf is empty and the default source's
+// player holds nothing: the toggle pauses and resumes the demo record shown
+// instead of claiming to resume a player that never plays. Once the shelf has
+// records, the source's player answers again.
+TEST_F(MusicControllerTest, ToggleOverAnEmptyShelfPausesAndResumesTheDemo)
+{
+    shelf.currentBackend = LibraryBackend::appleMusic;
+    MusicController& music = make();
+    ASSERT_EQ(music.activeSource(), MusicSource::demo);
+    music.setIsPlaying(true);
+
+    music.togglePlayPause();
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("已暂停"));
+    music.togglePlayPause();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.hudMessage(), QString::fromUtf8("继续播放"));
+    EXPECT_FALSE(appleMusic.toggle.started);
+
+    shelf.items = {record(QStringLiteral("a"))};
+    music.togglePlayPause();
+    EXPECT_TRUE(appleMusic.toggle.started);
 }
 
 TEST_F(MusicControllerTest, ToggleUnderLocalFilesCopiesTheProviderState)
