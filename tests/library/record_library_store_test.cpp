@@ -339,6 +339,59 @@ TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMean
     EXPECT_EQ(saved->syncedAt, cachedShelf().syncedAt);
 }
 
+TEST_F(RecordLibraryStoreLoadingTest, TheShelfBuiltOnTheWorkerIsWhatARebuildGives)
+{
+    // Grouping and search as they are when the read starts, or changed while
+    // it runs: the adopted shelf follows what the store holds when it arrives.
+    struct Case {
+        const char* name;
+        std::function<void(RecordLibraryStore&)> beforeRead;
+        std::function<void(RecordLibraryStore&)> whileReading;
+        qsizetype records;
+        int jazzRecords;   // the cache's custom genre moves album 1 there
+    };
+    const auto byTrack = [](RecordLibraryStore& s) { s.setGroupingMode(BrowseGroupingMode::byTrack); };
+    const auto search = [](RecordLibraryStore& s) { s.setSearchQuery(QStringLiteral("song 1")); };
+    const auto none = [](RecordLibraryStore&) {};
+    const Case cases[] = {{"albums", none, none, 3, 1},
+                          {"tracks from the start", byTrack, none, 30, 10},
+                          {"tracks chosen while reading", none, byTrack, 30, 10},
+                          {"search typed while reading", none, search, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome caseHome;
+        test::FakeStoreServices caseServices;
+        caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey,
+                                           rawValue(LibraryBackend::localFiles));
+        writeCache(LibraryBackend::localFiles, cachedShelf());
+        test::HeldExecutor caseReads;
+        RecordLibraryStore::Dependencies dependencies = caseServices.dependencies();
+        dependencies.cacheReads = &caseReads;
+        RecordLibraryStore store(dependencies);
+        c.beforeRead(store);
+        caseReads.runAll();
+        c.whileReading(store);
+
+        QSignalSpy displayed(&store, &RecordLibraryStore::displayItemsChanged);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(store.isLoading());
+        EXPECT_EQ(displayed.count(), 1);
+        const QList<RecordAlbumItem> adopted = store.allDisplayItems();
+        const QHash<GenreShelf, int> counts = store.genreCountCache();
+        const QList<FavoriteArtistShelf> favourites = store.topFavoriteArtists();
+        const QList<RecordAlbumItem> shown = store.filteredItems();
+        EXPECT_EQ(adopted.size(), c.records);
+        EXPECT_EQ(counts.value(GenreShelf::jazzSoul), c.jazzRecords);
+        EXPECT_FALSE(favourites.isEmpty());
+
+        store.rebuildDisplayItems();
+        EXPECT_EQ(adopted, store.allDisplayItems());
+        EXPECT_EQ(counts, store.genreCountCache());
+        EXPECT_EQ(favourites, store.topFavoriteArtists());
+        EXPECT_EQ(shown, store.filteredItems());
+    }
+}
+
 TEST_F(RecordLibraryStoreLoadingTest, RefreshesAndSyncsAskedWhileLoadingRunOnTheLoadedShelf)
 {
     chooseBackend(LibraryBackend::appleMusic);
