@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace halvane;
 
 namespace {
@@ -234,6 +236,59 @@ TEST_F(RecordLibraryStoreTest, LoadingACacheRebuildsTheShelfOnce)
     EXPECT_EQ(genresChanged.count(), 1);
     EXPECT_EQ(seenByTracksSignal, GenreShelf::folk);
     EXPECT_EQ(store->genreCountCache().value(GenreShelf::folk), 1);
+}
+
+TEST_F(RecordLibraryStoreTest, RecordsReadTheirOwnTracksAcrossTrackListChanges)
+{
+    // Every record of the shown shelf holds exactly the tracks of its key, in list order.
+    const auto expectRecordsMatch = [](const RecordLibraryStore& store) {
+        qsizetype shelved = 0;
+        for (const RecordAlbumItem& record : store.filteredItems()) {
+            QList<LibraryTrack> expected;
+            for (const LibraryTrack& track : store.tracks()) {
+                const bool belongs = store.groupingMode() == BrowseGroupingMode::byTrack ? track.id == record.id
+                                                                                        : albumKey(track) == record.id;
+                if (belongs)
+                    expected.append(track);
+            }
+            EXPECT_EQ(record.tracks.toList(), expected) << record.id.toStdString();
+            shelved += record.tracks.size();
+        }
+        EXPECT_EQ(shelved, store.tracks().size());
+    };
+    const auto store = services.makeStore();
+    // Albums interleaved, so that records pick their tracks from all over the list.
+    QList<LibraryTrack> tracks;
+    for (int i = 0; i < 12; ++i)
+        tracks.append(makeTrack(QString::number(i), QStringLiteral("Album %1").arg(i % 3)));
+    store->setTracks(tracks);
+    const QList<RecordAlbumItem> before = store->filteredItems();
+    expectRecordsMatch(*store);
+
+    // A rescan: tracks renamed, one gone, the order turned round.
+    QList<LibraryTrack> rescanned = tracks;
+    std::reverse(rescanned.begin(), rescanned.end());
+    rescanned.removeAt(4);
+    for (LibraryTrack& track : rescanned)
+        track.title += QStringLiteral(" (new)");
+    store->setTracks(rescanned);
+    expectRecordsMatch(*store);
+    EXPECT_EQ(store->filteredItems().at(0).id, QStringLiteral("Album 2::Ann"));
+    store->setGroupingMode(BrowseGroupingMode::byTrack);
+    expectRecordsMatch(*store);
+    store->setGroupingMode(BrowseGroupingMode::byAlbum);
+
+    // A genre update changes the store's list in place.
+    store->applyGenreUpdates({{QStringLiteral("Album 1::Ann"), GenreShelf::rock}});
+    expectRecordsMatch(*store);
+    EXPECT_EQ(store->filteredItems().at(1).tracks.first().genre, GenreShelf::rock);
+
+    // Records taken before the changes still read the tracks they were made of.
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_EQ(before.at(1).tracks.size(), 4);
+    EXPECT_EQ(before.at(1).tracks.at(1).id, QStringLiteral("4"));
+    EXPECT_EQ(before.at(1).tracks.at(1).title, QStringLiteral("Song 4"));
+    EXPECT_EQ(before.at(1).tracks.first().genre, GenreShelf::pop);
 }
 
 TEST_F(RecordLibraryStoreTest, SavesOnAWorkerReachTheDiskInOrderAndLoadsSeeTheLatest)
