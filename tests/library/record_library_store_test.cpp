@@ -351,6 +351,26 @@ protected:
     test::HeldExecutor reads;
 };
 
+// A home of its own whose store starts on `backend` with its read held, for
+// tables of loads.
+struct LoadingCase {
+    explicit LoadingCase(LibraryBackend backend)
+    {
+        services.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
+    }
+
+    std::unique_ptr<RecordLibraryStore> makeStore()
+    {
+        RecordLibraryStore::Dependencies dependencies = services.dependencies();
+        dependencies.cacheReads = &reads;
+        return std::make_unique<RecordLibraryStore>(dependencies);
+    }
+
+    test::TempHome home;
+    test::FakeStoreServices services;
+    test::HeldExecutor reads;
+};
+
 } // namespace
 
 TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMeanwhileKeepsThem)
@@ -414,17 +434,12 @@ TEST_F(RecordLibraryStoreLoadingTest, TheShelfBuiltOnTheWorkerIsWhatARebuildGive
                           {"search typed while reading", none, search, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempHome caseHome;
-        test::FakeStoreServices caseServices;
-        caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey,
-                                           rawValue(LibraryBackend::localFiles));
+        LoadingCase load(LibraryBackend::localFiles);
         writeCache(LibraryBackend::localFiles, cachedShelf());
-        test::HeldExecutor caseReads;
-        RecordLibraryStore::Dependencies dependencies = caseServices.dependencies();
-        dependencies.cacheReads = &caseReads;
-        RecordLibraryStore store(dependencies);
+        const auto loading = load.makeStore();
+        RecordLibraryStore& store = *loading;
         c.beforeRead(store);
-        caseReads.runAll();
+        load.reads.runAll();
         c.whileReading(store);
 
         QSignalSpy displayed(&store, &RecordLibraryStore::displayItemsChanged);
@@ -481,26 +496,21 @@ TEST_F(RecordLibraryStoreLoadingTest, AnUnreadableCacheEndsLoadingEmptyAndIsKept
                           {"wrong shape", QByteArray("{\"tracks\": 7}")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempHome caseHome;
-        test::FakeStoreServices caseServices;
-        caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey,
-                                           rawValue(LibraryBackend::spotify));
+        LoadingCase load(LibraryBackend::spotify);
         const QString file = LibraryCacheFile::location(LibraryBackend::spotify);
         if (c.bytes) {
             ASSERT_TRUE(AtomicFile::write(file, *c.bytes));
         }
-        test::HeldExecutor caseReads;
-        RecordLibraryStore::Dependencies dependencies = caseServices.dependencies();
-        dependencies.cacheReads = &caseReads;
-        RecordLibraryStore store(dependencies);
+        const auto loading = load.makeStore();
+        RecordLibraryStore& store = *loading;
 
         store.saveCache();
-        caseReads.runAll();
+        load.reads.runAll();
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(store.isLoading());
         EXPECT_TRUE(store.tracks().isEmpty());
         EXPECT_EQ(store.syncProgressText(), QString());
-        EXPECT_TRUE(caseServices.lyrics.calls.isEmpty());
+        EXPECT_TRUE(load.services.lyrics.calls.isEmpty());
         // The save asked while loading had nothing of the file's to keep: dropped.
         EXPECT_EQ(QFile::exists(file), c.bytes.has_value());
         if (c.bytes) {
