@@ -4,6 +4,8 @@
 #include "platform/app_notifications.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
+#include "platform/executor.h"
+#include "platform/heap_retention.h"
 #include "platform/installed.h"
 #include "platform/media_player.h"
 #include "platform/preferences.h"
@@ -17,10 +19,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace halvane {
 
 namespace {
+
+// How long after the start-up load its freed memory is handed back.
+constexpr int kHeapSettleMs = 1000;
 
 LocalMusicLibraryProvider::Dependencies localMusicDependencies(FolderPicker& folderPicker)
 {
@@ -115,6 +121,18 @@ void CompositionRoot::Objects::wire()
     sources.activate(store.backend());
     QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext,
                      [this] { sources.activate(store.backend()); });
+    // What the start-up load and the first frames freed goes back to the
+    // system once the shelf is in; the trim runs on a worker, away from the
+    // GUI thread's next frames.
+    QObject::connect(
+        &store, &RecordLibraryStore::isLoadingChanged, &quitContext,
+        [this] {
+            if (!store.isLoading())
+                QTimer::singleShot(kHeapSettleMs, &quitContext, [] {
+                    Executor::background().post([] { HeapRetention::releaseFreedMemory(); });
+                });
+        },
+        Qt::SingleShotConnection);
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {

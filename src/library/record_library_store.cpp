@@ -231,18 +231,30 @@ QString RecordLibraryStore::cacheFileURL() const
 
 void RecordLibraryStore::loadCache()
 {
-    if (const std::optional<PersistedLibraryPayload> payload = m_cache.read(cacheFileURL()))
-        applyCachedShelf(*payload);
+    if (std::optional<PersistedLibraryPayload> payload = m_cache.read(cacheFileURL()))
+        adoptCachedShelf(CachedShelf::build(std::move(*payload), m_groupingMode, m_searchQuery));
 }
 
-void RecordLibraryStore::applyCachedShelf(const PersistedLibraryPayload& payload)
+void RecordLibraryStore::adoptCachedShelf(CachedShelf shelf)
 {
+    const PersistedLibraryPayload& payload = shelf.payload;
     setPlaylists(payload.playlists);
     setSelectedPlaylistId(payload.playlistId);
-    // The custom genres go in first, so that one rebuild (the tracks') covers both.
+    // Tracks and custom genres go in together, so that observers of either
+    // find the records already built from both.
     const bool genresDiffer = !(m_customGenres == payload.customGenres);
+    const bool tracksDiffer = !(m_tracks == payload.tracks);
     m_customGenres = payload.customGenres;
-    setTracks(payload.tracks);
+    m_tracks = payload.tracks;
+    m_builder = std::move(shelf.builder);
+    if (shelf.mode == m_groupingMode && shelf.searchQuery == m_searchQuery) {
+        m_shelf = std::move(shelf.contents);
+        applyFilters();
+    } else {
+        rebuildDisplayItems();
+    }
+    if (tracksDiffer)
+        Q_EMIT tracksChanged();
     if (genresDiffer)
         Q_EMIT customGenresChanged();
     setLastSyncedAt(payload.syncedAt.isValid() ? std::optional(payload.syncedAt) : std::nullopt);

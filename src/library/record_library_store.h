@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/browse_grouping_mode.h"
+#include "library/cached_shelf.h"
 #include "library/genre_lookup.h"
 #include "library/library_cache.h"
 #include "library/library_sync_host.h"
@@ -21,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSettings;
@@ -295,14 +297,15 @@ Q_SIGNALS:
 
 private:
     void startNewSession() { ++m_session; }
-    // Puts a cache file's shelf in place with one rebuild.
-    void applyCachedShelf(const PersistedLibraryPayload& payload);
+    // Puts a cache file's shelf in place: its built records when they were
+    // built for the current grouping and search, else after one rebuild.
+    void adoptCachedShelf(CachedShelf shelf);
 
     // --- the start-up load (record_library_store_loading.cpp)
     void loadCacheOn(Executor& executor);
-    // Applies the read of load `run` unless it was abandoned, then runs
-    // what waited for it.
-    void finishLoading(quint64 run, const std::optional<PersistedLibraryPayload>& payload);
+    // Adopts the shelf of load `run` (none: no readable file) unless the
+    // load was abandoned, then runs what waited for it.
+    void finishLoading(quint64 run, std::shared_ptr<CachedShelf> shelf);
     // Ends the load without its result, dropping what waited for it.
     void abandonLoading();
     // While loading, keeps `action` for after the load and answers true.

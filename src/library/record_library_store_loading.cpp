@@ -1,6 +1,6 @@
-// The record store's start-up load: the cache file is read and decoded on a
-// worker while the first frame paints, and whatever needs the shelf (a
-// session refresh, a sync, a save) waits for it.
+// The record store's start-up load: the cache file is read, decoded and
+// shelved on a worker while the first frame paints, and whatever needs the
+// shelf (a session refresh, a sync, a save) waits for it.
 #include "library/record_library_store.h"
 
 #include "platform/executor.h"
@@ -14,24 +14,31 @@ void RecordLibraryStore::loadCacheOn(Executor& executor)
     const quint64 run = ++m_loadRun;
     setIsLoading(true);
     const QPointer<RecordLibraryStore> store(this);
-    m_cache.readOn(executor, cacheFileURL(), [store, run](std::optional<PersistedLibraryPayload> payload) {
-        postToMainThread([store, run, payload = std::move(payload)] {
-            if (store)
-                store->finishLoading(run, payload);
-        });
-    });
+    // The records are built for the grouping and search of now; should they
+    // change before the shelf arrives, the adoption rebuilds.
+    m_cache.readOn(executor, cacheFileURL(),
+                   [store, run, mode = m_groupingMode, query = m_searchQuery](std::optional<PersistedLibraryPayload> payload) {
+                       std::shared_ptr<CachedShelf> shelf;
+                       if (payload)
+                           shelf = std::make_shared<CachedShelf>(CachedShelf::build(std::move(*payload), mode, query));
+                       postToMainThread([store, run, shelf = std::move(shelf)] {
+                           if (store)
+                               store->finishLoading(run, shelf);
+                       });
+                   });
 }
 
-void RecordLibraryStore::finishLoading(quint64 run, const std::optional<PersistedLibraryPayload>& payload)
+void RecordLibraryStore::finishLoading(quint64 run, std::shared_ptr<CachedShelf> shelf)
 {
     if (run != m_loadRun || !m_isLoading)
         return;
     // The shelf is in place before anyone hears that loading ended, so the
     // stage goes from its loading look straight to the records.
-    if (payload)
-        applyCachedShelf(*payload);
+    const bool found = shelf != nullptr;
+    if (shelf)
+        adoptCachedShelf(std::move(*shelf));
     m_isLoading = false;
-    const bool save = std::exchange(m_saveAfterLoad, false) && payload;
+    const bool save = std::exchange(m_saveAfterLoad, false) && found;
     const QList<std::function<void()>> waiting = std::exchange(m_afterLoad, {});
     if (save)
         saveCache();

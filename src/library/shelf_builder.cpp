@@ -201,7 +201,8 @@ ShelfContents ShelfBuilder::build(const CustomGenres& customGenres, BrowseGroupi
             const RecordAlbumItem* previous = last < 0 ? nullptr : &contents.allDisplayItems.at(last);
             const bool sameSubtitle = previous && previous->tracks.first().artist == track.artist
                 && previous->tracks.first().albumName == track.albumName;
-            contents.allDisplayItems.append(trackItem(track, customOfGroup.at(group).value_or(track.genre),
+            contents.allDisplayItems.append(trackItem(RecordTracks::run(m_tracks, i, 1),
+                                                      customOfGroup.at(group).value_or(track.genre),
                                                       sameSubtitle ? previous->subtitle : trackSubtitle(track)));
             recordMasks.append(m_favoriteMask.at(i));
         }
@@ -230,15 +231,15 @@ ShelfContents ShelfBuilder::build(const CustomGenres& customGenres, BrowseGroupi
         const qsizetype albumCount = albumStart.size() - 1;
         contents.allDisplayItems.reserve(albumCount);
         recordMasks.reserve(albumCount);
+        // Each record refers to its run of `ordered` in the shared track list.
         for (qsizetype a = 0; a < albumCount; ++a) {
-            QList<LibraryTrack> group;
-            group.reserve(albumStart.at(a + 1) - albumStart.at(a));
+            const int start = albumStart.at(a);
+            const int end = albumStart.at(a + 1);
             quint8 mask = 0;
-            for (int k = albumStart.at(a); k < albumStart.at(a + 1); ++k) {
-                group.append(m_tracks.at(ordered.at(k)));
+            for (int k = start; k < end; ++k)
                 mask |= m_favoriteMask.at(ordered.at(k));
-            }
-            contents.allDisplayItems.append(*makeAlbumItem(m_groupKeys.at(m_albumGroup.at(ordered.at(albumStart.at(a)))), group,
+            contents.allDisplayItems.append(*makeAlbumItem(m_groupKeys.at(m_albumGroup.at(ordered.at(start))),
+                                                           RecordTracks::picked(m_tracks, ordered, start, end - start),
                                                            customGenres));
             recordMasks.append(mask);
         }
@@ -285,7 +286,7 @@ QList<RecordAlbumItem> ShelfBuilder::filter(const QList<RecordAlbumItem>& items,
     return shown;
 }
 
-std::optional<RecordAlbumItem> ShelfBuilder::makeAlbumItem(const QString& key, const QList<LibraryTrack>& group,
+std::optional<RecordAlbumItem> ShelfBuilder::makeAlbumItem(const QString& key, const RecordTracks& group,
                                                            const CustomGenres& customGenres)
 {
     if (group.isEmpty())
@@ -315,7 +316,7 @@ std::optional<RecordAlbumItem> ShelfBuilder::makeAlbumItem(const QString& key, c
 
 RecordAlbumItem ShelfBuilder::makeTrackItem(const LibraryTrack& track, const CustomGenres& customGenres)
 {
-    return trackItem(track, customGenres.value(albumKey(track), track.genre), trackSubtitle(track));
+    return trackItem({track}, customGenres.value(albumKey(track), track.genre), trackSubtitle(track));
 }
 
 QString ShelfBuilder::trackSubtitle(const LibraryTrack& track)
@@ -323,8 +324,9 @@ QString ShelfBuilder::trackSubtitle(const LibraryTrack& track)
     return track.artist + QStringLiteral(" · ") + track.albumName;
 }
 
-RecordAlbumItem ShelfBuilder::trackItem(const LibraryTrack& track, GenreShelf genre, QString subtitle)
+RecordAlbumItem ShelfBuilder::trackItem(RecordTracks tracks, GenreShelf genre, QString subtitle)
 {
+    const LibraryTrack& track = tracks.first();
     RecordAlbumItem item;
     item.id = track.id;
     item.title = track.title;
@@ -332,8 +334,8 @@ RecordAlbumItem ShelfBuilder::trackItem(const LibraryTrack& track, GenreShelf ge
     item.coverURL = track.coverURL;
     item.qualityTag = track.qualityTag;
     item.genre = genre;
-    item.tracks = {track};
     item.latestAddTime = track.addTime;
+    item.tracks = std::move(tracks);
     return item;
 }
 

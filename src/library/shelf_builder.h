@@ -51,7 +51,7 @@ public:
     static QString primaryArtistName(const QString& artist);
 
     // A record of the tracks of one album key, in shelf order; none for no tracks.
-    static std::optional<RecordAlbumItem> makeAlbumItem(const QString& key, const QList<LibraryTrack>& group,
+    static std::optional<RecordAlbumItem> makeAlbumItem(const QString& key, const RecordTracks& group,
                                                         const CustomGenres& customGenres);
     static RecordAlbumItem makeTrackItem(const LibraryTrack& track, const CustomGenres& customGenres);
 
@@ -59,7 +59,7 @@ public:
     static bool itemMatchesArtist(const RecordAlbumItem& item, const QString& name);
 
 private:
-    static RecordAlbumItem trackItem(const LibraryTrack& track, GenreShelf genre, QString subtitle);
+    static RecordAlbumItem trackItem(RecordTracks track, GenreShelf genre, QString subtitle);
     static QString trackSubtitle(const LibraryTrack& track);
     QList<int> shownTrackIndices(const QString& query);
     // Per album group: the custom genre of its key, if the user chose one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/library_track.h"
+#include "model/record_tracks.h"
 
 #include <QList>
 
@@ -14,7 +15,7 @@ struct RecordAlbumItem {
     std::optional<QString> coverURL;
     std::optional<QString> qualityTag;
     GenreShelf genre = GenreShelf::pop;
-    QList<LibraryTrack> tracks;
+    RecordTracks tracks;        // shares the shelf's track list
     qint64 latestAddTime = 0;
 
     bool operator==(const RecordAlbumItem&) const = default;

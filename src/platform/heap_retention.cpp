@@ -15,4 +15,11 @@ bool HeapRetention::keepFreedMemoryForReuse()
 #endif
 }
 
+void HeapRetention::releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 } // namespace halvane

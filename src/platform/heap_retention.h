@@ -17,6 +17,10 @@ public:
 
     // Sets the pad; false when the C library refused (or is not glibc).
     static bool keepFreedMemoryForReuse();
+    // Hands the free memory of every heap back to the system at once, pad
+    // or not (after a burst of work that will not come again soon, such as
+    // the start-up load). Safe from any thread.
+    static void releaseFreedMemory();
 };
 
 } // namespace halvane

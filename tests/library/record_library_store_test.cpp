@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace halvane;
 
 namespace {
@@ -236,6 +238,59 @@ TEST_F(RecordLibraryStoreTest, LoadingACacheRebuildsTheShelfOnce)
     EXPECT_EQ(store->genreCountCache().value(GenreShelf::folk), 1);
 }
 
+TEST_F(RecordLibraryStoreTest, RecordsReadTheirOwnTracksAcrossTrackListChanges)
+{
+    // Every record of the shown shelf holds exactly the tracks of its key, in list order.
+    const auto expectRecordsMatch = [](const RecordLibraryStore& store) {
+        qsizetype shelved = 0;
+        for (const RecordAlbumItem& record : store.filteredItems()) {
+            QList<LibraryTrack> expected;
+            for (const LibraryTrack& track : store.tracks()) {
+                const bool belongs = store.groupingMode() == BrowseGroupingMode::byTrack ? track.id == record.id
+                                                                                        : albumKey(track) == record.id;
+                if (belongs)
+                    expected.append(track);
+            }
+            EXPECT_EQ(record.tracks.toList(), expected) << record.id.toStdString();
+            shelved += record.tracks.size();
+        }
+        EXPECT_EQ(shelved, store.tracks().size());
+    };
+    const auto store = services.makeStore();
+    // Albums interleaved, so that records pick their tracks from all over the list.
+    QList<LibraryTrack> tracks;
+    for (int i = 0; i < 12; ++i)
+        tracks.append(makeTrack(QString::number(i), QStringLiteral("Album %1").arg(i % 3)));
+    store->setTracks(tracks);
+    const QList<RecordAlbumItem> before = store->filteredItems();
+    expectRecordsMatch(*store);
+
+    // A rescan: tracks renamed, one gone, the order turned round.
+    QList<LibraryTrack> rescanned = tracks;
+    std::reverse(rescanned.begin(), rescanned.end());
+    rescanned.removeAt(4);
+    for (LibraryTrack& track : rescanned)
+        track.title += QStringLiteral(" (new)");
+    store->setTracks(rescanned);
+    expectRecordsMatch(*store);
+    EXPECT_EQ(store->filteredItems().at(0).id, QStringLiteral("Album 2::Ann"));
+    store->setGroupingMode(BrowseGroupingMode::byTrack);
+    expectRecordsMatch(*store);
+    store->setGroupingMode(BrowseGroupingMode::byAlbum);
+
+    // A genre update changes the store's list in place.
+    store->applyGenreUpdates({{QStringLiteral("Album 1::Ann"), GenreShelf::rock}});
+    expectRecordsMatch(*store);
+    EXPECT_EQ(store->filteredItems().at(1).tracks.first().genre, GenreShelf::rock);
+
+    // Records taken before the changes still read the tracks they were made of.
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_EQ(before.at(1).tracks.size(), 4);
+    EXPECT_EQ(before.at(1).tracks.at(1).id, QStringLiteral("4"));
+    EXPECT_EQ(before.at(1).tracks.at(1).title, QStringLiteral("Song 4"));
+    EXPECT_EQ(before.at(1).tracks.first().genre, GenreShelf::pop);
+}
+
 TEST_F(RecordLibraryStoreTest, SavesOnAWorkerReachTheDiskInOrderAndLoadsSeeTheLatest)
 {
     chooseBackend(LibraryBackend::localFiles);
@@ -296,6 +351,26 @@ protected:
     test::HeldExecutor reads;
 };
 
+// A home of its own whose store starts on `backend` with its read held, for
+// tables of loads.
+struct LoadingCase {
+    explicit LoadingCase(LibraryBackend backend)
+    {
+        services.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey, rawValue(backend));
+    }
+
+    std::unique_ptr<RecordLibraryStore> makeStore()
+    {
+        RecordLibraryStore::Dependencies dependencies = services.dependencies();
+        dependencies.cacheReads = &reads;
+        return std::make_unique<RecordLibraryStore>(dependencies);
+    }
+
+    test::TempHome home;
+    test::FakeStoreServices services;
+    test::HeldExecutor reads;
+};
+
 } // namespace
 
 TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMeanwhileKeepsThem)
@@ -339,6 +414,54 @@ TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMean
     EXPECT_EQ(saved->syncedAt, cachedShelf().syncedAt);
 }
 
+TEST_F(RecordLibraryStoreLoadingTest, TheShelfBuiltOnTheWorkerIsWhatARebuildGives)
+{
+    // Grouping and search as they are when the read starts, or changed while
+    // it runs: the adopted shelf follows what the store holds when it arrives.
+    struct Case {
+        const char* name;
+        std::function<void(RecordLibraryStore&)> beforeRead;
+        std::function<void(RecordLibraryStore&)> whileReading;
+        qsizetype records;
+        int jazzRecords;   // the cache's custom genre moves album 1 there
+    };
+    const auto byTrack = [](RecordLibraryStore& s) { s.setGroupingMode(BrowseGroupingMode::byTrack); };
+    const auto search = [](RecordLibraryStore& s) { s.setSearchQuery(QStringLiteral("song 1")); };
+    const auto none = [](RecordLibraryStore&) {};
+    const Case cases[] = {{"albums", none, none, 3, 1},
+                          {"tracks from the start", byTrack, none, 30, 10},
+                          {"tracks chosen while reading", none, byTrack, 30, 10},
+                          {"search typed while reading", none, search, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadingCase load(LibraryBackend::localFiles);
+        writeCache(LibraryBackend::localFiles, cachedShelf());
+        const auto loading = load.makeStore();
+        RecordLibraryStore& store = *loading;
+        c.beforeRead(store);
+        load.reads.runAll();
+        c.whileReading(store);
+
+        QSignalSpy displayed(&store, &RecordLibraryStore::displayItemsChanged);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(store.isLoading());
+        EXPECT_EQ(displayed.count(), 1);
+        const QList<RecordAlbumItem> adopted = store.allDisplayItems();
+        const QHash<GenreShelf, int> counts = store.genreCountCache();
+        const QList<FavoriteArtistShelf> favourites = store.topFavoriteArtists();
+        const QList<RecordAlbumItem> shown = store.filteredItems();
+        EXPECT_EQ(adopted.size(), c.records);
+        EXPECT_EQ(counts.value(GenreShelf::jazzSoul), c.jazzRecords);
+        EXPECT_FALSE(favourites.isEmpty());
+
+        store.rebuildDisplayItems();
+        EXPECT_EQ(adopted, store.allDisplayItems());
+        EXPECT_EQ(counts, store.genreCountCache());
+        EXPECT_EQ(favourites, store.topFavoriteArtists());
+        EXPECT_EQ(shown, store.filteredItems());
+    }
+}
+
 TEST_F(RecordLibraryStoreLoadingTest, RefreshesAndSyncsAskedWhileLoadingRunOnTheLoadedShelf)
 {
     chooseBackend(LibraryBackend::appleMusic);
@@ -373,26 +496,21 @@ TEST_F(RecordLibraryStoreLoadingTest, AnUnreadableCacheEndsLoadingEmptyAndIsKept
                           {"wrong shape", QByteArray("{\"tracks\": 7}")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempHome caseHome;
-        test::FakeStoreServices caseServices;
-        caseServices.preferences->setValue(RecordLibraryStore::kBackendPreferenceKey,
-                                           rawValue(LibraryBackend::spotify));
+        LoadingCase load(LibraryBackend::spotify);
         const QString file = LibraryCacheFile::location(LibraryBackend::spotify);
         if (c.bytes) {
             ASSERT_TRUE(AtomicFile::write(file, *c.bytes));
         }
-        test::HeldExecutor caseReads;
-        RecordLibraryStore::Dependencies dependencies = caseServices.dependencies();
-        dependencies.cacheReads = &caseReads;
-        RecordLibraryStore store(dependencies);
+        const auto loading = load.makeStore();
+        RecordLibraryStore& store = *loading;
 
         store.saveCache();
-        caseReads.runAll();
+        load.reads.runAll();
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(store.isLoading());
         EXPECT_TRUE(store.tracks().isEmpty());
         EXPECT_EQ(store.syncProgressText(), QString());
-        EXPECT_TRUE(caseServices.lyrics.calls.isEmpty());
+        EXPECT_TRUE(load.services.lyrics.calls.isEmpty());
         // The save asked while loading had nothing of the file's to keep: dropped.
         EXPECT_EQ(QFile::exists(file), c.bytes.has_value());
         if (c.bytes) {
