@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace halvane::test {
 namespace {
 
@@ -360,6 +363,26 @@ TEST_F(ShopStagePiecesTest, TheTurningDiscRepaintsOnlyItsVisiblePart)
     scheduler.advance(10 * NowPlayingRecordView::kDiscFrameMs);
     turn();
     EXPECT_TRUE((log.painted.value(&record) - tabs).isEmpty());
+}
+
+TEST_F(ShopStagePiecesTest, TheDiscTurnsOnceInTenSecondsAtTwentyFramesASecond)
+{
+    playRecord3(true);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    test::PaintLog log({&record});
+    const double before = record.discAngle();
+    for (int ms = 0; ms < 1000; ms += 10) {
+        scheduler.advance(10);
+        turn();
+    }
+    // Fewer frames, the same angular speed: 36° a second.
+    EXPECT_NEAR(std::fmod(record.discAngle() - before + 360, 360), 36, 1e-6);
+    const QList<QRegion> frames = log.frames.value(&record);
+    const auto turning = std::count_if(frames.cbegin(), frames.cend(),
+                                       [&](const QRegion& r) { return r.intersects(record.turningRect()); });
+    EXPECT_NEAR(turning, 20, 1);
 }
 
 TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks) { expectEveryLyricTapSeeks(); }

@@ -1,0 +1,113 @@
+#include "ui_kit/turned_picture.h"
+
+#include <QConicalGradient>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace halvane {
+namespace {
+
+constexpr double kTurnedDiameter = 120;
+
+// A round picture whose turn shows: a conical sweep, a bright spoke and an
+// off-centre dot, inside the transparent rim.
+QPixmap turnablePicture(qreal dpr)
+{
+    QPixmap picture(TurnedPicture::pixelSize(kTurnedDiameter, dpr));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(TurnedPicture::kRim, TurnedPicture::kRim);
+    const QRectF disc(0, 0, kTurnedDiameter, kTurnedDiameter);
+    QConicalGradient sweep(disc.center(), 30);
+    sweep.setColorAt(0, QColor(20, 20, 30));
+    sweep.setColorAt(0.5, QColor(230, 80, 60));
+    sweep.setColorAt(1, QColor(20, 20, 30));
+    p.setPen(Qt::NoPen);
+    p.setBrush(sweep);
+    p.drawEllipse(disc);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(disc.center(), disc.center() + QPointF(kTurnedDiameter / 2 - 6, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 200, 120));
+    p.drawEllipse(QRectF(20, 30, 14, 14));
+    return picture;
+}
+
+QImage canvas(qreal dpr)
+{
+    QImage image(QSize(180, 170) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(QColor(200, 215, 235));
+    return image;
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// Every angle, at whole and fractional pixel ratios, with and without a clip
+// of the painter's own: the banded draw gives what one antialiased, smoothly
+// sampled transformed draw gives, and stays inside the clip. The sampler's
+// fixed-point steps start where a span starts, so a few pixels differ by a
+// few levels; a missing or doubled row, or a hard edge, differs by far more.
+TEST(TurnedPictureTest, LooksLikeOneSmoothTransformedDraw)
+{
+    const QPointF centre(92.3, 80.6);
+    for (const qreal dpr : {1.0, 2.0, 1.5}) {
+        const QPixmap picture = turnablePicture(dpr);
+        for (const double degrees : {0.0, 17.3, 90.0, 233.7}) {
+            for (const bool clipped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "dpr " << dpr << ", " << degrees << "°, clipped " << clipped);
+                const QRect clip(60, 40, 70, 90);
+                QImage expected = canvas(dpr);
+                {
+                    QPainter p(&expected);
+                    if (clipped)
+                        p.setClipRect(clip);
+                    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                    p.translate(centre);
+                    p.rotate(degrees);
+                    p.drawPixmap(QPointF(-picture.width() / (2 * dpr), -picture.height() / (2 * dpr)), picture);
+                }
+                QImage drawn = canvas(dpr);
+                {
+                    QPainter p(&drawn);
+                    if (clipped)
+                        p.setClipRect(clip);
+                    TurnedPicture::draw(p, picture, centre, degrees);
+                    EXPECT_FALSE(p.testRenderHint(QPainter::SmoothPixmapTransform)) << "the painter's hints restored";
+                }
+                EXPECT_LE(largestDifference(expected, drawn), 24);
+                EXPECT_NE(drawn, canvas(dpr)) << "drew nothing";
+            }
+        }
+    }
+}
+
+TEST(TurnedPictureTest, PixelSizeLeavesTheRimOnEverySide)
+{
+    EXPECT_EQ(TurnedPicture::pixelSize(268, 1), QSize(272, 272));
+    EXPECT_EQ(TurnedPicture::pixelSize(268, 2), QSize(544, 544));
+    EXPECT_EQ(TurnedPicture::pixelSize(100.5, 1.5), QSize(157, 157));   // rounded up, never cut
+}
+
+} // namespace
+} // namespace halvane
