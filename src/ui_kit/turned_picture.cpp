@@ -1,5 +1,7 @@
 #include "ui_kit/turned_picture.h"
 
+#include "ui_kit/banded_paint.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -8,8 +10,7 @@
 namespace halvane::TurnedPicture {
 
 namespace {
-// Device rows per band: the raster engine keeps a fill of fewer spans than
-// about a hundred on the calling thread.
+// Device rows per band: one span each (the edge is not antialiased).
 constexpr int kBandRows = 64;
 } // namespace
 
@@ -23,19 +24,14 @@ void draw(QPainter& painter, const QPixmap& picture, QPointF centre, double degr
 {
     const QSizeF size = picture.deviceIndependentSize();
     const QRect painted = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).toAlignedRect();
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int band = qMax(1, int(kBandRows / dpr));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int top = painted.top(); top <= painted.bottom(); top += band) {
-        painter.save();
-        painter.setClipRect(QRect(painted.left(), top, painted.width(), band), Qt::IntersectClip);
+    paintInBands(painter, painted, kBandRows, [&] {
         painter.translate(centre);
         painter.rotate(degrees);
         painter.drawPixmap(QPointF(-size.width() / 2, -size.height() / 2), picture);
-        painter.restore();
-    }
+    });
     painter.restore();
 }
 

@@ -18,10 +18,8 @@ QSize pixelSize(double diameter, qreal dpr);
 // Draws a round picture (everything outside its inscribed circle is
 // transparent, kRim included) centred on `centre`, turned clockwise by
 // `degrees`, smoothly sampled: what one antialiased transformed draw gives.
-// The raster engine hands a fill of many scanlines to Qt's thread pool; for
-// a picture turned on every frame, waking the pool costs more than it saves,
-// so the picture is drawn in bands of a few dozen rows and without edge
-// antialiasing (the transparent rim already fades the edge).
+// It is drawn in bands (see paintInBands) and without edge antialiasing (the
+// transparent rim already fades the edge), on the calling thread.
 void draw(QPainter& painter, const QPixmap& picture, QPointF centre, double degrees);
 
 } // namespace halvane::TurnedPicture

@@ -1,6 +1,9 @@
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/turned_picture.h"
 
 #include <QConicalGradient>
+#include <QLinearGradient>
+#include <QPainterPath>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -107,6 +110,37 @@ TEST(TurnedPictureTest, PixelSizeLeavesTheRimOnEverySide)
     EXPECT_EQ(TurnedPicture::pixelSize(268, 1), QSize(272, 272));
     EXPECT_EQ(TurnedPicture::pixelSize(268, 2), QSize(544, 544));
     EXPECT_EQ(TurnedPicture::pixelSize(100.5, 1.5), QSize(157, 157));   // rounded up, never cut
+}
+
+// An antialiased shape filled band by band is the shape filled at once, at
+// whole and fractional pixel ratios, inside a clip of the painter's own too.
+TEST(BandedPaintTest, BandsMeetWithoutASeam)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(10.3, 8.7, 61.4, 47.9), 9, 9);
+    shape.addEllipse(QRectF(30.5, 20.25, 70, 33));
+    QLinearGradient fill(0, 8, 0, 60);
+    fill.setColorAt(0, QColor(240, 90, 60, 200));
+    fill.setColorAt(1, QColor(40, 180, 120, 255));
+    for (const qreal dpr : {1.0, 2.0, 1.5}) {
+        for (const bool clipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dpr " << dpr << ", clipped " << clipped);
+            const auto paint = [&](bool banded) {
+                QImage image = canvas(dpr);
+                QPainter p(&image);
+                if (clipped)
+                    p.setClipRect(QRect(20, 15, 50, 30));
+                p.setRenderHint(QPainter::Antialiasing);
+                const auto fillShape = [&] { p.fillPath(shape, fill); };
+                if (banded)
+                    paintInBands(p, QRect(0, 0, 120, 70), 12, fillShape);
+                else
+                    fillShape();
+                return image;
+            };
+            EXPECT_LE(largestDifference(paint(false), paint(true)), 1);
+        }
+    }
 }
 
 } // namespace
