@@ -95,6 +95,33 @@ TEST_F(CardFacesTest, AlbumCardTimesComeFromTheBackendsSource)
     EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{80, 200}));
 }
 
+TEST_F(CardFacesTest, AlbumCardTimeRowRepaintsOnlyWhenWhatItShowsMoves)
+{
+    services.backend = LibraryBackend::localFiles;
+    services.player.playing = true;
+    services.player.position = 80;
+    services.player.duration = 200;
+    GalleryThemeView card(services, settings, hover, [] {});
+    card.resize(270, 356);
+    card.show();
+    hover.setHovered(true);
+    QCoreApplication::processEvents();
+    CoverControlsOverlay& controls = *card.controls();
+    test::PaintLog log({&controls});
+    const auto tick = [&](double seconds) {
+        log.painted.clear();
+        services.player.position = seconds;
+        Q_EMIT services.positionChanged();
+        QCoreApplication::processEvents();
+        return log.painted.value(&controls).intersects(controls.timeRowRect().toAlignedRect());
+    };
+    EXPECT_FALSE(tick(80.25)) << "the same second, the fill within its pixel";
+    EXPECT_EQ(controls.times(), (PlaybackTimes::Clock{80.25, 200}));
+    EXPECT_TRUE(tick(81)) << "a new second";
+    EXPECT_TRUE((log.painted.value(&controls) - controls.timeRowRect().toAlignedRect()).isEmpty());
+    EXPECT_TRUE(tick(0.5)) << "back to the start";
+}
+
 namespace {
 
 int largestChannelDifference(const QImage& a, const QImage& b)
