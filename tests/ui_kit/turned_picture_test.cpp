@@ -1,6 +1,8 @@
 #include "ui_kit/banded_paint.h"
 #include "ui_kit/turned_picture.h"
 
+#include "support/ui/image_difference.h"
+
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace halvane {
 namespace {
@@ -51,21 +52,6 @@ QImage canvas(qreal dpr)
     return image;
 }
 
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
-
 // Every angle, at whole and fractional pixel ratios, with and without a clip
 // of the painter's own: the banded draw gives what one antialiased, smoothly
 // sampled transformed draw gives, and stays inside the clip. The sampler's
@@ -98,7 +84,7 @@ TEST(TurnedPictureTest, LooksLikeOneSmoothTransformedDraw)
                     TurnedPicture::draw(p, picture, centre, degrees);
                     EXPECT_FALSE(p.testRenderHint(QPainter::SmoothPixmapTransform)) << "the painter's hints restored";
                 }
-                EXPECT_LE(largestDifference(expected, drawn), 24);
+                EXPECT_LE(test::largestChannelDifference(expected, drawn), 24);
                 EXPECT_NE(drawn, canvas(dpr)) << "drew nothing";
             }
         }
@@ -138,7 +124,7 @@ TEST(BandedPaintTest, BandsMeetWithoutASeam)
                     fillShape();
                 return image;
             };
-            EXPECT_LE(largestDifference(paint(false), paint(true)), 1);
+            EXPECT_LE(test::largestChannelDifference(paint(false), paint(true)), 1);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "widget_test_fixture.h"
 
 #include "support/manual_scheduler.h"
+#include "support/ui/image_difference.h"
 #include "support/ui/paint_log.h"
 
 #include <QPainter>
@@ -122,23 +123,6 @@ TEST_F(CardFacesTest, AlbumCardTimeRowRepaintsOnlyWhenWhatItShowsMoves)
     EXPECT_TRUE(tick(0.5)) << "back to the start";
 }
 
-namespace {
-
-int largestChannelDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return most;
-}
-
-} // namespace
 
 TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
 {
@@ -177,7 +161,7 @@ TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
         loose.render(&painter, bars->pos(), QRegion(), QWidget::DrawChildren);
     }
     ASSERT_EQ(drawn.size(), expected.size());
-    EXPECT_LE(largestChannelDifference(drawn, expected), 1);
+    EXPECT_LE(test::largestChannelDifference(drawn, expected), 1);
 
     // A new look of the card gives the bars a new backdrop.
     const QImage before = bars->backdrop().toImage();
