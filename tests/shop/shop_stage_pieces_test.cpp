@@ -26,6 +26,7 @@
 #include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -363,6 +364,27 @@ TEST_F(ShopStagePiecesTest, TheTurningDiscRepaintsOnlyItsVisiblePart)
     scheduler.advance(10 * NowPlayingRecordView::kDiscFrameMs);
     turn();
     EXPECT_TRUE((log.painted.value(&record) - tabs).isEmpty());
+}
+
+TEST_F(ShopStagePiecesTest, TheClockAloneMovesTheLyricLineAndTheTime)
+{
+    services.readings.player.position = 11;
+    playRecord3(true, lyricLines({0, 10, 20, 30}));
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingTabsView& tabs = page().tabs();
+    ASSERT_EQ(tabs.lyrics().current(), 1);
+    QSignalSpy stateChanges(&view->state(), &ShopViewState::changed);
+    test::PaintLog log({&view->stage(), &tabs});
+    // The source's clock moves on and says nothing else changed.
+    services.readings.player.position = 21;
+    Q_EMIT services.clockChanged();
+    turn();
+    EXPECT_EQ(tabs.lyrics().current(), 2);
+    EXPECT_EQ(bar().progressRow().elapsedText(), QStringLiteral("0:21"));
+    EXPECT_TRUE(stateChanges.isEmpty()) << "nothing but the clock looks again";
+    // Only beneath the moving lines: the tab bar stays as it is.
+    EXPECT_TRUE((log.painted.value(&tabs) - tabs.lyrics().geometry()).isEmpty());
 }
 
 TEST_F(ShopStagePiecesTest, TheDiscTurnsOnceInTenSecondsAtTwentyFramesASecond)
