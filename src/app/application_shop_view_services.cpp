@@ -9,6 +9,16 @@
 
 namespace halvane {
 
+namespace {
+
+PlayerReading withoutClock(PlayerReading reading)
+{
+    reading.position = 0;
+    return reading;
+}
+
+} // namespace
+
 ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QObject* parent)
     : ShopViewServices(parent)
     , m_parts(parts)
@@ -23,8 +33,20 @@ ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QOb
     for (const auto signal : {&MusicController::tracksChanged, &MusicController::currentIndexChanged,
                               &MusicController::isPlayingChanged})
         connect(&parts.music, signal, this, &ShopViewServices::changed);
-    for (const LibraryBackendTraits& row : kLibraryBackendTraits)
-        connect(&parts.sources.of(row.backend).reader(), &PlayerReader::changed, this, &ShopViewServices::changed);
+    connect(&parts.music, &MusicController::positionChanged, this, &ShopViewServices::clockChanged);
+    // A reading that moved only its position is the clock.
+    for (const LibraryBackendTraits& row : kLibraryBackendTraits) {
+        const PlayerReader& reader = parts.sources.of(row.backend).reader();
+        connect(&reader, &PlayerReader::changed, this, [this, &reader, last = withoutClock(reader.reading())]() mutable {
+            PlayerReading now = withoutClock(reader.reading());
+            if (now == last) {
+                Q_EMIT clockChanged();
+                return;
+            }
+            last = std::move(now);
+            Q_EMIT changed();
+        });
+    }
     connect(&parts.covers, &CoverImageLoader::revisionChanged, this, &ShopViewServices::changed);
 }
 

@@ -27,6 +27,7 @@ ApplicationWidgetServices::ApplicationWidgetServices(Parts parts, QObject* paren
     MusicController& music = m_parts.music;
     connect(&music, &MusicController::tracksChanged, this, &ApplicationWidgetServices::onTracksMaybeChanged);
     connect(&music, &MusicController::currentIndexChanged, this, &ApplicationWidgetServices::onTracksMaybeChanged);
+    connect(&music, &MusicController::positionChanged, this, &WidgetServices::positionChanged);
     for (const auto signal : {&MusicController::isPlayingChanged, &MusicController::ambientColorChanged,
                               &MusicController::activeSourceChanged})
         connect(&music, signal, this, &WidgetServices::nowPlayingChanged);

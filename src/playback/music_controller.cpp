@@ -387,7 +387,7 @@ void MusicController::seek(double seconds)
     const double length = qMax(1.0, currentTrack().duration);
     if (hasCurrentIndex()) {
         m_tracks[m_currentIndex].position = qMin(length, time);
-        Q_EMIT tracksChanged();
+        Q_EMIT positionChanged();
     }
     if (LibrarySource* source = servingSourcePlayer()) {
         source->seek(time);
@@ -439,7 +439,7 @@ void MusicController::playbackTick()
     const bool ended = track.position >= track.duration;
     if (ended)
         track.position = m_activeSource == MusicSource::demo ? 0 : track.duration;
-    Q_EMIT tracksChanged();
+    Q_EMIT positionChanged();
     if (ended && m_activeSource == MusicSource::demo)
         step(1, false, false);
 }

@@ -167,6 +167,9 @@ public:
 
 Q_SIGNALS:
     void tracksChanged();
+    // Only the current track's position moved on (the clock of a playing
+    // track, a seek); tracks() holds the new value and nothing else changed.
+    void positionChanged();
     void currentIndexChanged();
     void isPlayingChanged();
     void isRapidFlippingChanged();

@@ -144,7 +144,7 @@ void MusicController::setCurrentTrackPosition(double seconds)
     if (!hasCurrentIndex() || m_tracks[m_currentIndex].position == seconds)
         return;
     m_tracks[m_currentIndex].position = seconds;
-    Q_EMIT tracksChanged();
+    Q_EMIT positionChanged();
 }
 
 void MusicController::setCurrentTrackLyrics(const QList<LyricLine>& lines)

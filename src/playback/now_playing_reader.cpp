@@ -12,6 +12,11 @@ NowPlayingReader::NowPlayingReader(MusicController& controller, MusicSource sour
     for (const auto signal : {&MusicController::tracksChanged, &MusicController::currentIndexChanged,
                               &MusicController::isPlayingChanged})
         connect(&controller, signal, this, &PlayerReader::changed);
+    // The clock moves only this source's reading while its track plays.
+    connect(&controller, &MusicController::positionChanged, this, [this] {
+        if (m_controller.currentTrack().source == m_source)
+            Q_EMIT changed();
+    });
 }
 
 PlayerReading NowPlayingReader::reading() const

@@ -36,7 +36,9 @@ public:
     static constexpr double kCoverRadius = 18;
     static constexpr double kDiscOffsetPlaying = 134;
     static constexpr double kDiscOffsetPaused = 56;
-    static constexpr int kDiscFrameMs = 33;   // at most 30 frames a second
+    // Twenty frames a second: the disc turns 36° a second, so a frame moves
+    // its rim by about four pixels.
+    static constexpr int kDiscFrameMs = 50;
     static constexpr int kColumnSpacing = 22;
     static constexpr int kTextSpacing = 7;
     static constexpr double kEqualizerScale = 0.88;

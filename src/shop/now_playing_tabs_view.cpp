@@ -119,7 +119,11 @@ void NowPlayingTabsView::refresh()
     m_lyrics->setVisible(m_content == Content::lyrics);
     m_trackScroller->setVisible(m_content == Content::tracks);
     placeChildren();
-    update();
+    const Look look{tab, m_item ? int(m_item->tracks.size()) : 0, m_content, m_seasonal};
+    if (look != m_look) {
+        m_look = look;
+        update();
+    }
 }
 
 void NowPlayingTabsView::resizeEvent(QResizeEvent* event)

@@ -68,6 +68,16 @@ private:
     std::optional<RecordAlbumItem> m_item;
     Content m_content = Content::noLyrics;
     bool m_seasonal = false;
+    // What the tab bar and the placeholder show; a refresh that changes none
+    // of it (the clock moving on) repaints nothing here.
+    struct Look {
+        NowPlayingRightTab tab;
+        int trackCount = 0;
+        Content content = Content::noLyrics;
+        bool seasonal = false;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> m_look;
 };
 
 } // namespace halvane

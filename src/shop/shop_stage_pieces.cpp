@@ -31,6 +31,7 @@ template <typename Piece>
 void refreshWith(Piece* piece, const ShopStageContext& context)
 {
     QObject::connect(&context.state, &ShopViewState::changed, piece, &Piece::refresh);
+    QObject::connect(&context.state, &ShopViewState::clockChanged, piece, &Piece::refresh);
     QObject::connect(&context.transport, &ShopTransportServices::changed, piece, &Piece::refresh);
     QObject::connect(&context.settings, &WidgetSettings::eqStyleRawChanged, piece, &Piece::refresh);
 }

@@ -24,8 +24,9 @@ namespace halvane {
 // shared objects; tests give a fake. Everything runs on the GUI thread.
 //
 // `changed()` is emitted (any number of times) whenever any value read here
-// may have changed; the view coalesces them into one pass per event-loop
-// turn. Values must be complete (derived lists rebuilt) before it is emitted.
+// may have changed, `clockChanged()` when only a player's position moved;
+// the view coalesces them into one pass per event-loop turn. Values must be
+// complete (derived lists rebuilt) before either is emitted.
 class ShopViewServices : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +76,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Only a player's clock moved on (its position): the views that show the
+    // time or follow it look again; nothing else read here changed.
+    void clockChanged();
 };
 
 } // namespace halvane

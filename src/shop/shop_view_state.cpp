@@ -51,6 +51,11 @@ ShopViewState::ShopViewState(const Dependencies& d, QObject* parent)
         schedulePass();
         Q_EMIT changed();
     });
+    // The clock still feeds the end-of-track rule.
+    connect(&m_services, &ShopViewServices::clockChanged, this, [this] {
+        schedulePass();
+        Q_EMIT clockChanged();
+    });
     connect(&m_settings, &WidgetSettings::shopThemeRawChanged, this, &ShopViewState::changed);
     connect(&m_selection, &RecordShopSelectionState::selectedIndexChanged, this, &ShopViewState::changed);
     connect(&m_selection, &RecordShopSelectionState::isShowingNowPlayingChanged, this, &ShopViewState::changed);

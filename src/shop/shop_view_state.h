@@ -123,6 +123,8 @@ public:
 Q_SIGNALS:
     // Any view-state or watched value may have changed; views redraw.
     void changed();
+    // Only a player's clock moved on: views that show the time follow it.
+    void clockChanged();
     // The stage entrance was reset: cards jump to their entrance pose at once.
     void entranceReset();
 

@@ -4,6 +4,7 @@
 #include "shop/shop_palette.h"
 #include "ui_kit/clockwise_angles.h"
 #include "ui_kit/shadow_cache.h"
+#include "ui_kit/turned_picture.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -103,10 +104,11 @@ QPixmap ShopVinylDisc::record(const QString& labelHex, bool seasonal, qreal dpr)
 {
     const QString key = QStringLiteral("%1|%2|%3").arg(labelHex).arg(seasonal).arg(dpr);
     if (key != m_key || m_record.isNull()) {
-        QPixmap picture(QSize(int(kDiameter * dpr), int(kDiameter * dpr)));
+        QPixmap picture(TurnedPicture::pixelSize(kDiameter, dpr));
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
         QPainter p(&picture);
+        p.translate(TurnedPicture::kRim, TurnedPicture::kRim);
         compose(p, labelHex, seasonal);
         p.end();
         m_record = picture;
@@ -126,13 +128,8 @@ void ShopVinylDisc::paint(QPainter& painter, QPointF topLeft, double angle, cons
 {
     const QRectF square(topLeft, QSizeF(kDiameter, kDiameter));
     ShadowCache::shared().drawShadow(painter, square, kRadius, ShopPalette::black(0.32), kShadowBlur, kShadowOffset);
-    const QPixmap disc = record(labelHex, seasonal, painter.device()->devicePixelRatioF());
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(square.center());
-    painter.rotate(angle);
-    painter.drawPixmap(QPointF(-kRadius, -kRadius), disc);
-    painter.restore();
+    TurnedPicture::draw(painter, record(labelHex, seasonal, painter.device()->devicePixelRatioF()), square.center(),
+                        angle);
 }
 
 } // namespace halvane

@@ -25,7 +25,8 @@ public:
     // degrees clockwise.
     void paint(QPainter& painter, QPointF topLeft, double angle, const QString& labelHex, bool seasonal);
 
-    // The composed disc (no shadow) at `dpr`.
+    // The composed disc (no shadow) at `dpr`, in a picture with a
+    // transparent rim (see TurnedPicture).
     QPixmap record(const QString& labelHex, bool seasonal, qreal dpr);
 
 private:

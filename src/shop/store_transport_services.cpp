@@ -18,8 +18,9 @@ StoreTransportServices::StoreTransportServices(const Parts& parts, QObject* pare
                               &RecordLibraryStore::displayItemsChanged})
         connect(store, signal, this, announce);
     MusicController* music = &parts.music;
-    for (const auto signal : {&MusicController::tracksChanged, &MusicController::currentIndexChanged,
-                              &MusicController::isPlayingChanged, &MusicController::activeSourceChanged})
+    for (const auto signal : {&MusicController::tracksChanged, &MusicController::positionChanged,
+                              &MusicController::currentIndexChanged, &MusicController::isPlayingChanged,
+                              &MusicController::activeSourceChanged})
         connect(music, signal, this, announce);
 }
 

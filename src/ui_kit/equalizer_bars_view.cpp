@@ -1,5 +1,7 @@
 #include "ui_kit/equalizer_bars_view.h"
 
+#include "ui_kit/banded_paint.h"
+
 #include "ui_kit/color_scheme.h"
 #include "ui_kit/continuous_corners.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr double kRestPillOpacity = 0.06;
 constexpr double kPressedPillOpacity = 0.14;
+constexpr int kBandRows = 12;   // device rows per fill
 const QSizeF kLayoutSize(EqualizerBarsView::kBarWidth * 3 + EqualizerBarsView::kBarSpacing * 2
                              + 2 * EqualizerBarsView::kPaddingX,
                          EqualizerBarsView::kMaxBarHeight + 2 * EqualizerBarsView::kPaddingY);
@@ -154,16 +157,24 @@ void EqualizerBarsView::paintEvent(QPaintEvent*)
 
     QColor pill = m_primary.value_or(ColorScheme::primary());
     pill.setAlphaF(float(kRestPillOpacity + (kPressedPillOpacity - kRestPillOpacity) * p));
-    painter.fillPath(continuousRoundedRect(bounds, kPillRadius), pill);
+    const QPainterPath pillShape = continuousRoundedRect(bounds, kPillRadius);
 
     const QRectF area = drawingArea();
     QLinearGradient paint(area.bottomLeft(), area.topLeft());
     paint.setStops(gradientStops(m_style));
-    painter.setOpacity(m_isPlaying ? 1.0 : kPausedOpacity);
     QPainterPath bars;
     for (const QRectF& bar : barRects(m_phase, m_isPlaying))
         bars.addPath(continuousRoundedRect(bar.translated(area.topLeft()), kBarRadius));
-    painter.fillPath(bars, paint);
+    // Antialiased edges make many short spans: a few rows at a time keeps
+    // the fills on this thread.
+    const QTransform toView = painter.transform();
+    painter.resetTransform();
+    paintInBands(painter, rect(), kBandRows, [&] {
+        painter.setTransform(toView);
+        painter.fillPath(pillShape, pill);
+        painter.setOpacity(m_isPlaying ? 1.0 : kPausedOpacity);
+        painter.fillPath(bars, paint);
+    });
 }
 
 bool EqualizerBarsView::hitTest(QPointF point) const

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace halvane {
 
 namespace {
@@ -57,8 +60,29 @@ void CoverControlsOverlay::setTimes(const PlaybackTimes::Clock& times)
 {
     if (times == m_times)
         return;
+    const TimeRow was = timeRow(m_times);
+    const TimeRow now = timeRow(times);
     m_times = times;
-    update(timeRowRect().toAlignedRect());
+    const qreal dpr = devicePixelRatioF();
+    if (now.elapsed != was.elapsed || now.total != was.total
+        || std::round(now.fill * dpr) != std::round(was.fill * dpr))
+        update(timeRowRect().toAlignedRect());
+}
+
+CoverControlsOverlay::TimeRow CoverControlsOverlay::timeRow(const PlaybackTimes::Clock& times) const
+{
+    const QRectF row = timeRowRect();
+    const QFont font = uiFont(kTimeFontSize, QFont::Medium);
+    TimeRow r;
+    r.elapsed = formatTime(times.time);
+    r.total = formatTime(times.duration);
+    r.elapsedWidth = monospacedDigitsWidth(font, r.elapsed);
+    r.totalWidth = monospacedDigitsWidth(font, r.total);
+    const double barLeft = row.left() + r.elapsedWidth + kTimeSpacing;
+    const double barWidth = std::max(0.0, row.right() - r.totalWidth - kTimeSpacing - barLeft);
+    r.bar = QRectF(barLeft, row.center().y() - kBarHeight / 2, barWidth, kBarHeight);
+    r.fill = barWidth * playbackProgress(times.time, times.duration);
+    return r;
 }
 
 bool CoverControlsOverlay::isButtonPressed() const
@@ -105,25 +129,17 @@ void CoverControlsOverlay::paintEvent(QPaintEvent*)
     painter.fillPath(bottomRoundedRect(bounds, m_cornerRadius), shade);
 
     const QRectF row = timeRowRect();
-    const QFont font = uiFont(kTimeFontSize, QFont::Medium);
-    painter.setFont(font);
-    const QString elapsed = formatTime(m_times.time);
-    const QString total = formatTime(m_times.duration);
-    const double elapsedWidth = monospacedDigitsWidth(font, elapsed);
-    const double totalWidth = monospacedDigitsWidth(font, total);
+    const TimeRow r = timeRow(m_times);
+    painter.setFont(uiFont(kTimeFontSize, QFont::Medium));
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.9f));
-    drawMonospacedDigits(painter, QRectF(row.left(), row.top(), elapsedWidth, row.height()), elapsed);
+    drawMonospacedDigits(painter, QRectF(row.left(), row.top(), r.elapsedWidth, row.height()), r.elapsed);
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.76f));
-    drawMonospacedDigits(painter, QRectF(row.right() - totalWidth, row.top(), totalWidth, row.height()), total);
+    drawMonospacedDigits(painter, QRectF(row.right() - r.totalWidth, row.top(), r.totalWidth, row.height()), r.total);
 
-    const double barLeft = row.left() + elapsedWidth + kTimeSpacing;
-    const double barWidth = std::max(0.0, row.right() - totalWidth - kTimeSpacing - barLeft);
-    const QRectF bar(barLeft, row.center().y() - kBarHeight / 2, barWidth, kBarHeight);
     painter.setPen(Qt::NoPen);
-    painter.fillPath(capsulePath(bar), QColor::fromRgbF(1, 1, 1, 0.28f));
-    const double fill = barWidth * playbackProgress(m_times.time, m_times.duration);
-    if (fill > 0)
-        painter.fillPath(capsulePath(QRectF(bar.left(), bar.top(), fill, bar.height())), Qt::white);
+    painter.fillPath(capsulePath(r.bar), QColor::fromRgbF(1, 1, 1, 0.28f));
+    if (r.fill > 0)
+        painter.fillPath(capsulePath(QRectF(r.bar.left(), r.bar.top(), r.fill, r.bar.height())), Qt::white);
 }
 
 } // namespace halvane

@@ -10,7 +10,8 @@ class WidgetServices;
 
 // The album card's control panel over the bottom of the cover: a dark
 // gradient (its bottom corners follow the cover's) holding ⏮ ⏯ ⏭ and a time
-// row "m:ss ─── m:ss". A new time repaints the time row only.
+// row "m:ss ─── m:ss". A new time repaints the time row only, and only when
+// a text or the bar's fill (by a device pixel) changes.
 class CoverControlsOverlay final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The time row as drawn for `times`: both texts, the bar and its fill.
+    struct TimeRow {
+        QString elapsed;
+        QString total;
+        double elapsedWidth = 0;
+        double totalWidth = 0;
+        QRectF bar;
+        double fill = 0;
+    };
+    TimeRow timeRow(const PlaybackTimes::Clock& times) const;
     void layoutButtons();
 
     QWidget* m_previous = nullptr;

@@ -3,13 +3,13 @@
 #include "model/color_hex.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
+#include "ui_kit/turned_picture.h"
 #include "widget/cover_fill.h"
 
 #include <QConicalGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QtMath>
 
 #include <algorithm>
 #include <iterator>
@@ -62,13 +62,7 @@ void VinylDiscPainter::paint(QPainter& painter, QPointF topLeft, double angle, c
     ShadowCache::shared().drawShadow(painter, square, m_diameter / 2, QColor::fromRgbF(0, 0, 0, 0.42f),
                                      kShadowRadius, {kShadowOffsetX, kShadowOffsetY});
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap picture = record(labelKey, label, dpr);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(square.center());
-    painter.rotate(angle);
-    painter.drawPixmap(QPointF(-m_diameter / 2, -m_diameter / 2), picture);
-    painter.restore();
+    TurnedPicture::draw(painter, record(labelKey, label, dpr), square.center(), angle);
 }
 
 QPixmap VinylDiscPainter::record(const QString& labelKey, const LabelSource& label, qreal dpr)
@@ -76,13 +70,13 @@ QPixmap VinylDiscPainter::record(const QString& labelKey, const LabelSource& lab
     const QString key = QStringLiteral("%1|%2|%3").arg(m_diameter).arg(dpr).arg(labelKey);
     if (key == m_key)
         return m_record;
-    const int pixels = qCeil(m_diameter * dpr);
-    QImage canvas(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(TurnedPicture::pixelSize(m_diameter, dpr), QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(dpr);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(TurnedPicture::kRim, TurnedPicture::kRim);
         compose(painter, label ? label() : QImage());
     }
     m_record = QPixmap::fromImage(canvas);

@@ -37,7 +37,8 @@ public:
     // What painting may touch, shadow included.
     QRectF bounds(QPointF topLeft) const;
 
-    // The composed record (without its shadow) for a label, at `dpr`.
+    // The composed record (without its shadow) for a label, at `dpr`, in a
+    // picture with a transparent rim (see TurnedPicture).
     QPixmap record(const QString& labelKey, const LabelSource& label, qreal dpr);
 
 private:

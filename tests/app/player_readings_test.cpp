@@ -85,9 +85,13 @@ TEST_F(PlayerReadingsTest, SpotifysClockDrivesTheTransportAndTheIsland)
 {
     objects.store.setBackend(LibraryBackend::spotify);
     QSignalSpy shopChanges(&shop, &ShopViewServices::changed);
+    QSignalSpy shopClock(&shop, &ShopViewServices::clockChanged);
     QSignalSpy widgetPositions(&widget, &WidgetServices::positionChanged);
     objects.spotify.seek(42);
-    EXPECT_FALSE(shopChanges.isEmpty());
+    // Only the clock moved: the views that show the time follow it, the
+    // rest of the shop does not look again.
+    EXPECT_FALSE(shopClock.isEmpty());
+    EXPECT_TRUE(shopChanges.isEmpty());
     EXPECT_FALSE(widgetPositions.isEmpty());
     EXPECT_EQ(transportTimes().first, 42);
     EXPECT_EQ(islandTimes().first, 42);
@@ -103,7 +107,20 @@ TEST_F(PlayerReadingsTest, NetEaseReadsTheControllersTrack)
     track.source = MusicSource::netease;
     track.neteaseEncryptedId = QStringLiteral("e1");
     music->applyNetEaseTracks({track});
+    // The controller's clock is a position change, not a new track list.
+    QSignalSpy tracks(music.get(), &MusicController::tracksChanged);
+    QSignalSpy shopChanges(&shop, &ShopViewServices::changed);
+    QSignalSpy shopClock(&shop, &ShopViewServices::clockChanged);
+    QSignalSpy widgetNowPlaying(&widget, &WidgetServices::nowPlayingChanged);
+    QSignalSpy widgetPositions(&widget, &WidgetServices::positionChanged);
+    QSignalSpy spotifyReading(&objects.sources.of(LibraryBackend::spotify).reader(), &PlayerReader::changed);
     music->setCurrentTrackPosition(30);
+    EXPECT_TRUE(tracks.isEmpty());
+    EXPECT_TRUE(shopChanges.isEmpty());
+    EXPECT_FALSE(shopClock.isEmpty());
+    EXPECT_TRUE(widgetNowPlaying.isEmpty());
+    EXPECT_FALSE(widgetPositions.isEmpty());
+    EXPECT_TRUE(spotifyReading.isEmpty()) << "another source's reading did not move";
     EXPECT_EQ(transportTimes(), (std::pair<double, double>{30, 200}));
     EXPECT_EQ(currentPlaybackTitle(shop.playbackReadings()), QStringLiteral("Song n1"));
     EXPECT_EQ(islandTimes(), (std::pair<double, double>{30, 200}));

@@ -26,10 +26,14 @@
 #include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace halvane::test {
 namespace {
@@ -360,6 +364,47 @@ TEST_F(ShopStagePiecesTest, TheTurningDiscRepaintsOnlyItsVisiblePart)
     scheduler.advance(10 * NowPlayingRecordView::kDiscFrameMs);
     turn();
     EXPECT_TRUE((log.painted.value(&record) - tabs).isEmpty());
+}
+
+TEST_F(ShopStagePiecesTest, TheClockAloneMovesTheLyricLineAndTheTime)
+{
+    services.readings.player.position = 11;
+    playRecord3(true, lyricLines({0, 10, 20, 30}));
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingTabsView& tabs = page().tabs();
+    ASSERT_EQ(tabs.lyrics().current(), 1);
+    QSignalSpy stateChanges(&view->state(), &ShopViewState::changed);
+    test::PaintLog log({&view->stage(), &tabs});
+    // The source's clock moves on and says nothing else changed.
+    services.readings.player.position = 21;
+    Q_EMIT services.clockChanged();
+    turn();
+    EXPECT_EQ(tabs.lyrics().current(), 2);
+    EXPECT_EQ(bar().progressRow().elapsedText(), QStringLiteral("0:21"));
+    EXPECT_TRUE(stateChanges.isEmpty()) << "nothing but the clock looks again";
+    // Only beneath the moving lines: the tab bar stays as it is.
+    EXPECT_TRUE((log.painted.value(&tabs) - tabs.lyrics().geometry()).isEmpty());
+}
+
+TEST_F(ShopStagePiecesTest, TheDiscTurnsOnceInTenSecondsAtTwentyFramesASecond)
+{
+    playRecord3(true);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    test::PaintLog log({&record});
+    const double before = record.discAngle();
+    for (int ms = 0; ms < 1000; ms += 10) {
+        scheduler.advance(10);
+        turn();
+    }
+    // Fewer frames, the same angular speed: 36° a second.
+    EXPECT_NEAR(std::fmod(record.discAngle() - before + 360, 360), 36, 1e-6);
+    const QList<QRegion> frames = log.frames.value(&record);
+    const auto turning = std::count_if(frames.cbegin(), frames.cend(),
+                                       [&](const QRegion& r) { return r.intersects(record.turningRect()); });
+    EXPECT_NEAR(turning, 20, 1);
 }
 
 TEST_F(ShopStagePiecesTest, EveryTapOnALyricLineSeeks) { expectEveryLyricTapSeeks(); }

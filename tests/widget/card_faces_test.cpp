@@ -12,6 +12,7 @@
 #include "widget_test_fixture.h"
 
 #include "support/manual_scheduler.h"
+#include "support/ui/image_difference.h"
 #include "support/ui/paint_log.h"
 
 #include <QPainter>
@@ -95,23 +96,33 @@ TEST_F(CardFacesTest, AlbumCardTimesComeFromTheBackendsSource)
     EXPECT_EQ(card.controls()->times(), (PlaybackTimes::Clock{80, 200}));
 }
 
-namespace {
-
-int largestChannelDifference(const QImage& a, const QImage& b)
+TEST_F(CardFacesTest, AlbumCardTimeRowRepaintsOnlyWhenWhatItShowsMoves)
 {
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return most;
+    services.backend = LibraryBackend::localFiles;
+    services.player.playing = true;
+    services.player.position = 80;
+    services.player.duration = 200;
+    GalleryThemeView card(services, settings, hover, [] {});
+    card.resize(270, 356);
+    card.show();
+    hover.setHovered(true);
+    QCoreApplication::processEvents();
+    CoverControlsOverlay& controls = *card.controls();
+    test::PaintLog log({&controls});
+    const auto tick = [&](double seconds) {
+        log.painted.clear();
+        services.player.position = seconds;
+        Q_EMIT services.positionChanged();
+        QCoreApplication::processEvents();
+        return log.painted.value(&controls).intersects(controls.timeRowRect().toAlignedRect());
+    };
+    EXPECT_FALSE(tick(80.25)) << "the same second, the fill within its pixel";
+    EXPECT_EQ(controls.times(), (PlaybackTimes::Clock{80.25, 200}));
+    EXPECT_TRUE(tick(81)) << "a new second";
+    EXPECT_TRUE((log.painted.value(&controls) - controls.timeRowRect().toAlignedRect()).isEmpty());
+    EXPECT_TRUE(tick(0.5)) << "back to the start";
 }
 
-} // namespace
 
 TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
 {
@@ -150,7 +161,7 @@ TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
         loose.render(&painter, bars->pos(), QRegion(), QWidget::DrawChildren);
     }
     ASSERT_EQ(drawn.size(), expected.size());
-    EXPECT_LE(largestChannelDifference(drawn, expected), 1);
+    EXPECT_LE(test::largestChannelDifference(drawn, expected), 1);
 
     // A new look of the card gives the bars a new backdrop.
     const QImage before = bars->backdrop().toImage();
