@@ -410,8 +410,9 @@ LibrarySource* MusicController::servingSourcePlayer() const
         return nullptr;
     // With nothing on the shelf and nothing in its player, the source's player
     // could only claim to play: the demo records shown answer for themselves.
-    const bool idle = m_services.shelf->filteredItems().isEmpty() && !source.isPlaying();
-    return (m_activeSource == MusicSource::demo && idle) ? nullptr : &source;
+    const bool demoOverIdleShelf = m_activeSource == MusicSource::demo && !source.isPlaying()
+                                   && m_services.shelf->filteredItems().isEmpty();
+    return demoOverIdleShelf ? nullptr : &source;
 }
 
 // ---------------------------------------------------------------- HUD and tick

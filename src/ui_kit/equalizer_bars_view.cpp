@@ -1,7 +1,6 @@
 #include "ui_kit/equalizer_bars_view.h"
 
 #include "ui_kit/banded_paint.h"
-
 #include "ui_kit/color_scheme.h"
 #include "ui_kit/continuous_corners.h"
 
