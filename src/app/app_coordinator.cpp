@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace halvane {
 
@@ -36,8 +38,6 @@ AppCoordinatorParts::Music& AppCoordinator::music()
 
 void AppCoordinator::applicationDidFinishLaunching()
 {
-    if (m_parts.setApplicationIcon)
-        m_parts.setApplicationIcon(AppArtwork::appIconImage(AppArtwork::kDockIconSide));
     AppCoordinatorParts::Music& controller = music();
 
     QPointer<AppCoordinator> self(this);
@@ -53,6 +53,7 @@ void AppCoordinator::applicationDidFinishLaunching()
                 self->showWidget();
         });
     m_shopWindow->show();
+    drawApplicationIcon();
 
     if (m_parts.startUpdater)
         m_parts.startUpdater();
@@ -62,6 +63,19 @@ void AppCoordinator::applicationDidFinishLaunching()
     m_telemetry.send(QStringLiteral("appLaunched"), {{QStringLiteral("backend"), rawValue(m_parts.currentBackend())},
                                                      {QStringLiteral("widgetStyle"), style}});
     observeNotifications();
+}
+
+void AppCoordinator::drawApplicationIcon()
+{
+    if (!m_parts.setApplicationIcon)
+        return;
+    // Off the GUI thread, so that the shop's first frame does not wait for it.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+        m_parts.setApplicationIcon(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([] { return AppArtwork::appIconImage(AppArtwork::kDockIconSide); }));
 }
 
 void AppCoordinator::observeNotifications()

@@ -64,6 +64,7 @@ private:
     // close cannot hold the reopen in a loop.
     static constexpr int kMaxOpenPopups = 8;
 
+    void drawApplicationIcon();
     void observeNotifications();
     // The panel, built on first use once the application has launched.
     AppCoordinatorParts::WidgetPanel* shownWidgetPanel();

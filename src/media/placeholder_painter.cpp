@@ -188,8 +188,18 @@ QImage PlaceholderPainter::render(DemoCoverDesign design, const QString& title, 
     QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    if (!p.isActive())
-        return image;
+    if (p.isActive())
+        paint(p, QRectF(0, 0, kSize, kSize), design, title, subtitle);
+    return image;
+}
+
+void PlaceholderPainter::paint(QPainter& p, const QRectF& square, DemoCoverDesign design, const QString& title,
+                               const QString& subtitle)
+{
+    p.save();
+    p.translate(square.topLeft());
+    p.scale(square.width() / kSize, square.height() / kSize);
+    p.setClipRect(QRectF(0, 0, kSize, kSize), Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
@@ -212,7 +222,7 @@ QImage PlaceholderPainter::render(DemoCoverDesign design, const QString& title, 
     p.setPen(QPen(white(kFrameAlpha), kFrameWidth));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1, 1, kSize - 2, kSize - 2));
-    return image;
+    p.restore();
 }
 
 } // namespace halvane

@@ -133,12 +133,15 @@ DemoCoverDesign PreviewCardsView::coverDesign(int coverResourceIndex)
     return kDesigns[((coverResourceIndex - 1) % count + count) % count];
 }
 
-QImage PreviewCardsView::loadCover(const Card& card)
+void PreviewCardsView::paintCover(QPainter& painter, const QRectF& square, const Card& card)
 {
     const QImage packaged(QStringLiteral(":/onboarding/onboarding_cover_%1.jpg").arg(card.coverResourceIndex));
-    if (!packaged.isNull())
-        return packaged;
-    return PlaceholderPainter::render(coverDesign(card.coverResourceIndex), card.title, card.artist);
+    if (packaged.isNull()) {
+        PlaceholderPainter::paint(painter, square, coverDesign(card.coverResourceIndex), card.title, card.artist);
+        return;
+    }
+    const QSizeF filled = QSizeF(packaged.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF(square.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), packaged);
 }
 
 QRectF PreviewCardsView::cardRect() const
@@ -184,13 +187,7 @@ const QPixmap& PreviewCardsView::face(int index, bool centre)
     const QPainterPath shape = continuousRoundedRect(rect, PreviewCarousel::kCardRadius);
     p.save();
     p.setClipPath(shape);
-    const QImage cover = loadCover(card);
-    if (cover.isNull()) {
-        p.fillRect(rect, OnboardingStyle::diagonalGradient(rect, color("#FF8C42"), color("#FF3D63")));
-    } else {
-        const QSizeF filled = QSizeF(cover.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(rect.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), cover);
-    }
+    paintCover(p, rect, card);
     p.restore();
     strokeInside(p, rect, PreviewCarousel::kCardRadius, QPen(look.border, look.borderWidth));
     p.end();

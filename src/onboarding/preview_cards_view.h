@@ -40,9 +40,9 @@ public:
     // The selection, the play state and the arrows' visibility; animates.
     void refresh(int selectedIndex, bool isPlaying, bool arrowsShown);
 
-    // The cover of a demo album: the packaged picture when there is one,
-    // else its design drawn with its title and artist.
-    static QImage loadCover(const Card& card);
+    // Paints the cover of a demo album into `square`: the packaged picture
+    // when there is one, else its design drawn with its title and artist.
+    static void paintCover(QPainter& painter, const QRectF& square, const Card& card);
     // The drawn design of each demo cover.
     static DemoCoverDesign coverDesign(int coverResourceIndex);
 

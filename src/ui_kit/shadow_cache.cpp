@@ -1,5 +1,6 @@
 #include "ui_kit/shadow_cache.h"
 
+#include "ui_kit/box_blur.h"
 #include "ui_kit/continuous_corners.h"
 
 #include <QPainter>
@@ -7,51 +8,33 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace halvane {
 
 namespace {
 
-// One horizontal or vertical box pass of `radius` pixels over premultiplied
-// ARGB rows (or columns), with transparent outside.
-void boxPass(QImage& image, int radius, bool horizontal)
+// `color` (premultiplied) scaled by each pixel of `coverage`.
+QImage tinted(const QImage& coverage, const QColor& color)
 {
-    if (radius < 1)
-        return;
-    const int width = image.width();
-    const int height = image.height();
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    const int window = 2 * radius + 1;
-    std::vector<quint32> line(static_cast<size_t>(length));
-    auto* bits = reinterpret_cast<quint32*>(image.bits());
-    const qsizetype stride = image.bytesPerLine() / 4;
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> quint32& {
-            return horizontal ? bits[l * stride + i] : bits[i * stride + l];
-        };
-        for (int i = 0; i < length; ++i)
-            line[size_t(i)] = at(i);
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length)
-                return;
-            const quint32 p = line[size_t(i)];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += sign * int((p >> (8 * c)) & 0xff);
-        };
-        for (int i = -radius; i <= radius; ++i)
-            add(i, 1);
-        for (int i = 0; i < length; ++i) {
-            quint32 out = 0;
-            for (int c = 0; c < 4; ++c)
-                out |= quint32((sum[c] + window / 2) / window) << (8 * c);
-            at(i) = out;
-            add(i - radius, -1);
-            add(i + radius + 1, 1);
-        }
+    const QRgb premultiplied = qPremultiply(color.rgba());
+    const quint32 channels[4] = {quint32(qBlue(premultiplied)), quint32(qGreen(premultiplied)), quint32(qRed(premultiplied)),
+                                 quint32(qAlpha(premultiplied))};
+    // One output pixel per coverage level.
+    quint32 byLevel[256];
+    for (quint32 level = 0; level < 256; ++level) {
+        quint32 pixel = 0;
+        for (int c = 0; c < 4; ++c)
+            pixel |= ((channels[c] * level + 127) / 255) << (8 * c);
+        byLevel[level] = pixel;
     }
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* in = coverage.constScanLine(y);
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x)
+            row[x] = byLevel[in[x]];
+    }
+    return out;
 }
 
 } // namespace
@@ -79,14 +62,7 @@ QImage ShadowCache::blurred(const QImage& image, qreal radius)
     const qreal sigma = radius * image.devicePixelRatio() / 2.0;
     if (sigma < 0.5)
         return result;
-    // Three box passes of this width approximate a Gaussian of `sigma`.
-    // (ideal box width sqrt(12 sigma^2 / 3 + 1); half of it each side).
-    const double width = std::sqrt(4.0 * sigma * sigma + 1.0);
-    const int half = std::max(1, int(std::lround((width - 1.0) / 2.0)));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxPass(result, half, true);
-        boxPass(result, half, false);
-    }
+    BoxBlur::blur(result, BoxBlur::halfWidthForSigma(sigma));
     return result;
 }
 
@@ -103,16 +79,21 @@ QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadiu
         return *hit;
     const qreal margin = shadowMargin(blurRadius);
     const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
-    QImage image(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
+    const QSize pixels(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr)));
+    // The shape's coverage alone is blurred (one byte a pixel), then tinted.
+    QImage coverage(pixels, QImage::Format_Alpha8);
+    coverage.fill(0);
     {
-        QPainter painter(&image);
+        QPainter painter(&coverage);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius), color);
+        painter.scale(dpr, dpr);
+        painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius), Qt::black);
     }
-    auto* result = new QImage(blurred(image, blurRadius));
+    const qreal sigma = blurRadius * dpr / 2.0;
+    if (sigma >= 0.5)
+        BoxBlur::blur(coverage, BoxBlur::halfWidthForSigma(sigma));
+    auto* result = new QImage(tinted(coverage, color));
+    result->setDevicePixelRatio(dpr);
     const int costKb = std::max<qsizetype>(1, result->sizeInBytes() / 1024);
     const QImage copy = *result;
     m_cache.insert(key, result, costKb);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,10 @@ TEST_F(AppCoordinatorTest, LaunchBuildsInOrderShowsTheShopAndReportsTheLaunch)
     preferences->setValue(QStringLiteral("sd.theme"), QStringLiteral("歌词条"));
     launch();
     // The widget panel, hidden behind the shop, is not built for the first frame.
-    EXPECT_EQ(log.calls, QStringList({"settings", "icon 512", "music", "shop.build", "shop.show+refresh", "updater"}));
+    EXPECT_EQ(log.calls, QStringList({"settings", "music", "shop.build", "shop.show+refresh", "updater"}));
+    // The icon is drawn off the GUI thread and set when done.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.calls.size() == 6; }, 10'000));
+    EXPECT_EQ(log.calls.last(), "icon 512");
     EXPECT_EQ(coordinator->widgetPanel(), nullptr);
     ASSERT_EQ(telemetry.sent.size(), 1);
     EXPECT_EQ(telemetry.sent[0].type, "appLaunched");

@@ -359,8 +359,14 @@ TEST_F(EmptyStageViewTest, EachPreviewCardShowsItsOwnCover)
 {
     QList<QImage> covers;
     for (const DemoTrack& track : demo.tracks()) {
-        covers.append(PreviewCardsView::loadCover({track.id, track.coverResourceIndex, track.title, track.artist}));
-        EXPECT_FALSE(covers.last().isNull()) << track.id.toStdString();
+        QImage cover(160, 160, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        QPainter painter(&cover);
+        PreviewCardsView::paintCover(painter, QRectF(0, 0, 160, 160),
+                                     {track.id, track.coverResourceIndex, track.title, track.artist});
+        painter.end();
+        EXPECT_EQ(qAlpha(cover.pixel(80, 80)), 255) << track.id.toStdString();
+        covers.append(cover);
     }
     ASSERT_EQ(covers.size(), 8);
     for (int i = 0; i < covers.size(); ++i)

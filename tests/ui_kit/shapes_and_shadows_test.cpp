@@ -139,5 +139,51 @@ TEST(ShadowCacheTest, BlurSpreadsAPointButKeepsItsSize)
     EXPECT_EQ(ShadowCache::blurred(dot, 0).pixel(20, 20), dot.pixel(20, 20));
 }
 
+// One box pass, written the plain way: each pixel the rounded mean of its
+// window along a row or column, transparent outside.
+QImage plainBoxPass(const QImage& image, int radius, bool alongRows)
+{
+    QImage out = image.copy();
+    const int window = 2 * radius + 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            int sums[4] = {0, 0, 0, 0};
+            for (int k = -radius; k <= radius; ++k) {
+                const QPoint at = alongRows ? QPoint(x + k, y) : QPoint(x, y + k);
+                if (!image.rect().contains(at))
+                    continue;
+                const quint32 pixel = reinterpret_cast<const quint32*>(image.constScanLine(at.y()))[at.x()];
+                for (int c = 0; c < 4; ++c)
+                    sums[c] += int((pixel >> (8 * c)) & 0xff);
+            }
+            quint32 mean = 0;
+            for (int c = 0; c < 4; ++c)
+                mean |= quint32((sums[c] + window / 2) / window) << (8 * c);
+            reinterpret_cast<quint32*>(out.scanLine(y))[x] = mean;
+        }
+    }
+    return out;
+}
+
+// The blur is three row-and-column box passes, each exactly the plain mean,
+// on images narrower and wider than the window and with busy colours.
+TEST(ShadowCacheTest, BlurIsExactlyThreePlainBoxPasses)
+{
+    for (const QSize size : {QSize(7, 5), QSize(64, 40), QSize(33, 90)}) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int alpha = (x * 37 + y * 11) % 256;
+                image.setPixel(x, y, qPremultiply(qRgba((x * 53) % 256, (y * 91) % 256, (x * y) % 256, alpha)));
+            }
+        }
+        const qreal radius = 6; // sigma 3: box half-width 3
+        QImage expected = image;
+        for (int pass = 0; pass < 3; ++pass)
+            expected = plainBoxPass(plainBoxPass(expected, 3, true), 3, false);
+        EXPECT_EQ(ShadowCache::blurred(image, radius), expected) << size.width() << "x" << size.height();
+    }
+}
+
 } // namespace
 } // namespace halvane
