@@ -1,6 +1,7 @@
 #include "app/app_coordinator.h"
 
 #include "app/app_artwork.h"
+#include "app/first_frame.h"
 #include "platform/telemetry.h"
 #include "app/settings_window.h"
 #include "library/widget_settings.h"
@@ -54,6 +55,8 @@ void AppCoordinator::applicationDidFinishLaunching()
         });
     m_shopWindow->show();
     drawApplicationIcon();
+    if (m_parts.afterFirstFrame)
+        FirstFrame::then(this, m_parts.afterFirstFrame);
 
     if (m_parts.startUpdater)
         m_parts.startUpdater();

@@ -55,6 +55,9 @@ struct AppCoordinatorParts {
     std::function<std::unique_ptr<SettingsWindow>(Music&, WidgetSettings&, std::function<void(ScreenAnchor)> onSnap)>
         makeSettingsWindow;
     std::function<void()> startUpdater;
+    // Start-up work that the shop's first frame does not wait for; runs once
+    // that frame has been painted.
+    std::function<void()> afterFirstFrame;
     // Pauses what the active source plays; returns when done.
     std::function<void(LibraryBackend, Music&)> pauseAtQuit;
     // Ends the main loop (without closing the windows first).

@@ -25,6 +25,7 @@
 #include "widget/widget_root_view.h"
 
 #include <QApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QIcon>
 #include <QPixmap>
 #include <QThread>
@@ -121,7 +122,11 @@ public:
         m_controller.setViewFactory([this, &objects, &settings, &music](RecordShopView::Actions actions) {
             auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
-            const QImage appIcon = AppArtwork::appIconImage(AppArtwork::kViewIconSide);
+            // Drawn on a pool thread, where the raster engine paints each
+            // fill itself instead of splitting it across the pool and waiting
+            // for the pieces: the first frame gets its icon sooner.
+            const QImage appIcon =
+                QtConcurrent::run([] { return AppArtwork::appIconImage(AppArtwork::kViewIconSide); }).result();
             ShopBarPieces::install(*view, {objects.store, settings, objects.localMusic, objects.covers,
                                            [&objects] { return objects.spotify.isConnected(); }, {}, appIcon});
             ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,
@@ -192,6 +197,10 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
     };
     // The updater was made with the other objects; nothing more to start.
     parts.startUpdater = [] {};
+    // The stored Spotify login is read from the secret service (a session
+    // bus connection) only once the shop is on screen; a Spotify shelf asks
+    // for it at once when it syncs.
+    parts.afterFirstFrame = [&objects] { objects.spotify.loadStoredLogin(); };
     parts.pauseAtQuit = [&objects](LibraryBackend backend, AppCoordinatorParts::Music& music) {
         pauseAtQuit(objects.sources, backend, music);
     };

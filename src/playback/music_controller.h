@@ -93,7 +93,9 @@ public:
     bool isRapidFlipping() const override { return m_isRapidFlipping; }
     int lastFlipDirection() const { return m_lastFlipDirection; }
     int flipTrigger() const { return m_flipTrigger; }
-    QColor ambientColor() const { return m_ambientColor; }
+    // Worked out the first time it is asked for (a view showing it), then
+    // kept up to date: the first window does not wait for a cover to decode.
+    QColor ambientColor() const;
     QString hudMessage() const { return m_hudMessage.value_or(QString()); }
     std::optional<QString> hudMessageValue() const { return m_hudMessage; }
     MusicSource activeSource() const { return m_activeSource; }
@@ -181,6 +183,7 @@ Q_SIGNALS:
     void isSyncingNetEaseChanged();
 
 private:
+    QColor currentAmbientColor() const;
     // state setters that announce only real changes
     void setTracks(const QList<TrackInfo>& tracks);
     void setCurrentIndex(int index);
@@ -232,7 +235,8 @@ private:
     bool m_isRapidFlipping = false;
     int m_lastFlipDirection = 1;
     int m_flipTrigger = 0;
-    QColor m_ambientColor;
+    mutable QColor m_ambientColor;
+    mutable bool m_ambientColorAsked = false;
     std::optional<QString> m_hudMessage;
     MusicSource m_activeSource = MusicSource::demo;
     bool m_isSyncingNetEase = false;

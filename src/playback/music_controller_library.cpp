@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <utility>
+
 namespace halvane {
 
 namespace {
@@ -103,11 +105,25 @@ void MusicController::handleSourcePreferenceChange()
     }
 }
 
-void MusicController::updateAmbientColor()
+QColor MusicController::currentAmbientColor() const
 {
     const TrackInfo track = currentTrack();
     const QColor fallback = colorFromHex(track.accentHex);
-    const QColor color = m_services.artwork->averageColor(m_services.artwork->coverImage(track), fallback);
+    return m_services.artwork->averageColor(m_services.artwork->coverImage(track), fallback);
+}
+
+QColor MusicController::ambientColor() const
+{
+    if (!std::exchange(m_ambientColorAsked, true))
+        m_ambientColor = currentAmbientColor();
+    return m_ambientColor;
+}
+
+void MusicController::updateAmbientColor()
+{
+    if (!m_ambientColorAsked)
+        return;
+    const QColor color = currentAmbientColor();
     if (color == m_ambientColor)
         return;
     m_ambientColor = color;

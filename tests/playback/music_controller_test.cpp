@@ -56,6 +56,8 @@ RecordAlbumItem record(const QString& id)
 TEST_F(MusicControllerTest, StartsOnTheDemoListAndStepsAroundBothEnds)
 {
     MusicController& music = make();
+    // The ambient colour reads no cover until a view asks for it.
+    EXPECT_TRUE(artwork.asked.isEmpty());
     ASSERT_EQ(music.tracks().size(), 6);
     EXPECT_EQ(music.currentTrack().id, QStringLiteral("demo-1"));
     EXPECT_EQ(music.ambientColor(), QColor(0xFF, 0x6B, 0x6B));   // the first record's accent
@@ -643,6 +645,7 @@ TEST_F(MusicControllerTest, SourcePreferenceChangeIsHandledOnceAfterItIsStored)
 TEST_F(MusicControllerTest, AmbientColourFollowsTheArtworkRevision)
 {
     MusicController& music = make();
+    music.ambientColor();   // a view shows it
     const qsizetype asked = artwork.asked.size();
     artwork.announce();
     settle();

@@ -67,6 +67,10 @@ SpotifyLibraryProvider::SpotifyLibraryProvider(Services services, QObject* paren
         const bool accessValid = !m_tokens->accessToken().isEmpty() && m_expiresAt > m_services.clock.now();
         setConnected(!m_tokens->refreshToken().isEmpty() || accessValid);
     });
+}
+
+void SpotifyLibraryProvider::loadStoredLogin()
+{
     m_tokens->load();
 }
 

@@ -90,8 +90,8 @@ public:
         quint16 callbackPort = kCallbackPort;  // 0: any free port (tests)
     };
 
-    // Starts loading the stored tokens at once; `isConnected` follows when
-    // they arrive, and every request waits for them.
+    // Every request waits for the stored tokens, loading them if nothing
+    // has yet (see loadStoredLogin).
     explicit SpotifyLibraryProvider(Services services, QObject* parent = nullptr);
     ~SpotifyLibraryProvider() override;
 
@@ -116,6 +116,9 @@ public:
     // --- account and login
     QString clientId() const { return m_clientId; }
     void setClientId(const QString& clientId);
+    // Starts loading the stored tokens; `isConnected` follows when they
+    // arrive. Later calls do nothing.
+    void loadStoredLogin();
     bool isConnected() const { return m_isConnected; }
     bool isAuthorizing() const { return m_isAuthorizing; }
     QString displayName() const { return m_displayName; }

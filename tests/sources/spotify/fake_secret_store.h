@@ -14,9 +14,11 @@ public:
     bool available = true;
     QHash<QString, QString> secrets;
     QStringList log;   // "write key", "remove key", in order
+    int reads = 0;
 
     QCoro::Task<ReadResult> read(QString key) override
     {
+        ++reads;
         if (!available)
             co_return ReadResult{ReadStatus::unavailable, {}};
         if (!secrets.contains(key))

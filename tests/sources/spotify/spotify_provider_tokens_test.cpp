@@ -2,6 +2,8 @@
 
 #include "sources/spotify/spotify_web_client.h"
 
+#include <QTest>
+
 using namespace halvane;
 using namespace halvane::test;
 
@@ -39,6 +41,24 @@ TEST_F(SpotifyProviderTokensTest, StartUpConnectionFollowsTheStoredTokens)
             server.on(kTokenPath, FakeResponse::json("{}", 400));
         EXPECT_EQ(finish(spotify.ensureValidToken()).has_value(), c.usable);
     }
+}
+
+// Reading the secret service opens a session bus connection: nothing is read
+// until the application asks, after its first frame, or a request needs it.
+TEST_F(SpotifyProviderTokensTest, TheStoredLoginIsReadOnlyOnceAskedFor)
+{
+    secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey), QStringLiteral("r"));
+    provider = std::make_unique<SpotifyLibraryProvider>(SpotifyLibraryProvider::Services{
+        *preferences, secrets, workspace, scheduler, scheduler, scripts, scriptWorker, &host, 0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(secrets.reads, 0);
+    EXPECT_FALSE(provider->isConnected());
+
+    provider->loadStoredLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->isConnected(); }, 5000));
+    provider->loadStoredLogin();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(secrets.reads, 2);   // the access and the refresh token, once
 }
 
 TEST_F(SpotifyProviderTokensTest, RefreshesAtExactlyTheMarginAndKeepsWhatTheReplyLeavesOut)
