@@ -12,6 +12,9 @@ namespace halvane {
 class FirstFrame final : public QObject {
 public:
     static void then(QObject* context, std::function<void()> action);
+    // A window frame has been painted since start-up (as far as an earlier
+    // then() watched).
+    static bool painted() { return s_painted; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
