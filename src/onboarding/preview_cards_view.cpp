@@ -3,6 +3,7 @@
 #include "media/placeholder_painter.h"
 #include "onboarding/onboarding_style.h"
 #include "onboarding/preview_carousel.h"
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/ease_curve.h"
 #include "ui_kit/painted_button.h"
@@ -12,10 +13,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace halvane {
 
@@ -25,6 +28,8 @@ namespace {
 
 // Room around a face for its shadow (radius 26, 14 down at most).
 constexpr double kFaceMargin = 44;
+// Device rows a face's fills are painted in at a time (see paintInBands).
+constexpr int kFaceBandRows = 64;
 
 struct FaceLook {
     QColor border;
@@ -185,10 +190,12 @@ const QPixmap& PreviewCardsView::face(int index, bool centre)
     ShadowCache::shared().drawShadow(p, rect, PreviewCarousel::kCardRadius, look.shadow, look.shadowRadius,
                                      {0, look.shadowY});
     const QPainterPath shape = continuousRoundedRect(rect, PreviewCarousel::kCardRadius);
-    p.save();
-    p.setClipPath(shape);
-    paintCover(p, rect, card);
-    p.restore();
+    // In bands, so that the cover's many fills are each painted here rather
+    // than split across the thread pool and waited for.
+    paintInBands(p, rect.toAlignedRect(), kFaceBandRows, [&] {
+        p.setClipPath(shape, Qt::IntersectClip);
+        paintCover(p, rect, card);
+    });
     strokeInside(p, rect, PreviewCarousel::kCardRadius, QPen(look.border, look.borderWidth));
     p.end();
     return *m_faces.insert(key, picture);
@@ -211,6 +218,12 @@ void PreviewCardsView::paintEvent(QPaintEvent*)
     const QRectF card = cardRect();
     const QRectF target = card.adjusted(-kFaceMargin, -kFaceMargin, kFaceMargin, kFaceMargin);
     const int centre = count > 0 ? ((int(std::lround(m_position.value())) % count) + count) % count : 0;
+    // The window's first frame shows the page without the faces it has yet
+    // to draw (tens of milliseconds); they follow at once.
+    if (!std::exchange(m_painted, true) && !order.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { update(); });
+        return;
+    }
     for (const auto& [z, i] : order) {
         const PreviewCarousel::Placement place =
             PreviewCarousel::placementAt(m_position.value(), i, count, m_centreScale.value());

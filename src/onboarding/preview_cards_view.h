@@ -73,6 +73,7 @@ private:
 
     QList<Card> m_cards;
     QHash<QString, QPixmap> m_faces;
+    bool m_painted = false;
     int m_selected = 0;
     double m_unwrapped = 0;   // the selection, counted on without wrapping
     bool m_hasSelection = false;
