@@ -3,7 +3,6 @@
 #include "media/placeholder_painter.h"
 #include "onboarding/onboarding_style.h"
 #include "onboarding/preview_carousel.h"
-#include "ui_kit/banded_paint.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/ease_curve.h"
 #include "ui_kit/painted_button.h"
@@ -28,8 +27,6 @@ namespace {
 
 // Room around a face for its shadow (radius 26, 14 down at most).
 constexpr double kFaceMargin = 44;
-// Device rows a face's fills are painted in at a time (see paintInBands).
-constexpr int kFaceBandRows = 64;
 
 struct FaceLook {
     QColor border;
@@ -190,12 +187,10 @@ const QPixmap& PreviewCardsView::face(int index, bool centre)
     ShadowCache::shared().drawShadow(p, rect, PreviewCarousel::kCardRadius, look.shadow, look.shadowRadius,
                                      {0, look.shadowY});
     const QPainterPath shape = continuousRoundedRect(rect, PreviewCarousel::kCardRadius);
-    // In bands, so that the cover's many fills are each painted here rather
-    // than split across the thread pool and waited for.
-    paintInBands(p, rect.toAlignedRect(), kFaceBandRows, [&] {
-        p.setClipPath(shape, Qt::IntersectClip);
-        paintCover(p, rect, card);
-    });
+    p.save();
+    p.setClipPath(shape);
+    paintCover(p, rect, card);
+    p.restore();
     strokeInside(p, rect, PreviewCarousel::kCardRadius, QPen(look.border, look.borderWidth));
     p.end();
     return *m_faces.insert(key, picture);
