@@ -1,5 +1,8 @@
 #include "app/app_artwork.h"
 
+#include "ui_kit/box_blur.h"
+#include "ui_kit/shadow_cache.h"
+
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <numbers>
 
 namespace halvane {
@@ -93,64 +95,9 @@ QLinearGradient tileGradient(QGradient::Spread spread)
 // to a Gaussian of the given radius).
 QImage blurredShadow(const QImage& source, double radius, const QColor& color)
 {
-    const int w = source.width();
-    const int h = source.height();
-    QList<float> alpha(qsizetype(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[qsizetype(y) * w + x] = float(qAlpha(line[x]));
-    }
-    const int box = qMax(1, int(std::lround(radius / 3.0)));
-    QList<float> scratch(alpha.size());
-    // A running box sum along each row (horizontal) or down every column at
-    // once (vertical, row by row, so memory is read in order). Each line's
-    // sum takes the same steps in both, so the result does not depend on it.
-    std::vector<double> sums;
-    const auto pass = [&](bool horizontal) {
-        const int lines = horizontal ? h : 1;
-        const int width = horizontal ? 1 : w;
-        const int length = horizontal ? w : h;
-        const qsizetype step = horizontal ? 1 : w;
-        for (int l = 0; l < lines; ++l) {
-            const qsizetype base = horizontal ? qsizetype(l) * w : 0;
-            sums.assign(size_t(width), 0.0);
-            for (int i = -box; i <= box; ++i) {
-                if (i >= 0 && i < length) {
-                    for (int c = 0; c < width; ++c)
-                        sums[size_t(c)] += alpha[base + i * step + c];
-                }
-            }
-            for (int i = 0; i < length; ++i) {
-                for (int c = 0; c < width; ++c)
-                    scratch[base + i * step + c] = float(sums[size_t(c)] / (2 * box + 1));
-                const int leaving = i - box;
-                const int entering = i + box + 1;
-                if (leaving >= 0) {
-                    for (int c = 0; c < width; ++c)
-                        sums[size_t(c)] -= alpha[base + leaving * step + c];
-                }
-                if (entering < length) {
-                    for (int c = 0; c < width; ++c)
-                        sums[size_t(c)] += alpha[base + entering * step + c];
-                }
-            }
-        }
-        alpha.swap(scratch);
-    };
-    for (int i = 0; i < 3; ++i) {
-        pass(true);
-        pass(false);
-    }
-    QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int a = qBound(0, int(alpha[qsizetype(y) * w + x] * color.alphaF()), 255);
-            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
-        }
-    }
-    return shadow;
+    QImage coverage = source.convertToFormat(QImage::Format_Alpha8);
+    BoxBlur::blur(coverage, std::max(1, int(std::lround(radius / 3.0))));
+    return ShadowCache::tinted(coverage, color);
 }
 
 // Fills `path` with a linear gradient that does not extend past its ends:

@@ -11,34 +11,6 @@
 
 namespace halvane {
 
-namespace {
-
-// `color` (premultiplied) scaled by each pixel of `coverage`.
-QImage tinted(const QImage& coverage, const QColor& color)
-{
-    const QRgb premultiplied = qPremultiply(color.rgba());
-    const quint32 channels[4] = {quint32(qBlue(premultiplied)), quint32(qGreen(premultiplied)), quint32(qRed(premultiplied)),
-                                 quint32(qAlpha(premultiplied))};
-    // One output pixel per coverage level.
-    quint32 byLevel[256];
-    for (quint32 level = 0; level < 256; ++level) {
-        quint32 pixel = 0;
-        for (int c = 0; c < 4; ++c)
-            pixel |= ((channels[c] * level + 127) / 255) << (8 * c);
-        byLevel[level] = pixel;
-    }
-    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar* in = coverage.constScanLine(y);
-        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < coverage.width(); ++x)
-            row[x] = byLevel[in[x]];
-    }
-    return out;
-}
-
-} // namespace
-
 ShadowCache::ShadowCache()
     : m_cache(kCapacityKb)
 {
@@ -64,6 +36,29 @@ QImage ShadowCache::blurred(const QImage& image, qreal radius)
         return result;
     BoxBlur::blur(result, BoxBlur::halfWidthForSigma(sigma));
     return result;
+}
+
+QImage ShadowCache::tinted(const QImage& coverage, const QColor& color)
+{
+    const QRgb premultiplied = qPremultiply(color.rgba());
+    const quint32 channels[4] = {quint32(qBlue(premultiplied)), quint32(qGreen(premultiplied)), quint32(qRed(premultiplied)),
+                                 quint32(qAlpha(premultiplied))};
+    // One output pixel per coverage level.
+    quint32 byLevel[256];
+    for (quint32 level = 0; level < 256; ++level) {
+        quint32 pixel = 0;
+        for (int c = 0; c < 4; ++c)
+            pixel |= ((channels[c] * level + 127) / 255) << (8 * c);
+        byLevel[level] = pixel;
+    }
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* in = coverage.constScanLine(y);
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x)
+            row[x] = byLevel[in[x]];
+    }
+    return out;
 }
 
 QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadius, qreal dpr, const QColor& color)
