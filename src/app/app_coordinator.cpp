@@ -9,8 +9,8 @@
 #include "widget/notch_island_state.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace halvane {
