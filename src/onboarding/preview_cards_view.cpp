@@ -10,7 +10,9 @@
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTimer>
 
@@ -214,8 +216,12 @@ void PreviewCardsView::paintEvent(QPaintEvent*)
     const QRectF target = card.adjusted(-kFaceMargin, -kFaceMargin, kFaceMargin, kFaceMargin);
     const int centre = count > 0 ? ((int(std::lround(m_position.value())) % count) + count) % count : 0;
     // The window's first frame shows the page without the faces it has yet
-    // to draw (tens of milliseconds); they follow at once.
-    if (!std::exchange(m_painted, true) && !order.isEmpty()) {
+    // to draw (tens of milliseconds); they follow at once. A picture taken
+    // with grab() or render() (not painted into the window's backing store)
+    // always has them.
+    QBackingStore* screenFrame = window()->backingStore();
+    const bool forScreen = screenFrame && p.paintEngine()->paintDevice() == screenFrame->paintDevice();
+    if (forScreen && !std::exchange(m_painted, true) && !order.isEmpty()) {
         QTimer::singleShot(0, this, [this] { update(); });
         return;
     }

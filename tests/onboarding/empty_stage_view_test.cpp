@@ -374,6 +374,21 @@ TEST_F(EmptyStageViewTest, EachPreviewCardShowsItsOwnCover)
             EXPECT_NE(covers[i], covers[j]) << "demo records " << i + 1 << " and " << j + 1 << " look the same";
 }
 
+// The window's first frame may leave the card faces for the next turn, but a
+// picture taken with grab() (a page slide's snapshot) always has them.
+TEST_F(EmptyStageViewTest, APreviewGrabbedBeforeItWasEverPaintedShowsItsCards)
+{
+    QList<PreviewCardsView::Card> cards;
+    for (const DemoTrack& track : demo.tracks())
+        cards.append({track.id, track.coverResourceIndex, track.title, track.artist});
+    PreviewCardsView cardsView;
+    cardsView.setCards(cards);
+    cardsView.refresh(0, false, false);
+    cardsView.resize(880, 310);
+    const QImage picture = cardsView.grab().toImage();
+    EXPECT_NE(picture.pixelColor(440, 155), picture.pixelColor(2, 2));   // the centre card over the background
+}
+
 TEST_F(EmptyStageViewTest, NoMatchNoticePicture)
 {
     library.set(false, 3);
