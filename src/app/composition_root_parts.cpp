@@ -25,10 +25,10 @@
 #include "widget/widget_root_view.h"
 
 #include <QApplication>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QIcon>
 #include <QPixmap>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace halvane {
 

@@ -38,11 +38,12 @@ QImage ShadowCache::blurred(const QImage& image, qreal radius)
     return result;
 }
 
-QImage ShadowCache::tinted(const QImage& coverage, const QColor& color)
+QImage ShadowCache::tinted(const QImage& mask, const QColor& color)
 {
+    const QImage coverage = mask.convertToFormat(QImage::Format_Alpha8);
     const QRgb premultiplied = qPremultiply(color.rgba());
-    const quint32 channels[4] = {quint32(qBlue(premultiplied)), quint32(qGreen(premultiplied)), quint32(qRed(premultiplied)),
-                                 quint32(qAlpha(premultiplied))};
+    const quint32 channels[4] = {quint32(qBlue(premultiplied)), quint32(qGreen(premultiplied)),
+                                 quint32(qRed(premultiplied)), quint32(qAlpha(premultiplied))};
     // One output pixel per coverage level.
     quint32 byLevel[256];
     for (quint32 level = 0; level < 256; ++level) {

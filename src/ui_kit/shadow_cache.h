@@ -43,9 +43,9 @@ public:
     // A Gaussian-like blur (three box passes) of `image`, same size and
     // device pixel ratio; edges fade to transparent.
     static QImage blurred(const QImage& image, qreal radius);
-    // `color` laid over an Alpha8 `coverage` mask: each pixel the colour
-    // (premultiplied) scaled by its coverage.
-    static QImage tinted(const QImage& coverage, const QColor& color);
+    // `color` laid over the alpha of `mask` (best an Alpha8 image): each
+    // pixel the colour (premultiplied) scaled by the mask's coverage.
+    static QImage tinted(const QImage& mask, const QColor& color);
 
     int count() const { return m_cache.count(); }
     void clear() { m_cache.clear(); }
