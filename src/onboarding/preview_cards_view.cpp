@@ -169,10 +169,15 @@ QTransform PreviewCardsView::cardTransform(int index) const
     return scale * turn * QTransform::fromTranslate(place.offsetX, 0);
 }
 
+QString PreviewCardsView::faceKey(int index, bool centre) const
+{
+    return m_cards.at(index).id + (centre ? QStringLiteral("#c") : QStringLiteral("#s"));
+}
+
 const QPixmap& PreviewCardsView::face(int index, bool centre)
 {
     const Card& card = m_cards.at(index);
-    const QString key = card.id + (centre ? QStringLiteral("#c") : QStringLiteral("#s"));
+    const QString key = faceKey(index, centre);
     auto found = m_faces.find(key);
     if (found != m_faces.end())
         return *found;
@@ -215,13 +220,16 @@ void PreviewCardsView::paintEvent(QPaintEvent*)
     const QRectF card = cardRect();
     const QRectF target = card.adjusted(-kFaceMargin, -kFaceMargin, kFaceMargin, kFaceMargin);
     const int centre = count > 0 ? ((int(std::lround(m_position.value())) % count) + count) % count : 0;
-    // The window's first frame shows the page without the faces it has yet
+    // The first frame on screen shows the page without the faces it has yet
     // to draw (tens of milliseconds); they follow at once. A picture taken
     // with grab() or render() (not painted into the window's backing store)
-    // always has them.
+    // always has them, and faces drawn for it are not held back again.
     QBackingStore* screenFrame = window()->backingStore();
     const bool forScreen = screenFrame && p.paintEngine()->paintDevice() == screenFrame->paintDevice();
-    if (forScreen && !std::exchange(m_painted, true) && !order.isEmpty()) {
+    const bool facesMissing = std::any_of(order.cbegin(), order.cend(), [&](const std::pair<double, int>& entry) {
+        return !m_faces.contains(faceKey(entry.second, entry.second == centre));
+    });
+    if (forScreen && facesMissing && !std::exchange(m_facesHeldBack, true)) {
         QTimer::singleShot(0, this, [this] { update(); });
         return;
     }

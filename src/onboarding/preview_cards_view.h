@@ -68,12 +68,13 @@ protected:
 private:
     QTransform cardTransform(int index) const;
     QRectF cardRect() const;
+    QString faceKey(int index, bool centre) const;
     const QPixmap& face(int index, bool centre);
     PaintedButton* makeArrow(bool next);
 
     QList<Card> m_cards;
     QHash<QString, QPixmap> m_faces;
-    bool m_painted = false;
+    bool m_facesHeldBack = false;   // once, for the first frame on screen
     int m_selected = 0;
     double m_unwrapped = 0;   // the selection, counted on without wrapping
     bool m_hasSelection = false;
