@@ -1,12 +1,13 @@
 #include "media/hant_hans.h"
 
-#include <QHash>
-#include <QList>
+#include "media/hant_hans_table.h"
+
 #include <QStringView>
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 
@@ -39,43 +40,16 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// ICU's rules, indexed by the first UTF-16 unit of their source text.
+// The rules written into the program at build time, applied the way ICU
+// applies them: at each position the first rule whose source matches wins,
+// and the cursor moves past what it replaced.
 class RuleIndex {
 public:
-    struct Rule {
-        QString source;
-        QString target;
-    };
-
-    // Reads the rules out of ICU; false when any rule is more than a plain
-    // "source > target;" pair (contexts, sets, cursor marks, filters...).
-    bool load()
+    explicit RuleIndex(const HantHansTable& table)
+        : m_table(table)
     {
-        const std::unique_ptr<icu::Transliterator> transliterator = createTransliterator();
-        if (!transliterator || transliterator->getFilter() != nullptr || transliterator->countElements() != 0)
-            return false;
-        icu::UnicodeString rules;
-        transliterator->toRules(rules, false);
-        const QString text = fromIcu(rules);
-        const QStringView separator(u" > ");
-        int count = 0;
-        for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-            if (!line.endsWith(u';'))
-                return false;
-            line.chop(1);
-            const qsizetype middle = line.indexOf(separator);
-            if (middle <= 0 || line.indexOf(separator, middle + 1) >= 0)
-                return false;
-            const QStringView source = line.left(middle);
-            const QStringView target = line.mid(middle + separator.size());
-            if (target.isEmpty() || !isPlain(source) || !isPlain(target))
-                return false;
-            const char16_t first = source.front().unicode();
-            m_rules[first].append({source.toString(), target.toString()});
-            m_firstUnits.set(first);
-            ++count;
-        }
-        return count > 0;
+        for (std::size_t i = 0; i < table.ruleCount; ++i)
+            m_firstUnits.set(firstUnit(table.rules[i]));
     }
 
     QString apply(const QString& text) const
@@ -95,19 +69,10 @@ public:
         const QStringView view(text);
         while (pos < size) {
             const char16_t unit = data[pos].unicode();
-            const Rule* match = nullptr;
-            if (m_firstUnits.test(unit)) {
-                const auto bucket = m_rules.constFind(unit);
-                for (const Rule& rule : *bucket) {
-                    if (view.mid(pos, rule.source.size()) == rule.source) {
-                        match = &rule;
-                        break;
-                    }
-                }
-            }
+            const HantHansTable::Rule* match = m_firstUnits.test(unit) ? firstMatch(view, pos) : nullptr;
             if (match) {
-                out.append(match->target);
-                pos += match->source.size();
+                out.append(QStringView(m_table.units + match->offset + match->sourceLength, match->targetLength));
+                pos += match->sourceLength;
             } else {
                 const qsizetype step = (data[pos].isHighSurrogate() && pos + 1 < size && data[pos + 1].isLowSurrogate()) ? 2 : 1;
                 out.append(data + pos, step);
@@ -118,29 +83,30 @@ public:
     }
 
 private:
-    // Plain text: no character that has a meaning in ICU's rule syntax.
-    static bool isPlain(QStringView text)
+    char16_t firstUnit(const HantHansTable::Rule& rule) const { return m_table.units[rule.offset]; }
+
+    const HantHansTable::Rule* firstMatch(QStringView text, qsizetype pos) const
     {
-        for (QChar c : text) {
-            if (c.unicode() < 0x80 || c.isSpace())
-                return false;
+        const char16_t unit = text[pos].unicode();
+        const HantHansTable::Rule* end = m_table.rules + m_table.ruleCount;
+        for (auto rule = std::lower_bound(m_table.rules, end, unit,
+                                          [this](const HantHansTable::Rule& r, char16_t u) { return firstUnit(r) < u; });
+             rule != end && firstUnit(*rule) == unit; ++rule) {
+            if (text.mid(pos, rule->sourceLength) == QStringView(m_table.units + rule->offset, rule->sourceLength))
+                return rule;
         }
-        return !text.isEmpty();
+        return nullptr;
     }
 
-    QHash<char16_t, QList<Rule>> m_rules;
+    HantHansTable m_table;
     std::bitset<0x10000> m_firstUnits;
 };
 
 const RuleIndex* ruleIndex()
 {
     static const RuleIndex* index = [] {
-        auto* loaded = new RuleIndex;
-        if (!loaded->load()) {
-            delete loaded;
-            return static_cast<RuleIndex*>(nullptr);
-        }
-        return loaded;
+        const HantHansTable table = HantHansTable::generated();
+        return table.ruleCount > 0 ? new RuleIndex(table) : nullptr;
     }();
     return index;
 }
