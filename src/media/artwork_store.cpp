@@ -29,7 +29,6 @@ ArtworkStore::ArtworkStore(Clock& clock, QString defaultCoverPath, QObject* pare
     , m_defaultCoverPath(std::move(defaultCoverPath))
 {
     initImageResources();
-    m_defaultDecode = std::async(std::launch::async, [path = m_defaultCoverPath] { return QImage(path); });
 }
 
 ArtworkStore& ArtworkStore::shared()
@@ -114,8 +113,10 @@ void ArtworkStore::storeRemoteCover(const QUrl& url, const QString& trackId, con
 
 const QImage& ArtworkStore::defaultCover()
 {
+    // Read when a view first needs it: many runs never show it, and its
+    // pixels would stay in memory all along.
     if (!m_defaultImage)
-        m_defaultImage = m_defaultDecode.get();
+        m_defaultImage = QImage(m_defaultCoverPath);
     return *m_defaultImage;
 }
 

@@ -13,7 +13,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <future>
 #include <optional>
 
 namespace halvane {
@@ -40,7 +39,7 @@ public:
     static QString defaultCoverResource();
 
     // `defaultCoverPath` names the default cover (tests pass a missing file);
-    // it is decoded on a thread of its own from construction on.
+    // it is decoded the first time a record falls back to it.
     explicit ArtworkStore(Clock& clock, QString defaultCoverPath = defaultCoverResource(), QObject* parent = nullptr);
 
     // The application's store, the one the composition root built.
@@ -78,7 +77,6 @@ private:
     QHash<QString, QByteArray> m_rejectedEmbedded;   // per record: the artwork found unusable
     CoverBackoff m_backoff;
     QString m_defaultCoverPath;
-    std::future<QImage> m_defaultDecode;             // the default cover's decode, taken at first use
     std::optional<QImage> m_defaultImage;            // set at first use, null when it failed
     int m_revision = 0;
     int m_embeddedDecodes = 0;
