@@ -78,7 +78,8 @@ TopBar::TopBar(const SourcePopoverServices& services, QImage appIcon, QWidget* p
       m_settings(services.settings),
       m_state(services.state),
       m_navigation(services.store, services.state),
-      m_appIcon(std::move(appIcon))
+      m_appIcon(std::move(appIcon)),
+      m_popoverServices(std::make_unique<SourcePopoverServices>(services))
 {
     setFixedHeight(kHeight);
     m_backButton = new PaintedButton(this);
@@ -114,7 +115,6 @@ TopBar::TopBar(const SourcePopoverServices& services, QImage appIcon, QWidget* p
         paintToolbarLabel(p, r, QStringLiteral("pip.enter"), s);
     });
     connect(m_collapseButton, &PaintedButton::clicked, this, &TopBar::collapseRequested);
-    buildPopover(services);
 
     m_pillX.setOnChange([this] { update(); });
     m_searchShown.setOnChange([this] {
@@ -175,14 +175,6 @@ void TopBar::buildSearchField()
     });
 
     m_searchField = new SearchCapsule(this, [this] { return m_searchShown.value(); });
-    m_searchEdit = new QLineEdit(m_searchField);
-    m_searchEdit->setFrame(false);
-    m_searchEdit->setPlaceholderText(TopBarModel::kSearchPlaceholder);
-    m_searchEdit->setFont(light(12));
-    m_searchEdit->setFixedWidth(kSearchTextWidth);
-    m_searchEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_searchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #0F172A; }"));
-    connect(m_searchEdit, &QLineEdit::textEdited, this, [this](const QString& text) { m_store.setSearchQuery(text); });
     m_clearButton = new PaintedButton(m_searchField);
     m_clearButton->setHitShape(PaintedButton::HitShape::Circle);
     m_clearButton->setFixedSize(16, 16);
@@ -193,11 +185,32 @@ void TopBar::buildSearchField()
     m_searchField->hide();
 }
 
-void TopBar::buildPopover(const SourcePopoverServices& services)
+QLineEdit* TopBar::ensureSearchEdit()
 {
+    // Made when the field first opens: a line edit lays out its text as it
+    // is built, which loads a font face the first frame does not show.
+    if (m_searchEdit)
+        return m_searchEdit;
+    m_searchEdit = new QLineEdit(m_searchField);
+    m_searchEdit->setFrame(false);
+    m_searchEdit->setPlaceholderText(TopBarModel::kSearchPlaceholder);
+    m_searchEdit->setFont(light(12));
+    m_searchEdit->setFixedWidth(kSearchTextWidth);
+    m_searchEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_searchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #0F172A; }"));
+    m_searchEdit->setText(m_store.searchQuery());
+    m_searchEdit->show();
+    connect(m_searchEdit, &QLineEdit::textEdited, this, [this](const QString& text) { m_store.setSearchQuery(text); });
+    return m_searchEdit;
+}
+
+void TopBar::buildPopover()
+{
+    // Built when it first opens: its rows lay out text in faces the first
+    // frame does not show.
     m_popover = new Popover(this);
     m_popover->setContentMargin(0);
-    m_popoverContent = new SourcePopover(services);
+    m_popoverContent = new SourcePopover(*m_popoverServices);
     m_popover->setContent(m_popoverContent);
     m_popover->setBinding([this](bool open) {
         if (!open && m_state.showFilterPopover())
@@ -280,11 +293,13 @@ void TopBar::refresh()
     }
     m_searchButton->setVisible(shown.searchButton);
     if (shown.searchField != (m_searchShown.target() > 0)) {
-        if (shown.searchField)
+        if (shown.searchField) {
+            ensureSearchEdit();
             m_searchField->show();
+        }
         m_searchShown.animateTo(shown.searchField ? 1 : 0, EaseCurve::easeOut(kSearchSeconds));
     }
-    if (m_searchEdit->text() != m_store.searchQuery())
+    if (m_searchEdit && m_searchEdit->text() != m_store.searchQuery())
         m_searchEdit->setText(m_store.searchQuery());
     m_themeButton->setVisible(shown.themeButton);
     m_themeButton->setToolTipText(TopBarModel::themeTooltip(m_settings.shopThemeRaw()));
@@ -297,9 +312,11 @@ void TopBar::refresh()
 
 void TopBar::followPopoverFlag()
 {
+    const bool wanted = m_state.showFilterPopover();
+    if (wanted && !m_popover && isVisible())
+        buildPopover();
     if (!m_popover)
         return;
-    const bool wanted = m_state.showFilterPopover();
     if (wanted && !m_popover->isVisible() && isVisible()) {
         m_popoverContent->rebuild();
         m_popover->showFor(m_settingsButton);
@@ -396,7 +413,7 @@ void TopBar::layoutToolbar()
         const int fieldH = int(std::ceil(QFontMetricsF(light(12)).height() + 13));
         const int fieldW = 10 + 12 + 6 + kSearchTextWidth + 6 + 16 + 10;
         place(m_searchField, fieldW, fieldH);
-        m_searchEdit->setGeometry(10 + 12 + 6, 0, kSearchTextWidth, fieldH);
+        ensureSearchEdit()->setGeometry(10 + 12 + 6, 0, kSearchTextWidth, fieldH);
         m_clearButton->move(fieldW - 10 - 16, (fieldH - 16) / 2);
     }
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QLineEdit;
 
@@ -56,10 +57,10 @@ public:
     PaintedButton* themeButton() const { return m_themeButton; }
     PaintedButton* settingsButton() const { return m_settingsButton; }
     PaintedButton* collapseButton() const { return m_collapseButton; }
-    QLineEdit* searchEdit() const { return m_searchEdit; }
+    QLineEdit* searchEdit() const { return m_searchEdit; }   // none until the field first opens
     PaintedButton* clearSearchButton() const { return m_clearButton; }
     QWidget* searchField() const { return m_searchField; }
-    Popover* popover() const { return m_popover; }
+    Popover* popover() const { return m_popover; }                  // none until it first opens
     SourcePopover* popoverContent() const { return m_popoverContent; }
 
     QSize sizeHint() const override { return {960, kHeight}; }
@@ -81,7 +82,8 @@ private:
     PaintedButton* makeToolbarButton(const QString& tooltip);
     void buildTabs();
     void buildSearchField();
-    void buildPopover(const SourcePopoverServices& services);
+    QLineEdit* ensureSearchEdit();
+    void buildPopover();
     void relayout();
     void layoutHeader();
     void layoutTabs();
@@ -111,6 +113,7 @@ private:
     PaintedButton* m_collapseButton = nullptr;
     QPointer<Popover> m_popover;
     SourcePopover* m_popoverContent = nullptr;
+    std::unique_ptr<SourcePopoverServices> m_popoverServices;   // for the popover, built at first use
 
     AnimatedValue m_pillX;       // the selected tab's white pill
     std::optional<ShopMainTab> m_pillTab;
