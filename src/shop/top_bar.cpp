@@ -187,8 +187,8 @@ void TopBar::buildSearchField()
 
 QLineEdit* TopBar::ensureSearchEdit()
 {
-    // Made when the field first opens: a line edit lays out its text as it
-    // is built, which loads a font face the first frame does not show.
+    // Made when the field first opens: the first frame does not show it, and
+    // a line edit lays out its text and builds its style sheet as it is made.
     if (m_searchEdit)
         return m_searchEdit;
     m_searchEdit = new QLineEdit(m_searchField);
@@ -206,8 +206,7 @@ QLineEdit* TopBar::ensureSearchEdit()
 
 void TopBar::buildPopover()
 {
-    // Built when it first opens: its rows lay out text in faces the first
-    // frame does not show.
+    // Built when it first opens: the first frame does not show it.
     m_popover = new Popover(this);
     m_popover->setContentMargin(0);
     m_popoverContent = new SourcePopover(*m_popoverServices);
