@@ -306,10 +306,12 @@ QByteArray LibraryCacheFile::encode(const PersistedLibraryPayload& payload)
 
 std::optional<PersistedLibraryPayload> LibraryCacheFile::read(const QString& path)
 {
-    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
-    if (!bytes)
+    // Mapped, not read: the decoder copies what it keeps, and a library's
+    // cache is several megabytes read once.
+    const std::optional<BoundedFile::Mapping> file = BoundedFile::map(path, kMaximumFileBytes);
+    if (!file)
         return std::nullopt;
-    return decode(*bytes);
+    return decode(file->bytes());
 }
 
 bool LibraryCacheFile::write(const PersistedLibraryPayload& payload, const QString& path)

@@ -321,10 +321,11 @@ std::optional<LyricsDiskPayload> LyricsCacheFile::decode(const QByteArray& bytes
 
 std::optional<LyricsDiskPayload> LyricsCacheFile::read(const QString& path)
 {
-    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
-    if (!bytes)
+    // Mapped, not read: the decoder copies what it keeps.
+    const std::optional<BoundedFile::Mapping> file = BoundedFile::map(path, kMaximumFileBytes);
+    if (!file)
         return std::nullopt;
-    return decode(*bytes);
+    return decode(file->bytes());
 }
 
 bool LyricsCacheFile::write(const QString& path, const LyricsDiskPayload& payload)

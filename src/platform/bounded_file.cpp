@@ -5,6 +5,7 @@
 #include <QFile>   // encodeName
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 
@@ -64,25 +65,70 @@ void logTooLarge(const QString& path, qint64 maxBytes)
               static_cast<long long>(maxBytes));
 }
 
-} // namespace
-
-std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes)
+// The regular file at `path` opened for reading, its status in `status`; -1
+// when it is missing, unreadable, not a regular file or longer than
+// `maxBytes`. Opened without blocking and checked on the open descriptor, so
+// a FIFO put in the file's place never stalls the reader.
+int openWithinLimit(const QString& path, qint64 maxBytes, struct stat& status)
 {
-    // Opened without blocking and checked on the open descriptor, so a FIFO
-    // put in the file's place never stalls the reader.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
-    struct stat status {};
+        return -1;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
     if (status.st_size > maxBytes) {
         ::close(fd);
         logTooLarge(path, maxBytes);
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+} // namespace
+
+BoundedFile::Mapping::Mapping(Mapping&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_read(std::move(other.m_read))
+{
+}
+
+BoundedFile::Mapping::~Mapping()
+{
+    if (m_data)
+        ::munmap(const_cast<char*>(m_data), size_t(m_size));
+}
+
+std::optional<BoundedFile::Mapping> BoundedFile::map(const QString& path, qint64 maxBytes)
+{
+    struct stat status {};
+    const int fd = openWithinLimit(path, maxBytes, status);
+    if (fd < 0)
+        return std::nullopt;
+    if (status.st_size == 0) {
+        ::close(fd);
+        return Mapping(QByteArray());
+    }
+    // Every page is mapped at once: the caller reads the whole file.
+    void* data = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED) {
+        std::optional<QByteArray> bytes = read(path, maxBytes);
+        if (!bytes)
+            return std::nullopt;
+        return Mapping(std::move(*bytes));
+    }
+    return Mapping(static_cast<const char*>(data), qsizetype(status.st_size));
+}
+
+std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes)
+{
+    struct stat status {};
+    const int fd = openWithinLimit(path, maxBytes, status);
+    if (fd < 0)
+        return std::nullopt;
     // The file may grow between the look and the read: reading goes on to
     // its end, the buffer doubling, and one byte more than allowed tells.
     // The buffer starts at the file's own size, not the limit (a buffer of

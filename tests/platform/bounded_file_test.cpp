@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace halvane;
@@ -61,4 +63,42 @@ TEST(BoundedFile, AGenerousLimitReadsTheWholeFileAndATightOneRefusesIt)
     }
     EXPECT_EQ(BoundedFile::read(path, content.size() - 1), std::nullopt);
     EXPECT_EQ(BoundedFile::read(path, 100 * 1024), std::nullopt);
+}
+
+TEST(BoundedFile, AMappingRefusesWhatAReadRefusesAndOutlivesTheFileReplacedUnderIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cache.json"));
+    const auto writeWhole = [&dir](const QString& target, const QByteArray& bytes) {
+        // The way this program saves: a new file renamed over the old one.
+        const QString temporary = dir.filePath(QStringLiteral("next.tmp"));
+        QFile file(temporary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()), 0);
+    };
+    const QByteArray first(2 * 4096 + 11, 'a');
+    writeWhole(path, first);
+
+    std::optional<BoundedFile::Mapping> mapping = BoundedFile::map(path, first.size());
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->bytes(), first);
+    writeWhole(path, QByteArray(10, 'b'));
+    EXPECT_EQ(mapping->bytes(), first);
+    const BoundedFile::Mapping moved = std::move(*mapping);
+    mapping.reset();
+    EXPECT_EQ(moved.bytes(), first);
+
+    EXPECT_EQ(BoundedFile::map(path, 9), std::nullopt);
+    EXPECT_EQ(BoundedFile::map(dir.filePath(QStringLiteral("missing")), 100), std::nullopt);
+    EXPECT_EQ(BoundedFile::map(dir.path(), 100), std::nullopt);
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(BoundedFile::map(fifo, 100), std::nullopt);
+
+    writeWhole(path, QByteArray());
+    const auto empty = BoundedFile::map(path, 100);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->bytes().isEmpty());
 }
