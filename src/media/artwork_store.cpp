@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 // The packaged images live in the core library's resources.
 static void initImageResources()
@@ -38,7 +39,7 @@ ArtworkStore& ArtworkStore::shared()
 
 QImage ArtworkStore::image(const TrackInfo& track)
 {
-    if (const auto real = m_realCoverCache.constFind(track.id); real != m_realCoverCache.cend())
+    if (const QImage* real = m_realCoverCache.object(track.id))
         return *real;
     if (track.artworkURL)
         loadRemoteCover(*track.artworkURL, track.id);
@@ -72,8 +73,7 @@ std::optional<QImage> ArtworkStore::acceptEmbedded(const QString& trackId, const
         return std::nullopt;
     }
     m_rejectedEmbedded.remove(trackId);
-    m_realCoverCache.insert(trackId, decoded);
-    return decoded;
+    return keepRealCover(trackId, decoded);
 }
 
 void ArtworkStore::loadRemoteCover(const QUrl& url, const QString& trackId)
@@ -106,9 +106,24 @@ void ArtworkStore::storeRemoteCover(const QUrl& url, const QString& trackId, con
         return;
     }
     m_backoff.recordSuccess(url.toString());
-    m_realCoverCache.insert(trackId, cover);
+    keepRealCover(trackId, cover);
     ++m_revision;
     Q_EMIT revisionChanged(m_revision);
+}
+
+QImage ArtworkStore::keepRealCover(const QString& trackId, const QImage& cover)
+{
+    // One cover takes at most a quarter of the budget: a larger one is kept
+    // scaled down, so that it is never dropped at once and fetched again.
+    QImage kept = cover;
+    const qsizetype most = std::max<qsizetype>(1, m_realCoverCache.maxCost() / 4);
+    if (kept.sizeInBytes() > most) {
+        const double scale = std::sqrt(double(most) / double(kept.sizeInBytes()));
+        kept = kept.scaled(QSize(std::max(1, int(kept.width() * scale)), std::max(1, int(kept.height() * scale))),
+                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    m_realCoverCache.insert(trackId, new QImage(kept), std::max<qsizetype>(1, kept.sizeInBytes()));
+    return kept;
 }
 
 const QImage& ArtworkStore::defaultCover()

@@ -5,6 +5,7 @@
 #include "media/cover_backoff.h"
 
 #include <QColor>
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -34,6 +35,9 @@ public:
     static constexpr int kDownloadTimeoutMs = 8000;
     static constexpr const char* kUserAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)";
     static constexpr DemoCoverDesign kDefaultDesign = DemoCoverDesign::cityPopSunset;
+    // Real covers kept in memory, in bytes of decoded pixels; the least
+    // recently shown go first, and come back from their source when asked.
+    static constexpr qsizetype kRealCoverBudgetBytes = 96 * 1024 * 1024;
 
     // The packaged default cover.
     static QString defaultCoverResource();
@@ -61,6 +65,9 @@ public:
     // decoded once per record and content).
     int embeddedDecodeCount() const { return m_embeddedDecodes; }
 
+    // A smaller budget than kRealCoverBudgetBytes, for tests.
+    void setRealCoverBudget(qsizetype bytes) { m_realCoverCache.setMaxCost(bytes); }
+
 Q_SIGNALS:
     void revisionChanged(int revision);
 
@@ -71,7 +78,9 @@ private:
     void storeRemoteCover(const QUrl& url, const QString& trackId, const QByteArray& body);
     const QImage& defaultCover();
 
-    QHash<QString, QImage> m_realCoverCache;
+    QImage keepRealCover(const QString& trackId, const QImage& cover);
+
+    QCache<QString, QImage> m_realCoverCache{kRealCoverBudgetBytes};
     QHash<QString, QImage> m_placeholderCache;
     QSet<QUrl> m_inFlightURLs;
     QHash<QString, QByteArray> m_rejectedEmbedded;   // per record: the artwork found unusable

@@ -108,6 +108,44 @@ TEST_F(ArtworkStoreTest, UnusableEmbeddedArtworkIsDecodedOncePerContent)
     EXPECT_EQ(store.image(info).width(), 640);
 }
 
+TEST_F(ArtworkStoreTest, RealCoversStayWithinTheirBudgetAndComeBackFromTheirSource)
+{
+    ArtworkStore store(clock);
+    const qsizetype coverBytes = QImage::fromData(test::pngBytes(400)).sizeInBytes();
+    store.setRealCoverBudget(4 * coverBytes);   // four covers; a quarter is one
+
+    QList<TrackInfo> tracks;
+    for (int i = 0; i < 5; ++i) {
+        tracks.append(track(QStringLiteral("t%1").arg(i)));
+        tracks.last().artworkData = test::pngBytes(400);
+        EXPECT_EQ(store.image(tracks.last()).width(), 400);
+    }
+    EXPECT_EQ(store.embeddedDecodeCount(), 5);
+    store.image(tracks.at(4));   // the four latest are kept
+    EXPECT_EQ(store.embeddedDecodeCount(), 5);
+    EXPECT_EQ(store.image(tracks.at(0)).width(), 400);   // the first was dropped, and decoded again
+    EXPECT_EQ(store.embeddedDecodeCount(), 6);
+
+    // Past a quarter of the budget a cover is kept smaller, in its shape,
+    // and a downloaded one is not fetched again on the next redraw.
+    TrackInfo wide = track(u"wide"_qs);
+    wide.artworkData = test::pngBytes(1000, 500);
+    const QImage scaled = store.image(wide);
+    EXPECT_LE(scaled.sizeInBytes(), coverBytes);
+    EXPECT_NEAR(double(scaled.width()) / scaled.height(), 2.0, 0.02);
+
+    server.on(u"/w900.png"_qs, test::FakeResponse{200, test::pngBytes(900), "image/png"});
+    TrackInfo remote = track(u"remote"_qs);
+    remote.artworkURL = address(u"/w900.png"_qs);
+    const qsizetype before = server.requests().size();
+    store.image(remote);
+    ASSERT_TRUE(settled(store, *remote.artworkURL));
+    EXPECT_LE(store.image(remote).sizeInBytes(), coverBytes);
+    store.image(remote);
+    EXPECT_FALSE(store.isDownloading(*remote.artworkURL));
+    EXPECT_EQ(server.requests().size(), before + 1);
+}
+
 TEST_F(ArtworkStoreTest, DownloadsNeedThreeHundredPixels)
 {
     for (const int width : {299, 300}) {
