@@ -62,14 +62,17 @@ QImage ArtworkStore::image(const TrackInfo& track)
 std::optional<QImage> ArtworkStore::acceptEmbedded(const QString& trackId, const QByteArray& data)
 {
     // Artwork already found unusable for this record is not decoded again.
-    if (const auto rejected = m_rejectedEmbedded.constFind(trackId); rejected != m_rejectedEmbedded.cend()) {
+    if (const QByteArray* rejected = m_rejectedEmbedded.object(trackId)) {
         if (rejected->isSharedWith(data) || *rejected == data)
             return std::nullopt;
     }
     ++m_embeddedDecodes;
     const QImage decoded = QImage::fromData(data);
     if (decoded.isNull() || decoded.width() < kMinEmbeddedWidth) {
-        m_rejectedEmbedded.insert(trackId, data);
+        // Counted at most a quarter of the budget, so that even a huge one is
+        // kept and not decoded again at every redraw.
+        const qsizetype most = std::max<qsizetype>(1, m_rejectedEmbedded.maxCost() / 4);
+        m_rejectedEmbedded.insert(trackId, new QByteArray(data), std::clamp<qsizetype>(data.size(), 1, most));
         return std::nullopt;
     }
     m_rejectedEmbedded.remove(trackId);

@@ -38,6 +38,7 @@ public:
     // Real covers kept in memory, in bytes of decoded pixels; the least
     // recently shown go first, and come back from their source when asked.
     static constexpr qsizetype kRealCoverBudgetBytes = 96 * 1024 * 1024;
+    static constexpr qsizetype kRejectedArtworkBudgetBytes = 8 * 1024 * 1024;
 
     // The packaged default cover.
     static QString defaultCoverResource();
@@ -83,7 +84,9 @@ private:
     QCache<QString, QImage> m_realCoverCache{kRealCoverBudgetBytes};
     QHash<QString, QImage> m_placeholderCache;
     QSet<QUrl> m_inFlightURLs;
-    QHash<QString, QByteArray> m_rejectedEmbedded;   // per record: the artwork found unusable
+    // Per record, the artwork found unusable, within a budget of its bytes:
+    // one dropped is at worst decoded once more.
+    QCache<QString, QByteArray> m_rejectedEmbedded{kRejectedArtworkBudgetBytes};
     CoverBackoff m_backoff;
     QString m_defaultCoverPath;
     std::optional<QImage> m_defaultImage;            // set at first use, null when it failed

@@ -106,6 +106,14 @@ TEST_F(ArtworkStoreTest, UnusableEmbeddedArtworkIsDecodedOncePerContent)
     EXPECT_EQ(store.embeddedDecodeCount(), 2);
     info.artworkData = test::pngBytes(640);
     EXPECT_EQ(store.image(info).width(), 640);
+
+    // Also when it is larger than all the memory kept for unusable artwork.
+    TrackInfo huge = track(u"huge"_qs);
+    huge.artworkData = QByteArray(ArtworkStore::kRejectedArtworkBudgetBytes + 1, 'x');
+    const int before = store.embeddedDecodeCount();
+    for (int frame = 0; frame < 3; ++frame)
+        store.image(huge);
+    EXPECT_EQ(store.embeddedDecodeCount(), before + 1);
 }
 
 TEST_F(ArtworkStoreTest, RealCoversStayWithinTheirBudgetAndComeBackFromTheirSource)
