@@ -3,11 +3,13 @@
 #include "ui_kit/box_blur.h"
 #include "ui_kit/shadow_cache.h"
 
+#include <QFuture>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,31 @@ QIcon AppArtwork::statusIcon(const QColor& color)
     for (const int side : {18, 22, 24, 32, 36, 48})
         icon.addPixmap(QPixmap::fromImage(statusBarGlyphImage(side, color)));
     return icon;
+}
+
+namespace {
+
+QFuture<QImage>& viewIconDrawing()
+{
+    static QFuture<QImage> drawing;
+    return drawing;
+}
+
+} // namespace
+
+void AppArtwork::prepareViewIcon()
+{
+    // On a pool thread the raster engine paints each large fill itself,
+    // instead of splitting it across the pool and waiting for the pieces.
+    QFuture<QImage>& drawing = viewIconDrawing();
+    if (!drawing.isValid())
+        drawing = QtConcurrent::run([] { return appIconImage(kViewIconSide); });
+}
+
+QImage AppArtwork::viewIcon()
+{
+    prepareViewIcon();
+    return viewIconDrawing().result();
 }
 
 QImage AppArtwork::appIconImage(double side)

@@ -37,6 +37,13 @@ public:
     // The application icon, `side` x `side` pixels; a side below 1 gives a
     // null image.
     static QImage appIconImage(double side);
+
+    // The icon at kViewIconSide, drawn once on a pool thread. main() starts
+    // the drawing as soon as the application object exists, so that it runs
+    // while the rest starts up; viewIcon() gives the picture, waiting for the
+    // drawing if need be. Both on the GUI thread.
+    static void prepareViewIcon();
+    static QImage viewIcon();
 };
 
 } // namespace halvane

@@ -28,7 +28,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace halvane {
 
@@ -122,11 +121,7 @@ public:
         m_controller.setViewFactory([this, &objects, &settings, &music](RecordShopView::Actions actions) {
             auto* view = new RecordShopView(m_viewServices, settings, m_selection, std::move(actions),
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
-            // Drawn on a pool thread, where the raster engine paints each
-            // fill itself instead of splitting it across the pool and waiting
-            // for the pieces: the first frame gets its icon sooner.
-            const QImage appIcon =
-                QtConcurrent::run([] { return AppArtwork::appIconImage(AppArtwork::kViewIconSide); }).result();
+            const QImage appIcon = AppArtwork::viewIcon();
             ShopBarPieces::install(*view, {objects.store, settings, objects.localMusic, objects.covers,
                                            [&objects] { return objects.spotify.isConnected(); }, {}, appIcon});
             ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,

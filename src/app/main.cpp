@@ -1,5 +1,6 @@
 // Halvane: starts the one instance of the application, or asks the running
 // one to show its record shop.
+#include "app/app_artwork.h"
 #include "app/app_coordinator.h"
 #include "app/composition_root.h"
 #include "app/composition_root_objects.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    // The icon the first frame shows, drawn while the objects are made.
+    AppArtwork::prepareViewIcon();
     QApplication::setOrganizationName(QStringLiteral("Halvane"));
     QApplication::setApplicationName(QStringLiteral("Halvane"));
     QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));

@@ -179,7 +179,7 @@ QWidget* SettingsView::buildHeader()
     auto* icon = new QLabel;
     icon->setFixedSize(kIconSide, kIconSide);
     icon->setScaledContents(true);
-    icon->setPixmap(QPixmap::fromImage(AppArtwork::appIconImage(AppArtwork::kViewIconSide)));
+    icon->setPixmap(QPixmap::fromImage(AppArtwork::viewIcon()));
     auto* shadow = new QGraphicsDropShadowEffect(icon);
     shadow->setColor(kIconShadow);
     shadow->setBlurRadius(kIconShadowRadius * 2);

@@ -91,3 +91,11 @@ TEST(AppArtworkTest, AppIconIsTheSamePictureAtEverySize)
     EXPECT_LT(shade(large), 0);
     EXPECT_LT(shade(small), 0);
 }
+
+TEST(AppArtworkTest, TheViewIconIsDrawnOnceAheadAndIsTheIconAtItsSide)
+{
+    AppArtwork::prepareViewIcon();
+    const QImage icon = AppArtwork::viewIcon();
+    EXPECT_EQ(icon, AppArtwork::appIconImage(AppArtwork::kViewIconSide));
+    EXPECT_EQ(AppArtwork::viewIcon().cacheKey(), icon.cacheKey());
+}
