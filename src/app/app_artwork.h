@@ -39,9 +39,9 @@ public:
     static QImage appIconImage(double side);
 
     // The icon at kViewIconSide, drawn once on a pool thread. main() starts
-    // the drawing as soon as the application object exists, so that it runs
-    // while the rest starts up; viewIcon() gives the picture, waiting for the
-    // drawing if need be. Both on the GUI thread.
+    // the drawing early, so that it runs while the rest starts up; viewIcon()
+    // gives the picture, waiting for the drawing if need be. Both on the GUI
+    // thread, while the application object exists.
     static void prepareViewIcon();
     static QImage viewIcon();
 };

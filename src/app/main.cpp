@@ -64,8 +64,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    // The icon the first frame shows, drawn while the objects are made.
-    AppArtwork::prepareViewIcon();
     QApplication::setOrganizationName(QStringLiteral("Halvane"));
     QApplication::setApplicationName(QStringLiteral("Halvane"));
     QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
@@ -88,6 +86,10 @@ int main(int argc, char** argv)
         break;
     }
     instance.listen();
+    // The icon the first frame shows, drawn while the objects are made (and
+    // only once this is the instance that runs: the drawing needs the
+    // application object to the end).
+    AppArtwork::prepareViewIcon();
     removeStaleSaveTemporaries();
 
     // Every production object, made before and destroyed after everything
