@@ -19,6 +19,17 @@ static void initImageResources()
 
 namespace halvane {
 
+namespace {
+
+// The most one entry of a budgeted cache may count: a quarter of the budget.
+template <typename T>
+qsizetype largestEntry(const QCache<QString, T>& cache)
+{
+    return std::max<qsizetype>(1, cache.maxCost() / 4);
+}
+
+} // namespace
+
 QString ArtworkStore::defaultCoverResource()
 {
     return QStringLiteral(":/images/halvane-cover.png");
@@ -69,10 +80,10 @@ std::optional<QImage> ArtworkStore::acceptEmbedded(const QString& trackId, const
     ++m_embeddedDecodes;
     const QImage decoded = QImage::fromData(data);
     if (decoded.isNull() || decoded.width() < kMinEmbeddedWidth) {
-        // Counted at most a quarter of the budget, so that even a huge one is
+        // Counted at most as the largest entry, so that even a huge one is
         // kept and not decoded again at every redraw.
-        const qsizetype most = std::max<qsizetype>(1, m_rejectedEmbedded.maxCost() / 4);
-        m_rejectedEmbedded.insert(trackId, new QByteArray(data), std::clamp<qsizetype>(data.size(), 1, most));
+        m_rejectedEmbedded.insert(trackId, new QByteArray(data),
+                                  std::clamp<qsizetype>(data.size(), 1, largestEntry(m_rejectedEmbedded)));
         return std::nullopt;
     }
     m_rejectedEmbedded.remove(trackId);
@@ -119,7 +130,7 @@ QImage ArtworkStore::keepRealCover(const QString& trackId, const QImage& cover)
     // One cover takes at most a quarter of the budget: a larger one is kept
     // scaled down, so that it is never dropped at once and fetched again.
     QImage kept = cover;
-    const qsizetype most = std::max<qsizetype>(1, m_realCoverCache.maxCost() / 4);
+    const qsizetype most = largestEntry(m_realCoverCache);
     if (kept.sizeInBytes() > most) {
         const double scale = std::sqrt(double(most) / double(kept.sizeInBytes()));
         kept = kept.scaled(QSize(std::max(1, int(kept.width() * scale)), std::max(1, int(kept.height() * scale))),

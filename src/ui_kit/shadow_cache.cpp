@@ -11,6 +11,19 @@
 
 namespace halvane {
 
+namespace {
+
+// Blurs `image` in place like a Gaussian of `radius` points (sigma = radius
+// / 2) at `dpr` pixels a point; a blur under half a pixel is left out.
+void blurInPlace(QImage& image, qreal radius, qreal dpr)
+{
+    const qreal sigma = radius * dpr / 2.0;
+    if (sigma >= 0.5)
+        BoxBlur::blur(image, BoxBlur::halfWidthForSigma(sigma));
+}
+
+} // namespace
+
 ShadowCache::ShadowCache()
     : m_cache(kCapacityKb)
 {
@@ -31,10 +44,7 @@ qreal ShadowCache::shadowMargin(qreal blurRadius)
 QImage ShadowCache::blurred(const QImage& image, qreal radius)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const qreal sigma = radius * image.devicePixelRatio() / 2.0;
-    if (sigma < 0.5)
-        return result;
-    BoxBlur::blur(result, BoxBlur::halfWidthForSigma(sigma));
+    blurInPlace(result, radius, image.devicePixelRatio());
     return result;
 }
 
@@ -85,9 +95,7 @@ QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadiu
         painter.scale(dpr, dpr);
         painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius), Qt::black);
     }
-    const qreal sigma = blurRadius * dpr / 2.0;
-    if (sigma >= 0.5)
-        BoxBlur::blur(coverage, BoxBlur::halfWidthForSigma(sigma));
+    blurInPlace(coverage, blurRadius, dpr);
     auto* result = new QImage(tinted(coverage, color));
     result->setDevicePixelRatio(dpr);
     const int costKb = std::max<qsizetype>(1, result->sizeInBytes() / 1024);
