@@ -110,6 +110,27 @@ void SearchChange(benchmark::State& state)
     }
 }
 
+// A search typed one character at a time, each record list compared with
+// the one before (as the stage does when it syncs); time per character.
+void SearchTyping(benchmark::State& state)
+{
+    const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
+    const auto mode = BrowseGroupingMode(state.range(1));
+    const CustomGenres custom = someCustomGenres();
+    const QString typed = QStringLiteral("album 12");
+    ShelfBuilder builder;
+    builder.setTracks(tracks);
+    QList<RecordAlbumItem> shown = builder.build(custom, mode, {}).allDisplayItems;
+    for (auto _ : state) {
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            QList<RecordAlbumItem> next = builder.build(custom, mode, typed.left(n)).allDisplayItems;
+            benchmark::DoNotOptimize(next == shown);
+            shown = std::move(next);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * typed.size());
+}
+
 void ClassifyGenre(benchmark::State& state)
 {
     const QList<LibraryTrack>& tracks = tracksOf(int(state.range(0)));
@@ -132,6 +153,7 @@ BENCHMARK(FullRebuild)
     ->Args({50'000, kByTrack})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchChange)->Args({50'000, kByAlbum})->Args({50'000, kByTrack})->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchTyping)->Args({50'000, kByAlbum})->Args({50'000, kByTrack})->Unit(benchmark::kMillisecond);
 BENCHMARK(ClassifyGenre)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // Under the application's heap setting (see HeapRetention).

@@ -25,7 +25,8 @@ namespace halvane {
 
 namespace {
 
-// How long after the start-up load its freed memory is handed back.
+// How long after the shelf last changed the memory freed meanwhile is
+// handed back.
 constexpr int kHeapSettleMs = 1000;
 
 LocalMusicLibraryProvider::Dependencies localMusicDependencies(FolderPicker& folderPicker)
@@ -121,18 +122,20 @@ void CompositionRoot::Objects::wire()
     sources.activate(store.backend());
     QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext,
                      [this] { sources.activate(store.backend()); });
-    // What the start-up load and the first frames freed goes back to the
-    // system once the shelf is in; the trim runs on a worker, away from the
-    // GUI thread's next frames.
-    QObject::connect(
-        &store, &RecordLibraryStore::isLoadingChanged, &quitContext,
-        [this] {
-            if (!store.isLoading())
-                QTimer::singleShot(kHeapSettleMs, &quitContext, [] {
-                    Executor::background().post([] { HeapRetention::releaseFreedMemory(); });
-                });
-        },
-        Qt::SingleShotConnection);
+    // What the start-up load and the first frames freed, and what any later
+    // rebuild of the shelf (a search as the user types, a sync) freed, goes
+    // back to the system once the shelf has been still for a moment. The
+    // trim runs on a worker, away from the GUI thread's frames.
+    heapSettle.setSingleShot(true);
+    heapSettle.setInterval(kHeapSettleMs);
+    QObject::connect(&heapSettle, &QTimer::timeout, &quitContext,
+                     [] { Executor::background().post([] { HeapRetention::releaseFreedMemory(); }); });
+    const auto settleLater = [this] {
+        if (!store.isLoading())
+            heapSettle.start();
+    };
+    QObject::connect(&store, &RecordLibraryStore::isLoadingChanged, &heapSettle, settleLater);
+    QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &heapSettle, settleLater);
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {

@@ -55,6 +55,7 @@
 
 #include <QObject>
 #include <QSettings>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,7 @@ struct CompositionRoot::Objects {
     SerialExecutor playerCommands;   // scripted player commands, one at a time in order
     SerialExecutor cacheWrites;      // the store's cache saves, off the GUI thread
     QObject quitContext;             // receives aboutToQuit and the store's changes while the objects live
+    QTimer heapSettle;               // hands freed heap memory back once the shelf is still
 
     // Application services. Each owner keeps its own handle on the user's
     // preferences, as it always has.

@@ -58,6 +58,8 @@ void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
 {
     m_tracks = tracks;
     m_searchTexts.clear();
+    m_lastQuery.clear();
+    m_lastShown.clear();
     m_groupKeys.clear();
     m_albumGroup.clear();
     m_albumGroup.reserve(tracks.size());
@@ -158,8 +160,9 @@ QList<std::optional<GenreShelf>> ShelfBuilder::groupGenres(const CustomGenres& c
 QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
 {
     QList<int> shown;
-    shown.reserve(m_tracks.size());
     if (query.isEmpty()) {
+        m_lastQuery.clear();
+        m_lastShown.clear();
         shown.resize(m_tracks.size());
         std::iota(shown.begin(), shown.end(), 0);
         return shown;
@@ -173,11 +176,25 @@ QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
             m_searchTexts.append(track.albumName.toLower());
         }
     }
-    for (int i = 0; i < m_tracks.size(); ++i) {
-        if (m_searchTexts.at(3 * i).contains(query) || m_searchTexts.at(3 * i + 1).contains(query)
-            || m_searchTexts.at(3 * i + 2).contains(query))
-            shown.append(i);
+    const auto matches = [&](int i) {
+        return m_searchTexts.at(3 * i).contains(query) || m_searchTexts.at(3 * i + 1).contains(query)
+            || m_searchTexts.at(3 * i + 2).contains(query);
+    };
+    if (!m_lastQuery.isEmpty() && query.contains(m_lastQuery)) {
+        shown.reserve(m_lastShown.size());
+        for (int i : std::as_const(m_lastShown)) {
+            if (matches(i))
+                shown.append(i);
+        }
+    } else {
+        shown.reserve(m_tracks.size());
+        for (int i = 0; i < m_tracks.size(); ++i) {
+            if (matches(i))
+                shown.append(i);
+        }
     }
+    m_lastQuery = query;
+    m_lastShown = shown;
     return shown;
 }
 

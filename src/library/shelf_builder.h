@@ -74,6 +74,10 @@ private:
     QList<std::pair<QString, int>> m_favoriteArtists;   // name, track count; best first
     QList<quint8> m_favoriteMask;          // per track: bit k set when it matches favourite k
     QStringList m_searchTexts;             // lower-cased title, artist, album per track; made on first search
+    // The last search and the tracks it showed: a search that contains it
+    // (the user typed on) can only show some of those.
+    QString m_lastQuery;
+    QList<int> m_lastShown;
 };
 
 } // namespace halvane

@@ -72,7 +72,18 @@ QList<LibraryTrack> RecordTracks::toList() const
 
 bool RecordTracks::operator==(const RecordTracks& other) const
 {
-    return std::equal(begin(), end(), other.begin(), other.end());
+    if (m_count != other.m_count)
+        return false;
+    // Records of one shelf share its track list: the same place in the same
+    // list is the same track, with no need to compare its texts.
+    const bool sameList = m_all.constData() == other.m_all.constData();
+    for (qsizetype i = 0; i < m_count; ++i) {
+        const qsizetype mine = indexOf(i);
+        const qsizetype theirs = other.indexOf(i);
+        if (!(sameList && mine == theirs) && !(m_all.at(mine) == other.m_all.at(theirs)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace halvane

@@ -65,10 +65,7 @@ public:
     qsizetype size() const { return m_count; }
     qsizetype count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    const LibraryTrack& at(qsizetype i) const
-    {
-        return m_all.at(m_order.isEmpty() ? m_start + i : m_order.at(m_start + i));
-    }
+    const LibraryTrack& at(qsizetype i) const { return m_all.at(indexOf(i)); }
     const LibraryTrack& operator[](qsizetype i) const { return at(i); }
     const LibraryTrack& first() const { return at(0); }
     const LibraryTrack& last() const { return at(m_count - 1); }
@@ -92,6 +89,8 @@ public:
     bool operator==(const RecordTracks& other) const;
 
 private:
+    // Where the record's track `i` is in m_all.
+    qsizetype indexOf(qsizetype i) const { return m_order.isEmpty() ? m_start + i : m_order.at(m_start + i); }
     // Whether the record's tracks are the whole of m_all, in order.
     bool ownsItsList() const { return m_order.isEmpty() && m_start == 0 && m_count == m_all.size(); }
 

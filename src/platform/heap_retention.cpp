@@ -9,7 +9,11 @@ namespace halvane {
 bool HeapRetention::keepFreedMemoryForReuse()
 {
 #if defined(__GLIBC__)
-    return ::mallopt(M_TOP_PAD, int(kTopPadBytes)) == 1;
+    // Setting the pad also fixes the size from which a block gets a mapping
+    // of its own (glibc no longer raises it as large blocks are freed), and
+    // every such block costs fresh pages each time it is made again.
+    return ::mallopt(M_TOP_PAD, int(kTopPadBytes)) == 1
+        && ::mallopt(M_MMAP_THRESHOLD, int(kOwnMappingBytes)) == 1;
 #else
     return false;
 #endif

@@ -219,6 +219,31 @@ TEST(ShelfBuilder, NewTracksReplaceTheSearchTexts)
     EXPECT_TRUE(builder.build({}, BrowseGroupingMode::byTrack, "alpha").allDisplayItems.isEmpty());
 }
 
+TEST(ShelfBuilder, TypingOnNarrowsTheLastSearchAndGivesWhatAFreshSearchGives)
+{
+    QList<LibraryTrack> tracks;
+    for (int i = 0; i < 60; ++i)
+        tracks.append(builderTrack(QString::number(i), QStringLiteral("Song %1").arg(i),
+                                   QStringLiteral("Artist %1").arg(i % 7), QStringLiteral("Album %1").arg(i % 9)));
+    // Typed on, typed back, replaced, cleared, typed again.
+    const char* typed[] = {"a", "al", "alb", "album 1", "album", "song 1", "song 12", "art", "", "s", "so 3", "song"};
+    for (const BrowseGroupingMode mode : {BrowseGroupingMode::byAlbum, BrowseGroupingMode::byTrack}) {
+        ShelfBuilder builder;
+        builder.setTracks(tracks);
+        for (const char* query : typed) {
+            const ShelfContents contents = builder.build({}, mode, QString::fromUtf8(query));
+            EXPECT_EQ(contents.allDisplayItems, buildShelf(tracks, mode, query).allDisplayItems) << query;
+        }
+    }
+
+    // New tracks: a search that extends the last one looks at all of them.
+    ShelfBuilder builder;
+    builder.setTracks(tracks.mid(0, 10));
+    EXPECT_EQ(builder.build({}, BrowseGroupingMode::byTrack, "song 5").allDisplayItems.size(), 1);
+    builder.setTracks(tracks);
+    EXPECT_EQ(ids(builder.build({}, BrowseGroupingMode::byTrack, "song 55").allDisplayItems), QStringList{"55"});
+}
+
 TEST(ShelfBuilder, GenreCountsFollowTheShownRecords)
 {
     const QList<LibraryTrack> tracks = {

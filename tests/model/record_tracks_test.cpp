@@ -109,3 +109,31 @@ TEST(RecordTracks, ChangesToTheSharedListOrToOneRecordReachNoOtherRecord)
     own.append(extra);
     EXPECT_EQ(idsOfTracks(own), (QStringList{"x"}));
 }
+
+TEST(RecordTracks, EqualWhenTheirTracksAreEqualWhereverTheyAreKept)
+{
+    QList<LibraryTrack> all = sampleTracks(4);
+    all.append(all.at(1));   // a second copy of track 1, at index 4
+    const QList<LibraryTrack> copy(all.cbegin(), all.cend());   // the same tracks, another list
+    const QList<int> order = {4, 2, 1, 3, 0};
+
+    struct Row {
+        const char* what;
+        RecordTracks a;
+        RecordTracks b;
+        bool equal;
+    };
+    const Row rows[] = {
+        {"same list, same places", RecordTracks::run(all, 1, 2), RecordTracks::picked(all, {1, 2}, 0, 2), true},
+        {"same list, equal tracks at other places", RecordTracks::run(all, 1, 1), RecordTracks::run(all, 4, 1), true},
+        {"same list, other tracks", RecordTracks::run(all, 0, 2), RecordTracks::run(all, 1, 2), false},
+        {"another list, another order", RecordTracks::picked(all, order, 1, 3), RecordTracks::run(copy, 1, 3), false},
+        {"another list, same tracks", RecordTracks::run(all, 0, 3), RecordTracks::run(copy, 0, 3), true},
+        {"own tracks", RecordTracks(all.mid(2, 2)), RecordTracks::run(all, 2, 2), true},
+        {"other sizes", RecordTracks::run(all, 0, 2), RecordTracks::run(all, 0, 3), false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.a == row.b, row.equal) << row.what;
+        EXPECT_EQ(row.b == row.a, row.equal) << row.what;
+    }
+}
