@@ -170,10 +170,18 @@ QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
     if (m_searchTexts.size() != 3 * m_tracks.size()) {
         m_searchTexts.clear();
         m_searchTexts.reserve(3 * m_tracks.size());
+        // Tracks of one album mostly follow one another with the same artist
+        // and album name: those are lower-cased once and shared.
+        const LibraryTrack* previous = nullptr;
         for (const LibraryTrack& track : std::as_const(m_tracks)) {
+            QString artist = previous && previous->artist == track.artist ? m_searchTexts.at(m_searchTexts.size() - 2)
+                                                                           : track.artist.toLower();
+            QString album = previous && previous->albumName == track.albumName ? m_searchTexts.last()
+                                                                                : track.albumName.toLower();
             m_searchTexts.append(track.title.toLower());
-            m_searchTexts.append(track.artist.toLower());
-            m_searchTexts.append(track.albumName.toLower());
+            m_searchTexts.append(std::move(artist));
+            m_searchTexts.append(std::move(album));
+            previous = &track;
         }
     }
     const auto matches = [&](int i) {

@@ -203,6 +203,11 @@ TEST(ShelfBuilder, SearchMatchesTitleArtistOrAlbumInsideWords)
         EXPECT_EQ(ids(buildShelf(tracks, BrowseGroupingMode::byAlbum, row.query).allDisplayItems), row.records)
             << row.query;
 
+    // Every track of the album matches its artist and its name.
+    for (const char* query : {"elton", "rocket"})
+        EXPECT_EQ(buildShelf(tracks, BrowseGroupingMode::byAlbum, query).allDisplayItems.value(0).tracks.size(), 10)
+            << query;
+
     // One hit of a ten-track album: the record holds that track alone.
     const RecordAlbumItem hit = buildShelf(tracks, BrowseGroupingMode::byAlbum, "blue").allDisplayItems.value(0);
     EXPECT_EQ(trackIds(hit), QStringList{"4"});
