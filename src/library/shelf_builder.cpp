@@ -157,6 +157,25 @@ QList<std::optional<GenreShelf>> ShelfBuilder::groupGenres(const CustomGenres& c
     return genres;
 }
 
+void ShelfBuilder::makeSearchTexts()
+{
+    m_searchTexts.clear();
+    m_searchTexts.reserve(3 * m_tracks.size());
+    // Tracks of one album mostly follow one another with the same artist and
+    // album name: those are lower-cased once and shared.
+    const LibraryTrack* previous = nullptr;
+    for (const LibraryTrack& track : std::as_const(m_tracks)) {
+        QString artist = previous && previous->artist == track.artist ? m_searchTexts.at(m_searchTexts.size() - 2)
+                                                                       : track.artist.toLower();
+        QString album = previous && previous->albumName == track.albumName ? m_searchTexts.last()
+                                                                            : track.albumName.toLower();
+        m_searchTexts.append(track.title.toLower());
+        m_searchTexts.append(std::move(artist));
+        m_searchTexts.append(std::move(album));
+        previous = &track;
+    }
+}
+
 QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
 {
     QList<int> shown;
@@ -167,39 +186,18 @@ QList<int> ShelfBuilder::shownTrackIndices(const QString& query)
         std::iota(shown.begin(), shown.end(), 0);
         return shown;
     }
-    if (m_searchTexts.size() != 3 * m_tracks.size()) {
-        m_searchTexts.clear();
-        m_searchTexts.reserve(3 * m_tracks.size());
-        // Tracks of one album mostly follow one another with the same artist
-        // and album name: those are lower-cased once and shared.
-        const LibraryTrack* previous = nullptr;
-        for (const LibraryTrack& track : std::as_const(m_tracks)) {
-            QString artist = previous && previous->artist == track.artist ? m_searchTexts.at(m_searchTexts.size() - 2)
-                                                                           : track.artist.toLower();
-            QString album = previous && previous->albumName == track.albumName ? m_searchTexts.last()
-                                                                                : track.albumName.toLower();
-            m_searchTexts.append(track.title.toLower());
-            m_searchTexts.append(std::move(artist));
-            m_searchTexts.append(std::move(album));
-            previous = &track;
-        }
-    }
-    const auto matches = [&](int i) {
-        return m_searchTexts.at(3 * i).contains(query) || m_searchTexts.at(3 * i + 1).contains(query)
-            || m_searchTexts.at(3 * i + 2).contains(query);
-    };
-    if (!m_lastQuery.isEmpty() && query.contains(m_lastQuery)) {
-        shown.reserve(m_lastShown.size());
-        for (int i : std::as_const(m_lastShown)) {
-            if (matches(i))
-                shown.append(i);
-        }
-    } else {
-        shown.reserve(m_tracks.size());
-        for (int i = 0; i < m_tracks.size(); ++i) {
-            if (matches(i))
-                shown.append(i);
-        }
+    if (m_searchTexts.size() != 3 * m_tracks.size())
+        makeSearchTexts();
+    // A query that holds the last one (the user typed on) can only match
+    // tracks the last one matched.
+    const bool narrows = !m_lastQuery.isEmpty() && query.contains(m_lastQuery);
+    const qsizetype candidates = narrows ? m_lastShown.size() : m_tracks.size();
+    shown.reserve(candidates);
+    for (qsizetype k = 0; k < candidates; ++k) {
+        const int i = narrows ? m_lastShown.at(k) : int(k);
+        if (m_searchTexts.at(3 * i).contains(query) || m_searchTexts.at(3 * i + 1).contains(query)
+            || m_searchTexts.at(3 * i + 2).contains(query))
+            shown.append(i);
     }
     m_lastQuery = query;
     m_lastShown = shown;

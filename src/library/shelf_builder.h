@@ -62,6 +62,7 @@ private:
     static RecordAlbumItem trackItem(RecordTracks track, GenreShelf genre, QString subtitle);
     static QString trackSubtitle(const LibraryTrack& track);
     QList<int> shownTrackIndices(const QString& query);
+    void makeSearchTexts();
     // Per album group: the custom genre of its key, if the user chose one.
     QList<std::optional<GenreShelf>> groupGenres(const CustomGenres& customGenres) const;
     void countFavoriteArtists();
@@ -74,8 +75,7 @@ private:
     QList<std::pair<QString, int>> m_favoriteArtists;   // name, track count; best first
     QList<quint8> m_favoriteMask;          // per track: bit k set when it matches favourite k
     QStringList m_searchTexts;             // lower-cased title, artist, album per track; made on first search
-    // The last search and the tracks it showed: a search that contains it
-    // (the user typed on) can only show some of those.
+    // The last search and the tracks it showed.
     QString m_lastQuery;
     QList<int> m_lastShown;
 };

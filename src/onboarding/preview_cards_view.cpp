@@ -226,10 +226,11 @@ void PreviewCardsView::paintEvent(QPaintEvent*)
     // always has them, and faces drawn for it are not held back again.
     QBackingStore* screenFrame = window()->backingStore();
     const bool forScreen = screenFrame && p.paintEngine()->paintDevice() == screenFrame->paintDevice();
-    const bool facesMissing = std::any_of(order.cbegin(), order.cend(), [&](const std::pair<double, int>& entry) {
+    const auto faceMissing = [&](const std::pair<double, int>& entry) {
         return !m_faces.contains(faceKey(entry.second, entry.second == centre));
-    });
-    if (forScreen && facesMissing && !std::exchange(m_facesHeldBack, true)) {
+    };
+    if (forScreen && !m_facesHeldBack && std::any_of(order.cbegin(), order.cend(), faceMissing)) {
+        m_facesHeldBack = true;
         QTimer::singleShot(0, this, [this] { update(); });
         return;
     }

@@ -12,14 +12,22 @@
 
 using namespace halvane;
 
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
 TEST(BoundedFile, ReadsOnlyRegularFilesWithinTheLimit)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("12345");
-    file.close();
+    writeFile(path, "12345");
 
     EXPECT_EQ(BoundedFile::read(path, 5), QByteArray("12345"));
     EXPECT_EQ(BoundedFile::read(path, 4), std::nullopt);
@@ -51,10 +59,7 @@ TEST(BoundedFile, AGenerousLimitReadsTheWholeFileAndATightOneRefusesIt)
     // Past a megabyte, where the buffer is prepared in one go, and not a whole number of pages.
     QByteArray content(3 * 1024 * 1024 / 2 + 7, 'x');
     content[content.size() - 1] = 'y';
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    writeFile(path, content);
 
     for (const qint64 limit : {qint64(content.size()), qint64(512) << 20, qint64(8) << 30}) {
         const auto read = BoundedFile::read(path, limit);
@@ -72,10 +77,7 @@ TEST(BoundedFile, AMappingRefusesWhatAReadRefusesAndOutlivesTheFileReplacedUnder
     const auto writeWhole = [&dir](const QString& target, const QByteArray& bytes) {
         // The way this program saves: a new file renamed over the old one.
         const QString temporary = dir.filePath(QStringLiteral("next.tmp"));
-        QFile file(temporary);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        writeFile(temporary, bytes);
         ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()), 0);
     };
     const QByteArray first(2 * 4096 + 11, 'a');
