@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRadialGradient>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -175,44 +176,87 @@ void SeasonalBackdropView::paintStatic(QPainter& p, const QSizeF& size) const
     }
 }
 
-const QPixmap& SeasonalBackdropView::staticLayer(qreal dpr)
+QString SeasonalBackdropView::staticKey(qreal dpr) const
 {
-    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
-                            .arg(rawValue(m_theme), m_accentHex)
-                            .arg(width())
-                            .arg(height())
-                            .arg(dpr);
-    if (key == m_staticKey)
-        return m_static;
-    if (m_theme == ShopTheme::cozyFireplace) {
-        m_static = QPixmap(size() * dpr);
+    return QStringLiteral("%1|%2|%3x%4|%5")
+        .arg(rawValue(m_theme), m_accentHex)
+        .arg(width())
+        .arg(height())
+        .arg(dpr);
+}
+
+void SeasonalBackdropView::paintStaticLayer(QPainter& p, const QRect& dirty, qreal dpr)
+{
+    const QString key = staticKey(dpr);
+    if (key != m_staticKey && m_theme == ShopTheme::cozyFireplace) {
+        m_static = QImage(size() * dpr, QImage::Format_RGB32);
         m_static.setDevicePixelRatio(dpr);
         // The sky covers every pixel: an opaque layer is copied, not blended.
         m_static.fill(Qt::black);
-        QPainter p(&m_static);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintStatic(p, size());
-    } else {
-        // Nothing but soft gradients over an opaque sky: painted at a
-        // fraction of the pixels and scaled up, they look the same for a
-        // fraction of the work.
-        const QSize full = size() * dpr;
-        const QSize reduced = (QSizeF(full) * kGradientScale).toSize().expandedTo(QSize(1, 1));
-        QImage layer(reduced, QImage::Format_RGB32);
-        QPainter p(&layer);
-        p.scale(double(reduced.width()) / std::max(1, width()), double(reduced.height()) / std::max(1, height()));
-        paintStatic(p, size());
-        p.end();
-        // A bilinear draw covers every pixel of the (opaque) full layer.
-        m_static = QPixmap(full);
-        QPainter scaler(&m_static);
-        scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-        scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(full)), layer);
-        scaler.end();
-        m_static.setDevicePixelRatio(dpr);
+        QPainter layer(&m_static);
+        layer.setRenderHint(QPainter::Antialiasing);
+        paintStatic(layer, size());
+        m_staticKey = key;
     }
-    m_staticKey = key;
-    return m_static;
+    if (key == m_staticKey) {
+        p.drawImage(QRectF(dirty), m_static, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+        return;
+    }
+    // Nothing but soft gradients over an opaque sky: painted at a fraction
+    // of the pixels and scaled up, they look the same for a fraction of the
+    // work. The scaling is what costs (a window of fresh pixels), so it is
+    // done here only for the dirty part, until the worker's copy is ready.
+    const QImage& reduced = reducedLayer(key, dpr);
+    p.save();
+    p.setClipRect(dirty, Qt::IntersectClip);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), reduced);
+    p.restore();
+    scaleUpOnWorker(key, dpr);
+}
+
+const QImage& SeasonalBackdropView::reducedLayer(const QString& key, qreal dpr)
+{
+    if (key == m_reducedKey)
+        return m_reduced;
+    const QSize full = size() * dpr;
+    const QSize reduced = (QSizeF(full) * kGradientScale).toSize().expandedTo(QSize(1, 1));
+    m_reduced = QImage(reduced, QImage::Format_RGB32);
+    QPainter p(&m_reduced);
+    p.scale(double(reduced.width()) / std::max(1, width()), double(reduced.height()) / std::max(1, height()));
+    paintStatic(p, size());
+    p.end();
+    m_reducedKey = key;
+    return m_reduced;
+}
+
+void SeasonalBackdropView::scaleUpOnWorker(const QString& key, qreal dpr)
+{
+    // One at a time: a paint after a stale one finished starts the next.
+    const QSize full = size() * dpr;
+    if (m_scaling || full.isEmpty())
+        return;
+    m_scaling = new QFutureWatcher<QImage>(this);
+    connect(m_scaling, &QFutureWatcherBase::finished, this, [this, key] {
+        if (key == m_reducedKey) {
+            m_static = m_scaling->result();
+            m_staticKey = key;
+            m_reduced = QImage();
+            m_reducedKey.clear();
+        }
+        m_scaling->deleteLater();
+        m_scaling = nullptr;
+    });
+    m_scaling->setFuture(QtConcurrent::run([reduced = m_reduced, full, dpr] {
+        // A bilinear draw covers every pixel of the (opaque) full layer.
+        QImage layer(full, QImage::Format_RGB32);
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(full)), reduced);
+        p.end();
+        layer.setDevicePixelRatio(dpr);
+        return layer;
+    }));
 }
 
 // --- snow
@@ -330,7 +374,7 @@ void SeasonalBackdropView::paintGlow(QPainter& p, double seconds)
 void SeasonalBackdropView::paintBackdrop(QPainter& p, const QRect& dirty)
 {
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawPixmap(dirty, staticLayer(dpr), QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    paintStaticLayer(p, dirty, dpr);
     const double seconds = clockSeconds();
     if (m_theme == ShopTheme::nordicSnow)
         paintSnow(p, dirty, seconds);

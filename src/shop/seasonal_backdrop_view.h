@@ -5,6 +5,7 @@
 #include "shop/snow_flakes.h"
 #include "ui_kit/animated_value.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -18,7 +19,10 @@ class Clock;
 // the fairy lights of the fireplace. Takes no clicks.
 //
 // Static layers (gradients, glows, the wire and bulbs) are painted once per
-// (size, theme, accent, device pixel ratio) into a cached pixmap; the snow
+// (size, theme, accent, device pixel ratio) into a cached picture. The
+// gradient-only themes paint theirs at a fraction of the pixels; until the
+// window-sized copy is scaled up on a worker, paints scale that small one
+// themselves, so a first frame does not wait for a window of pixels. The snow
 // redraws only the rectangles its flakes leave and enter, at up to 30
 // frames a second; the hearth redraws only its own glow, blending two
 // pre-blurred extremes of its pulse. Snow and pulse follow the given Clock
@@ -51,7 +55,10 @@ private:
     double clockSeconds() const;
     void updateTimer();
     void onFrame();
-    const QPixmap& staticLayer(qreal dpr);
+    QString staticKey(qreal dpr) const;
+    void paintStaticLayer(QPainter& p, const QRect& dirty, qreal dpr);
+    const QImage& reducedLayer(const QString& key, qreal dpr);
+    void scaleUpOnWorker(const QString& key, qreal dpr);
     void paintStatic(QPainter& p, const QSizeF& size) const;
     void paintSnow(QPainter& p, const QRect& dirty, double seconds);
     void paintGlow(QPainter& p, double seconds);
@@ -67,8 +74,14 @@ private:
     ShopTheme m_theme = ShopTheme::classic;
     QString m_accentHex = QStringLiteral("#38BDF8");
     QList<FlakeSpec> m_flakes;
-    QPixmap m_static;
+    // The window-sized static layer and what it was painted for.
+    QImage m_static;
     QString m_staticKey;
+    // The gradient themes' layer at a fraction of the pixels, while the
+    // window-sized one is not ready, and the worker scaling it up.
+    QImage m_reduced;
+    QString m_reducedKey;
+    QFutureWatcher<QImage>* m_scaling = nullptr;
     QImage m_glow[2];
     qreal m_glowDpr = 0;
     QList<QPixmap> m_flakeSprites;

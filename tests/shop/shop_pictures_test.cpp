@@ -4,9 +4,11 @@
 #include "shop_fixture.h"
 #include "ui_kit/animation_ticker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +38,15 @@ protected:
         SeasonalBackdropView view(scheduler, scheduler);
         view.resize(1120, 670);
         view.setTheme(theme, genreAccentHex(GenreShelf::cityPop));
+        return paintBackdrop(view, view.rect());
+    }
+
+    static QImage paintBackdrop(SeasonalBackdropView& view, const QRect& dirty)
+    {
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        view.paintBackdrop(p, view.rect());
+        view.paintBackdrop(p, dirty);
         return image;
     }
 };
@@ -107,6 +114,44 @@ TEST_F(ShopPicturesTest, GradientBackdropsKeepTheirColoursAcrossTheWholeWindow)
     const QColor side = classic.pixelColor(5, 241);
     EXPECT_LT(glow.red(), side.red() - 8);
     EXPECT_GE(glow.blue(), side.blue() - 2);
+}
+
+// The gradient themes' first paints scale their small layer themselves; later
+// ones copy the window-sized layer a worker made from it. Both give one
+// picture, for the whole view and for a part of it.
+TEST_F(ShopPicturesTest, GradientBackdropsPaintTheSameBeforeAndAfterTheirLayerIsScaledUp)
+{
+    const auto largestDifference = [](const QImage& a, const QImage& b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        }
+        return largest;
+    };
+    const QRect part(301, 203, 257, 131);
+    for (const ShopTheme theme : {ShopTheme::classic, ShopTheme::nordicSnow}) {
+        SeasonalBackdropView view(scheduler, scheduler);
+        view.resize(1120, 670);
+        view.setTheme(theme, genreAccentHex(GenreShelf::cityPop));
+        const QImage whole = paintBackdrop(view, view.rect());
+        const QImage firstPart = paintBackdrop(view, part);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        const QImage laterWhole = paintBackdrop(view, view.rect());
+        const QImage laterPart = paintBackdrop(view, part);
+
+        EXPECT_LE(largestDifference(whole, laterWhole), 1) << int(theme);
+        for (const QImage& partOnly : {firstPart, laterPart}) {
+            EXPECT_LE(largestDifference(partOnly.copy(part), whole.copy(part)), 1) << int(theme);
+            EXPECT_EQ(partOnly.pixel(part.topLeft() - QPoint(1, 1)), 0u) << int(theme);
+            EXPECT_EQ(partOnly.pixel(part.bottomRight() + QPoint(1, 1)), 0u) << int(theme);
+        }
+    }
 }
 
 } // namespace
