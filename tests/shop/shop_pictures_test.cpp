@@ -2,6 +2,7 @@
 #include "shop/record_stage_view.h"
 #include "shop/seasonal_backdrop_view.h"
 #include "shop_fixture.h"
+#include "support/ui/image_difference.h"
 #include "ui_kit/animation_ticker.h"
 
 #include <QCoreApplication>
@@ -121,18 +122,6 @@ TEST_F(ShopPicturesTest, GradientBackdropsKeepTheirColoursAcrossTheWholeWindow)
 // picture, for the whole view and for a part of it.
 TEST_F(ShopPicturesTest, GradientBackdropsPaintTheSameBeforeAndAfterTheirLayerIsScaledUp)
 {
-    const auto largestDifference = [](const QImage& a, const QImage& b) {
-        int largest = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            }
-        }
-        return largest;
-    };
     const QRect part(301, 203, 257, 131);
     for (const ShopTheme theme : {ShopTheme::classic, ShopTheme::nordicSnow}) {
         SeasonalBackdropView view(scheduler, scheduler);
@@ -145,9 +134,9 @@ TEST_F(ShopPicturesTest, GradientBackdropsPaintTheSameBeforeAndAfterTheirLayerIs
         const QImage laterWhole = paintBackdrop(view, view.rect());
         const QImage laterPart = paintBackdrop(view, part);
 
-        EXPECT_LE(largestDifference(whole, laterWhole), 1) << int(theme);
+        EXPECT_LE(test::largestChannelDifference(whole, laterWhole), 1) << int(theme);
         for (const QImage& partOnly : {firstPart, laterPart}) {
-            EXPECT_LE(largestDifference(partOnly.copy(part), whole.copy(part)), 1) << int(theme);
+            EXPECT_LE(test::largestChannelDifference(partOnly.copy(part), whole.copy(part)), 1) << int(theme);
             EXPECT_EQ(partOnly.pixel(part.topLeft() - QPoint(1, 1)), 0u) << int(theme);
             EXPECT_EQ(partOnly.pixel(part.bottomRight() + QPoint(1, 1)), 0u) << int(theme);
         }
