@@ -60,12 +60,40 @@ QWidget*& RecordShopView::slotRef(Slot slot)
     return m_slots[int(slot)];
 }
 
-QWidget* RecordShopView::slotView(Slot slot) const
+QWidget* RecordShopView::builtSlotView(Slot slot) const
 {
     return m_slots[int(slot)];
 }
 
+QWidget* RecordShopView::slotView(Slot slot)
+{
+    build(slot);
+    return builtSlotView(slot);
+}
+
 void RecordShopView::setSlotView(Slot slot, QWidget* view)
+{
+    m_slotFactories[int(slot)] = {};
+    place(slot, view);
+    if (slot != Slot::stageEmptyState)
+        applyState();
+}
+
+void RecordShopView::setSlotFactory(Slot slot, std::function<QWidget*()> make)
+{
+    place(slot, nullptr);
+    m_slotFactories[int(slot)] = std::move(make);
+    applyState();
+}
+
+void RecordShopView::build(Slot slot)
+{
+    std::function<QWidget*()>& make = m_slotFactories[int(slot)];
+    if (make && !builtSlotView(slot))
+        place(slot, std::exchange(make, {})());
+}
+
+void RecordShopView::place(Slot slot, QWidget* view)
 {
     if (slot == Slot::stageEmptyState) {
         m_stage->setEmptyStateView(view);
@@ -77,7 +105,6 @@ void RecordShopView::setSlotView(Slot slot, QWidget* view)
     current = view;
     if (view)
         view->setParent(this);
-    applyState();
 }
 
 void RecordShopView::showEvent(QShowEvent* event)
@@ -108,7 +135,11 @@ void RecordShopView::applyState()
 {
     m_backdrop->setTheme(m_state->backdropTheme(), m_state->backdropAccentHex());
     const ShopViewState::Page page = m_state->page();
-    QWidget* nowPlaying = slotView(Slot::nowPlayingPage);
+    if (page == ShopViewState::Page::genreGrid)
+        build(Slot::genreGrid);
+    if (page == ShopViewState::Page::nowPlaying)
+        build(Slot::nowPlayingPage);
+    QWidget* nowPlaying = builtSlotView(Slot::nowPlayingPage);
     if (nowPlaying && page == ShopViewState::Page::nowPlaying && m_shownPage == ShopViewState::Page::stage)
         fadeInNowPlaying(nowPlaying);
     m_shownPage = page;
@@ -117,12 +148,12 @@ void RecordShopView::applyState()
             w->setVisible(visible);
     };
     m_stage->setVisible(page == ShopViewState::Page::stage);
-    show(slotView(Slot::topBar), m_state->showsTopBar());
-    show(slotView(Slot::genreGrid), page == ShopViewState::Page::genreGrid);
-    show(slotView(Slot::nowPlayingPage), page == ShopViewState::Page::nowPlaying);
-    show(slotView(Slot::stageCaption), m_state->showsStageCaption());
-    show(slotView(Slot::transportBar), m_state->showsTransportBar());
-    show(slotView(Slot::importOverlay), m_state->showsImportOverlay());
+    show(builtSlotView(Slot::topBar), m_state->showsTopBar());
+    show(builtSlotView(Slot::genreGrid), page == ShopViewState::Page::genreGrid);
+    show(builtSlotView(Slot::nowPlayingPage), page == ShopViewState::Page::nowPlaying);
+    show(builtSlotView(Slot::stageCaption), m_state->showsStageCaption());
+    show(builtSlotView(Slot::transportBar), m_state->showsTransportBar());
+    show(builtSlotView(Slot::importOverlay), m_state->showsImportOverlay());
     relayout();
 }
 
@@ -140,20 +171,20 @@ void RecordShopView::relayout()
     m_backdrop->lower();
 
     int top = 0;
-    if (QWidget* bar = slotView(Slot::topBar); bar && m_state->showsTopBar()) {
+    if (QWidget* bar = builtSlotView(Slot::topBar); bar && m_state->showsTopBar()) {
         const int h = heightOf(bar);
         bar->setGeometry(kTopBarSide, kTopBarTop, width() - 2 * kTopBarSide, h);
         top = kTopBarTop + h + kTopBarBottom;
     }
     int bottom = height();
-    if (QWidget* transport = slotView(Slot::transportBar); transport && m_state->showsTransportBar()) {
+    if (QWidget* transport = builtSlotView(Slot::transportBar); transport && m_state->showsTransportBar()) {
         const int h = heightOf(transport);
         const int w = std::min(width(), std::max(transport->sizeHint().width(), transport->minimumWidth()));
         bottom -= kTransportBottom + h;
         transport->setGeometry((width() - w) / 2, bottom, w, h);
         bottom -= kTransportTop;
     }
-    if (QWidget* caption = slotView(Slot::stageCaption); caption && m_state->showsStageCaption()) {
+    if (QWidget* caption = builtSlotView(Slot::stageCaption); caption && m_state->showsStageCaption()) {
         const int h = heightOf(caption);
         bottom -= kCaptionBottom + h;
         caption->setGeometry(0, bottom, width(), h);
@@ -161,10 +192,10 @@ void RecordShopView::relayout()
     const QRect pageArea(0, top, width(), std::max(0, bottom - top));
     m_stage->setGeometry(pageArea);
     for (Slot page : {Slot::genreGrid, Slot::nowPlayingPage}) {
-        if (QWidget* view = slotView(page))
+        if (QWidget* view = builtSlotView(page))
             view->setGeometry(pageArea);
     }
-    if (QWidget* overlay = slotView(Slot::importOverlay)) {
+    if (QWidget* overlay = builtSlotView(Slot::importOverlay)) {
         overlay->setGeometry(all);
         overlay->raise();
     }

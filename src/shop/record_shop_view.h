@@ -29,9 +29,10 @@ class WidgetSettings;
 // the change handlers. It keeps no model: it shows the services' published
 // state and sends every user action to them or to the window's closures.
 //
-// Pages and bars built elsewhere plug into named slots with setSlotView();
-// the shell owns them from then on, shows each only when its page or bar
-// is on screen and lays it out:
+// Pages and bars built elsewhere plug into named slots with setSlotView(),
+// or with setSlotFactory() for a page that is built the first time it is
+// shown (or asked for with slotView()); the shell owns them from then on,
+// shows each only when its page or bar is on screen and lays it out:
 //   topBar          full width at the top, padded 24 left/right, 16 above,
 //                   12 below, at its sizeHint height; only while the shelf
 //                   has tracks.
@@ -80,7 +81,11 @@ public:
 
     // Puts `view` into `slot` (replacing and deleting what was there).
     void setSlotView(Slot slot, QWidget* view);
-    QWidget* slotView(Slot slot) const;
+    // Leaves `slot` empty until its page is first shown or asked for, then
+    // puts `make()` into it as setSlotView would.
+    void setSlotFactory(Slot slot, std::function<QWidget*()> make);
+    // The view in `slot`, built now if it waits for its first showing.
+    QWidget* slotView(Slot slot);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +97,9 @@ private:
     void relayout();
     void applyState();
     QWidget*& slotRef(Slot slot);
+    QWidget* builtSlotView(Slot slot) const;
+    void build(Slot slot);
+    void place(Slot slot, QWidget* view);
     void fadeInNowPlaying(QWidget* page);
 
     ShopViewServices& m_services;
@@ -100,6 +108,7 @@ private:
     SeasonalBackdropView* m_backdrop = nullptr;
     RecordStageView* m_stage = nullptr;
     QWidget* m_slots[7] = {};
+    std::function<QWidget*()> m_slotFactories[7];
     QPointer<CrossFade> m_openFade;
     std::optional<ShopViewState::Page> m_shownPage;
 };

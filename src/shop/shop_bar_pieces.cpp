@@ -24,11 +24,13 @@ void install(RecordShopView& view, const Services& services)
     QObject::connect(&view.state(), &ShopViewState::changed, bar, &TopBar::refresh);
     view.setSlotView(RecordShopView::Slot::topBar, bar);
 
-    CoverImageLoader& covers = services.covers;
-    auto* grid = new GenreGrid(services.store, *state,
-                               [&covers](const QString& url, const QString& id) { return covers.image(url, id); }, &view);
-    QObject::connect(&covers, &CoverImageLoader::revisionChanged, grid, &GenreGrid::refreshCovers);
-    view.setSlotView(RecordShopView::Slot::genreGrid, grid);
+    // The grid shows only under its own tab: built the first time it is.
+    view.setSlotFactory(RecordShopView::Slot::genreGrid, [&store = services.store, &covers = services.covers, state, &view] {
+        auto* grid = new GenreGrid(
+            store, *state, [&covers](const QString& url, const QString& id) { return covers.image(url, id); }, &view);
+        QObject::connect(&covers, &CoverImageLoader::revisionChanged, grid, &GenreGrid::refreshCovers);
+        return grid;
+    });
 
     view.setSlotView(RecordShopView::Slot::importOverlay,
                      new LocalImportOverlay(services.store, services.settings, &view));

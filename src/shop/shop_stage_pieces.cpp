@@ -45,9 +45,12 @@ Keeper& installPieces(RecordShopView& view, const Parts& parts)
     auto* bar = new TransportBarView(keeper->context, &view);
     refreshWith(bar, keeper->context);
     view.setSlotView(RecordShopView::Slot::transportBar, bar);
-    auto* page = new NowPlayingPageView(keeper->context, &view);
-    refreshWith(page, keeper->context);
-    view.setSlotView(RecordShopView::Slot::nowPlayingPage, page);
+    // The now-playing page is built the first time it opens.
+    view.setSlotFactory(RecordShopView::Slot::nowPlayingPage, [keeper, &view] {
+        auto* page = new NowPlayingPageView(keeper->context, &view);
+        refreshWith(page, keeper->context);
+        return page;
+    });
     return *keeper;
 }
 

@@ -80,6 +80,66 @@ TEST_F(RecordShopViewTest, SlotsShowWithTheirPagesAndLayOutAroundTheStage)
     EXPECT_TRUE(view.stage().isVisible());
 }
 
+// A page given as a factory is built when its page first shows, once, and
+// then shows, hides and lays out like a page given as a view.
+TEST_F(RecordShopViewTest, PagesGivenAsFactoriesAreBuiltOnceWhenFirstShown)
+{
+    services.setShelf(10);
+    RecordShopView view(services, settings, selection, {}, {scheduler, scheduler, monotonic});
+    using Slot = RecordShopView::Slot;
+    int gridsBuilt = 0;
+    int pagesBuilt = 0;
+    QWidget* grid = nullptr;
+    QWidget* nowPlaying = nullptr;
+    view.setSlotFactory(Slot::genreGrid, [&] {
+        ++gridsBuilt;
+        return grid = slotOf(10);
+    });
+    view.setSlotFactory(Slot::nowPlayingPage, [&] {
+        ++pagesBuilt;
+        return nowPlaying = slotOf(10);
+    });
+    view.resize(1120, 670);
+    view.show();
+    turn();
+    EXPECT_EQ(gridsBuilt + pagesBuilt, 0);
+
+    view.state().setActiveTab(ShopMainTab::genres);
+    ASSERT_EQ(gridsBuilt, 1);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->geometry(), view.stage().geometry());
+    EXPECT_EQ(pagesBuilt, 0);
+
+    view.state().setActiveTab(ShopMainTab::all);
+    EXPECT_FALSE(grid->isVisible());
+    view.state().setShowingNowPlaying(true);
+    ASSERT_EQ(pagesBuilt, 1);
+    EXPECT_TRUE(nowPlaying->isVisible());
+    view.state().setShowingNowPlaying(false);
+    view.state().setActiveTab(ShopMainTab::genres);
+    view.state().setShowingNowPlaying(true);
+    EXPECT_EQ(gridsBuilt, 1);
+    EXPECT_EQ(pagesBuilt, 1);
+    EXPECT_EQ(view.slotView(Slot::genreGrid), grid);
+
+    // Asked for before it shows, a page is built then, hidden until its turn.
+    RecordShopView other(services, settings, selection, {}, {scheduler, scheduler, monotonic});
+    other.setSlotFactory(Slot::genreGrid, [&] {
+        ++gridsBuilt;
+        return slotOf(10);
+    });
+    other.show();
+    other.state().setShowingNowPlaying(false);
+    other.state().setActiveTab(ShopMainTab::all);
+    QWidget* early = other.slotView(Slot::genreGrid);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(gridsBuilt, 2);
+    EXPECT_FALSE(early->isVisible());
+    other.state().setActiveTab(ShopMainTab::genres);
+    EXPECT_TRUE(early->isVisible());
+    EXPECT_EQ(gridsBuilt, 2);
+}
+
 TEST_F(RecordShopViewTest, PointerInsideTheViewShowsTheStageArrows)
 {
     services.setShelf(10);
