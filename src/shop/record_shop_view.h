@@ -107,8 +107,9 @@ private:
     std::unique_ptr<ShopViewState> m_state;
     SeasonalBackdropView* m_backdrop = nullptr;
     RecordStageView* m_stage = nullptr;
-    QWidget* m_slots[7] = {};
-    std::function<QWidget*()> m_slotFactories[7];
+    static constexpr int kSlotCount = int(Slot::stageEmptyState) + 1;
+    QWidget* m_slots[kSlotCount] = {};
+    std::function<QWidget*()> m_slotFactories[kSlotCount];
     QPointer<CrossFade> m_openFade;
     std::optional<ShopViewState::Page> m_shownPage;
 };

@@ -197,6 +197,9 @@ void SeasonalBackdropView::paintStaticLayer(QPainter& p, const QRect& dirty, qre
         layer.setRenderHint(QPainter::Antialiasing);
         paintStatic(layer, size());
         m_staticKey = key;
+        // A gradient layer still being scaled up is no longer wanted.
+        m_reduced = QImage();
+        m_reducedKey.clear();
     }
     if (key == m_staticKey) {
         p.drawImage(QRectF(dirty), m_static, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
