@@ -2,6 +2,7 @@
 
 #include "model/track_info.h"
 #include "library/widget_settings.h"
+#include "ui_kit/compositor_monitor.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/perspective.h"
 #include "ui_kit/shadow_cache.h"
@@ -186,13 +187,15 @@ void AlbumArtworkPainter::paintMain(QPainter& painter, const QRectF& square, qre
     painter.drawPixmap(square, m_shownComposite, QRectF());
 }
 
-void AlbumArtworkPainter::paint(QPainter& painter, QPointF topLeft)
+void AlbumArtworkPainter::paint(QPainter& painter, QPointF topLeft, const QPainterPath& card)
 {
     const QRectF square(topLeft, QSizeF(m_side, m_side));
     m_lastSquare = square;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (!CompositorMonitor::shared().isActive())
+        painter.setClipPath(card, Qt::IntersectClip);
     // The neighbours are absent, not merely faint, while not flipping fast.
     if (m_music.isRapidFlipping())
         paintNeighbours(painter, square, dpr);

@@ -4,6 +4,7 @@
 #include "ui_kit/snapshot_transition.h"
 
 #include <QHash>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -63,8 +64,11 @@ public:
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
     void sync();
 
-    // Paints the cover with its top-left corner at `topLeft`.
-    void paint(QPainter& painter, QPointF topLeft);
+    // Paints the cover with its top-left corner at `topLeft`. Without a
+    // compositor nothing of it (glow, neighbours, a cover sliding away)
+    // reaches beyond `card`, the owner's opaque body: the window cannot blend
+    // it there, and cut to its alpha it would show dark.
+    void paint(QPainter& painter, QPointF topLeft, const QPainterPath& card);
     // The area painting may touch around the square at `topLeft`.
     QRectF paintBounds(QPointF topLeft) const;
 

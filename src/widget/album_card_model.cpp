@@ -45,14 +45,16 @@ Palette palette(bool dark)
                 .borderTop = whiteAt(0.22), .borderBottom = whiteAt(0.06),
                 .shadow = blackAt(0.36),
                 .title = hexAt("#F8FAFC", 1), .subtitle = hexAt("#94A3B8", 1),
-                .infoFill = blackAt(0.28), .infoBorder = whiteAt(0.08), .infoText = hexAt("#E2E8F0", 1)};
+                .infoFill = blackAt(0.28), .infoBorder = whiteAt(0.08), .infoText = hexAt("#E2E8F0", 1),
+                .primary = whiteAt(1)};
     }
     return {.dark = false,
             .cardTop = whiteAt(0.97), .cardBottom = hexAt("#F4F6FA", 0.94),
             .borderTop = whiteAt(1), .borderBottom = hexAt("#0F172A", 0.09),
             .shadow = hexAt("#0F172A", 0.12),
             .title = hexAt("#0F172A", 1), .subtitle = hexAt("#64748B", 1),
-            .infoFill = hexAt("#0F172A", 0.048), .infoBorder = blackAt(0.05), .infoText = hexAt("#334155", 1)};
+            .infoFill = hexAt("#0F172A", 0.048), .infoBorder = blackAt(0.05), .infoText = hexAt("#334155", 1),
+            .primary = blackAt(1)};
 }
 
 OverlayVisibility overlayVisibility(bool hovered, bool rapidFlipping)

@@ -22,6 +22,9 @@ struct Palette {
     QColor title;
     QColor subtitle;
     QColor infoFill, infoBorder, infoText;
+    // The card's own foreground (white on the dark card, black on the light
+    // one), whatever the system's scheme: the equalizer's pill takes it.
+    QColor primary;
 };
 
 // "暗夜玻璃" is always dark, "毛玻璃卡片" always light; anything else

@@ -4,6 +4,7 @@
 #include "model/track_info.h"
 #include "library/widget_settings.h"
 #include "ui_kit/color_scheme.h"
+#include "ui_kit/compositor_monitor.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/shadow_cache.h"
@@ -94,6 +95,8 @@ CompactThemeView::CompactThemeView(WidgetServices& music, WidgetSettings& settin
     });
     connect(&music, &WidgetServices::positionChanged, this, &CompactThemeView::onPosition);
     connect(&music, &WidgetServices::artworkRevisionChanged, this, qOverload<>(&QWidget::update));
+    // The cover's glow is cut to the card while no compositor runs.
+    connect(&CompositorMonitor::shared(), &CompositorMonitor::activeChanged, this, qOverload<>(&QWidget::update));
     for (const auto signal : {&WidgetSettings::cornerRadiusChanged, &WidgetSettings::finishRawChanged,
                               &WidgetSettings::enableAmbientGlowChanged, &WidgetSettings::eqStyleRawChanged}) {
         connect(&settings, signal, this, [this] {
@@ -224,7 +227,7 @@ void CompactThemeView::paintEvent(QPaintEvent*)
     painter.fillPath(shape, ambient);
     strokeInside(painter, strip, kCornerRadius, QPen(QColor::fromRgbF(1, 1, 1, kBorderOpacity), 1));
 
-    m_artwork.paint(painter, coverRect().topLeft());
+    m_artwork.paint(painter, coverRect().topLeft(), shape);
 
     const TrackInfo track = m_music.currentTrack();
     const QRectF line = secondLineRect();

@@ -55,6 +55,7 @@ DesktopWindowController::DesktopWindowController(WidgetServices& music, WidgetSe
     m_window->setWindowTitle(QStringLiteral("Halvane"));
     m_window->setMusic(&m_music);
     m_window->resize(initialPanelSize(m_hostingView->sizeHint()));
+    m_cardSize = m_window->size();
     auto* fill = new QVBoxLayout(m_window.get());
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(m_hostingView);
@@ -67,8 +68,10 @@ DesktopWindowController::DesktopWindowController(WidgetServices& music, WidgetSe
     applyWindowLayer(m_settings.layerRaw() == desktopLayerText());
     // The panel has its style's fitted size before it is placed: a restored
     // or snapped position is checked and anchored with the size it shows.
+    // The island hangs at the top centre and leaves the card's place alone.
     resizeToFit();
-    restoreWindowPosition();
+    if (!isNotchStyle())
+        restoreWindowPosition();
     observeSettings();
 
     // Screen changes re-place the island.
@@ -123,10 +126,9 @@ void DesktopWindowController::applyWindowLayer(bool desktop)
 
 void DesktopWindowController::restoreWindowPosition()
 {
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->geometry());
-    if (const auto origin = restoredOrigin(m_settings.windowX(), m_settings.windowY(), m_window->size(), screens))
+    m_islandPlaced = false;
+    if (const auto origin = restoredOrigin(m_settings.windowX(), m_settings.windowY(), m_window->size(),
+                                           visibleFrames()))
         m_window->move(*origin);
     else
         snapToAnchor(ScreenAnchor::bottomLeft);
@@ -139,15 +141,37 @@ void DesktopWindowController::snapToAnchor(ScreenAnchor anchor)
         screen = mainScreen();
     if (!screen)
         return;
-    const QPointF origin = anchoredOrigin(anchor, screen->availableGeometry(), m_window->size());
-    m_window->move(origin.toPoint());
-    windowDidMove(m_window->pos());
+    // The island stays at the top centre; the anchor is the card's, where
+    // it comes back.
+    const QSize cardSize = m_islandPlaced ? m_cardSize : m_window->size();
+    const QPoint origin = anchoredOrigin(anchor, screen->availableGeometry(), cardSize).toPoint();
+    if (m_islandPlaced) {
+        storeCardOrigin(origin);
+        return;
+    }
+    m_window->move(origin);
+    storeCardOrigin(m_window->pos());
 }
 
 void DesktopWindowController::windowDidMove(const QPoint& origin)
 {
+    // The island's place is not the card's.
+    if (!m_islandPlaced)
+        storeCardOrigin(origin);
+}
+
+void DesktopWindowController::storeCardOrigin(const QPoint& origin)
+{
     m_settings.setWindowX(origin.x());
     m_settings.setWindowY(origin.y());
+}
+
+QList<QRect> DesktopWindowController::visibleFrames()
+{
+    QList<QRect> frames;
+    for (QScreen* screen : QGuiApplication::screens())
+        frames.append(screen->availableGeometry());
+    return frames;
 }
 
 void DesktopWindowController::observeSettings()
@@ -180,7 +204,11 @@ void DesktopWindowController::scheduleSettingsChange()
 void DesktopWindowController::applySettingsChange()
 {
     applyWindowLayer(m_settings.layerRaw() == desktopLayerText());
+    const bool leavingIsland = m_islandPlaced && !isNotchStyle();
     resizeToFit();
+    // The card comes back where it was before the island.
+    if (leavingIsland)
+        restoreWindowPosition();
 }
 
 void DesktopWindowController::resizeToFit()
@@ -190,7 +218,9 @@ void DesktopWindowController::resizeToFit()
         return;
     }
     m_hostingView->updateGeometry();
-    m_window->setGeometry(resizedToFit(m_window->geometry(), m_hostingView->sizeHint()));
+    const QRect fitted = resizedToFit(m_window->geometry(), m_hostingView->sizeHint());
+    m_cardSize = fitted.size();
+    m_window->setGeometry(m_islandPlaced ? fitted : keptOnScreen(fitted, visibleFrames()));
     m_window->update();
 }
 
@@ -200,6 +230,7 @@ void DesktopWindowController::layoutNotchIsland()
     m_island.updateGeometry(screen);
     if (!screen)
         return;
+    m_islandPlaced = true;
     m_window->setGeometry(notchPanelFrame(screen->geometry()));
     m_window->update();
 }
@@ -216,6 +247,8 @@ void DesktopWindowController::showAndFocus()
         m_settings.setLayerRaw(rawValue(WindowLayerMode::floating));
         applyWindowLayer(false);
     }
+    if (isNotchStyle())
+        layoutNotchIsland();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 
@@ -26,7 +28,9 @@ class WidgetWindow;
 // The desktop widget panel: built once (hidden), placed at its layer, its
 // stored position or one of nine anchors, sized to its view, and in the notch
 // island style pinned to the top centre of the screen, expanding while the
-// pointer rests at the top.
+// pointer rests at the top. After every fit and restore the card lies wholly
+// on one screen's visible frame. The stored position is the card's: the
+// island never writes it.
 class DesktopWindowController final : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +77,8 @@ private:
     void observeSettings();
     void applySettingsChange();
     void windowDidMove(const QPoint& origin);
+    void storeCardOrigin(const QPoint& origin);
+    static QList<QRect> visibleFrames();
     void startPointerTracking();
     void stopPointerTracking();
     void onScreensChanged();
@@ -89,6 +95,11 @@ private:
     TimerHandle m_pointerPoll;
     NotchHoverTracker m_hover;
     bool m_settingsChangeQueued = false;
+    // The panel hangs as the island: its moves are not the card's, and the
+    // card goes back to its stored place when another style is chosen.
+    bool m_islandPlaced = false;
+    // The card's size the last time it was fitted (the island's anchors).
+    QSize m_cardSize;
 };
 
 } // namespace halvane

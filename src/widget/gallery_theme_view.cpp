@@ -4,6 +4,7 @@
 #include "widget/widget_hover_state.h"
 #include "library/widget_settings.h"
 #include "ui_kit/color_scheme.h"
+#include "ui_kit/compositor_monitor.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/equalizer_bars_view.h"
 #include "ui_kit/shadow_cache.h"
@@ -83,16 +84,20 @@ GalleryThemeView::GalleryThemeView(WidgetServices& music, WidgetSettings& settin
     connect(&music, &WidgetServices::nowPlayingChanged, this, &GalleryThemeView::onNowPlaying);
     connect(&music, &WidgetServices::positionChanged, this, &GalleryThemeView::onPosition);
     connect(&music, &WidgetServices::artworkRevisionChanged, this, qOverload<>(&QWidget::update));
+    // The cover's glow is cut to the card while no compositor runs.
+    connect(&CompositorMonitor::shared(), &CompositorMonitor::activeChanged, this, qOverload<>(&QWidget::update));
     connect(&settings, &WidgetSettings::sizeRawChanged, this, &GalleryThemeView::rebuildForSize);
     for (const auto signal : {&WidgetSettings::cornerRadiusChanged, &WidgetSettings::finishRawChanged,
                               &WidgetSettings::enableAmbientGlowChanged, &WidgetSettings::backdropRawChanged,
                               &WidgetSettings::eqStyleRawChanged}) {
         connect(&settings, signal, this, [this] {
             layoutChildren();
+            updateEqualizerPill();
             update();
             m_equalizer->update();
         });
     }
+    updateEqualizerPill();
     rebuildForSize();
     updateOverlays(false);
 }
@@ -168,8 +173,18 @@ void GalleryThemeView::resizeEvent(QResizeEvent* event)
 void GalleryThemeView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
+        updateEqualizerPill();
         update();
+    }
+}
+
+void GalleryThemeView::updateEqualizerPill()
+{
+    // The pill stands on the card, whose darkness may differ from the
+    // system's scheme ("暗夜玻璃" under a light one).
+    if (m_equalizer)
+        m_equalizer->setPrimaryColor(palette().primary);
 }
 
 void GalleryThemeView::layoutChildren()
@@ -281,7 +296,7 @@ void GalleryThemeView::paintFace(QPainter& painter, const QRectF& dirty)
     const qreal dpr = devicePixelRatioF();
     painter.drawPixmap(dirty, cardLayer(colors, dpr), QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
     if (dirty.intersects(m_artwork->paintBounds(coverRect().topLeft())))
-        m_artwork->paint(painter, coverRect().topLeft());
+        m_artwork->paint(painter, coverRect().topLeft(), continuousRoundedRect(cardRect(), kCardRadius));
     if (dirty.intersects(capsuleRect()))
         paintCapsule(painter);
     WidgetQuickMenuButton::paintShadow(painter, QRectF(m_quickMenu->geometry()),

@@ -86,6 +86,7 @@ private:
     void onNowPlaying();
     void onPosition();
     AlbumCardModel::Palette palette() const;
+    void updateEqualizerPill();
     void paintCard(QPainter& painter, const AlbumCardModel::Palette& colors);
     // The card's shadow, fill and border, drawn once per look and size.
     const QPixmap& cardLayer(const AlbumCardModel::Palette& colors, qreal dpr);

@@ -31,9 +31,8 @@ HudCapsuleView::HudCapsuleView(QWidget* parent)
         const double presence = m_presence.value();
         if (presence <= 0 && m_message.isEmpty())
             m_shownText.clear();
-        // Fully in or gone: what the capsule covers is settled.
-        if (presence <= 0 || presence >= 1)
-            Q_EMIT capsuleChanged();
+        // It grows and fades: each frame has its own outline.
+        Q_EMIT capsuleChanged();
         update();
     });
 }

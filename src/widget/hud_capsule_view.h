@@ -32,7 +32,8 @@ public:
     double presence() const { return m_presence.value(); }
 
 Q_SIGNALS:
-    // The capsule came, went or took another size.
+    // The capsule came, went, took another size, or moved a frame of its
+    // coming or going.
     void capsuleChanged();
 
 protected:

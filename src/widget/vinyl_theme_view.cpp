@@ -28,7 +28,10 @@ VinylThemeView::VinylThemeView(WidgetServices& music, WidgetSettings& settings, 
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_sleeve = new GalleryThemeView(music, settings, hoverState, std::move(onFlipCard), this);
-    m_offset.setOnChange([this] { updateRecord(); });
+    m_offset.setOnChange([this] {
+        updateRecord();
+        Q_EMIT outlineChanged();
+    });
     connect(&music, &WidgetServices::nowPlayingChanged, this, [this] { retarget(false); });
     connect(&music, &WidgetServices::rapidFlippingChanged, this, [this] { retarget(true); });
     connect(&music, &WidgetServices::artworkRevisionChanged, this, [this] { update(); });

@@ -38,6 +38,10 @@ public:
     // One tick of the spin timer.
     void spinTick();
 
+Q_SIGNALS:
+    // The record moved out or in: what the view draws has another outline.
+    void outlineChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

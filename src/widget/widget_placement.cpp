@@ -31,17 +31,60 @@ QPointF anchoredOrigin(ScreenAnchor anchor, const QRectF& visibleFrame, const QS
 }
 
 std::optional<QPoint> restoredOrigin(double storedX, double storedY, const QSize& panelSize,
-                                     const QList<QRect>& screenFrames)
+                                     const QList<QRect>& visibleFrames)
 {
     if (storedX < 0 || storedY < 0)
         return std::nullopt;
-    const QPoint origin(qRound(storedX), qRound(storedY));
-    const QRect panel(origin, panelSize);
-    for (const QRect& screen : screenFrames) {
+    const QRect panel(QPoint(qRound(storedX), qRound(storedY)), panelSize);
+    for (const QRect& screen : visibleFrames) {
         if (screen.intersects(panel))
-            return origin;
+            return keptOnScreen(panel, visibleFrames).topLeft();
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The screen a panel belongs to: the one holding its top-left corner, else
+// the one it overlaps most, else the first.
+QRect homeScreen(const QRect& frame, const QList<QRect>& screens)
+{
+    for (const QRect& screen : screens) {
+        if (screen.contains(frame.topLeft()))
+            return screen;
+    }
+    QRect best = screens.first();
+    qint64 bestArea = 0;
+    for (const QRect& screen : screens) {
+        const QRect overlap = screen.intersected(frame);
+        const qint64 area = qint64(overlap.width()) * overlap.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+int pulledIn(int start, int length, int screenStart, int screenLength)
+{
+    return qMax(screenStart, qMin(start, screenStart + screenLength - length));
+}
+
+} // namespace
+
+QRect keptOnScreen(const QRect& frame, const QList<QRect>& visibleFrames)
+{
+    for (const QRect& screen : visibleFrames) {
+        if (screen.contains(frame))
+            return frame;
+    }
+    if (visibleFrames.isEmpty())
+        return frame;
+    const QRect screen = homeScreen(frame, visibleFrames);
+    const QPoint origin(pulledIn(frame.x(), frame.width(), screen.x(), screen.width()),
+                        pulledIn(frame.y(), frame.height(), screen.y(), screen.height()));
+    return {origin, frame.size()};
 }
 
 QRect resizedToFit(const QRect& frame, const QSize& fittingSize)

@@ -26,10 +26,18 @@ inline constexpr int kWidgetInitialMinimumSide = 280;
 QPointF anchoredOrigin(ScreenAnchor anchor, const QRectF& visibleFrame, const QSizeF& panelSize);
 
 // The stored origin when both coordinates are set (0 or more) and the panel
-// placed there would show on one of `screenFrames`; nothing otherwise, and
+// placed there would show on one of `visibleFrames`, pulled in so that the
+// whole panel lies on that screen (`keptOnScreen`); nothing otherwise, and
 // the caller snaps the panel to the bottom-left anchor.
 std::optional<QPoint> restoredOrigin(double storedX, double storedY, const QSize& panelSize,
-                                     const QList<QRect>& screenFrames);
+                                     const QList<QRect>& visibleFrames);
+
+// `frame` moved the least so that it lies wholly on one of `visibleFrames`:
+// unchanged when it already does; otherwise pulled into the screen that holds
+// its top-left corner (else the one it overlaps most, else the first), so the
+// top-left corner stays where the panel fits. A panel larger than the screen
+// keeps its top-left corner at the screen's. No screens: unchanged.
+QRect keptOnScreen(const QRect& frame, const QList<QRect>& visibleFrames);
 
 // The panel following the view's fitting size: at least 180 x 100, with its
 // top-left corner kept in place.

@@ -3,6 +3,7 @@
 #include "widget/widget_hover_state.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
+#include "ui_kit/compositor_monitor.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/perspective.h"
 #include "widget/card_back_view.h"
@@ -10,6 +11,7 @@
 #include "playback/flip_sounds.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/notch_island_view.h"
+#include "widget/vinyl_theme_view.h"
 #include "widget/widget_face_factory.h"
 #include "widget/widget_menu_builder.h"
 #include "widget/widget_metrics.h"
@@ -104,6 +106,8 @@ void WidgetRootView::onFlipMoved()
     update();
     if (!m_flip.isAnimating())
         settle();
+    else if (isTurning())
+        Q_EMIT shapeChanged();   // each frame of the turn has its own outline
 }
 
 void WidgetRootView::settle()
@@ -188,6 +192,8 @@ void WidgetRootView::rebuildFaces()
         m_island->show();
     } else {
         m_front = makeFrontFace(m_theme, m_music, m_settings, m_hoverState, flip, this);
+        if (auto* vinyl = qobject_cast<VinylThemeView*>(m_front))
+            connect(vinyl, &VinylThemeView::outlineChanged, this, &WidgetRootView::shapeChanged);
         m_back = new CardBackView(m_music, m_settings, flip, this);
         m_hud = new HudCapsuleView(this);
         m_hud->setMessage(m_music.hudMessage());
@@ -276,11 +282,14 @@ void WidgetRootView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto poses = CardFlipModel::posesAt(m_flip.value());
     const QPointF anchor = QRectF(rect()).center();
+    // Without a compositor a half-transparent face would show darkened, not
+    // blended: the face turned towards the viewer is drawn whole.
+    const bool blends = CompositorMonitor::shared().isActive();
     const auto draw = [&](const QPixmap& shot, const CardFlipModel::FacePose& pose, bool back) {
         if (!pose.visible)
             return;
         const double distance = perspectiveDistance(faceCardRect(back).size(), CardFlipModel::kPerspective);
-        painter.setOpacity(pose.opacity);
+        painter.setOpacity(blends ? pose.opacity : 1.0);
         drawProjected(painter, shot, QRectF(rect()), projectiveYRotation(pose.angleDegrees, anchor, distance));
     };
     draw(m_frontShot, poses.front, false);

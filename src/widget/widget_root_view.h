@@ -64,7 +64,8 @@ public:
 
 Q_SIGNALS:
     void cardFlipped();
-    // The input region or the outline of what is drawn changed.
+    // The input region or the outline of what is drawn changed: on every
+    // frame of a turn, of the record moving and of the HUD coming and going.
     void shapeChanged();
 
 protected:

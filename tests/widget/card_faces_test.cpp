@@ -201,7 +201,8 @@ TEST_F(CardFacesTest, EqualizerTapRecoloursTheBarsOfEveryFaceAtOnce)
 }
 
 // The pill behind the bars is the primary colour at 0.06: black on a light
-// card, white on a dark one and always on the dark strip.
+// card, white on a dark one and always on the dark strip. The card's own
+// backdrop decides, not the system's scheme.
 TEST_F(CardFacesTest, EqualizerPillTakesThePrimaryColourOfItsBackground)
 {
     const auto pillColour = [](QWidget& face) {
@@ -213,10 +214,14 @@ TEST_F(CardFacesTest, EqualizerPillTakesThePrimaryColourOfItsBackground)
         bool dark;
         bool strip;
         bool white;
+        const char* backdrop = nullptr;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
-        SCOPED_TRACE(QStringLiteral("dark %1 strip %2").arg(c.dark).arg(c.strip).toStdString());
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
+                         Case{false, false, true, "暗夜玻璃"}, Case{true, false, false, "毛玻璃卡片"}}) {
+        SCOPED_TRACE(QStringLiteral("dark %1 strip %2 %3").arg(c.dark).arg(c.strip).arg(QString::fromUtf8(c.backdrop)).toStdString());
         ColorScheme::setOverride(c.dark);
+        if (c.backdrop)
+            settings.setBackdropRaw(QString::fromUtf8(c.backdrop));
         std::unique_ptr<QWidget> face;
         if (c.strip)
             face = std::make_unique<CompactThemeView>(services, settings, hover, [] {});
@@ -226,7 +231,13 @@ TEST_F(CardFacesTest, EqualizerPillTakesThePrimaryColourOfItsBackground)
         EXPECT_GT(pill.alpha(), 0);
         EXPECT_EQ(pill.red() > 128, c.white);
     }
+    // A backdrop chosen while the card shows.
     ColorScheme::setOverride(false);
+    settings.setBackdropRaw(QStringLiteral("毛玻璃卡片"));
+    GalleryThemeView card(services, settings, hover, [] {});
+    EXPECT_LT(pillColour(card).red(), 128);
+    settings.setBackdropRaw(QStringLiteral("暗夜玻璃"));
+    EXPECT_GT(pillColour(card).red(), 128);
 }
 
 TEST_F(CardFacesTest, QuickMenuIsTheQuickVariantAndFlipsThroughItsAction)

@@ -14,15 +14,20 @@
 #include "support/temp_home.h"
 #include "widget/notch_island_state.h"
 #include "widget/widget_root_view.h"
+#include "support/ui/installed_ticker.h"
 #include "support/ui/window_fakes.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/compositor_monitor.h"
+#include "ui_kit/translucent_window_shaper.h"
+#include "widget/compact_theme_view.h"
 #include "widget/hud_capsule_view.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -260,7 +265,6 @@ TEST_F(DesktopWindowControllerTest, NotchIslandHangsAtTheTopAndExpandsOnHover)
     settings.setLayerRaw(text("窗口置底"));   // ignored by the island style
     settings.setThemeRaw(text("灵动岛"));
     build();
-    controller->resizeToFit();
     EXPECT_EQ(controller->appliedLayer(), WidgetLayer::notchIsland);
     const QRect frame = notchPanelFrame(screenFrame());
     EXPECT_EQ(panel().geometry(), frame);
@@ -348,6 +352,7 @@ TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDr
     AnimationTicker::setAnimationsEnabled(false);
     CompositorMonitor::setOverride(false);
     settings.setThemeRaw(text("歌词条"));
+    settings.setEnableAmbientGlow(true);
     build();
     controller->showAndFocus();
     settle();
@@ -358,6 +363,12 @@ TEST_F(DesktopWindowControllerTest, WithoutACompositorThePanelIsShapedToWhatItDr
     EXPECT_FALSE(shape.contains(QPoint(2, 2)));
     EXPECT_FALSE(shape.contains(QPoint(panel().width() / 2, 4)));   // the band above the strip
     EXPECT_LT(shape.boundingRect().height(), strip.height());
+    // The cover's glow beneath the strip cannot blend: the shape is the
+    // strip's body alone.
+    auto* compact = qobject_cast<CompactThemeView*>(controller->rootView().frontFace());
+    ASSERT_NE(compact, nullptr);
+    const QRect body = compact->stripRect().translated(compact->mapTo(&panel(), QPoint(0, 0))).toAlignedRect();
+    EXPECT_EQ(shape.subtracted(QRegion(body)), QRegion());
 
     music.showHUD(text("正在播放：Song"));
     const QRect capsule = controller->rootView().hud()->capsuleRect().toAlignedRect();
@@ -419,4 +430,152 @@ TEST_F(DesktopWindowControllerTest, IslandChosenOverTheStripEndsWithItsEqualizer
     EXPECT_EQ(view->size(), panel().size());
     const QRectF pill = view->islandRect();
     EXPECT_NEAR(view->collapsedBars()->geometry().center().x(), pill.right() - 14 - 11, 1.5);
+}
+
+// The island chosen before a launch: the panel hangs from the top centre at
+// every show, and the card's stored place (or its default anchor) is left as
+// it was for when the card comes back.
+TEST_F(DesktopWindowControllerTest, TheIslandHangsAtTheTopCentreAndLeavesTheCardsPlaceAlone)
+{
+    struct Case {
+        int storedX, storedY;
+    };
+    for (const Case c : {Case{100, 120}, Case{-1, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.storedX << "," << c.storedY);
+        settings.setThemeRaw(text("灵动岛"));
+        settings.setWindowX(c.storedX);
+        settings.setWindowY(c.storedY);
+        build();
+        controller->showAndFocus();
+        settle();
+        const QRect island = notchPanelFrame(screenFrame());
+        EXPECT_EQ(panel().geometry(), island);
+        EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), QPoint(c.storedX, c.storedY));
+
+        // Hidden and shown again, it is still there; anchoring keeps it too.
+        controller->orderOut();
+        panel().move(30, 40);
+        controller->showAndFocus();
+        settle();
+        EXPECT_EQ(panel().geometry(), island);
+        EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), QPoint(c.storedX, c.storedY));
+
+        // The card comes back where it was, or at its default anchor.
+        settings.setThemeRaw(text("专辑卡"));
+        settle();
+        settle();
+        const QPoint card = c.storedX < 0
+            ? anchoredOrigin(ScreenAnchor::bottomLeft, visibleFrame(), panel().size()).toPoint()
+            : QPoint(c.storedX, c.storedY);
+        EXPECT_EQ(panel().pos(), card);
+        EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), card);
+    }
+}
+
+// After every change of size and at every restore the whole panel lies on
+// the screen: its top-left corner stays where the panel fits, and the panel
+// is pulled in where it does not.
+TEST_F(DesktopWindowControllerTest, EveryFitAndRestoreKeepsTheWholePanelOnTheScreen)
+{
+    const QRect visible = visibleFrame();
+    // The strip at its default anchor grows into the album card.
+    settings.setThemeRaw(text("歌词条"));
+    build();
+    controller->showAndFocus();
+    settle();
+    const int left = panel().x();
+    settings.setThemeRaw(text("专辑卡"));
+    settings.setSizeRaw(text("L"));
+    settle();
+    settle();
+    EXPECT_EQ(panel().size(), QSize(322, 412));
+    EXPECT_TRUE(visible.contains(panel().geometry())) << panel().geometry().bottom() << " " << visible.bottom();
+    EXPECT_EQ(panel().x(), left);
+    EXPECT_EQ(panel().geometry().bottom(), visible.bottom());
+    EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), panel().pos());
+
+    // A relaunch over a stored place that leaves part of the panel off the
+    // screen, to the right and below.
+    settings.setWindowX(visible.right() - 100);
+    settings.setWindowY(visible.bottom() - 50);
+    build();
+    EXPECT_EQ(panel().geometry(), QRect(visible.right() + 1 - 322, visible.bottom() + 1 - 412, 322, 412));
+    // One that fits keeps its place.
+    settings.setWindowX(40);
+    settings.setWindowY(30);
+    build();
+    EXPECT_EQ(panel().pos(), QPoint(40, 30));
+}
+
+namespace {
+
+// Pixels inside the panel's shape that the frame leaves (nearly)
+// transparent: without a compositor X shows them black.
+int blackPixels(WidgetWindow& panel)
+{
+    const QImage frame = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (const QRect& rect : panel.windowShape().value_or(QRegion())) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += qAlpha(frame.pixel(x, y)) < TranslucentWindowShaper::kOpaqueAlpha ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// Without a compositor, no frame of the card's animations (the turn in each
+// style, the record drawn in for fast flipping, the HUD coming and going)
+// shows black: the shape is taken again at each frame, and the turning face
+// is drawn whole, not darkened.
+TEST_F(DesktopWindowControllerTest, WithoutACompositorNoFrameOfAnAnimationShowsBlack)
+{
+    test::ManualScheduler frames;
+    test::InstalledTicker ticker(frames, frames);
+    CompositorMonitor::setOverride(false);
+    music.playing = true;
+    // Runs the running animations to their end; the most black pixels of a frame.
+    const auto worstFrame = [&] {
+        int worst = 0;
+        for (int i = 0; i < 200 && AnimationTicker::shared().isRunning(); ++i) {
+            frames.advance(AnimationTicker::kFrameIntervalMs);
+            worst = std::max(worst, blackPixels(panel()));
+        }
+        return worst;
+    };
+    for (const char* theme : {"专辑卡", "怀旧黑胶", "歌词条"}) {
+        SCOPED_TRACE(theme);
+        settings.setThemeRaw(text(theme));
+        build();
+        controller->showAndFocus();
+        settle();
+        worstFrame();
+        ASSERT_FALSE(AnimationTicker::shared().isRunning());
+        const QPoint centre = panel().rect().center();
+        const int restAlpha = qAlpha(panel().grab().toImage().pixel(centre));
+
+        controller->rootView().flipCard();
+        for (int i = 0; i < 3; ++i)
+            frames.advance(AnimationTicker::kFrameIntervalMs);
+        ASSERT_GT(controller->rootView().flipProgress(), 0.05);
+        ASSERT_LT(controller->rootView().flipProgress(), 0.45);
+        EXPECT_GE(qAlpha(panel().grab().toImage().pixel(centre)), restAlpha - 2);   // not faded to dark
+        EXPECT_EQ(worstFrame(), 0) << "turning to the back";
+        controller->rootView().flipCard();
+        EXPECT_EQ(worstFrame(), 0) << "turning to the front";
+
+        music.rapid = true;   // the record is drawn in
+        Q_EMIT music.rapidFlippingChanged();
+        EXPECT_EQ(worstFrame(), 0) << "fast flipping";
+        music.rapid = false;
+        Q_EMIT music.rapidFlippingChanged();
+        EXPECT_EQ(worstFrame(), 0) << "fast flipping ended";
+
+        music.showHUD(text("正在播放：Song"));
+        EXPECT_EQ(worstFrame(), 0) << "HUD coming";
+        music.showHUD(QString());
+        EXPECT_EQ(worstFrame(), 0) << "HUD going";
+    }
 }

@@ -110,6 +110,31 @@ TEST(WidgetPlacementTest, StoredPositionIsRestoredOnlyWhenItLandsOnAScreen)
     EXPECT_EQ(restoredOrigin(2000, 300, panel, screens), std::nullopt);
     EXPECT_EQ(restoredOrigin(2000, 300, panel, screens + QList<QRect>{QRect(1440, 0, 1920, 1080)}),
               QPoint(2000, 300));
+    // Partly off the screen: pulled in whole.
+    EXPECT_EQ(restoredOrigin(1300, 800, panel, screens), QPoint(1140, 700));
+}
+
+TEST(WidgetPlacementTest, KeptOnScreenMovesThePanelTheLeastToLieWhollyOnOneScreen)
+{
+    const QRect visible = kVisible.toRect();
+    const QRect right(1440, 0, 1920, 1080);
+    const QSize panel(300, 400);
+    struct Case {
+        QPoint origin;
+        QPoint expected;
+    };
+    for (const Case c : {Case{{100, 300}, {100, 300}},       // fits: left alone
+                         Case{{100, 600}, {100, 500}},       // below the bottom: pulled up only
+                         Case{{-50, 10}, {0, 25}},           // above and left of the visible frame
+                         Case{{1300, 100}, {1140, 100}},     // across the seam: to its top-left's screen
+                         Case{{1500, 900}, {1500, 680}},     // on the right screen, below its bottom
+                         Case{{1400, -100}, {1440, 0}}}) {   // top-left on none: the screen it covers most
+        SCOPED_TRACE(testing::Message() << c.origin.x() << "," << c.origin.y());
+        EXPECT_EQ(keptOnScreen(QRect(c.origin, panel), {visible, right}).topLeft(), c.expected);
+    }
+    // Larger than the screen: its top-left corner at the screen's.
+    EXPECT_EQ(keptOnScreen(QRect(200, 300, 2000, 1000), {visible}), QRect(0, 25, 2000, 1000));
+    EXPECT_EQ(keptOnScreen(QRect(200, 300, 30, 30), {}), QRect(200, 300, 30, 30));
 }
 
 TEST(WidgetPlacementTest, ResizeToFitKeepsTheTopLeftCornerAndAMinimum)
