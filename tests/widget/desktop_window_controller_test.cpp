@@ -517,8 +517,10 @@ int blackPixels(WidgetWindow& panel)
     int count = 0;
     for (const QRect& rect : panel.windowShape().value_or(QRegion())) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                count += qAlpha(frame.pixel(x, y)) < TranslucentWindowShaper::kOpaqueAlpha ? 1 : 0;
+            const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            count += int(std::count_if(row + rect.left(), row + rect.right() + 1, [](QRgb pixel) {
+                return qAlpha(pixel) < TranslucentWindowShaper::kOpaqueAlpha;
+            }));
         }
     }
     return count;
