@@ -452,7 +452,7 @@ TEST_F(DesktopWindowControllerTest, TheIslandHangsAtTheTopCentreAndLeavesTheCard
         EXPECT_EQ(panel().geometry(), island);
         EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), QPoint(c.storedX, c.storedY));
 
-        // Hidden and shown again, it is still there; anchoring keeps it too.
+        // Hidden and shown again, it is still there.
         controller->orderOut();
         panel().move(30, 40);
         controller->showAndFocus();
@@ -469,6 +469,17 @@ TEST_F(DesktopWindowControllerTest, TheIslandHangsAtTheTopCentreAndLeavesTheCard
             : QPoint(c.storedX, c.storedY);
         EXPECT_EQ(panel().pos(), card);
         EXPECT_EQ(QPoint(settings.windowX(), settings.windowY()), card);
+
+        // An anchor chosen while the island shows is the card's, for its size.
+        const QSize cardSize = panel().size();
+        settings.setThemeRaw(text("灵动岛"));
+        settle();
+        controller->snapToAnchor(ScreenAnchor::topRight);
+        EXPECT_EQ(panel().geometry(), island);
+        settings.setThemeRaw(text("专辑卡"));
+        settle();
+        EXPECT_EQ(panel().geometry(),
+                  QRect(anchoredOrigin(ScreenAnchor::topRight, visibleFrame(), cardSize).toPoint(), cardSize));
     }
 }
 
