@@ -1,5 +1,6 @@
 #include "media/artwork_store.h"
 
+#include "media/image_completeness.h"
 #include "media/placeholder_painter.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
@@ -114,7 +115,8 @@ QCoro::Task<> ArtworkStore::download(QPointer<ArtworkStore> self, QUrl url, QStr
 void ArtworkStore::storeRemoteCover(const QUrl& url, const QString& trackId, const QByteArray& body)
 {
     m_inFlightURLs.remove(url);
-    const QImage cover = QImage::fromData(body);
+    // A picture cut short may still decode, partly grey: only a whole one.
+    const QImage cover = ImageCompleteness::isComplete(body) ? QImage::fromData(body) : QImage();
     if (cover.isNull() || cover.width() < kMinDownloadedWidth) {
         m_backoff.recordFailure(url.toString());
         return;

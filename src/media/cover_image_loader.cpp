@@ -1,5 +1,6 @@
 #include "media/cover_image_loader.h"
 
+#include "media/image_completeness.h"
 #include "media/scaled_cover.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
@@ -104,7 +105,7 @@ QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl u
     if (body) {
         image = co_await QtConcurrent::run(&CoverImageLoader::saveDownloaded, body.value(), diskPath);
         if (image.isNull())
-            logStepFailure(lcArtwork(), step, StepFailure::badReply, QStringLiteral("not an image"));
+            logStepFailure(lcArtwork(), step, StepFailure::badReply, QStringLiteral("not a whole image"));
     }
     if (self)
         self->storeDownloaded(key, url.toString(), image);
@@ -112,7 +113,11 @@ QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl u
 
 QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& diskPath)
 {
-    // The disk copy is the shrunk picture too: later runs read it as is.
+    // A picture cut short may still decode, with a grey part where its
+    // bytes are missing: only a whole one is kept and stored. The disk copy
+    // is the shrunk picture too: later runs read it as is.
+    if (!ImageCompleteness::isComplete(body))
+        return {};
     const QImage image = ScaledCover::decode(body);
     if (image.isNull())
         return image;

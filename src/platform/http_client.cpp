@@ -1,10 +1,14 @@
 #include "platform/http_client.h"
 
+#include "platform/executor.h"
+#include "platform/heap_retention.h"
+
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <coroutine>
 #include <memory>
 
 namespace halvane {
@@ -13,7 +17,7 @@ namespace {
 
 // What the network thread may read ahead of us. Without a bound it hands
 // over data faster than it is taken and holds it all unannounced.
-constexpr qint64 kReadAheadBytes = 256 * 1024;
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -25,6 +29,16 @@ bool wasCutOff(const HttpResponse& response)
     return response.error == QNetworkReply::UnknownContentError && response.status >= 200 && response.status < 300;
 }
 
+// Resumes the awaiting coroutine from the event loop, on its next turn.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        postToMainThread([handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
 // One transfer's body as read so far, and why it was stopped, if it was.
 struct Transfer {
     enum class Stop { none, tooLarge, pastDeadline };
@@ -32,17 +46,21 @@ struct Transfer {
     QByteArray body;
     Stop stopped = Stop::none;
 
-    // Adds bytes read from the reply; past the limit the body is dropped and
-    // the transfer stopped. Bytes read after a stop are dropped too.
-    void take(QNetworkReply& reply, const QByteArray& bytes, qint64 limit)
+    // Moves what the reply holds into the body. Past the limit nothing more
+    // is read: the body is dropped and the transfer stopped at once, before
+    // the network thread may fetch more.
+    void take(QNetworkReply& reply, qint64 limit)
     {
         if (stopped != Stop::none)
             return;
-        if (body.size() + bytes.size() > limit) {
+        const qint64 available = reply.bytesAvailable();
+        if (available <= 0)
+            return;
+        if (available > limit - body.size()) {
             stop(reply, Stop::tooLarge);
             return;
         }
-        body += bytes;
+        body += reply.read(available);
     }
 
     void stop(QNetworkReply& reply, Stop why)
@@ -51,9 +69,9 @@ struct Transfer {
             return;
         stopped = why;
         body = QByteArray();
-        // Queued: the reply finishes inside abort(), and its awaiter must
-        // not resume inside a signal of the reply or a scheduler's timer.
-        QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        // The reply finishes inside abort(): its awaiter goes on only on the
+        // event loop's next turn (see send()).
+        reply.abort();
     }
 };
 
@@ -110,16 +128,25 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         response.error = QNetworkReply::ProtocolUnknownError;
         co_return response;
     }
+    // The bytes counted are those that arrive: a compressed reply would be
+    // inflated out of sight of the limit.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     // Deleted later: the reply may finish inside its own abort().
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().sendCustomRequest(request, verb, body));
     auto transfer = std::make_shared<Transfer>();
     QNetworkReply* const r = reply.get();
+    // The network thread learns the bound only once the request is posted
+    // to it, which for a request with a body (even an empty one) happens on
+    // the event loop's next turn: a bound set before would be lost, and the
+    // thread would hand over the whole flood unannounced. Queued, it comes
+    // right after the posting, before any of the answer.
     r->setReadBufferSize(kReadAheadBytes);
+    QMetaObject::invokeMethod(r, [r] { r->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
     // The body is taken out of the reply as it arrives, so the bytes held
     // are counted whatever the framing; an announced length past the limit
     // is refused before any of it is read.
     QObject::connect(r, &QNetworkReply::readyRead, r, [r, transfer, maxReplyBytes] {
-        transfer->take(*r, r->readAll(), maxReplyBytes);
+        transfer->take(*r, maxReplyBytes);
     });
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, transfer, maxReplyBytes](qint64, qint64 total) {
         if (total > maxReplyBytes)
@@ -135,13 +162,19 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
             transfer->stop(*r, Transfer::Stop::pastDeadline);
     });
     co_await r;
+    // A stopped reply finished inside abort(), called from one of its own
+    // signals or from the deadline's timer: go on from the event loop.
+    if (transfer->stopped != Transfer::Stop::none)
+        co_await NextTurn{};
     deadlineOwner.reset();
 
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (transfer->stopped == Transfer::Stop::none)
-        transfer->take(*r, r->readAll(), maxReplyBytes);
+    transfer->take(*r, maxReplyBytes);
     switch (transfer->stopped) {
     case Transfer::Stop::tooLarge:
+        // What the cut reply held was freed in large blocks, which the heap
+        // would keep for reuse: hand them back, away from the GUI thread.
+        Executor::background().post([] { HeapRetention::releaseFreedMemory(); });
         response.error = QNetworkReply::UnknownContentError;
         response.errorString = QStringLiteral("reply longer than %1 bytes").arg(maxReplyBytes);
         co_return response;

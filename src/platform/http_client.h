@@ -47,11 +47,14 @@ struct HttpResponse {
 
 // The one way the application reaches web services. Only http and https
 // addresses are requested: an address of any other scheme (file:, qrc:,
-// data:, ...) gets an error response without touching anything. Body bytes
-// are counted as they are read, whatever the framing (a length, chunks or
-// none): a body longer than the request's limit is cut off there, the
-// transfer is aborted and the response has an empty body and
-// UnknownContentError, as a bad reply. Besides the request's own transfer
+// data:, ...) gets an error response without touching anything. Replies
+// are asked for without compression, and body bytes are counted as they
+// arrive, whatever the framing (a length, chunks or none): the network
+// thread reads at most a small bound ahead of the count, and a body longer
+// than the request's limit is cut off there and then, however fast the peer
+// sends; the transfer is aborted, what it held goes back to the system, and
+// the response has an empty body and UnknownContentError, as a bad reply.
+// Besides the request's own transfer
 // time-out, which only measures silence, every request has an overall
 // deadline of the same length on the given scheduler: a peer that trickles
 // bytes is aborted there and the response times out.

@@ -3,6 +3,7 @@
 #include "media/cover_test_images.h"
 #include "media/placeholder_painter.h"
 #include "support/fake_web_server.h"
+#include "support/flood_peer.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 
@@ -174,6 +175,21 @@ TEST_F(ArtworkStoreTest, DownloadsNeedThreeHundredPixels)
         EXPECT_EQ(revisions.size(), width >= 300 ? 1 : 0);
         EXPECT_EQ(store.image(info).width() == width, width >= 300);
     }
+}
+
+TEST_F(ArtworkStoreTest, ADownloadWhoseFramingBrokeIsNotKept)
+{
+    // The reply ends half-way as if whole; the half picture decodes, grey
+    // below, but is no cover.
+    test::FloodPeer peer(test::FloodPeer::Body::brokenChunks, 0, test::jpegBytes(600, 600), "image/jpeg");
+    ArtworkStore store(clock);
+    TrackInfo info = track(u"half"_qs);
+    info.artworkURL = QUrl(peer.baseUrl() + u"/cover.jpg"_qs);
+    const QImage fallback = store.image(info);
+    ASSERT_TRUE(settled(store, *info.artworkURL));
+    EXPECT_EQ(peer.requestCount(), 1);
+    EXPECT_EQ(store.revision(), 0);
+    EXPECT_EQ(store.image(info), fallback);
 }
 
 TEST_F(ArtworkStoreTest, FailingAddressIsNotAskedAtRedrawRate)

@@ -1,9 +1,11 @@
 #include "media/cover_image_loader.h"
+#include "media/image_completeness.h"
 
 #include "media/cover_test_images.h"
 #include "platform/app_paths.h"
 #include "platform/http_client.h"
 #include "support/fake_web_server.h"
+#include "support/flood_peer.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 
@@ -192,6 +194,31 @@ TEST_F(CoverImageLoaderTest, UndecodableDiskFileIsReplacedByTheNextDownload)
     EXPECT_EQ(makeLoader()->image(QString(), key).width(), 320);
 }
 
+TEST_F(CoverImageLoaderTest, APictureWhoseFramingBrokeIsNeitherKeptNorStored)
+{
+    // An unreadable chunk-size line ends the reply half-way as if it were
+    // whole: the half picture still decodes, grey below, and must not reach
+    // the cache that later runs read.
+    const std::pair<QByteArray, QByteArray> pictures[] = {
+        {test::jpegBytes(600, 600), "image/jpeg"},
+        {test::pngBytes(600), "image/png"},
+    };
+    for (const auto& [bytes, type] : pictures) {
+        SCOPED_TRACE(type.constData());
+        test::FloodPeer peer(test::FloodPeer::Body::brokenChunks, 0, bytes, type);
+        auto loader = makeLoader();
+        const QString key = QString::fromLatin1(type);
+        const QString url = peer.baseUrl() + QStringLiteral("/cover");
+        EXPECT_TRUE(loader->image(url, key).isNull());
+        ASSERT_TRUE(settled(*loader, key));
+        EXPECT_EQ(peer.requestCount(), 1);
+        EXPECT_TRUE(loader->image(url, key).isNull());
+        EXPECT_FALSE(QFile::exists(loader->diskPath(key)));
+        EXPECT_EQ(loader->revision(), 0);
+    }
+    EXPECT_TRUE(coverFiles().isEmpty());
+}
+
 TEST(CoverImageLoaderFileName, IsTheFnv1aHashOfTheKey)
 {
     const struct {
@@ -290,4 +317,65 @@ TEST_F(CoverImageLoaderTest, TheMemoryCacheStaysWithinItsByteBudget)
     QFile::remove(home.path() + QStringLiteral("/folder.png"));
     EXPECT_TRUE(loader->image(url, QStringLiteral("album-0")).isNull());               // dropped
     EXPECT_FALSE(loader->image(url, QStringLiteral("album-%1").arg(covers - 1)).isNull());   // kept
+}
+
+namespace {
+
+// A JPEG whose APP1 segment carries a whole thumbnail JPEG (end-of-image
+// marker and all), as camera pictures do.
+QByteArray jpegWithThumbnail(const QByteArray& picture, const QByteArray& thumbnail)
+{
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + thumbnail;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return picture.left(2) + segment + payload + picture.mid(2);
+}
+
+QByteArray webp(quint32 declared, int actualPayload)
+{
+    QByteArray bytes("RIFF");
+    for (int i = 0; i < 4; ++i)
+        bytes += char((declared >> (8 * i)) & 0xFF);
+    bytes += "WEBPVP8 ";
+    bytes += QByteArray(actualPayload - 8, 'x');
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageCompleteness, AWholePictureIsCompleteAndACutOneIsNot)
+{
+    const QByteArray baseline = test::jpegBytes(320, 240);
+    const QByteArray progressive = test::jpegBytes(320, 240, true);
+    const QByteArray png = test::pngBytes(64);
+    const QByteArray thumbnail = test::jpegBytes(32, 24);
+    const QByteArray withThumbnail = jpegWithThumbnail(baseline, thumbnail);
+    ASSERT_FALSE(QImage::fromData(withThumbnail).isNull());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool complete;
+    } cases[] = {
+        {"baseline JPEG", baseline, true},
+        {"progressive JPEG", progressive, true},
+        {"JPEG with bytes after its end", baseline + QByteArray(100, '\0'), true},
+        {"JPEG with a thumbnail", withThumbnail, true},
+        {"JPEG cut in half", baseline.left(baseline.size() / 2), false},
+        {"JPEG without its last byte", baseline.chopped(1), false},
+        {"progressive JPEG cut after its first scans", progressive.left(progressive.size() * 2 / 3), false},
+        {"JPEG cut right after the thumbnail", withThumbnail.left(2 + 4 + 6 + thumbnail.size()), false},
+        {"JPEG cut in its headers", baseline.left(30), false},
+        {"PNG", png, true},
+        {"PNG without its last chunk", png.chopped(12), false},
+        {"PNG cut in half", png.left(png.size() / 2), false},
+        {"WebP", webp(100, 100), true},
+        {"WebP cut short", webp(100, 60), false},
+        {"another format", QByteArray("GIF89a") + QByteArray(20, '\0'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ImageCompleteness::isComplete(c.bytes), c.complete);
+    }
 }

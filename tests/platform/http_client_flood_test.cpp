@@ -1,0 +1,118 @@
+#include "platform/heap_retention.h"
+#include "platform/http_client.h"
+
+#include "support/flood_peer.h"
+#include "support/manual_scheduler.h"
+#include "support/resident_memory.h"
+
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace halvane;
+using test::FloodPeer;
+using test::ResidentMemory;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// What a flooded request cost: its response, the bytes the peer got rid of
+// and the growth of resident memory at its peak.
+struct FloodOutcome {
+    HttpResponse response;
+    qint64 bytesSent = 0;
+    qint64 peakGrowth = 0;
+};
+
+QCoro::Task<> floodedSendInto(std::optional<HttpResponse>* out, QNetworkRequest request, qint64 limit,
+                              Scheduler* scheduler)
+{
+    *out = co_await HttpClient::send(request, QByteArrayLiteral("GET"), {}, limit, *scheduler);
+}
+
+// One GET with `limit` against a peer sending `body`; the deadline never
+// comes, only the limit can end an endless body.
+FloodOutcome floodedGet(FloodPeer::Body body, qint64 limit)
+{
+    // Capped far enough above the limit to show a client that reads on.
+    FloodPeer peer(body, 4 * limit + 16 * kMiB);
+    test::ManualScheduler scheduler;
+    QNetworkRequest request(QUrl(peer.baseUrl() + "/endless"));
+    request.setTransferTimeout(60'000);
+    const qint64 before = ResidentMemory::current();
+    ResidentMemory::resetPeak();
+    std::optional<HttpResponse> response;
+    floodedSendInto(&response, request, limit, &scheduler);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
+    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, ResidentMemory::peak() - before};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.isWriting(); }, 5000));
+    EXPECT_TRUE(peer.clientHungUp()) << "the peer ran into its cap";
+    outcome.bytesSent = peer.bytesSent();
+    return outcome;
+}
+
+} // namespace
+
+TEST(HttpClientFlood, AnEndlessBodyAtLoopbackSpeedIsCutWithinTwiceItsLimit)
+{
+    // The peer writes from a thread of its own as fast as the connection
+    // takes it: reading must stop at the limit, not once a queued abort gets
+    // its turn between the reads.
+    const std::pair<FloodPeer::Body, const char*> bodies[] = {
+        {FloodPeer::Body::endlessChunks, "chunked"},
+        {FloodPeer::Body::endlessUntilClose, "until close"},
+    };
+    for (const auto& [body, framing] : bodies) {
+        for (const qint64 limit : {HttpClient::kMaximumReplyBytes, HttpClient::kMaximumImageBytes}) {
+            SCOPED_TRACE(testing::Message() << framing << ", limit " << limit);
+            const FloodOutcome outcome = floodedGet(body, limit);
+            EXPECT_EQ(outcome.response.error, QNetworkReply::UnknownContentError);
+            EXPECT_EQ(outcome.response.failure(), StepFailure::badReply);
+            EXPECT_TRUE(outcome.response.body.isEmpty());
+            EXPECT_GE(outcome.bytesSent, limit);
+            EXPECT_LE(outcome.bytesSent, 2 * limit);
+            if (ResidentMemory::isMeaningful()) {
+                EXPECT_LE(outcome.peakGrowth, 3 * limit);
+            }
+        }
+    }
+}
+
+TEST(HttpClientFlood, ACompressedBombIsCountedAsTheBytesThatArrive)
+{
+    // Replies are asked for uncompressed; a peer that compresses anyway
+    // hands over its compressed bytes, which count against the limit.
+    FloodPeer peer(FloodPeer::Body::gzipBomb, 4 * HttpClient::kMaximumReplyBytes);
+    test::ManualScheduler scheduler;
+    QNetworkRequest request(QUrl(peer.baseUrl() + "/bomb"));
+    request.setTransferTimeout(60'000);
+    std::optional<HttpResponse> response;
+    floodedSendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
+    EXPECT_TRUE(peer.lastRequestHead().toLower().contains("\r\naccept-encoding: identity")) << peer.lastRequestHead().constData();
+    EXPECT_EQ(response->error, QNetworkReply::UnknownContentError);
+    EXPECT_TRUE(response->body.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.isWriting(); }, 5000));
+    EXPECT_TRUE(peer.clientHungUp());
+    EXPECT_LE(peer.bytesSent(), 2 * HttpClient::kMaximumReplyBytes);
+}
+
+TEST(HttpClientFlood, WhatACutReplyHeldGoesBackToTheSystem)
+{
+    if (!ResidentMemory::isMeaningful() || !HeapRetention::keepFreedMemoryForReuse())
+        GTEST_SKIP() << "needs glibc's heap and no sanitizer";
+    // Kept for reuse, freed blocks would stay resident after the cut, until
+    // some later trim.
+    floodedGet(FloodPeer::Body::endlessChunks, HttpClient::kMaximumReplyBytes);   // the one-off costs
+    HeapRetention::releaseFreedMemory();
+    const qint64 before = ResidentMemory::current();
+    const FloodOutcome outcome = floodedGet(FloodPeer::Body::endlessChunks, HttpClient::kMaximumReplyBytes);
+    EXPECT_EQ(outcome.response.error, QNetworkReply::UnknownContentError);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ResidentMemory::current() - before < 2 * kMiB; }, 5000))
+        << "still held: " << (ResidentMemory::current() - before) / kMiB << " MiB";
+}

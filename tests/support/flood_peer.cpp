@@ -1,0 +1,264 @@
+#include "support/flood_peer.h"
+
+#include <QList>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <stdexcept>
+
+namespace halvane::test {
+
+namespace {
+
+constexpr qint64 kPieceBytes = 64 * 1024;
+// The server side keeps little queued, so that what was sent is close to
+// what the client's side of the connection took.
+constexpr int kSendBufferBytes = 64 * 1024;
+constexpr int kPollMs = 50;
+constexpr int kHeadWaitMs = 5000;
+
+QByteArray chunked(const QByteArray& bytes)
+{
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+// A gzip stream of zeros as a head and a block that may follow it any
+// number of times: each block ends with a full flush, after which the
+// compressor starts afresh, so the same input gives the same bytes.
+struct GzipBomb {
+    QByteArray head;
+    QByteArray block;
+
+    static const GzipBomb& shared()
+    {
+        static const GzipBomb bomb = make();
+        return bomb;
+    }
+
+private:
+    static GzipBomb make()
+    {
+        z_stream stream{};
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2");
+        const QByteArray zeros(4 * 1024 * 1024, '\0');
+        const auto flush = [&] {
+            QByteArray out(int(deflateBound(&stream, zeros.size())) + 64, '\0');
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+            stream.avail_in = uInt(zeros.size());
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, Z_FULL_FLUSH);
+            out.truncate(out.size() - int(stream.avail_out));
+            return out;
+        };
+        GzipBomb bomb;
+        bomb.head = flush();
+        bomb.block = flush();
+        const QByteArray again = flush();
+        deflateEnd(&stream);
+        if (again != bomb.block)
+            throw std::runtime_error("the gzip block does not repeat");
+        return bomb;
+    }
+};
+
+bool sendAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+bool sendAll(int fd, const QByteArray& bytes)
+{
+    return sendAll(fd, bytes.constData(), bytes.size());
+}
+
+// Reads the request head, and a body of the announced length; false when
+// the client sends none within a few seconds.
+bool readRequest(int fd, QByteArray* head)
+{
+    QByteArray received;
+    qint64 bodyLeft = -1;
+    char buffer[16 * 1024];
+    while (true) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, kHeadWaitMs) <= 0)
+            return false;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        if (bodyLeft >= 0) {
+            bodyLeft -= got;
+        } else {
+            received.append(buffer, got);
+            const qsizetype end = received.indexOf("\r\n\r\n");
+            if (end < 0)
+                continue;
+            *head = received.left(end);
+            bodyLeft = 0;
+            for (const QByteArray& line : head->split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    bodyLeft = line.mid(15).trimmed().toLongLong();
+            }
+            bodyLeft -= received.size() - (end + 4);
+        }
+        if (bodyLeft <= 0)
+            return true;
+    }
+}
+
+} // namespace
+
+FloodPeer::FloodPeer(Body body, qint64 capBytes, QByteArray payload, QByteArray contentType)
+    : m_body(body)
+    , m_cap(capBytes > 0 ? capBytes : std::numeric_limits<qint64>::max())
+    , m_payload(std::move(payload))
+    , m_contentType(std::move(contentType))
+{
+    if (body == Body::gzipBomb)
+        GzipBomb::shared();
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::listen(m_listenFd, 8) != 0
+        || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("the flood peer cannot listen");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FloodPeer::~FloodPeer()
+{
+    m_stopping = true;
+    if (const int fd = m_clientFd.load(); fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listenFd);
+}
+
+QString FloodPeer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QByteArray FloodPeer::lastRequestHead() const
+{
+    const std::lock_guard lock(m_headMutex);
+    return m_lastHead;
+}
+
+void FloodPeer::serve()
+{
+    while (!m_stopping) {
+        pollfd incoming{m_listenFd, POLLIN, 0};
+        if (::poll(&incoming, 1, kPollMs) <= 0)
+            continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+        m_clientFd = fd;
+        if (!m_stopping)
+            answer(fd);
+        m_clientFd = -1;
+        ::close(fd);
+    }
+}
+
+void FloodPeer::answer(int fd)
+{
+    QByteArray head;
+    if (!readRequest(fd, &head))
+        return;
+    {
+        const std::lock_guard lock(m_headMutex);
+        m_lastHead = head;
+    }
+    ++m_requests;
+    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType + "\r\n";
+    if (m_body == Body::endlessUntilClose)
+        reply += "Connection: close\r\n";
+    else
+        reply += "Transfer-Encoding: chunked\r\n";
+    if (m_body == Body::gzipBomb)
+        reply += "Content-Encoding: gzip\r\n";
+    reply += "\r\n";
+    m_writing = true;
+    m_hungUp = !sendAll(fd, reply) || !writeBody(fd);
+    m_writing = false;
+}
+
+bool FloodPeer::writeBody(int fd)
+{
+    switch (m_body) {
+    case Body::endlessChunks: {
+        const QByteArray piece(kPieceBytes, ' ');
+        return writeEndless(fd, chunked(piece), piece.size());
+    }
+    case Body::endlessUntilClose: {
+        const QByteArray piece(kPieceBytes, ' ');
+        return writeEndless(fd, piece, piece.size());
+    }
+    case Body::gzipBomb: {
+        const GzipBomb& bomb = GzipBomb::shared();
+        if (!sendAll(fd, chunked(bomb.head)))
+            return false;
+        m_sent += bomb.head.size();
+        QByteArray blocks;
+        while (blocks.size() < kPieceBytes)
+            blocks += bomb.block;
+        return writeEndless(fd, chunked(blocks), blocks.size());
+    }
+    case Body::brokenChunks:
+        return writeBrokenChunks(fd);
+    }
+    return false;
+}
+
+bool FloodPeer::writeEndless(int fd, const QByteArray& framedPiece, qint64 pieceBytes)
+{
+    while (!m_stopping && m_sent.load() < m_cap) {
+        if (!sendAll(fd, framedPiece))
+            return false;
+        m_sent += pieceBytes;
+    }
+    // Capped: the body ends there, in its own framing.
+    return m_body != Body::endlessChunks && m_body != Body::gzipBomb ? true : sendAll(fd, "0\r\n\r\n");
+}
+
+bool FloodPeer::writeBrokenChunks(int fd)
+{
+    constexpr qsizetype kChunk = 4096;
+    const qsizetype half = m_payload.size() / 2;
+    for (qsizetype at = 0; at < m_payload.size(); at += kChunk) {
+        if (at <= half && half < at + kChunk && !sendAll(fd, "zz\r\n"))
+            return false;
+        if (!sendAll(fd, chunked(m_payload.mid(at, kChunk))))
+            return false;
+        m_sent += std::min(kChunk, m_payload.size() - at);
+    }
+    return sendAll(fd, "0\r\n\r\n");
+}
+
+} // namespace halvane::test
