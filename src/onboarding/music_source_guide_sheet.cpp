@@ -75,7 +75,8 @@ MusicSourceGuideSheet::MusicSourceGuideSheet(Services services, QWidget* parent)
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(14);
     cardColumn->addWidget(buildAppleMusicCard());
-    cardColumn->addWidget(buildMigrationCard());
+    if (m_services.appleMusicAvailable)
+        cardColumn->addWidget(buildMigrationCard());
     cardColumn->addWidget(buildNetEaseCard());
     cardColumn->addStretch();
     column->addWidget(OnboardingStyle::transparentScrollArea(cards), 1);
@@ -94,7 +95,9 @@ QWidget* MusicSourceGuideSheet::buildHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(OnboardingStyle::label(QStringLiteral("连接你的音乐资料库"), medium(18), color("#0F172A")));
-    texts->addWidget(OnboardingStyle::label(QStringLiteral("选择唱片店数据源，或将网易云 / Spotify 歌单迁移至 Apple Music"),
+    texts->addWidget(OnboardingStyle::label(m_services.appleMusicAvailable
+                                                ? QStringLiteral("选择唱片店数据源，或将网易云 / Spotify 歌单迁移至 Apple Music")
+                                                : QStringLiteral("选择唱片店数据源"),
                                             light(12), color("#64748B")));
     row->addLayout(texts, 1);
     auto* close = new PaintedButton;
@@ -123,13 +126,18 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(OnboardingStyle::label(QStringLiteral("Apple Music（推荐 · 原生无损）"), medium(14.5), color("#0F172A")));
+    const bool available = m_services.appleMusicAvailable;
+    titleRow->addWidget(OnboardingStyle::label(available ? QStringLiteral("Apple Music（推荐 · 原生无损）")
+                                                         : QStringLiteral("Apple Music（此系统不可用）"),
+                                               medium(14.5), color("#0F172A")));
     m_appleBadge = badge(color("#FF4B5C"));
     titleRow->addWidget(m_appleBadge);
     titleRow->addStretch();
     texts->addLayout(titleRow);
     texts->addWidget(OnboardingStyle::wrappedLabel(
-        QStringLiteral("一键系统授权，自动拉取全部专辑与官方曲风，App 内原生直接播放"), light(11.5), color("#64748B")));
+        available ? QStringLiteral("一键系统授权，自动拉取全部专辑与官方曲风，App 内原生直接播放")
+                  : QStringLiteral("Apple Music 资料库只在 macOS 上提供，此系统无法连接。"),
+        light(11.5), color("#64748B")));
     top->addLayout(texts, 1);
     column->addLayout(top);
 

@@ -279,6 +279,37 @@ TEST_F(EmptyStageViewTest, TheChooserAlsoOffersTheLocalFolderAndSaysWhereToSwitc
     EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
 }
 
+// Where the system has no Apple Music library the chooser recommends it
+// for nothing: its card says it cannot be had here, and a click says why.
+TEST_F(EmptyStageViewTest, WithoutAppleMusicTheChooserSaysWhatIsTrueHere)
+{
+    appleMusicAvailable = false;
+    accessDenial = AppleMusicLibraryProvider::kUnavailableHint;
+    library.setBackend(LibraryBackend::localFiles);
+    step = 2;
+    settings.setEnableLabsMultiPlatform(true);
+    EmptyStageView stage{host, QImage(), QUrl()};
+    stage.resize(1120, 670);
+    stage.show();
+    stage.refresh();
+    QCoreApplication::processEvents();
+    PlatformChooserView* chooser = stage.platformChooser();
+    ASSERT_NE(chooser, nullptr);
+    savePicture(stage, QStringLiteral("platform_chooser_without_apple_music"));
+    QStringList texts;
+    for (const QLabel* label : chooser->findChildren<QLabel*>())
+        texts.append(label->text());
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(texts.contains(QStringLiteral("此系统没有 Apple Music 资料库"))) << all.toStdString();
+    for (const char16_t* untrue : {u"10 秒完成", u"推荐", u"一键直连", u"点击「允许」", u"系统设置"})
+        EXPECT_FALSE(all.contains(QString::fromUtf16(untrue))) << QString::fromUtf16(untrue).toStdString();
+
+    click(chooser->connectButton(PlatformChooserView::Card::appleMusic));
+    EXPECT_EQ(chooser->denialText(), AppleMusicLibraryProvider::kUnavailableHint);
+    EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+    EXPECT_TRUE(library.syncs.isEmpty());
+}
+
 TEST_F(EmptyStageViewTest, ADeniedAppleMusicConnectSaysWhyWhereClickedAndKeepsTheSource)
 {
     const QString denial = QStringLiteral("请在系统弹窗或「系统设置 → 隐私与安全性 → 媒体与 Apple Music」中允许 Halvane 访问。");
