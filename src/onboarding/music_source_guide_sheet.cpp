@@ -8,6 +8,7 @@
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/light_palette.h"
 #include "ui_kit/painted_button.h"
+#include "ui_kit/readable_color.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
 
@@ -30,7 +31,8 @@ QFont light(qreal size) { return namedFont(QStringLiteral("STHeitiSC-Light"), si
 
 QWidget* badge(const QColor& fill)
 {
-    auto* pill = new CardFrame({fill, Qt::transparent, 0, 0, {}, 0, 0, true});
+    // White text on the pill: the pill is as dark as white needs.
+    auto* pill = new CardFrame({readableOn(fill, Qt::white), Qt::transparent, 0, 0, {}, 0, 0, true});
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(6, 2, 6, 2);
     row->addWidget(OnboardingStyle::label(QStringLiteral("使用中"), medium(10), Qt::white));
@@ -172,8 +174,9 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     auto* authorizedRow = new QHBoxLayout(m_authorized);
     authorizedRow->setContentsMargins(0, 0, 0, 0);
     authorizedRow->setSpacing(4);
-    authorizedRow->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 11, QFont::Bold, color("#16A34A"), 14));
-    authorizedRow->addWidget(OnboardingStyle::label(QStringLiteral("已获系统授权"), light(11.5), color("#16A34A")));
+    const QColor green = OnboardingStyle::readableInk(color("#16A34A"));
+    authorizedRow->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 11, QFont::Bold, green, 14));
+    authorizedRow->addWidget(OnboardingStyle::label(QStringLiteral("已获系统授权"), light(11.5), green));
     actions->addWidget(m_authorized);
     actions->addStretch();
     column->addLayout(actions);
@@ -327,7 +330,7 @@ void MusicSourceGuideSheet::refresh()
     m_authorized->setVisible(m_services.appleMusic.isAuthorized());
 
     const bool found = m_services.locateNcmCli && m_services.locateNcmCli().has_value();
-    const QColor ink = found ? color("#16A34A") : color("#D97706");
+    const QColor ink = OnboardingStyle::readableInk(found ? color("#16A34A") : color("#D97706"));
     m_netEaseStatus->setText(found ? QStringLiteral("已检测到 ncm-cli") : QStringLiteral("未安装 ncm-cli"));
     OnboardingStyle::setLabelColor(m_netEaseStatus, ink);
     QImage icon(28, 28, QImage::Format_ARGB32_Premultiplied);

@@ -137,7 +137,9 @@ QWidget* PlatformChooserView::buildCard(Card which)
         auto* pill = new CardFrame({color("#FF4B5C", 0.1), Qt::transparent, 0, 0, {}, 0, 0, true});
         auto* pillRow = new QHBoxLayout(pill);
         pillRow->setContentsMargins(8, 3, 8, 3);
-        pillRow->addWidget(OnboardingStyle::label(badge, uiFont(10.5, QFont::DemiBold), color("#E11D48")));
+        pillRow->addWidget(OnboardingStyle::label(
+            badge, uiFont(10.5, QFont::DemiBold),
+            OnboardingStyle::readableInk(color("#E11D48"), OnboardingStyle::tinted(color("#FF4B5C", 0.1)))));
         header->addWidget(pill);
     }
     column->addLayout(header);
@@ -172,7 +174,7 @@ QWidget* PlatformChooserView::buildCard(Card which)
 
     const QString footnote = QString::fromUtf16(text.footnote);
     if (!footnote.isEmpty()) {
-        QLabel* note = OnboardingStyle::label(footnote, uiFont(11.5), color("#94A3B8"));
+        QLabel* note = OnboardingStyle::label(footnote, uiFont(11.5), OnboardingStyle::readableInk(color("#94A3B8")));
         note->setAlignment(Qt::AlignCenter);
         note->setMinimumHeight(18);
         column->addWidget(note);

@@ -4,6 +4,7 @@
 #include "onboarding/preview_cards_view.h"
 #include "onboarding/preview_mode_view.h"
 #include "onboarding/status_pages.h"
+#include "sources/apple_music/apple_music_library_provider.h"
 #include "onboarding_fixture.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/light_palette.h"

@@ -30,7 +30,8 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* stage = new EmptyStageView(host, QImage(), QUrl());
         layout->addWidget(stage);
-        shop.resize(1120, 670);
+        // Tall enough that no page scrolls: every text is on view.
+        shop.resize(1120, 1500);
         shop.show();
         stage->refresh();
         QCoreApplication::processEvents();
