@@ -89,9 +89,11 @@ void SourcePopoverActions::act(const SourcePopoverModel::Row& row)
 
 void SourcePopoverActions::selectAppleMusic(DenialHandler onDenied)
 {
+    // The answer may come later: it acts only while this object (and so the
+    // view whose state it writes) is still there.
     const std::weak_ptr<int> alive = m_lifetime;
     m_services.requestAppleMusicAccess(
-        [this, alive, onDenied = std::move(onDenied)](const std::optional<QString>& denial) {
+        [services = m_services, alive, onDenied = std::move(onDenied)](const std::optional<QString>& denial) {
             if (alive.expired())
                 return;
             if (denial) {
@@ -99,8 +101,8 @@ void SourcePopoverActions::selectAppleMusic(DenialHandler onDenied)
                     onDenied(*denial);
                 return;
             }
-            m_services.state.setShowFilterPopover(false);
-            m_services.store.switchBackend(LibraryBackend::appleMusic);
+            services.state.setShowFilterPopover(false);
+            services.store.switchBackend(LibraryBackend::appleMusic);
         });
 }
 
