@@ -10,7 +10,7 @@
 #include "platform/media_player.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
-#include "platform/service_endpoints.h"
+#include "platform/website_page.h"
 #include "sources/local/local_lyrics_reader.h"
 #include "sources/netease/netease_cli_client.h"
 #include "sources/local/local_tag_reader.h"
@@ -41,8 +41,8 @@ LocalMusicLibraryProvider::Dependencies localMusicDependencies(FolderPicker& fol
 
 QUrl releasesPage()
 {
-    return ServiceEndpoints::url(ServiceEndpoints::Service::Website,
-                                 QString::fromLatin1(ReleasesPageUpdateController::kReleasesPath));
+    return WebsitePage::configuredUrl(QString::fromLatin1(ReleasesPageUpdateController::kReleasesPath))
+        .value_or(QUrl());
 }
 
 template <typename T>

@@ -123,7 +123,8 @@ public:
                                             {Scheduler::system(), Clock::system(), MonotonicClock::system()});
             const QImage appIcon = AppArtwork::viewIcon();
             ShopBarPieces::install(*view, {objects.store, settings, objects.localMusic, objects.covers,
-                                           [&objects] { return objects.spotify.isConnected(); }, {}, appIcon});
+                                           [&objects] { return objects.spotify.isConnected(); }, {}, appIcon,
+                                           OnboardingPieces::accessRequest(objects.appleMusic)});
             ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,
                                              settings, Scheduler::system(), Clock::system()});
             OnboardingPieces::install(*view, onboardingServices(objects, settings, appIcon));
@@ -186,7 +187,8 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
             [&objects](QWidget* parent) {
                 return OnboardingPieces::makeSourceGuideSheet(
                     {objects.store, objects.appleMusic, &NetEaseCLI::executablePath,
-                     [&objects](const QUrl& url) { objects.workspace.openURL(url); }},
+                     [&objects](const QUrl& url) { objects.workspace.openURL(url); },
+                     objects.musicLibrary.isAvailable()},
                     parent);
             }});
     };

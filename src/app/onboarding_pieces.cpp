@@ -15,10 +15,6 @@
 
 namespace halvane::OnboardingPieces {
 
-namespace {
-
-// Asks the provider for library access; a denial comes back with the
-// provider's hint.
 AppleMusicAccessRequest accessRequest(AppleMusicLibraryProvider& provider)
 {
     QPointer<AppleMusicLibraryProvider> guarded(&provider);
@@ -31,10 +27,12 @@ AppleMusicAccessRequest accessRequest(AppleMusicLibraryProvider& provider)
             if (granted)
                 done(std::nullopt);
             else
-                done(guarded->lastError().value_or(AppleMusicLibraryProvider::kPermissionHint));
+                done(guarded->lastError().value_or(guarded->permissionHint()));
         });
     };
 }
+
+namespace {
 
 // What the empty stage works on; lives as long as the shop view.
 class StageHost final : public QObject {
@@ -132,7 +130,7 @@ QDialog* makeSourceGuideSheet(const SourceGuideServices& services, QWidget* pare
     auto* library = new StoreOnboardingLibrary(services.store);
     auto* sheet = new MusicSourceGuideSheet({*library, services.appleMusic, services.locateNcmCli, services.openUrl,
                                              QString::fromLatin1(kSoundiizUrl), QString::fromLatin1(kTuneMyMusicUrl),
-                                             accessRequest(services.appleMusic)},
+                                             accessRequest(services.appleMusic), services.appleMusicAvailable},
                                             parent);
     library->setParent(sheet);
     return sheet;

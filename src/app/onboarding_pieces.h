@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onboarding/onboarding_actions.h"
+
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -58,7 +60,12 @@ struct SourceGuideServices {
     AppleMusicLibraryProvider& appleMusic;
     std::function<std::optional<QString>()> locateNcmCli;
     std::function<void(const QUrl&)> openUrl;
+    bool appleMusicAvailable = false;
 };
+// Asks the provider for library access; a denial comes back with the
+// provider's hint. Every place that connects Apple Music asks through it.
+AppleMusicAccessRequest accessRequest(AppleMusicLibraryProvider& provider);
+
 // The music source guide sheet, with the migration services' addresses.
 QDialog* makeSourceGuideSheet(const SourceGuideServices& services, QWidget* parent);
 

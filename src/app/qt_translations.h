@@ -4,8 +4,9 @@ class QCoreApplication;
 
 namespace halvane {
 
-// Qt's own texts (the buttons and labels of its standard dialogs) in
-// Chinese, like the rest of the application, whatever the system's locale.
+// Qt's own texts (the buttons and labels of its standard dialogs, the file
+// dialog's type column included) in Chinese, like the rest of the
+// application, whatever the system's locale.
 namespace QtTranslations {
 
 // Loads Qt's Simplified Chinese catalogue from Qt's translations folder and

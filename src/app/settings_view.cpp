@@ -7,11 +7,12 @@
 #include "model/library_backend_traits.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
-#include "platform/service_endpoints.h"
 #include "platform/telemetry.h"
+#include "platform/website_page.h"
 #include "sources/local/local_music_source.h"
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
+#include "ui_kit/readable_color.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -47,8 +48,13 @@ constexpr double kVersionOpacity = 0.75;
 const QColor kIconShadow(0xFF, 0x4B, 0x5C, int(0.28 * 255));
 constexpr double kIconShadowRadius = 6;
 constexpr double kIconShadowOffsetY = 3;
-const QString kResetColor = QStringLiteral("#E11D48");
-const QString kToastColor = QStringLiteral("#FF4B5C");
+const QColor kResetColor(0xE1, 0x1D, 0x48);
+const QColor kToastColor(0xFF, 0x4B, 0x5C);
+// Colours are worked out from the palette (see applyColors): a label marked
+// with the first is secondary text at that opacity, a widget marked with
+// the second shows that colour, made readable on its surface.
+constexpr const char* kSecondaryOpacityProperty = "halvaneSecondaryOpacity";
+constexpr const char* kAccentProperty = "halvaneAccent";
 
 QFont sizedFont(double size, QFont::Weight weight = QFont::Normal)
 {
@@ -70,12 +76,16 @@ QLabel* plainLabel(const QString& text, double size, QFont::Weight weight = QFon
 QLabel* secondaryLabel(const QString& text, double size, double opacity = 1)
 {
     QLabel* label = plainLabel(text, size);
-    QPalette palette = label->palette();
-    QColor color = palette.color(QPalette::PlaceholderText);
-    color.setAlphaF(float(color.alphaF() * opacity));
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setProperty(kSecondaryOpacityProperty, opacity);
     return label;
+}
+
+void setRoleColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, role, color);
+    widget->setPalette(palette);
 }
 
 QFrame* divider()
@@ -159,6 +169,36 @@ SettingsView::SettingsView(Dependencies dependencies, QWidget* parent)
     refreshTheme();
     refreshLabs();
     refreshFolders();
+    applyColors();
+}
+
+void SettingsView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+void SettingsView::applyColors()
+{
+    // On the desktop's palette, light or dark: notes dimmer than the text,
+    // brand colours as they are where they read, every one at 4.5:1 or more.
+    const QPalette& own = palette();
+    const QColor window = own.color(QPalette::Window);
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QVariant opacity = widget->property(kSecondaryOpacityProperty);
+        const QVariant accent = widget->property(kAccentProperty);
+        if (opacity.isValid()) {
+            QColor secondary = secondaryTextColor(own);
+            secondary.setAlphaF(float(opacity.toDouble()));
+            setRoleColor(widget, QPalette::WindowText, readableOn(secondary, window));
+        } else if (accent.isValid() && qobject_cast<QAbstractButton*>(widget)) {
+            setRoleColor(widget, QPalette::ButtonText,
+                         readableOn(accent.value<QColor>(), own.color(QPalette::Button)));
+        } else if (accent.isValid()) {
+            setRoleColor(widget, QPalette::WindowText, readableOn(accent.value<QColor>(), window));
+        }
+    }
 }
 
 SettingsView::~SettingsView() = default;
@@ -233,7 +273,7 @@ QGroupBox* SettingsView::buildWidgetGroup()
     layout->addWidget(divider());
 
     QPushButton* reset = smallButton(QStringLiteral("清空并重新连接"));
-    reset->setStyleSheet(QStringLiteral("color: %1;").arg(kResetColor));
+    reset->setProperty(kAccentProperty, kResetColor);
     connect(reset, &QPushButton::clicked, this, [this] { m_deps.library.disconnectCurrentBackend(); });
     layout->addLayout(row(plainLabel(QStringLiteral("曲库与账号缓存"), kRowTextSize), reset));
     return box;
@@ -321,10 +361,11 @@ QWidget* SettingsView::buildFooter()
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(6);
     m_toast = plainLabel(QString(), kToastSize, QFont::Medium);
-    m_toast->setStyleSheet(QStringLiteral("color: %1;").arg(kToastColor));
+    m_toast->setProperty(kAccentProperty, kToastColor);
     m_toast->setAlignment(Qt::AlignHCenter);
     m_toast->hide();
     layout->addWidget(m_toast);
+    m_footer = footer;
     m_version = secondaryLabel(versionString(), kNoteSize, kVersionOpacity);
     m_version->setAlignment(Qt::AlignHCenter);
     m_version->installEventFilter(this);
@@ -334,8 +375,9 @@ QWidget* SettingsView::buildFooter()
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_version && event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // Every press is a tap: a quick second press comes as a double click.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == m_version && press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         handleVersionTap();
         return true;
     }
@@ -477,6 +519,7 @@ void SettingsView::handleVersionTap()
     m_deps.settings.setEnableLabsMultiPlatform(!m_deps.settings.enableLabsMultiPlatform());
     switchAwayFromLabsSource();
     setUnlockToast(m_deps.settings.enableLabsMultiPlatform() ? kLabsOnToast : kLabsOffToast);
+    Q_EMIT toastShown();
     // Each timer clears only its own toast: a newer one keeps its time.
     const quint64 generation = m_toastGeneration;
     m_deps.scheduler.singleShot(kToastDurationMs, this, [this, generation] {
@@ -536,16 +579,16 @@ void SettingsView::onSpotifyConnected()
     m_deps.library.switchBackend(LibraryBackend::spotify);
 }
 
-void SettingsView::openPage(const QString& path)
+void SettingsView::openPage(const QString& path, const std::optional<QString>& anchor)
 {
-    const QUrl url = ServiceEndpoints::url(ServiceEndpoints::Service::Website, path);
-    if (url.isValid() && !url.scheme().isEmpty() && m_deps.openUrl)
-        m_deps.openUrl(url);
+    const std::optional<QUrl> url = WebsitePage::configuredUrl(path, anchor);
+    if (url && m_deps.openUrl)
+        m_deps.openUrl(*url);
 }
 
 void SettingsView::openLabsGuide(const QString& topic)
 {
-    openPage(QString::fromLatin1(kLabsPath) + u'#' + topic);
+    openPage(QString::fromLatin1(kLabsPath), topic);
 }
 
 void SettingsView::openHelp()

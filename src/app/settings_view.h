@@ -93,9 +93,18 @@ public:
     QString subtitleText() const;
     QDialog* spotifySheet() const { return m_spotifySheet; }
     QDialog* sourceGuide() const { return m_sourceGuide; }
+    // The toast and the version label below it.
+    QWidget* footer() const { return m_footer; }
+    QLabel* versionLabel() const { return m_version; }
+
+Q_SIGNALS:
+    // The labs gesture completed and its toast shows (the view may have
+    // grown or shrunk with the labs group).
+    void toastShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -107,9 +116,10 @@ private:
     void refreshTheme();
     void refreshLabs();
     void refreshFolders();
+    void applyColors();
     void setUnlockToast(const std::optional<QString>& text);
     void switchAwayFromLabsSource();
-    void openPage(const QString& path);
+    void openPage(const QString& path, const std::optional<QString>& anchor = std::nullopt);
 
     Dependencies m_deps;
     VersionTapCounter m_taps;
@@ -124,6 +134,7 @@ private:
     QVBoxLayout* m_folderRows = nullptr;
     QGroupBox* m_labsGroup = nullptr;
     QCheckBox* m_labsSwitch = nullptr;
+    QWidget* m_footer = nullptr;
     QLabel* m_toast = nullptr;
     QLabel* m_version = nullptr;
     QDialog* m_spotifySheet = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,7 +28,17 @@ SettingsWindow::SettingsWindow(SettingsView::Dependencies dependencies, QWidget*
     layout->addWidget(m_scroll);
     // The view grows and shrinks with the labs group and the folder list.
     m_view->installEventFilter(this);
+    connect(m_view, &SettingsView::toastShown, this, &SettingsWindow::keepFooterInView);
     fitToScreen();
+}
+
+void SettingsWindow::keepFooterInView()
+{
+    // The view's fixed-size layout resizes it now, which refits this window
+    // (see eventFilter); then this window's own layout sizes the scroll area.
+    m_view->layout()->activate();
+    layout()->activate();
+    m_scroll->ensureWidgetVisible(m_view->footer(), 0, 0);
 }
 
 QRect SettingsWindow::availableArea() const

@@ -11,7 +11,8 @@ namespace halvane {
 // The settings window "Halvane 系统设置": titled and closable only, sized to
 // its view but never taller than its screen's available area, where the
 // view scrolls. Closing hides it; it is shown again with its state, fully
-// on screen.
+// on screen. When the labs gesture completes, the version label and its
+// toast stay in view however the view's height changed.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,9 @@ private:
     void fitToScreen(bool move = false);
     QRect availableArea() const;
     QMargins frameMargins() const;
+    // After the labs gesture: the view takes its new height at once and the
+    // tapped label and its toast are scrolled into view.
+    void keepFooterInView();
 
     SettingsView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -3,9 +3,11 @@
 #include "app/app_artwork.h"
 #include "library/widget_settings.h"
 #include "ui_kit/menu_text.h"
+#include "ui_kit/menu_tick_icon.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QScreen>
 #include <QMenu>
 #include <QPalette>
@@ -23,6 +25,8 @@ StatusMenu::StatusMenu(WidgetSettings& settings, StatusMenuModel::Actions action
                               &WidgetSettings::sourcePrefRawChanged, &WidgetSettings::enableFlipSoundChanged}) {
         connect(&settings, signal, this, &StatusMenu::rebuild, Qt::QueuedConnection);
     }
+    // The tick takes the menu's text colour: a new palette redraws it.
+    m_menu->installEventFilter(this);
     rebuild();
 }
 
@@ -56,6 +60,13 @@ void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, cons
     }
 }
 
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu.get() && event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(this, &StatusMenu::rebuild, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
 void StatusMenu::rebuild()
 {
     m_menu->clear();
@@ -78,11 +89,14 @@ void StatusMenu::rebuild()
             break;
         }
         case StatusMenuEntry::Kind::submenu: {
+            // Rows are plain buttons: the current one carries a tick.
             QMenu* submenu = m_menu->addMenu(menuText(entry.text));
+            const QIcon tick = menuTickIcon(submenu->palette());
             for (const StatusMenuRow& row : entry.rows) {
                 QAction* action = submenu->addAction(menuText(row.text));
-                action->setCheckable(true);
-                action->setChecked(row.checked);
+                if (row.checked)
+                    action->setIcon(tick);
+                action->setIconVisibleInMenu(true);
                 connect(action, &QAction::triggered, this, row.choose);
             }
             break;

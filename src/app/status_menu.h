@@ -33,6 +33,9 @@ public:
     // What a click on the tray icon does, the pointer at `cursor` (global).
     void handleActivation(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
 

@@ -110,7 +110,8 @@ void AppleMusicGuideView::addAppleMusicSteps(QVBoxLayout* column)
 {
     OnboardingStyle::ButtonLook open = gradientLook(QStringLiteral("打开「音乐」App"));
     m_openMusicApp = OnboardingStyle::button(open);
-    auto* skip = OnboardingStyle::label(QStringLiteral("已同步过歌单可跳过此步"), uiFont(12), color("#94A3B8"));
+    auto* skip = OnboardingStyle::label(QStringLiteral("已同步过歌单可跳过此步"), uiFont(12),
+                                        OnboardingStyle::readableInk(color("#94A3B8")));
     skip->setMinimumHeight(36);
 
     auto* connectBox = new QWidget;
@@ -198,7 +199,9 @@ QWidget* AppleMusicGuideView::buildNote(bool available)
     dot->setFixedSize(7, 7);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     row->addWidget(OnboardingStyle::label(available ? QStringLiteral("本服务需 Apple Music 付费订阅会员方可使用") : kUnavailableNote,
-                                          uiFont(12.5, QFont::DemiBold), color("#B45309")));
+                                          uiFont(12.5, QFont::DemiBold),
+                                          OnboardingStyle::readableInk(color("#B45309"),
+                                                                       OnboardingStyle::tinted(color("#F59E0B", 0.11)))));
     return note;
 }
 
@@ -219,7 +222,9 @@ QWidget* AppleMusicGuideView::buildStepCard(int number, const QString& title, co
         badge->setFixedSize(28, 28);
         auto* badgeLayout = new QVBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
-        QLabel* digit = OnboardingStyle::label(QString::number(number), uiFont(13, QFont::Bold), color("#E11D48"));
+        QLabel* digit = OnboardingStyle::label(
+            QString::number(number), uiFont(13, QFont::Bold),
+            OnboardingStyle::readableInk(color("#E11D48"), OnboardingStyle::tinted(color("#FF4B5C", 0.1))));
         digit->setAlignment(Qt::AlignCenter);
         badgeLayout->addWidget(digit);
         column->addWidget(badge, 0, Qt::AlignLeft);

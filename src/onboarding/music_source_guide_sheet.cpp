@@ -8,6 +8,7 @@
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/light_palette.h"
 #include "ui_kit/painted_button.h"
+#include "ui_kit/readable_color.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
 
@@ -30,7 +31,8 @@ QFont light(qreal size) { return namedFont(QStringLiteral("STHeitiSC-Light"), si
 
 QWidget* badge(const QColor& fill)
 {
-    auto* pill = new CardFrame({fill, Qt::transparent, 0, 0, {}, 0, 0, true});
+    // White text on the pill: the pill is as dark as white needs.
+    auto* pill = new CardFrame({readableOn(fill, Qt::white), Qt::transparent, 0, 0, {}, 0, 0, true});
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(6, 2, 6, 2);
     row->addWidget(OnboardingStyle::label(QStringLiteral("使用中"), medium(10), Qt::white));
@@ -75,7 +77,8 @@ MusicSourceGuideSheet::MusicSourceGuideSheet(Services services, QWidget* parent)
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(14);
     cardColumn->addWidget(buildAppleMusicCard());
-    cardColumn->addWidget(buildMigrationCard());
+    if (m_services.appleMusicAvailable)
+        cardColumn->addWidget(buildMigrationCard());
     cardColumn->addWidget(buildNetEaseCard());
     cardColumn->addStretch();
     column->addWidget(OnboardingStyle::transparentScrollArea(cards), 1);
@@ -94,7 +97,9 @@ QWidget* MusicSourceGuideSheet::buildHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(OnboardingStyle::label(QStringLiteral("连接你的音乐资料库"), medium(18), color("#0F172A")));
-    texts->addWidget(OnboardingStyle::label(QStringLiteral("选择唱片店数据源，或将网易云 / Spotify 歌单迁移至 Apple Music"),
+    texts->addWidget(OnboardingStyle::label(m_services.appleMusicAvailable
+                                                ? QStringLiteral("选择唱片店数据源，或将网易云 / Spotify 歌单迁移至 Apple Music")
+                                                : QStringLiteral("选择唱片店数据源"),
                                             light(12), color("#64748B")));
     row->addLayout(texts, 1);
     auto* close = new PaintedButton;
@@ -123,13 +128,18 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(OnboardingStyle::label(QStringLiteral("Apple Music（推荐 · 原生无损）"), medium(14.5), color("#0F172A")));
+    const bool available = m_services.appleMusicAvailable;
+    titleRow->addWidget(OnboardingStyle::label(available ? QStringLiteral("Apple Music（推荐 · 原生无损）")
+                                                         : QStringLiteral("Apple Music（此系统不可用）"),
+                                               medium(14.5), color("#0F172A")));
     m_appleBadge = badge(color("#FF4B5C"));
     titleRow->addWidget(m_appleBadge);
     titleRow->addStretch();
     texts->addLayout(titleRow);
     texts->addWidget(OnboardingStyle::wrappedLabel(
-        QStringLiteral("一键系统授权，自动拉取全部专辑与官方曲风，App 内原生直接播放"), light(11.5), color("#64748B")));
+        available ? QStringLiteral("一键系统授权，自动拉取全部专辑与官方曲风，App 内原生直接播放")
+                  : QStringLiteral("Apple Music 资料库只在 macOS 上提供，此系统无法连接。"),
+        light(11.5), color("#64748B")));
     top->addLayout(texts, 1);
     column->addLayout(top);
 
@@ -164,8 +174,9 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     auto* authorizedRow = new QHBoxLayout(m_authorized);
     authorizedRow->setContentsMargins(0, 0, 0, 0);
     authorizedRow->setSpacing(4);
-    authorizedRow->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 11, QFont::Bold, color("#16A34A"), 14));
-    authorizedRow->addWidget(OnboardingStyle::label(QStringLiteral("已获系统授权"), light(11.5), color("#16A34A")));
+    const QColor green = OnboardingStyle::readableInk(color("#16A34A"));
+    authorizedRow->addWidget(OnboardingStyle::symbolLabel(QStringLiteral("checkmark"), 11, QFont::Bold, green, 14));
+    authorizedRow->addWidget(OnboardingStyle::label(QStringLiteral("已获系统授权"), light(11.5), green));
     actions->addWidget(m_authorized);
     actions->addStretch();
     column->addLayout(actions);
@@ -319,7 +330,7 @@ void MusicSourceGuideSheet::refresh()
     m_authorized->setVisible(m_services.appleMusic.isAuthorized());
 
     const bool found = m_services.locateNcmCli && m_services.locateNcmCli().has_value();
-    const QColor ink = found ? color("#16A34A") : color("#D97706");
+    const QColor ink = OnboardingStyle::readableInk(found ? color("#16A34A") : color("#D97706"));
     m_netEaseStatus->setText(found ? QStringLiteral("已检测到 ncm-cli") : QStringLiteral("未安装 ncm-cli"));
     OnboardingStyle::setLabelColor(m_netEaseStatus, ink);
     QImage icon(28, 28, QImage::Format_ARGB32_Premultiplied);

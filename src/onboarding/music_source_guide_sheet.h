@@ -43,6 +43,10 @@ public:
         QString tuneMyMusicUrl;
         // Asked before Apple Music is connected; empty: connects at once.
         AppleMusicAccessRequest requestAppleMusicAccess = {};
+        // Whether this system has an Apple Music library at all. Without
+        // one the Apple Music card recommends nothing and says so, and the
+        // migration into Apple Music is not offered.
+        bool appleMusicAvailable = true;
     };
 
     explicit MusicSourceGuideSheet(Services services, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "model/color_hex.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/painted_button.h"
+#include "ui_kit/readable_color.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
@@ -24,6 +25,21 @@ QColor color(const char* hex, double alpha)
     QColor c = colorFromHex(QString::fromLatin1(hex));
     c.setAlphaF(float(alpha));
     return c;
+}
+
+QColor pageSurface()
+{
+    return color("#EDF2F9");
+}
+
+QColor tinted(const QColor& tint, const QColor& surface)
+{
+    return readableOn(tint, surface, 0);
+}
+
+QColor readableInk(const QColor& ink, const QColor& surface)
+{
+    return readableOn(ink, surface);
 }
 
 QLinearGradient diagonalGradient(const QRectF& rect, const QColor& from, const QColor& to)
@@ -51,7 +67,7 @@ QWidget* footerRow(const QStringList& texts, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     for (const QString& text : texts)
-        layout->addWidget(label(text, uiFont(11.5), color("#94A3B8")));
+        layout->addWidget(label(text, uiFont(11.5), readableInk(color("#94A3B8"))));
     return row;
 }
 

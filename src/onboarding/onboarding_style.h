@@ -27,6 +27,16 @@ namespace OnboardingStyle {
 // `hex` ("#0F172A") at `alpha`.
 QColor color(const char* hex, double alpha = 1.0);
 
+// The lightest pages and sheets sit on: the shop's stage and the sheets'
+// backdrop at its darkest.
+QColor pageSurface();
+// A translucent `tint` laid over `surface`, as an opaque colour.
+QColor tinted(const QColor& tint, const QColor& surface = pageSurface());
+// `ink` where it reads at 4.5:1 on `surface`, else the nearest darker (or
+// lighter) shade of it that does: faint greys, greens and ambers on light
+// pages and pills stay their hue and become readable.
+QColor readableInk(const QColor& ink, const QColor& surface = pageSurface());
+
 // #FF6B5B to #FF3D63, top-leading to bottom-trailing of `rect`.
 QLinearGradient accentGradient(const QRectF& rect);
 // Two stops across `rect`, top-leading to bottom-trailing.

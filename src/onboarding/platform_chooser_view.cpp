@@ -39,6 +39,12 @@ constexpr CardText kCards[] = {
      true, u"连接网易云音乐", false, u""},
 };
 
+// The Apple Music card where the system has no Apple Music library: no
+// recommendation and no promise, only what is true here.
+constexpr CardText kUnavailableAppleMusicCard = {
+    u"Apple Music", u"", u"Apple Music 资料库只在 macOS 上提供，此系统无法连接。", u"此系统没有 Apple Music 资料库",
+    false, u"连接 Apple Music", false, u"此系统不可用"};
+
 QWidget* requirementNote(bool met, const QString& text)
 {
     auto* note = new CardFrame({color("#F8FAFC"), color("#E2E8F0"), 0.8, 8, {}, 0, 0, false});
@@ -113,7 +119,8 @@ QWidget* PlatformChooserView::buildLocalFolderRow()
 
 QWidget* PlatformChooserView::buildCard(Card which)
 {
-    const CardText& text = kCards[int(which)];
+    const bool unavailable = which == Card::appleMusic && !(m_host.appleMusicAvailable && m_host.appleMusicAvailable());
+    const CardText& text = unavailable ? kUnavailableAppleMusicCard : kCards[int(which)];
     const bool primary = text.primary;
     CardFrame::Look look;
     look.border = primary ? color("#FF4B5C", 0.28) : color("#0F172A", 0.06);
@@ -130,7 +137,9 @@ QWidget* PlatformChooserView::buildCard(Card which)
         auto* pill = new CardFrame({color("#FF4B5C", 0.1), Qt::transparent, 0, 0, {}, 0, 0, true});
         auto* pillRow = new QHBoxLayout(pill);
         pillRow->setContentsMargins(8, 3, 8, 3);
-        pillRow->addWidget(OnboardingStyle::label(badge, uiFont(10.5, QFont::DemiBold), color("#E11D48")));
+        pillRow->addWidget(OnboardingStyle::label(
+            badge, uiFont(10.5, QFont::DemiBold),
+            OnboardingStyle::readableInk(color("#E11D48"), OnboardingStyle::tinted(color("#FF4B5C", 0.1)))));
         header->addWidget(pill);
     }
     column->addLayout(header);
@@ -165,7 +174,7 @@ QWidget* PlatformChooserView::buildCard(Card which)
 
     const QString footnote = QString::fromUtf16(text.footnote);
     if (!footnote.isEmpty()) {
-        QLabel* note = OnboardingStyle::label(footnote, uiFont(11.5), color("#94A3B8"));
+        QLabel* note = OnboardingStyle::label(footnote, uiFont(11.5), OnboardingStyle::readableInk(color("#94A3B8")));
         note->setAlignment(Qt::AlignCenter);
         note->setMinimumHeight(18);
         column->addWidget(note);

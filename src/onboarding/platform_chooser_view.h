@@ -13,7 +13,8 @@ struct OnboardingHost;
 // platform cards side by side (Apple Music, Spotify, NetEase Cloud Music),
 // each with its requirement and a connect button, and below them the local
 // music folder, the one source that needs no outside set-up. A denied
-// Apple Music connect shows its reason on that card. Scrolls when the
+// Apple Music connect shows its reason on that card; where the system has
+// no Apple Music library, that card recommends nothing and says so. Scrolls when the
 // window is too short. refresh() follows the theme (only the title
 // changes).
 class PlatformChooserView final : public QWidget {

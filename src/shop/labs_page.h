@@ -9,15 +9,14 @@ namespace halvane {
 
 class Workspace;
 
-// The maker's labs web page: https, the configured site's host (and port),
-// path "/labs/", and an optional anchor set as the fragment, so no anchor
-// text can change the host or the path.
+// The maker's labs web page: path "/labs/" on the configured website, by the
+// rule every website address follows (WebsitePage), with an optional anchor.
 namespace LabsPage {
 
 inline constexpr const char* kPath = "/labs/";
 
 // The page on the site `siteBase` (e.g. "https://halvane.app"); nothing
-// when the site is not an https address with a host.
+// when the site is not an http or https address with a host.
 std::optional<QUrl> url(const QString& siteBase, const std::optional<QString>& anchor = std::nullopt);
 
 // The page on the configured website (ServiceEndpoints WEBSITE).

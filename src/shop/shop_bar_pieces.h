@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace halvane {
 
@@ -26,6 +27,8 @@ struct Services {
     std::function<bool()> spotifyConnected;           // empty: never connected
     std::function<void(const QString& name)> post;    // empty: AppNotifications::shared()
     QImage appIcon;
+    // Asked before the source popover switches to Apple Music; empty: at once.
+    std::function<void(std::function<void(const std::optional<QString>&)>)> requestAppleMusicAccess = {};
 };
 
 void install(RecordShopView& view, const Services& services);

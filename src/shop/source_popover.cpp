@@ -34,13 +34,17 @@ QFont optionFont(bool selected)
 }
 QFont actionFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 12.5); }
 QFont addFolderFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 12); }
+QFont noteFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 11.5); }
+// A note's text wraps within the popover's content width.
+constexpr double kNoteWidth = SourcePopover::kWidth - 2 * SourcePopover::kPadding - 2 * kRowPadX;
+const int kNoteFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
 
 // A painted column of section titles, dividers and rows.
 class SourcePopover::RowList final : public QWidget {
 public:
-    enum class Kind { title, divider, option, action, addFolder };
+    enum class Kind { title, divider, option, action, addFolder, note };
     struct Item {
         Kind kind = Kind::option;
         Row row;
@@ -66,7 +70,7 @@ public:
         double y = 0;
         for (int i = 0; i < m_items.size(); ++i) {
             y += m_items[i].gapBefore;
-            const double h = itemHeight(m_items[i].kind);
+            const double h = itemHeight(m_items[i]);
             if (i == index)
                 return QRectF(0, y, width(), h);
             y += h;
@@ -108,9 +112,9 @@ protected:
 private:
     static bool isRow(Kind kind) { return kind == Kind::option || kind == Kind::action || kind == Kind::addFolder; }
 
-    static double itemHeight(Kind kind)
+    static double itemHeight(const Item& item)
     {
-        switch (kind) {
+        switch (item.kind) {
         case Kind::title:
             return QFontMetricsF(sectionFont()).height();
         case Kind::divider:
@@ -121,6 +125,10 @@ private:
             return QFontMetricsF(actionFont()).height() + 2 * kRowPadY;
         case Kind::addFolder:
             return QFontMetricsF(addFolderFont()).height() + 2 * kRowPadY;
+        case Kind::note:
+            return QFontMetricsF(noteFont()).boundingRect(QRectF(0, 0, kNoteWidth, 1e6), kNoteFlags, item.row.title)
+                       .height()
+                + 2 * kRowPadY;
         }
         return 0;
     }
@@ -167,6 +175,11 @@ private:
             drawElidedText(painter, content.adjusted(14 + 6, 0, 0, 0), item.row.title, Qt::ElideRight);
             return;
         }
+        case Kind::note:
+            painter.setFont(noteFont());
+            painter.setPen(ShopPalette::hex("#E11D48"));
+            painter.drawText(rect.adjusted(kRowPadX, kRowPadY, -kRowPadX, -kRowPadY), kNoteFlags, item.row.title);
+            return;
         }
     }
 
@@ -242,6 +255,11 @@ void SourcePopover::rebuild()
     upper.append({Kind::title, title, 0});
     for (const Row& row : std::as_const(m_model.sources))
         upper.append({Kind::option, row, upper.size() == 1 ? double(kSpacing) : 4.0});
+    if (!m_denial.isEmpty()) {
+        Row note;
+        note.title = m_denial;
+        upper.append({Kind::note, note, 4.0});
+    }
     upper.append({Kind::divider, {}, double(kSpacing)});
     title.title = SourcePopoverModel::kDisplayTitle;
     upper.append({Kind::title, title, double(kSpacing)});
@@ -291,7 +309,27 @@ void SourcePopover::perform(const Row& row)
     // The row's action may close the popover and the store may rebuild the
     // rows (and this list) meanwhile: act on a copy.
     const Row copy = row;
-    m_actions.perform(copy);
+    setDenial({});
+    const QPointer<SourcePopover> self(this);
+    m_actions.perform(copy, [self](const QString& reason) {
+        if (self)
+            self->setDenial(reason);
+    });
+}
+
+void SourcePopover::setDenial(const QString& reason)
+{
+    if (reason == m_denial)
+        return;
+    m_denial = reason;
+    rebuild();
+}
+
+void SourcePopover::hideEvent(QHideEvent* event)
+{
+    // A denial belongs to the click that caused it: the next opening is clean.
+    setDenial({});
+    QWidget::hideEvent(event);
 }
 
 std::optional<Row> SourcePopover::rowAt(QPoint point) const

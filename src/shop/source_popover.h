@@ -13,7 +13,9 @@ namespace halvane {
 // (a list of at most 170 high that scrolls), the add-folder button on the
 // local source, then refresh and settings. Rows are painted; playlist
 // names are drawn as plain text. It follows the store while open and
-// emits contentChanged() when its height may have changed.
+// emits contentChanged() when its height may have changed. A denied Apple
+// Music choice shows its reason in red below the source rows until the
+// next choice or until the popover closes.
 class SourcePopover final : public QWidget {
     Q_OBJECT
 public:
@@ -37,13 +39,20 @@ public:
 
     QSize sizeHint() const override;
 
+    // The reason shown for the last denied choice; empty when none is.
+    QString denialText() const { return m_denial; }
+
 Q_SIGNALS:
     void contentChanged();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class RowList;
 
     void perform(const SourcePopoverModel::Row& row);
+    void setDenial(const QString& reason);
 
     SourcePopoverActions m_actions;
     SourcePopoverModel::Model m_model;
@@ -51,6 +60,7 @@ private:
     QScrollArea* m_playlistScroll = nullptr;
     RowList* m_playlists = nullptr;
     RowList* m_lower = nullptr;
+    QString m_denial;
 };
 
 } // namespace halvane

@@ -33,8 +33,12 @@ SourcePopoverModel::Inputs SourcePopoverActions::inputs() const
     return in;
 }
 
-void SourcePopoverActions::perform(const SourcePopoverModel::Row& row)
+void SourcePopoverActions::perform(const SourcePopoverModel::Row& row, DenialHandler onDenied)
 {
+    if (row.action == Action::selectAppleMusic && m_services.requestAppleMusicAccess) {
+        selectAppleMusic(std::move(onDenied));
+        return;
+    }
     const bool closeFirst = SourcePopoverModel::closesBeforeActing(row.action);
     if (closeFirst)
         m_services.state.setShowFilterPopover(false);
@@ -81,6 +85,25 @@ void SourcePopoverActions::act(const SourcePopoverModel::Row& row)
             AppNotifications::shared().post(kOpenSettingsNotification);
         return;
     }
+}
+
+void SourcePopoverActions::selectAppleMusic(DenialHandler onDenied)
+{
+    // The answer may come later: it acts only while this object (and so the
+    // view whose state it writes) is still there.
+    const std::weak_ptr<int> alive = m_lifetime;
+    m_services.requestAppleMusicAccess(
+        [services = m_services, alive, onDenied = std::move(onDenied)](const std::optional<QString>& denial) {
+            if (alive.expired())
+                return;
+            if (denial) {
+                if (onDenied)
+                    onDenied(*denial);
+                return;
+            }
+            services.state.setShowFilterPopover(false);
+            services.store.switchBackend(LibraryBackend::appleMusic);
+        });
 }
 
 void SourcePopoverActions::selectLocalSource()

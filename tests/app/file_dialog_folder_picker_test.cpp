@@ -7,7 +7,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
@@ -19,8 +21,10 @@ TEST(FileDialogFolderPickerTest, OpensInTheHomeFolderWithQtsOwnTextsInChinese)
 {
     test::TempHome home;
     ASSERT_TRUE(QtTranslations::install(*qApp)) << "Qt's Chinese translations are not installed";
+    ASSERT_TRUE(QDir::home().mkpath(QStringLiteral("Music")));
     QString folder;
     QString cancel;
+    QString folderType;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -29,12 +33,22 @@ TEST(FileDialogFolderPickerTest, OpensInTheHomeFolderWithQtsOwnTextsInChinese)
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
             if (QPushButton* button = buttons->button(QDialogButtonBox::Cancel))
                 cancel = button->text();
+        // The type column of the listed folder, once the model has read it.
+        if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+            const QModelIndex music = model->index(QDir::home().filePath(QStringLiteral("Music")), 2);
+            for (int i = 0; i < 500 && folderType.isEmpty(); ++i) {
+                folderType = model->data(music).toString();
+                if (folderType.isEmpty())
+                    QTest::qWait(10);
+            }
+        }
         dialog->reject();
     });
     FileDialogFolderPicker picker;
     EXPECT_TRUE(picker.pickFolders({QStringLiteral("选择音乐文件夹"), QString(), QStringLiteral("添加")}).isEmpty());
     EXPECT_EQ(folder, QDir::homePath());
     EXPECT_EQ(cancel, QStringLiteral("取消"));
+    EXPECT_EQ(folderType, QStringLiteral("文件夹"));
 
     for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
         QCoreApplication::removeTranslator(translator);

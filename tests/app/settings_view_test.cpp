@@ -3,7 +3,9 @@
 #include "app/store_settings_library.h"
 #include "library/record_library_store.h"
 #include "library/widget_settings.h"
+#include "shop/labs_page.h"
 #include "support/fake_store_services.h"
+#include "support/fake_workspace.h"
 #include "support/temp_home.h"
 
 #include "settings_fakes.h"
@@ -254,4 +256,34 @@ TEST_F(SettingsViewTest, SourceGuideOpensFromTheSourceSectionOnce)
     build();
     for (QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_NE(button->text(), QStringLiteral("数据源指南"));
+}
+
+// The settings window's guide links, the chooser's "查看接入说明" and the
+// NetEase fall-back (both LabsPage::open) and the releases page follow one
+// rule: what opens in one opens in all, on an http site as on an https one.
+TEST_F(SettingsViewTest, EveryWebsiteAddressFollowsOneRule)
+{
+    build();
+    struct Case {
+        const char* site;
+        const char* labsPage;   // empty: nothing opens
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:9", "http://127.0.0.1:9/labs/#netease"},
+        {"https://halvane.app/", "https://halvane.app/labs/#netease"},
+        {"https://user:pw@halvane.test:8443/x?y#z", "https://halvane.test:8443/labs/#netease"},
+        {"file:///etc", ""},
+        {"ftp://halvane.app", ""},
+        {"halvane.app", ""},
+    };
+    for (const Case& c : cases) {
+        home.setEnv("HALVANE_ENDPOINT_WEBSITE", c.site);
+        deps.opened.clear();
+        test::FakeWorkspace workspace;
+        view->openLabsGuide(QStringLiteral("netease"));
+        LabsPage::open(workspace, QStringLiteral("netease"));
+        const QList<QUrl> expected = *c.labsPage ? QList<QUrl>{QUrl(QString::fromLatin1(c.labsPage))} : QList<QUrl>{};
+        EXPECT_EQ(deps.opened, expected) << c.site;
+        EXPECT_EQ(workspace.opened, expected) << c.site;
+    }
 }

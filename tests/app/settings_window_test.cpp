@@ -2,13 +2,19 @@
 
 #include "library/widget_settings.h"
 #include "support/temp_home.h"
+#include "support/ui/faint_text.h"
 
 #include "settings_fakes.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QStyleHints>
+#include <QTest>
+#include <QWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +68,85 @@ TEST(SettingsWindowTest, TheRealWindowStaysOnItsScreenAndScrollsToItsLastRow)
     EXPECT_GE(area->verticalScrollBar()->maximum(), window.view().height() - area->viewport()->height());
     EXPECT_GE(area->viewport()->width(), window.view().width());
     EXPECT_EQ(window.height(), qMin(window.view().height(), available.height()));
+}
+
+namespace {
+
+// A user's tap on `widget`: the window system's press and release, 40 ms
+// apart, at `timestamp` (quick presses become double clicks on their way,
+// as they do on a desktop).
+void tapAt(QWidget* widget, int timestamp)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPointF local = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+    const QPointF global = widget->mapToGlobal(QPointF(widget->rect().center()));
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {},
+                        timestamp);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                        timestamp + 40);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Five taps 0.15 s apart, as a quick user taps: every press counts, the
+// labs turn on at the fifth, and the toast and the tapped label are on view.
+TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
+{
+    test::TempHome home;
+    test::SettingsDependencies deps;
+    // Enough folders that the grown view is taller than the screen.
+    for (int i = 0; i < 16; ++i)
+        deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
+    WidgetSettings settings{*deps.preferences, deps.telemetry};
+    SettingsWindow window(deps.dependencies(settings));
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The user scrolls down to the label first.
+    QScrollArea* area = window.scrollArea();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    constexpr int kGapMs = 150;
+    ASSERT_LT(kGapMs, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    int timestamp = QTest::lastMouseTimestamp + 10'000;
+    for (int tap = 1; tap <= 5; ++tap) {
+        deps.scheduler.advance(kGapMs);
+        timestamp += kGapMs;
+        tapAt(window.view().versionLabel(), timestamp);
+        EXPECT_EQ(settings.enableLabsMultiPlatform(), tap == 5) << "after tap " << tap;
+    }
+    QTest::lastMouseTimestamp = timestamp + 1000;
+    ASSERT_TRUE(window.view().unlockToast().has_value());
+
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the view fits: nothing here could leave the view";
+    const QRect visible = area->viewport()->rect();
+    QWidget* footer = window.view().footer();
+    const QRect footerRect(footer->mapTo(area->viewport(), QPoint(0, 0)), footer->size());
+    EXPECT_TRUE(visible.contains(footerRect)) << footerRect.y() << "+" << footerRect.height() << " in "
+                                              << visible.height();
+}
+
+// Every text of the window reads at 4.5:1 or more on a light and on a dark
+// desktop palette: notes, the subtitle, the version label, the toast.
+TEST(SettingsWindowTest, EveryTextIsReadableOnLightAndDarkPalettes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::ScopedAppPalette palette(dark ? test::darkDesktopPalette() : QApplication::style()->standardPalette());
+        test::TempHome home;
+        test::SettingsDependencies deps;
+        deps.localMusic.folders = {QUrl::fromLocalFile(home.path())};
+        WidgetSettings settings{*deps.preferences, deps.telemetry};
+        SettingsWindow window(deps.dependencies(settings));
+        window.present();
+        for (int tap = 0; tap < 5; ++tap) {
+            deps.scheduler.advance(100);
+            window.view().handleVersionTap();
+        }
+        ASSERT_TRUE(window.view().unlockToast().has_value());
+        QCoreApplication::processEvents();
+        const QList<test::FaintText> faint = test::faintLabels(window.view());
+        EXPECT_TRUE(faint.isEmpty()) << test::describe(faint);
+    }
 }

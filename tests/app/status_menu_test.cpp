@@ -204,3 +204,51 @@ TEST_F(StatusMenuTest, ALeftClickOnTheTrayIconPopsTheMenuOrOpensTheShop)
     EXPECT_FALSE(menu.menu().isVisible());
     EXPECT_EQ(shown, QStringList{"shop"});
 }
+
+// Every submenu row is text alone, the current one with a tick before it:
+// no row draws a check box, marked or empty.
+TEST_F(StatusMenuTest, SubmenuRowsShowATickOnTheCurrentRowAndNoCheckBoxes)
+{
+    settings.setThemeRaw(QStringLiteral("歌词条"));
+    StatusMenu menu(settings, {});
+    for (QAction* entry : menu.menu().actions()) {
+        QMenu* submenu = entry->menu();
+        if (!submenu)
+            continue;
+        int ticked = 0;
+        for (QAction* row : submenu->actions()) {
+            EXPECT_FALSE(row->isCheckable()) << row->text().toStdString();
+            ticked += row->icon().isNull() ? 0 : 1;
+        }
+        EXPECT_EQ(ticked, 1) << entry->text().toStdString();
+        if (entry->text() != QStringLiteral("组件样式"))
+            continue;
+        // The picture: the current row's ink starts well left of its text
+        // (the tick); every other row's ink starts where its text does.
+        submenu->ensurePolished();
+        submenu->adjustSize();
+        const QImage picture = submenu->grab().toImage();
+        const QColor background = picture.pixelColor(picture.width() / 2, 2);
+        const auto leftmostInk = [&](const QRect& rect) {
+            for (int x = rect.left() + 2; x < rect.right(); ++x) {
+                for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y) {
+                    if (qAbs(picture.pixelColor(x, y).lightness() - background.lightness()) > 60)
+                        return x;
+                }
+            }
+            return rect.right();
+        };
+        int current = -1;
+        QList<int> others;
+        for (QAction* row : submenu->actions()) {
+            const int ink = leftmostInk(submenu->actionGeometry(row));
+            if (row->text() == QStringLiteral("歌词条"))
+                current = ink;
+            else
+                others.append(ink);
+        }
+        ASSERT_EQ(others.size(), 2);
+        EXPECT_LE(qAbs(others[0] - others[1]), 2) << "unmarked rows draw something before their text";
+        EXPECT_GT(others[0] - current, 8) << "no tick before the current row";
+    }
+}

@@ -4,6 +4,7 @@
 #include "onboarding/preview_cards_view.h"
 #include "onboarding/preview_mode_view.h"
 #include "onboarding/status_pages.h"
+#include "sources/apple_music/apple_music_library_provider.h"
 #include "onboarding_fixture.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/light_palette.h"
@@ -277,6 +278,37 @@ TEST_F(EmptyStageViewTest, TheChooserAlsoOffersTheLocalFolderAndSaysWhereToSwitc
     click(chooser->localFolderButton());
     EXPECT_EQ(library.folderChoices, 1);
     EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+}
+
+// Where the system has no Apple Music library the chooser recommends it
+// for nothing: its card says it cannot be had here, and a click says why.
+TEST_F(EmptyStageViewTest, WithoutAppleMusicTheChooserSaysWhatIsTrueHere)
+{
+    appleMusicAvailable = false;
+    accessDenial = AppleMusicLibraryProvider::kUnavailableHint;
+    library.setBackend(LibraryBackend::localFiles);
+    step = 2;
+    settings.setEnableLabsMultiPlatform(true);
+    EmptyStageView stage{host, QImage(), QUrl()};
+    stage.resize(1120, 670);
+    stage.show();
+    stage.refresh();
+    QCoreApplication::processEvents();
+    PlatformChooserView* chooser = stage.platformChooser();
+    ASSERT_NE(chooser, nullptr);
+    savePicture(stage, QStringLiteral("platform_chooser_without_apple_music"));
+    QStringList texts;
+    for (const QLabel* label : chooser->findChildren<QLabel*>())
+        texts.append(label->text());
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(texts.contains(QStringLiteral("此系统没有 Apple Music 资料库"))) << all.toStdString();
+    for (const char16_t* untrue : {u"10 秒完成", u"推荐", u"一键直连", u"点击「允许」", u"系统设置"})
+        EXPECT_FALSE(all.contains(QString::fromUtf16(untrue))) << QString::fromUtf16(untrue).toStdString();
+
+    click(chooser->connectButton(PlatformChooserView::Card::appleMusic));
+    EXPECT_EQ(chooser->denialText(), AppleMusicLibraryProvider::kUnavailableHint);
+    EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+    EXPECT_TRUE(library.syncs.isEmpty());
 }
 
 TEST_F(EmptyStageViewTest, ADeniedAppleMusicConnectSaysWhyWhereClickedAndKeepsTheSource)

@@ -130,3 +130,24 @@ TEST_F(MusicSourceGuideSheetTest, KeepsItsLightLookOnADarkDesktopPalette)
     for (const QPoint at : {QPoint(4, 4), QPoint(270, 74), QPoint(4, 515)})
         EXPECT_GT(picture.pixelColor(at).lightnessF(), 0.9) << at.x() << "," << at.y();
 }
+
+// Where the system has no Apple Music library, the sheet says so and
+// offers nothing that needs one: no recommendation, no migration into it.
+TEST_F(MusicSourceGuideSheetTest, WithoutAppleMusicTheSheetSaysWhatIsTrueHere)
+{
+    MusicSourceGuideSheet sheet(MusicSourceGuideSheet::Services{
+        library, apple, [this] { return ncmCli; }, [this](const QUrl& url) { openedUrls.append(url); },
+        QStringLiteral("https://soundiiz.com/"), QStringLiteral("https://www.tunemymusic.com/zh-CN/transfer"), {},
+        false});
+    sheet.show();
+    QCoreApplication::processEvents();
+    savePicture(sheet, QStringLiteral("source_guide_without_apple_music"));
+    QStringList texts;
+    for (const QLabel* label : sheet.findChildren<QLabel*>())
+        texts.append(label->text());
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(texts.contains(QStringLiteral("Apple Music（此系统不可用）"))) << all.toStdString();
+    for (const char16_t* untrue : {u"推荐", u"迁移", u"一键系统授权", u"系统设置"})
+        EXPECT_FALSE(all.contains(QString::fromUtf16(untrue))) << QString::fromUtf16(untrue).toStdString();
+    EXPECT_EQ(sheet.linkCount(), 0);
+}

@@ -1,6 +1,10 @@
 #include "shop/source_popover_actions.h"
 
 #include "shop/shop_store_fixture.h"
+#include "shop/source_popover.h"
+#include "sources/apple_music/apple_music_library_provider.h"
+
+#include <QTest>
 
 namespace halvane::test {
 namespace {
@@ -115,6 +119,56 @@ TEST_F(SourcePopoverActionsTest, ModelReadsTheLiveState)
     EXPECT_EQ(model.playlists[0].title, QStringLiteral("Mine & Yours (4)"));
     EXPECT_TRUE(model.playlists[0].selected);
     EXPECT_EQ(model.playlistSectionTitle, QStringLiteral("Apple Music 歌单"));
+}
+
+// A click at `point` of `popover`, on the row list that is there.
+void clickPopoverAt(SourcePopover& popover, QPoint point)
+{
+    QWidget* list = popover.childAt(point);
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->mapFrom(&popover, point));
+}
+
+// Choosing Apple Music asks for access first, through a real click on the
+// popover's row: a denial (as on a system without an Apple Music library)
+// shows its reason there, the popover stays open and the source stays; a
+// grant closes the popover and switches.
+TEST_F(SourcePopoverActionsTest, AppleMusicAsksFirstAndADenialShowsWhereItWasClicked)
+{
+    services.localMusic.folders = {QUrl::fromLocalFile(home.path())};
+    store->switchBackend(LibraryBackend::localFiles);
+    state.log.clear();
+    std::optional<QString> answer = AppleMusicLibraryProvider::kUnavailableHint;
+    int asked = 0;
+    SourcePopoverServices popoverServices{*store, settings, state, services.localMusic, {}, {},
+                                          [&](std::function<void(const std::optional<QString>&)> done) {
+                                              ++asked;
+                                              done(answer);
+                                          }};
+    SourcePopover popover(popoverServices);
+    popover.show();
+    const int closedHeight = popover.sizeHint().height();
+    const int displayTop = popover.rowRect(QStringLiteral("按专辑展示")).top();
+    const QRect appleRow = popover.rowRect(QStringLiteral("Apple Music"));
+    ASSERT_FALSE(appleRow.isEmpty());
+
+    clickPopoverAt(popover, appleRow.center());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(store->backend(), LibraryBackend::localFiles);
+    EXPECT_TRUE(state.filterPopover);
+    EXPECT_FALSE(state.log.contains(QStringLiteral("popover=false")));
+    EXPECT_EQ(popover.denialText(), AppleMusicLibraryProvider::kUnavailableHint);
+    EXPECT_GT(popover.sizeHint().height(), closedHeight) << "the reason takes room below the source rows";
+    // Below the source rows, above the display modes, which move down.
+    EXPECT_LE(popover.rowRect(QStringLiteral("本地音乐")).top() - appleRow.bottom(), 6);
+    EXPECT_GT(popover.rowRect(QStringLiteral("按专辑展示")).top() - displayTop, 20);
+
+    answer.reset();
+    clickPopoverAt(popover, popover.rowRect(QStringLiteral("Apple Music")).center());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(store->backend(), LibraryBackend::appleMusic);
+    EXPECT_FALSE(state.filterPopover);
+    EXPECT_TRUE(popover.denialText().isEmpty());
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(SourcePopoverModelTest, SectionTitleAndCloseOrderPerBackendAndRow)
     EXPECT_TRUE(closesBeforeActing(Action::openSettings));
 }
 
-TEST(LabsPageTest, BuildsHttpsAddressOnTheConfiguredHost)
+TEST(LabsPageTest, BuildsTheAddressOnTheConfiguredHost)
 {
     struct Case {
         const char* base;
@@ -106,7 +106,8 @@ TEST(LabsPageTest, BuildsHttpsAddressOnTheConfiguredHost)
         {"https://halvane.app", QStringLiteral("netease"), "https://halvane.app/labs/#netease"},
         {"https://halvane.test:8443/ignored/path?q=1#frag", QStringLiteral("a"), "https://halvane.test:8443/labs/#a"},
         {"https://user:pw@halvane.app", std::nullopt, "https://halvane.app/labs/"},
-        {"http://halvane.app", std::nullopt, ""},
+        {"http://halvane.app", std::nullopt, "http://halvane.app/labs/"},
+        {"ftp://halvane.app", std::nullopt, ""},
         {"file:///etc/passwd", std::nullopt, ""},
         {"halvane.app", std::nullopt, ""},
         {"", std::nullopt, ""},

@@ -67,8 +67,13 @@ QCoro::Task<bool> AppleMusicLibraryProvider::requestAuthorization()
         co_return false;
     setAuthStatus(status);
     setAuthorized(status == Authorization::authorized);
-    setLastError(m_isAuthorized ? std::nullopt : std::optional<QString>(kPermissionHint));
+    setLastError(m_isAuthorized ? std::nullopt : std::optional<QString>(permissionHint()));
     co_return m_isAuthorized ? true : false;
+}
+
+QString AppleMusicLibraryProvider::permissionHint() const
+{
+    return m_library.isAvailable() ? kPermissionHint : kUnavailableHint;
 }
 
 bool AppleMusicLibraryProvider::isAppleMusicActive() const

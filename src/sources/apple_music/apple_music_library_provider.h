@@ -41,6 +41,10 @@ public:
 
     static inline const QString kPermissionHint =
         QStringLiteral("请在系统弹窗或「系统设置 → 隐私与安全性 → 媒体与 Apple Music」中允许 Halvane 访问。");
+    // Where the system has no Apple Music library at all (Linux): no
+    // setting can grant access, so none is named.
+    static inline const QString kUnavailableHint =
+        QStringLiteral("此系统没有 Apple Music 资料库，无法连接 Apple Music，请改用本地音乐文件夹。");
     static inline const QString kLibraryReadFailedPrefix = QStringLiteral("读取 Apple Music 资料库失败：");
     static inline const QString kSongNotFound = QStringLiteral("未找到对应曲目，请点右上角刷新唱片。");
     static inline const QString kMusicAppNoMatch =
@@ -107,6 +111,9 @@ public:
     bool isAuthorized() const override { return m_isAuthorized; }
     bool isPlaying() const override { return m_isPlaying; }
     std::optional<QString> lastError() const override { return m_lastError; }
+    // What a denied access tells the user: where to allow it, or, where the
+    // system has no Apple Music library, that it cannot be had here.
+    QString permissionHint() const;
     QString currentSongTitle() const override { return m_currentSongTitle; }
     QString currentArtistName() const override { return m_currentArtistName; }
     QString currentAlbumTitle() const override { return m_currentAlbumTitle; }

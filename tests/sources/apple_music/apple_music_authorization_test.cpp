@@ -163,8 +163,10 @@ TEST(AppleMusicLinuxTest, DeniedAccessReachesTheStoresStatusText)
 
     EXPECT_FALSE(store.isSyncing());
     EXPECT_TRUE(store.tracks().isEmpty());
-    EXPECT_EQ(provider.lastError(), kHint);
-    EXPECT_EQ(store.syncProgressText(), kHint);
+    // Nothing here can grant access: the text names no system setting.
+    EXPECT_EQ(provider.lastError(), AppleMusicLibraryProvider::kUnavailableHint);
+    EXPECT_EQ(store.syncProgressText(), AppleMusicLibraryProvider::kUnavailableHint);
+    EXPECT_FALSE(store.syncProgressText().contains(QStringLiteral("系统设置")));
     EXPECT_FALSE(provider.isAuthorized());
 
     // Playing finds nothing to play and touches no engine.

@@ -1,0 +1,72 @@
+#include "onboarding/empty_stage_view.h"
+#include "onboarding/music_source_guide_sheet.h"
+#include "onboarding_fixture.h"
+#include "support/fake_apple_music_source.h"
+#include "support/ui/faint_text.h"
+#include "ui_kit/animation_ticker.h"
+#include "ui_kit/light_palette.h"
+
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace halvane;
+using namespace halvane::test;
+
+namespace {
+
+class OnboardingContrastTest : public OnboardingFixture {
+protected:
+    OnboardingContrastTest() { AnimationTicker::setAnimationsEnabled(false); }
+    ~OnboardingContrastTest() override { AnimationTicker::setAnimationsEnabled(true); }
+
+    // The stage as the shop shows it: on the shop window's own light
+    // surface, whatever the desktop's palette.
+    QList<FaintText> faintStageTexts()
+    {
+        QWidget shop;
+        shop.setPalette(lightPalette(QColor::fromRgbF(0.96f, 0.975f, 0.995f)));
+        shop.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&shop);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* stage = new EmptyStageView(host, QImage(), QUrl());
+        layout->addWidget(stage);
+        // Tall enough that no page scrolls: every text is on view.
+        shop.resize(1120, 1500);
+        shop.show();
+        stage->refresh();
+        QCoreApplication::processEvents();
+        return faintLabels(shop);
+    }
+};
+
+// Every text of the onboarding pages and the source sheet reads at 4.5:1 or
+// more, on a light and on a dark desktop palette, with and without an Apple
+// Music library, the guide and the chooser alike.
+TEST_F(OnboardingContrastTest, EveryTextIsReadable)
+{
+    for (const bool dark : {false, true}) {
+        ScopedAppPalette palette(dark ? darkDesktopPalette() : QApplication::style()->standardPalette());
+        for (const bool available : {true, false}) {
+            appleMusicAvailable = available;
+            for (const int page : {1, 2, 3}) {
+                SCOPED_TRACE(testing::Message() << (dark ? "dark" : "light") << " apple music " << available
+                                                << " page " << page);
+                step = page == 1 ? 1 : 2;
+                settings.setEnableLabsMultiPlatform(page == 3);
+                const QList<FaintText> faint = faintStageTexts();
+                EXPECT_TRUE(faint.isEmpty()) << describe(faint);
+            }
+            FakeAppleMusicSource apple;
+            apple.error = QStringLiteral("读取 Apple Music 资料库失败");
+            MusicSourceGuideSheet sheet(MusicSourceGuideSheet::Services{
+                library, apple, [] { return std::optional<QString>(); }, {}, QStringLiteral("https://soundiiz.com/"),
+                QStringLiteral("https://www.tunemymusic.com/zh-CN/transfer"), {}, available});
+            sheet.show();
+            QCoreApplication::processEvents();
+            const QList<FaintText> faint = faintLabels(sheet);
+            EXPECT_TRUE(faint.isEmpty()) << (dark ? "dark" : "light") << " sheet" << describe(faint);
+        }
+    }
+}
+
+} // namespace
