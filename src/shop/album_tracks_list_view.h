@@ -15,7 +15,8 @@ namespace halvane {
 // that scrolls beyond 240 high. Every row looks the same (the playing track
 // is not marked); a click on a row calls `onRow` with its index. Only the
 // rows in sight exist as widgets: a few buttons that take the rows the
-// scroll brings in, so a record of any length opens at once.
+// scroll brings in, so a record of any length opens at once. The list
+// opens at its top: when it is shown and when it gets another record.
 class AlbumTracksListView final : public QWidget {
     Q_OBJECT
 public:
@@ -36,11 +37,14 @@ public:
     // How many row widgets exist (the rows in sight, not the record's).
     int rowWidgetCount() const { return int(m_pool.size()); }
     QScrollArea& list() const { return *m_list; }
+    // The width of the rows' number column: 22, or what the last number needs.
+    int numberWidth() const { return m_numberWidth; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Row;
@@ -56,6 +60,7 @@ private:
     QWidget* m_rows;
     QList<Row*> m_pool;
     int m_rowWidth = 0;
+    int m_numberWidth = 0;
 };
 
 } // namespace halvane
