@@ -47,8 +47,6 @@ public:
     // The row under `point`, if any (the gaps between rows belong to none).
     std::optional<int> rowAt(QPointF point) const;
     std::optional<int> playingRow() const { return m_playingRow; }
-    // The number column: kNumberWidth, or as wide as the record's last number.
-    int numberWidth() const { return m_numberWidth; }
     bool showsEqualizer() const;
 
     QSize sizeHint() const override;
@@ -72,6 +70,7 @@ private:
     // Row i spans [m_rowTops[i], m_rowTops[i + 1] - kRowSpacing); one entry
     // more than there are rows.
     std::vector<int> m_rowTops{0};
+    // The number column: kNumberWidth, or as wide as the record's last number.
     int m_numberWidth = kNumberWidth;
     bool m_playing = false;
     bool m_seasonal = false;

@@ -37,8 +37,6 @@ public:
     // How many row widgets exist (the rows in sight, not the record's).
     int rowWidgetCount() const { return int(m_pool.size()); }
     QScrollArea& list() const { return *m_list; }
-    // The width of the rows' number column: 22, or what the last number needs.
-    int numberWidth() const { return m_numberWidth; }
 
     QSize sizeHint() const override;
 
@@ -60,6 +58,7 @@ private:
     QWidget* m_rows;
     QList<Row*> m_pool;
     int m_rowWidth = 0;
+    // The rows' number column: 22 wide, or what the last number needs.
     int m_numberWidth = 0;
 };
 
