@@ -690,60 +690,77 @@ TEST_F(ShopStagePiecesTest, FiveDigitRowNumbersFitTheirColumn)
     keepPicture(QStringLiteral("transport_popover_99999"), bar().popover());
 }
 
-// Where the lyric strip's current line stands in each picture the strip
-// paints: its centre's distance from the strip's middle.
+// Where the lyric strip stands in each picture it paints: its current
+// line's centre's distance from the strip's middle, and the strip's own
+// centre's distance from the middle of the shop window.
 class StripCentring final : public QObject {
 public:
-    explicit StripCentring(LyricListView& strip) : m_strip(strip) { strip.widget()->installEventFilter(this); }
+    StripCentring(LyricListView& strip, QWidget& window) : m_strip(strip), m_window(window)
+    {
+        strip.widget()->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             const int centre = m_strip.lineRect(m_strip.current()).center().y() - m_strip.verticalScrollBar()->value();
             offsets.append(centre - m_strip.viewport()->height() / 2);
+            const int across = m_strip.mapTo(&m_window, QPoint(m_strip.width() / 2, 0)).x();
+            sideways.append(across - m_window.width() / 2);
         }
         return false;
     }
     QList<int> offsets;
+    QList<int> sideways;
 
 private:
     LyricListView& m_strip;
+    QWidget& m_window;
 };
 
 // The strip comes back with the genre shelf the user opens: its first
-// picture already holds the current line in the middle, after the lines
-// moved on and the track changed while the genre grid showed.
+// picture already holds the current line in the middle and stands in the
+// middle of the window, after the lines moved on, the track changed and
+// the window took another size while the genre grid showed.
 TEST_F(ShopStageAnimationTest, LyricStripIsCentredFromTheFirstFrameAGenreShelfShows)
 {
     const QList<LyricLine> lines = lyricLines({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110});
     playRecord3(true, lines);
     scheduler.advance(1000);
-    view->state().setActiveTab(ShopMainTab::genres);
-    turn();
-    ASSERT_FALSE(caption().isVisible());
-    for (double position : {25.0, 45.0, 65.0}) {
-        transport.track.position = position;
-        transport.touch();
-        scheduler.advance(400);
+    for (const QSize size : {QSize(1366, 768), QSize(1440, 900), QSize(1120, 670)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        view->state().setViewingGenreDetail(std::nullopt);
+        view->state().setActiveTab(ShopMainTab::genres);
         turn();
-    }
-    transport.track.id = QStringLiteral("r3-t3");
-    transport.track.syncedLyrics = lines.mid(0, 9);
-    transport.track.position = 52;   // line 5 of the next track
-    transport.touch();
-    scheduler.advance(100);
-    turn();
+        ASSERT_FALSE(caption().isVisible());
+        view->resize(size);
+        for (double position : {25.0, 45.0, 65.0}) {
+            transport.track.position = position;
+            transport.touch();
+            scheduler.advance(400);
+            turn();
+        }
+        transport.track.id = transport.track.id == QStringLiteral("r3-t3") ? QStringLiteral("r3-t2")
+                                                                           : QStringLiteral("r3-t3");
+        transport.track.syncedLyrics = lines.mid(0, 9);
+        transport.track.position = 52;   // line 5 of the next track
+        transport.touch();
+        scheduler.advance(100);
+        turn();
 
-    StripCentring centring(caption().strip());
-    view->state().setViewingGenreDetail(GenreShelf::folk);
-    view->state().applyCenterIndex(2);
-    ASSERT_TRUE(caption().strip().isVisible());
-    QTest::qWait(20);
-    scheduler.advance(16);
-    view->repaint();
-    ASSERT_FALSE(centring.offsets.isEmpty());
-    EXPECT_EQ(caption().strip().current(), 5);
-    EXPECT_LE(std::abs(centring.offsets.first()), 1) << "the first picture";
-    EXPECT_LE(std::abs(centring.offsets.last()), 1);
+        StripCentring centring(caption().strip(), *view);
+        view->state().setViewingGenreDetail(GenreShelf::folk);
+        view->state().applyCenterIndex(2);
+        ASSERT_TRUE(caption().strip().isVisible());
+        QTest::qWait(20);
+        scheduler.advance(16);
+        view->repaint();
+        ASSERT_FALSE(centring.offsets.isEmpty());
+        EXPECT_EQ(caption().strip().current(), 5);
+        EXPECT_LE(std::abs(centring.offsets.first()), 1) << "the first picture";
+        EXPECT_LE(std::abs(centring.offsets.last()), 1);
+        EXPECT_LE(std::abs(centring.sideways.first()), 1) << "the first picture";
+        EXPECT_LE(std::abs(centring.sideways.last()), 1);
+    }
 }
 
 // The caption's two forms cross-fade in 0.25 s; the track info block fades
