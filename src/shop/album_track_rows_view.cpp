@@ -23,6 +23,7 @@ QFont titleFont(bool playing)
     return namedFont(playing ? QStringLiteral("STHeitiSC-Medium") : QStringLiteral("STHeitiSC-Light"), 14);
 }
 QFont artistFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 11.5); }
+QFont numberFont(bool playing) { return uiFont(12.5, playing ? QFont::Bold : QFont::Medium); }
 constexpr int kTitleSpacing = 2;
 
 } // namespace
@@ -65,6 +66,9 @@ void AlbumTrackRowsView::layoutRows()
     const qreal title = QFontMetricsF(titleFont(false)).height();
     const int plain = int(std::ceil(title)) + 2 * kPaddingY;
     const int withArtist = int(std::ceil(title + kTitleSpacing + QFontMetricsF(artistFont()).height())) + 2 * kPaddingY;
+    // The column is as wide as the record's last number in the wider (bold) font.
+    const QString widest = QString::number(m_item.tracks.size());
+    m_numberWidth = qMax(kNumberWidth, int(std::ceil(monospacedDigitsWidth(numberFont(true), widest))));
     m_rowTops.assign(1, 0);
     m_rowTops.reserve(size_t(m_item.tracks.size()) + 1);
     for (const LibraryTrack& track : std::as_const(m_item.tracks)) {
@@ -126,7 +130,7 @@ void AlbumTrackRowsView::placeEqualizer()
         return;
     const QRect r = rowRect(*row);
     const QSize eq = m_equalizer->sizeHint();
-    m_equalizer->setGeometry(r.left() + kPaddingX + (kNumberWidth - eq.width()) / 2, r.center().y() - eq.height() / 2,
+    m_equalizer->setGeometry(r.left() + kPaddingX + (m_numberWidth - eq.width()) / 2, r.center().y() - eq.height() / 2,
                              eq.width(), eq.height());
 }
 
@@ -156,9 +160,9 @@ void AlbumTrackRowsView::paintRow(QPainter& p, int index)
     const QRectF inner = r.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
     const QColor secondary = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();
     if (!(playingRow && m_playing)) {
-        p.setFont(uiFont(12.5, playingRow ? QFont::Bold : QFont::Medium));
+        p.setFont(numberFont(playingRow));
         p.setPen(playingRow ? ShopPalette::accent() : secondary);
-        drawMonospacedDigits(p, QRectF(inner.left(), r.top(), kNumberWidth, r.height()), QString::number(index + 1),
+        drawMonospacedDigits(p, QRectF(inner.left(), r.top(), m_numberWidth, r.height()), QString::number(index + 1),
                              Qt::AlignCenter);
     }
     const QString duration = formatTime(track.duration);
@@ -168,7 +172,7 @@ void AlbumTrackRowsView::paintRow(QPainter& p, int index)
     p.setPen(secondary);
     drawMonospacedDigits(p, QRectF(inner.right() - durationWidth, r.top(), durationWidth, r.height()), duration,
                          Qt::AlignRight | Qt::AlignVCenter);
-    const qreal textLeft = inner.left() + kNumberWidth + kCellSpacing;
+    const qreal textLeft = inner.left() + m_numberWidth + kCellSpacing;
     const qreal textWidth = inner.right() - durationWidth - kCellSpacing - textLeft;
     const QFontMetricsF title(titleFont(playingRow));
     p.setFont(titleFont(playingRow));

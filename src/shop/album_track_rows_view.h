@@ -31,6 +31,7 @@ public:
     static constexpr int kPaddingX = 14;
     static constexpr int kPaddingY = 10;
     static constexpr int kTrailingPadding = 8;
+    // The number column's least width.
     static constexpr int kNumberWidth = 22;
     static constexpr int kCellSpacing = 14;
     static constexpr double kRowRadius = 11;
@@ -69,6 +70,8 @@ private:
     // Row i spans [m_rowTops[i], m_rowTops[i + 1] - kRowSpacing); one entry
     // more than there are rows.
     std::vector<int> m_rowTops{0};
+    // The number column: kNumberWidth, or as wide as the record's last number.
+    int m_numberWidth = kNumberWidth;
     bool m_playing = false;
     bool m_seasonal = false;
 };

@@ -19,6 +19,7 @@ namespace {
 constexpr int kRowPaddingX = 8;
 constexpr int kRowPaddingY = 6;
 constexpr int kRowInnerSpacing = 8;
+// The number column's least width.
 constexpr int kNumberWidth = 22;
 constexpr int kIconSize = 14;
 
@@ -70,9 +71,9 @@ protected:
         const QRectF inner = r.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
         p.setFont(numberFont());
         p.setPen(ShopPalette::secondary());
-        drawMonospacedDigits(p, QRectF(inner.left(), inner.top(), kNumberWidth, inner.height()),
+        drawMonospacedDigits(p, QRectF(inner.left(), inner.top(), m_owner.m_numberWidth, inner.height()),
                              TransportRules::popoverRowNumber(m_index), Qt::AlignLeft | Qt::AlignVCenter);
-        const qreal titleLeft = inner.left() + kNumberWidth + kRowInnerSpacing;
+        const qreal titleLeft = inner.left() + m_owner.m_numberWidth + kRowInnerSpacing;
         const qreal titleRight = inner.right() - kIconSize - kRowInnerSpacing;
         p.setFont(titleFont());
         p.setPen(ShopPalette::ink());
@@ -113,7 +114,11 @@ void AlbumTracksListView::setItem(const RecordAlbumItem& item)
 {
     if (item == m_item)
         return;
+    const bool anotherRecord = item.id != m_item.id;
     m_item = item;
+    // Another record's list starts at its top, whatever the last one's scroll.
+    if (anotherRecord)
+        m_list->verticalScrollBar()->setValue(0);
     rebuild();
 }
 
@@ -132,6 +137,9 @@ void AlbumTracksListView::rebuild()
 {
     const int innerWidth = kWidth - 2 * kPadding;
     const int count = int(m_item.tracks.size());
+    // The number column is as wide as the last row's number needs.
+    const qreal widest = monospacedDigitsWidth(numberFont(), TransportRules::popoverRowNumber(qMax(0, count - 1)));
+    m_numberWidth = qMax(kNumberWidth, int(std::ceil(widest)));
     const int listHeight = count == 0 ? 0 : count * rowPitch() - kRowSpacing;
     // A scrolling list leaves room for its scroll bar.
     m_rowWidth = listHeight > kListMaxHeight ? innerWidth - m_list->verticalScrollBar()->sizeHint().width()
@@ -162,6 +170,13 @@ void AlbumTracksListView::placeRows()
         row->setIndex(index < count ? index : -1);
         row->setGeometry(0, index * rowPitch(), m_rowWidth, rowHeight());
     }
+}
+
+void AlbumTracksListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each opening of the popover shows the list from its top.
+    m_list->verticalScrollBar()->setValue(0);
 }
 
 QSize AlbumTracksListView::sizeHint() const

@@ -15,7 +15,8 @@ namespace halvane {
 // that scrolls beyond 240 high. Every row looks the same (the playing track
 // is not marked); a click on a row calls `onRow` with its index. Only the
 // rows in sight exist as widgets: a few buttons that take the rows the
-// scroll brings in, so a record of any length opens at once.
+// scroll brings in, so a record of any length opens at once. The list
+// opens at its top: when it is shown and when it gets another record.
 class AlbumTracksListView final : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Row;
@@ -56,6 +58,8 @@ private:
     QWidget* m_rows;
     QList<Row*> m_pool;
     int m_rowWidth = 0;
+    // The rows' number column: 22 wide, or what the last number needs.
+    int m_numberWidth = 0;
 };
 
 } // namespace halvane

@@ -14,6 +14,7 @@
 #include "shop/transport_actions.h"
 #include "shop/transport_rules.h"
 #include "ui_kit/continuous_corners.h"
+#include "ui_kit/scroll_to_center.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -119,11 +121,40 @@ void NowPlayingTabsView::refresh()
     m_lyrics->setVisible(m_content == Content::lyrics);
     m_trackScroller->setVisible(m_content == Content::tracks);
     placeChildren();
+    if (m_content != Content::tracks)
+        m_trackListOpenFor.reset();
+    openTrackList();
     const Look look{tab, m_item ? int(m_item->tracks.size()) : 0, m_content, m_seasonal};
     if (look != m_look) {
         m_look = look;
         update();
     }
+}
+
+void NowPlayingTabsView::openTrackList()
+{
+    if (m_content != Content::tracks || !m_item || !isVisible() || m_trackListOpenFor == m_item->id)
+        return;
+    m_trackListOpenFor = m_item->id;
+    QScrollBar& bar = *m_trackScroller->verticalScrollBar();
+    const std::optional<int> playing = m_rows->playingRow();
+    const QRect row = playing ? m_rows->rowRect(*playing) : QRect();
+    if (row.isNull() || row.bottom() < m_trackScroller->viewport()->height())
+        bar.setValue(0);
+    else
+        scrollToCenter(*m_trackScroller, row, false);
+}
+
+void NowPlayingTabsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    openTrackList();
+}
+
+void NowPlayingTabsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_trackListOpenFor.reset();
 }
 
 void NowPlayingTabsView::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,9 @@ class LyricListView;
 // a placeholder), or the record's tracks (a click plays that track; without
 // tracks "当前专辑暂无更多曲目"). Call refresh() whenever the shop's state
 // changes. Switching tabs cross-fades the column (0.2 s ease-in-out).
+// The track list opens (the tab chosen, the page shown, another record)
+// at its top, or with the playing row in the middle when the top does not
+// show it.
 class NowPlayingTabsView final : public QWidget {
     Q_OBJECT
 public:
@@ -52,9 +55,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void placeChildren();
+    // Scrolls the track list to where it opens, once per opening.
+    void openTrackList();
     qreal tabBarHeight() const;
     void paintTabBar(QPainter& p);
     void paintPlaceholder(QPainter& p);
@@ -66,6 +73,8 @@ private:
     CrossFade* m_tabFade;
     std::optional<NowPlayingRightTab> m_shownTab;
     std::optional<RecordAlbumItem> m_item;
+    // The record whose track list is on screen since it opened.
+    std::optional<QString> m_trackListOpenFor;
     Content m_content = Content::noLyrics;
     bool m_seasonal = false;
     // What the tab bar and the placeholder show; a refresh that changes none

@@ -140,6 +140,57 @@ protected:
         }
     }
 
+    // `count` tracks "Song r.i" of record `record` (ids "r<record>-t<i>").
+    static QList<LibraryTrack> tracksOf(int record, int count)
+    {
+        QList<LibraryTrack> tracks;
+        for (int i = 0; i < count; ++i) {
+            LibraryTrack track;
+            track.id = QStringLiteral("r%1-t%2").arg(record).arg(i);
+            track.title = QStringLiteral("Song %1.%2").arg(record).arg(i);
+            track.duration = 200;
+            tracks.append(track);
+        }
+        return tracks;
+    }
+    void setTracks(int record, const QList<LibraryTrack>& tracks)
+    {
+        services.items[record].tracks = tracks;
+        services.touch();
+        turn();
+    }
+    void setTrackCount(int record, int count) { setTracks(record, tracksOf(record, count)); }
+    // The album tracks popover, opened by its button.
+    AlbumTracksListView& openPopover()
+    {
+        click(bar().albumTracksButton());
+        turn();
+        EXPECT_TRUE(bar().popover() && bar().popover()->isVisible());
+        return *bar().popoverList();
+    }
+    // The now-playing page's tracks tab, chosen by its tab.
+    AlbumTrackRowsView& openTracksTab()
+    {
+        selection.setShowingNowPlaying(true);
+        turn();
+        NowPlayingTabsView& tabs = page().tabs();
+        click(tabs, tabs.tabRect(1).center().toPoint());
+        turn();
+        EXPECT_EQ(tabs.content(), NowPlayingTabsView::Content::tracks);
+        return tabs.tracks();
+    }
+    static QScrollArea& scrollerOf(AlbumTrackRowsView& rows)
+    {
+        return *qobject_cast<QScrollArea*>(rows.parentWidget()->parentWidget());
+    }
+    // Whether row `index` lies wholly inside the tab's viewport.
+    static bool rowInView(AlbumTrackRowsView& rows, int index)
+    {
+        const QWidget& viewport = *scrollerOf(rows).viewport();
+        const QRect shown(rows.mapFrom(&viewport, QPoint(0, 0)), viewport.size());
+        return shown.contains(rows.rowRect(index));
+    }
+
     FakeTransportServices transport;
     std::unique_ptr<AnimationTicker> ticker;
     std::unique_ptr<RecordShopView> view;
@@ -473,6 +524,243 @@ TEST_F(ShopStagePiecesTest, LongRecordsTracksTabPaintsAndFindsOnlyWhatItShows)
               (QStringList{QStringLiteral("album r3"), QStringLiteral("index 15000"),
                            QStringLiteral("dispatch r3-t15000")}));
     keepPicture(QStringLiteral("transport_now_playing_20000_tracks"));
+}
+
+// The first stretch of inked columns of a row's picture (pixels unlike the
+// row's background at its left edge), ended by six blank columns: with
+// nothing between them, a row's number and what follows it stand apart.
+std::optional<std::pair<int, int>> firstInk(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = image.pixel(1, image.height() / 2);
+    const auto inked = [&](int x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
+                    + std::abs(qBlue(p) - qBlue(background)) + std::abs(qAlpha(p) - qAlpha(background))
+                > 60)
+                return true;
+        }
+        return false;
+    };
+    std::optional<std::pair<int, int>> span;
+    for (int x = 0; x < image.width(); ++x) {
+        if (inked(x))
+            span = std::pair(span ? span->first : x, x);
+        else if (span && x - span->second >= 6)
+            break;
+    }
+    return span;
+}
+
+// The first column where two pictures of one row differ.
+int firstDifference(const QImage& a, const QImage& b)
+{
+    const QImage one = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage two = b.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < one.width(); ++x) {
+        for (int y = 0; y < one.height(); ++y) {
+            if (one.pixel(x, y) != two.pixel(x, y))
+                return x;
+        }
+    }
+    return -1;
+}
+
+// Where a row's number and its title stand: the number's ink drawn without
+// a title, and the title's first column (what a title adds to the picture).
+struct NumberAndTitle {
+    std::pair<int, int> number;
+    int titleLeft;
+};
+
+// A list scrolled to the end of a long record opens the next record at its
+// top, and opens at its top again after it was closed.
+TEST_F(ShopStagePiecesTest, TracksPopoverOpensAtItsTop)
+{
+    setTrackCount(3, 20'000);
+    AlbumTracksListView& list = openPopover();
+    QScrollBar& scroll = *list.list().verticalScrollBar();
+    scroll.setValue(scroll.maximum());
+    ASSERT_NE(list.row(19'999), nullptr);
+    const auto expectTopRowFirst = [&](const char* when) {
+        EXPECT_EQ(scroll.value(), 0) << when;
+        QWidget* first = list.row(0);
+        ASSERT_NE(first, nullptr) << when;
+        EXPECT_EQ(first->mapTo(list.list().viewport(), QPoint(0, 0)).y(), 0) << when;
+    };
+
+    bar().popover()->hide();   // a click outside
+    selection.setSelectedIndex(4);   // the next record, twelve tracks
+    turn();
+    ASSERT_EQ(&openPopover(), &list);
+    ASSERT_EQ(list.item().id, QStringLiteral("r4"));
+    expectTopRowFirst("another record");
+
+    scroll.setValue(scroll.maximum());
+    bar().popover()->hide();
+    openPopover();
+    expectTopRowFirst("opened again");
+}
+
+// The tracks tab opens with the playing row in view, or at its top when the
+// top shows it: when the tab is chosen, when the playing record changes and
+// when the page opens again.
+TEST_F(ShopStagePiecesTest, TracksTabOpensWithThePlayingRowInView)
+{
+    setTrackCount(3, 20'000);
+    playRecord3(true);
+    services.playingTrack = QStringLiteral("r3-t15000");
+    services.touch();
+    AlbumTrackRowsView& rows = openTracksTab();
+    ASSERT_EQ(rows.playingRow(), 15'000);
+    EXPECT_TRUE(rowInView(rows, 15'000));
+    keepPicture(QStringLiteral("transport_tracks_tab_playing_row"));
+
+    // Scrolled to the end, then the next record plays from its first track.
+    QScrollBar& scroll = *scrollerOf(rows).verticalScrollBar();
+    scroll.setValue(scroll.maximum());
+    services.playingAlbum = QStringLiteral("r4");
+    services.playingTrack = QStringLiteral("r4-t0");
+    services.touch();
+    turn();
+    ASSERT_EQ(rows.item().id, QStringLiteral("r4"));
+    EXPECT_EQ(scroll.value(), 0);
+    EXPECT_TRUE(rowInView(rows, 0));
+
+    // The long record again, its page closed and opened.
+    services.playingAlbum = QStringLiteral("r3");
+    services.playingTrack = QStringLiteral("r3-t19000");
+    services.touch();
+    turn();
+    scroll.setValue(0);
+    selection.setShowingNowPlaying(false);
+    turn();
+    selection.setShowingNowPlaying(true);
+    turn();
+    ASSERT_EQ(rows.playingRow(), 19'000);
+    EXPECT_TRUE(rowInView(rows, 19'000));
+
+    // The lyrics tab and back.
+    NowPlayingTabsView& tabs = page().tabs();
+    scroll.setValue(0);
+    click(tabs, tabs.tabRect(0).center().toPoint());
+    turn();
+    click(tabs, tabs.tabRect(1).center().toPoint());
+    turn();
+    EXPECT_TRUE(rowInView(rows, 19'000));
+}
+
+// Row numbers up to 99,999 keep to their column, clear of the title, in the
+// tracks tab (centred in the column) and in the popover (from its left).
+TEST_F(ShopStagePiecesTest, FiveDigitRowNumbersFitTheirColumn)
+{
+    QList<LibraryTrack> tracks = tracksOf(3, 99'999);
+    setTracks(3, tracks);
+    const auto numberAndTitle = [&](int index, const std::function<QImage()>& picture) {
+        tracks[index].title.clear();
+        setTracks(3, tracks);
+        const QImage untitled = picture();
+        tracks[index].title = QStringLiteral("Wide title");
+        setTracks(3, tracks);
+        const QImage titled = picture();
+        const auto number = firstInk(untitled);
+        EXPECT_TRUE(number.has_value()) << index;
+        return NumberAndTitle{number.value_or(std::pair(0, 0)), firstDifference(untitled, titled)};
+    };
+
+    AlbumTrackRowsView& rows = openTracksTab();
+    for (int index : {999, 9'999, 99'998}) {
+        const NumberAndTitle row = numberAndTitle(index, [&] { return rows.grab(rows.rowRect(index)).toImage(); });
+        EXPECT_GE(row.number.first, AlbumTrackRowsView::kPaddingX - 1) << "number " << index + 1;
+        EXPECT_GE(row.titleLeft - row.number.second, AlbumTrackRowsView::kCellSpacing - 4) << "number " << index + 1;
+    }
+    keepPicture(QStringLiteral("transport_tracks_tab_99999"));
+
+    selection.setShowingNowPlaying(false);
+    turn();
+    AlbumTracksListView& list = openPopover();
+    QScrollBar& scroll = *list.list().verticalScrollBar();
+    scroll.setValue(scroll.maximum());
+    constexpr int kPopoverPadding = 8;   // a row's left padding
+    constexpr int kPopoverSpacing = 8;   // between the number and the title
+    const NumberAndTitle row = numberAndTitle(99'998, [&] { return list.row(99'998)->grab().toImage(); });
+    EXPECT_GE(row.number.first, kPopoverPadding - 1);
+    EXPECT_GE(row.titleLeft - row.number.second, kPopoverSpacing - 4);
+    keepPicture(QStringLiteral("transport_popover_99999"), bar().popover());
+}
+
+// Where the lyric strip stands in each picture it paints: its current
+// line's centre's distance from the strip's middle, and the strip's own
+// centre's distance from the middle of the shop window.
+class StripCentring final : public QObject {
+public:
+    StripCentring(LyricListView& strip, QWidget& window) : m_strip(strip), m_window(window)
+    {
+        strip.widget()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const int centre = m_strip.lineRect(m_strip.current()).center().y() - m_strip.verticalScrollBar()->value();
+            offsets.append(centre - m_strip.viewport()->height() / 2);
+            const int across = m_strip.mapTo(&m_window, QPoint(m_strip.width() / 2, 0)).x();
+            sideways.append(across - m_window.width() / 2);
+        }
+        return false;
+    }
+    QList<int> offsets;
+    QList<int> sideways;
+
+private:
+    LyricListView& m_strip;
+    QWidget& m_window;
+};
+
+// The strip comes back with the genre shelf the user opens: its first
+// picture already holds the current line in the middle and stands in the
+// middle of the window, after the lines moved on, the track changed and
+// the window took another size while the genre grid showed.
+TEST_F(ShopStageAnimationTest, LyricStripIsCentredFromTheFirstFrameAGenreShelfShows)
+{
+    const QList<LyricLine> lines = lyricLines({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110});
+    playRecord3(true, lines);
+    scheduler.advance(1000);
+    for (const QSize size : {QSize(1366, 768), QSize(1440, 900), QSize(1120, 670)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        view->state().setViewingGenreDetail(std::nullopt);
+        view->state().setActiveTab(ShopMainTab::genres);
+        turn();
+        ASSERT_FALSE(caption().isVisible());
+        view->resize(size);
+        for (double position : {25.0, 45.0, 65.0}) {
+            transport.track.position = position;
+            transport.touch();
+            scheduler.advance(400);
+            turn();
+        }
+        transport.track.id = transport.track.id == QStringLiteral("r3-t3") ? QStringLiteral("r3-t2")
+                                                                           : QStringLiteral("r3-t3");
+        transport.track.syncedLyrics = lines.mid(0, 9);
+        transport.track.position = 52;   // line 5 of the next track
+        transport.touch();
+        scheduler.advance(100);
+        turn();
+
+        StripCentring centring(caption().strip(), *view);
+        view->state().setViewingGenreDetail(GenreShelf::folk);
+        view->state().applyCenterIndex(2);
+        ASSERT_TRUE(caption().strip().isVisible());
+        QTest::qWait(20);
+        scheduler.advance(16);
+        view->repaint();
+        ASSERT_FALSE(centring.offsets.isEmpty());
+        EXPECT_EQ(caption().strip().current(), 5);
+        EXPECT_LE(std::abs(centring.offsets.first()), 1) << "the first picture";
+        EXPECT_LE(std::abs(centring.offsets.last()), 1);
+        EXPECT_LE(std::abs(centring.sideways.first()), 1) << "the first picture";
+        EXPECT_LE(std::abs(centring.sideways.last()), 1);
+    }
 }
 
 // The caption's two forms cross-fade in 0.25 s; the track info block fades
