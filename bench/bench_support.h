@@ -14,6 +14,8 @@
 
 #include <chrono>
 
+#include <time.h>
+
 namespace halvane::bench {
 
 // A square picture with a diagonal gradient, standing in for a cover.
@@ -28,31 +30,50 @@ inline QImage gradientImage(int side)
     return image;
 }
 
+// CPU time of the whole process so far, every thread counted (work that Qt
+// hands to its thread pools included), in seconds.
+inline double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Times `subject` against `floor`, the least work that gives the same answer,
 // one after the other in every iteration, so both see the same machine load.
 // Only the subject counts as the benchmark's time; the counters "floor_ms"
 // (mean floor time) and "x_floor" (subject time over floor time) report the
-// ratio in the same run. `setUp`, when given, runs untimed before the subject.
+// ratio in the same run, and "floor_cpu_ms" and "cpu_x_floor" the same for
+// the CPU time of all the process's threads. `setUp`, when given, runs
+// untimed before the subject.
 template <typename Floor, typename Subject, typename SetUp = void (*)()>
 void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, SetUp setUp = [] {})
 {
     using Clock = std::chrono::steady_clock;
     std::chrono::duration<double> floorTime{0};
     std::chrono::duration<double> subjectTime{0};
+    double floorCpu = 0;
+    double subjectCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double floorCpuStart = processCpuSeconds();
         const auto floorStart = Clock::now();
         floor();
         floorTime += Clock::now() - floorStart;
+        floorCpu += processCpuSeconds() - floorCpuStart;
         setUp();
         state.ResumeTiming();
+        const double subjectCpuStart = processCpuSeconds();
         const auto subjectStart = Clock::now();
         subject();
         subjectTime += Clock::now() - subjectStart;
+        subjectCpu += processCpuSeconds() - subjectCpuStart;
     }
     const double iterations = double(state.iterations());
     state.counters["floor_ms"] = floorTime.count() * 1000.0 / iterations;
     state.counters["x_floor"] = floorTime.count() > 0 ? subjectTime.count() / floorTime.count() : 0.0;
+    state.counters["floor_cpu_ms"] = floorCpu * 1000.0 / iterations;
+    state.counters["cpu_x_floor"] = floorCpu > 0 ? subjectCpu / floorCpu : 0.0;
 }
 
 // Runs the registered benchmarks with the C heap set up as the application
