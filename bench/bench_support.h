@@ -54,8 +54,9 @@ inline double processContextSwitches()
 // Only the subject counts as the benchmark's time; the counters "floor_ms"
 // (mean floor time) and "x_floor" (subject time over floor time) report the
 // ratio in the same run, "floor_cpu_ms" and "cpu_x_floor" the same for the
-// CPU time of all the process's threads, and "floor_switches" and
-// "switches_x_floor" for their context switches. `setUp`, when given, runs
+// CPU time of all the process's threads, and "switches", "floor_switches"
+// and "switches_x_floor" for their context switches (the subject's and the
+// floor's per iteration; the ratio counts a floor of none as one). `setUp`, when given, runs
 // untimed before the subject.
 template <typename Floor, typename Subject, typename SetUp = void (*)()>
 void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, SetUp setUp = [] {})
@@ -91,6 +92,7 @@ void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, Set
     state.counters["x_floor"] = floorTime.count() > 0 ? subjectTime.count() / floorTime.count() : 0.0;
     state.counters["floor_cpu_ms"] = floorCpu * 1000.0 / iterations;
     state.counters["cpu_x_floor"] = floorCpu > 0 ? subjectCpu / floorCpu : 0.0;
+    state.counters["switches"] = subjectSwitches / iterations;
     state.counters["floor_switches"] = floorSwitches / iterations;
     state.counters["switches_x_floor"] = subjectSwitches / std::max(1.0, floorSwitches);
 }
