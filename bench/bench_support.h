@@ -12,7 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+
+#include <sys/resource.h>
+#include <time.h>
 
 namespace halvane::bench {
 
@@ -28,31 +32,69 @@ inline QImage gradientImage(int side)
     return image;
 }
 
+// CPU time of the whole process so far, every thread counted (work that Qt
+// hands to its thread pools included), in seconds.
+inline double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Context switches of the whole process so far, every thread counted.
+inline double processContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_nvcsw) + double(usage.ru_nivcsw);
+}
+
 // Times `subject` against `floor`, the least work that gives the same answer,
 // one after the other in every iteration, so both see the same machine load.
 // Only the subject counts as the benchmark's time; the counters "floor_ms"
 // (mean floor time) and "x_floor" (subject time over floor time) report the
-// ratio in the same run. `setUp`, when given, runs untimed before the subject.
+// ratio in the same run, "floor_cpu_ms" and "cpu_x_floor" the same for the
+// CPU time of all the process's threads, and "switches", "floor_switches"
+// and "switches_x_floor" for their context switches (the subject's and the
+// floor's per iteration; the ratio counts a floor of none as one). `setUp`, when given, runs
+// untimed before the subject.
 template <typename Floor, typename Subject, typename SetUp = void (*)()>
 void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, SetUp setUp = [] {})
 {
     using Clock = std::chrono::steady_clock;
     std::chrono::duration<double> floorTime{0};
     std::chrono::duration<double> subjectTime{0};
+    double floorCpu = 0;
+    double subjectCpu = 0;
+    double floorSwitches = 0;
+    double subjectSwitches = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double floorSwitchesStart = processContextSwitches();
+        const double floorCpuStart = processCpuSeconds();
         const auto floorStart = Clock::now();
         floor();
         floorTime += Clock::now() - floorStart;
+        floorCpu += processCpuSeconds() - floorCpuStart;
+        floorSwitches += processContextSwitches() - floorSwitchesStart;
         setUp();
         state.ResumeTiming();
+        const double subjectSwitchesStart = processContextSwitches();
+        const double subjectCpuStart = processCpuSeconds();
         const auto subjectStart = Clock::now();
         subject();
         subjectTime += Clock::now() - subjectStart;
+        subjectCpu += processCpuSeconds() - subjectCpuStart;
+        subjectSwitches += processContextSwitches() - subjectSwitchesStart;
     }
     const double iterations = double(state.iterations());
     state.counters["floor_ms"] = floorTime.count() * 1000.0 / iterations;
     state.counters["x_floor"] = floorTime.count() > 0 ? subjectTime.count() / floorTime.count() : 0.0;
+    state.counters["floor_cpu_ms"] = floorCpu * 1000.0 / iterations;
+    state.counters["cpu_x_floor"] = floorCpu > 0 ? subjectCpu / floorCpu : 0.0;
+    state.counters["switches"] = subjectSwitches / iterations;
+    state.counters["floor_switches"] = floorSwitches / iterations;
+    state.counters["switches_x_floor"] = subjectSwitches / std::max(1.0, floorSwitches);
 }
 
 // Runs the registered benchmarks with the C heap set up as the application

@@ -1,13 +1,17 @@
-// The folder scan of the local source over 2,000 generated tagged files: a
-// cold scan (every file read) next to a bare TagLib loop over the same files
-// on the same number of threads (the floor a cold scan cannot beat), and a
-// warm rescan (nothing changed) next to a plain POSIX walk of the folders
-// (readdir, one fstatat per file: the floor of any rescan). "x_floor" is the scan's time over
-// its floor, measured in the same iterations. Runs with the application's
-// heap setting (freed memory kept for reuse).
+// The folder scan of the local source: a cold scan of 2,000 generated tagged
+// files (every file read) next to a bare TagLib loop over the same files on
+// the same number of threads (the floor a cold scan cannot beat), and a warm
+// rescan (nothing changed) of 2,000, 20,000 and 100,000 files next to a plain
+// POSIX walk of the same folders (readdir, one fstatat per file: the floor of
+// any rescan). The warm rescan reads no file, so its libraries are empty
+// files, 100 to a folder, known from a first scan that made their tracks from
+// generated tags. "x_floor" is the scan's time over its floor, "cpu_x_floor"
+// the same in CPU time of all threads, measured in the same iterations. Runs
+// with the application's heap setting (freed memory kept for reuse).
 #include "bench_support.h"
 #include "sources/local/local_folder_scan.h"
 #include "sources/local/local_tag_reader.h"
+#include "sources/local/local_track_builder.h"
 
 // The generated audio files of the tag reader's tests.
 #include "../tests/sources/local/audio_fixtures.cpp"
@@ -23,11 +27,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace halvane;
 namespace audio = halvane::test::audio;
@@ -153,18 +160,70 @@ void WalkFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFileCount);
 }
 
+constexpr int kFilesPerFolder = 100;
+
+// `count` empty audio files, 100 to a folder, and the tracks a first scan
+// made of them.
+struct PlainLibrary {
+    QTemporaryDir dir;
+    QStringList folders;
+    QHash<QString, LibraryTrack> known;
+
+    explicit PlainLibrary(int count)
+    {
+        folders.append(dir.path() + QStringLiteral("/Music"));
+        for (int folder = 0; folder * kFilesPerFolder < count; ++folder) {
+            const QString folderPath = folders.first() + QStringLiteral("/Folder %1").arg(folder);
+            QDir().mkpath(folderPath);
+            for (int i = folder * kFilesPerFolder; i < qMin(count, (folder + 1) * kFilesPerFolder); ++i) {
+                const QByteArray path = QFile::encodeName(folderPath + QStringLiteral("/Track %1.mp3").arg(i));
+                ::close(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+            }
+        }
+        // Tracks from generated tags, built as the tag reader builds them.
+        const LocalTrackReader reader = [](const QString& path, const QString& coversDir,
+                                           const std::optional<QString>& cover) {
+            const audio::FixtureTags tags = tagsFor(int(qHash(path) % 100'000));
+            LocalTagFields fields;
+            fields.duration = 200;
+            fields.title = tags.title;
+            fields.artist = tags.artist;
+            fields.album = tags.album;
+            fields.genre = tags.genre;
+            return LocalTrackBuilder::buildLocalTrack(fields, path, cover, coversDir);
+        };
+        const std::atomic_bool cancelled{false};
+        const LocalScanResult first = LocalFolderScan::run({folders, dir.path(), {}, reader, {}}, cancelled);
+        for (const LibraryTrack& track : first.tracksByPlaylist.value(LocalMusicSource::kAllTracksPlaylistId))
+            known.insert(track.id, track);
+    }
+};
+
+PlainLibrary& plainLibrary(int count)
+{
+    static std::map<int, std::unique_ptr<PlainLibrary>> made;
+    auto& library = made[count];
+    if (!library)
+        library = std::make_unique<PlainLibrary>(count);
+    return *library;
+}
+
 void WarmRescan(benchmark::State& state)
 {
+    const int count = int(state.range(0));
+    const PlainLibrary& library = plainLibrary(count);
+    if (library.known.size() != count) {
+        state.SkipWithError("the first scan did not find every file");
+        return;
+    }
     const std::atomic_bool cancelled{false};
-    QHash<QString, LibraryTrack> known;
-    for (const LibraryTrack& track : LocalFolderScan::run(request(), cancelled).tracksByPlaylist.value("__LOCAL_ALL__"))
-        known.insert(track.id, track);
-    const LocalFolderScan::Request warm = request(known);
-    bench::timeAgainstFloor(state, [] { walkAndStat(library().folders); }, [&] {
+    const LocalFolderScan::Request warm{library.folders, library.dir.path(), library.known,
+                                        &LocalTagReader::readTrack, {}};
+    bench::timeAgainstFloor(state, [&] { walkAndStat(library.folders); }, [&] {
         const LocalScanResult result = LocalFolderScan::run(warm, cancelled);
         benchmark::DoNotOptimize(result.playlists.size());
     });
-    state.SetItemsProcessed(state.iterations() * kFileCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 } // namespace
@@ -172,7 +231,7 @@ void WarmRescan(benchmark::State& state)
 BENCHMARK(TagLibFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColdScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WalkFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WarmRescan)->Arg(2'000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // Under the application's heap setting (see HeapRetention).
 int main(int argc, char** argv)

@@ -1,11 +1,14 @@
 // The lyrics cache key, the LRC parser and the lyrics cache file, each next
 // to a floor measured in the same run: a plain QString::toLower over the
-// same texts for the keys, a plain QJsonDocument::fromJson of the same bytes
-// for the load, and the plain atomic write of the same bytes for the save.
+// same texts for the keys, the same tables built from the file's texts and
+// numbers at places found ahead for the load (the load's output with no
+// reading of the file's structure: "x_floor" is the load's time over it), and
+// the plain atomic write of the same bytes for the save.
 // PrefetchSaves runs a prefetch of k lookups over n cached keys on virtual
 // time and reports the bytes its saves wrote over one write of the final
 // file ("x_floor": the floor is writing the results once). Load_Memory
 // reports the memory a loaded cache takes over the size of its file.
+#include "bench_support.h"
 #include "media/lrc_parser.h"
 #include "media/lyrics_cache_file.h"
 #include "media/lyrics_fetcher.h"
@@ -21,9 +24,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include <malloc.h>
 
@@ -176,23 +185,165 @@ void ParseLRC_200Lines(benchmark::State& state)
         benchmark::DoNotOptimize(LrcParser::parse(text));
 }
 
-void LoadFloor_FromJson(benchmark::State& state)
+// Where a text or a number lies in the cache file.
+struct Span {
+    qsizetype begin = 0;
+    qsizetype size = 0;
+    qsizetype utf16Size = 0;   // for texts: the length once decoded
+};
+
+struct LineSpans {
+    Span id;
+    Span time;
+    Span text;
+};
+
+struct KeySpans {
+    Span key;
+    qsizetype firstLine = 0;
+    qsizetype lineCount = 0;
+};
+
+// The places of every key, line member and miss in the file the benchmark
+// writes (compact, members in the writer's order, no escapes), found ahead,
+// untimed.
+struct CacheIndex {
+    QList<KeySpans> keys;
+    QList<LineSpans> lines;
+    QList<std::pair<Span, Span>> misses;
+};
+
+class IndexReader {
+public:
+    explicit IndexReader(const QByteArray& bytes) : m_bytes(bytes) {}
+
+    bool expect(std::string_view text)
+    {
+        if (std::string_view(m_bytes.constData() + m_at, qMin<size_t>(text.size(), size_t(m_bytes.size() - m_at))) != text)
+            return false;
+        m_at += qsizetype(text.size());
+        return true;
+    }
+    char peek() const { return m_at < m_bytes.size() ? m_bytes.at(m_at) : 0; }
+    Span text()
+    {
+        expect("\"");
+        Span span{m_at, 0, 0};
+        while (m_at < m_bytes.size() && m_bytes.at(m_at) != '"') {
+            const auto byte = static_cast<unsigned char>(m_bytes.at(m_at++));
+            span.utf16Size += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+        }
+        span.size = m_at - span.begin;
+        expect("\"");
+        return span;
+    }
+    Span number()
+    {
+        Span span{m_at, 0, 0};
+        while (m_at < m_bytes.size() && m_bytes.at(m_at) != ',' && m_bytes.at(m_at) != '}')
+            ++m_at;
+        span.size = m_at - span.begin;
+        return span;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at = 0;
+};
+
+std::optional<CacheIndex> indexOf(const QByteArray& bytes)
 {
-    const QByteArray& bytes = cacheBytes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    if (bytes.contains('\\'))
+        return std::nullopt;
+    IndexReader in(bytes);
+    CacheIndex index;
+    if (!in.expect(R"({"lyrics":{)"))
+        return std::nullopt;
+    while (in.peek() == '"') {
+        KeySpans key{in.text(), index.lines.size(), 0};
+        in.expect(":[");
+        while (in.expect(R"({"id":)")) {
+            LineSpans line;
+            line.id = in.number();
+            in.expect(R"(,"time":)");
+            line.time = in.number();
+            in.expect(R"(,"text":)");
+            line.text = in.text();
+            in.expect("}");
+            in.expect(",");
+            index.lines.append(line);
+            ++key.lineCount;
+        }
+        in.expect("]");
+        in.expect(",");
+        index.keys.append(key);
+    }
+    if (!in.expect(R"(},"misses":{)"))
+        return std::nullopt;
+    while (in.peek() == '"') {
+        const Span key = in.text();
+        in.expect(":");
+        index.misses.append({key, in.number()});
+        in.expect(",");
+    }
+    if (!in.expect("}}"))
+        return std::nullopt;
+    return index;
+}
+
+// A text decoded straight into a string of its exact length.
+QString textAt(const QByteArray& bytes, const Span& span)
+{
+    QString text(span.utf16Size, Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    decoder.appendToBuffer(text.data(), QByteArrayView(bytes.constData() + span.begin, span.size));
+    return text;
+}
+
+template <typename Number>
+Number numberAt(const QByteArray& bytes, const Span& span)
+{
+    Number value{};
+    std::from_chars(bytes.constData() + span.begin, bytes.constData() + span.begin + span.size, value);
+    return value;
+}
+
+// The load's output built from the places found ahead: every text decoded
+// once into its own string, every number read once, every table and list
+// made at its final size.
+LyricsDiskPayload payloadAt(const QByteArray& bytes, const CacheIndex& index)
+{
+    LyricsDiskPayload payload;
+    payload.lyrics.reserve(index.keys.size());
+    for (const KeySpans& key : index.keys) {
+        QList<LyricLine> lines;
+        lines.reserve(key.lineCount);
+        for (qsizetype i = key.firstLine; i < key.firstLine + key.lineCount; ++i) {
+            const LineSpans& line = index.lines.at(i);
+            lines.append({numberAt<int>(bytes, line.id), numberAt<double>(bytes, line.time), textAt(bytes, line.text)});
+        }
+        payload.lyrics.insert(textAt(bytes, key.key), std::move(lines));
+    }
+    payload.misses.reserve(index.misses.size());
+    for (const auto& [key, time] : index.misses)
+        payload.misses.insert(textAt(bytes, key), numberAt<double>(bytes, time));
+    return payload;
 }
 
 void Load_Decode(benchmark::State& state)
 {
     const QByteArray& bytes = cacheBytes();
-    for (auto _ : state) {
+    const std::optional<CacheIndex> index = indexOf(bytes);
+    if (!index || payloadAt(bytes, *index) != cachePayload()) {
+        state.SkipWithError("the floor does not give the cache's tables");
+        return;
+    }
+    bench::timeAgainstFloor(state, [&] { benchmark::DoNotOptimize(payloadAt(bytes, *index)); }, [&] {
         auto payload = LyricsCacheFile::decode(bytes);
         if (!payload || payload->lyrics.size() != kCacheKeys)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(payload);
-    }
+    });
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
@@ -332,8 +483,7 @@ BENCHMARK(KeyFloor_ToLower)->Unit(benchmark::kMillisecond);
 BENCHMARK(Key_CacheKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseLRC_200Lines)->Unit(benchmark::kMicrosecond);
 // The file is about 50 MB: one pass takes most of a second, so each of these
-// runs for a few seconds to average several passes.
-BENCHMARK(LoadFloor_FromJson)->Unit(benchmark::kMillisecond)->MinTime(4);
+// runs for a few seconds to average several passes (the load: pairs of passes).
 BENCHMARK(Load_Decode)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(Load_Memory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(SaveFloor_WriteBytes)->Unit(benchmark::kMillisecond)->MinTime(4);

@@ -4,6 +4,12 @@
 // drawn with plain affine transforms; a full snow frame against the classic
 // frame of the same size. CPU times count every thread of the process: the
 // raster engine hands large transformed fills to its worker threads.
+// StageFlip paints the 66 frames of one step of the stage (1.1 s of its
+// spring at 60 frames a second) next to its floor, the same frames' cards
+// drawn from baked pictures (card and shadow) with plain affine transforms,
+// in bands of rows so that no fill wakes the thread pool: "cpu_x_floor" and
+// "switches_x_floor" are the flip's CPU time and context switches, all
+// threads, over the floor's.
 #include "bench_support.h"
 #include "shop/record_shop_selection_state.h"
 #include "platform/telemetry.h"
@@ -16,6 +22,7 @@
 #include "shop/shop_view_services.h"
 #include "shop/shop_view_state.h"
 #include "ui_kit/animation_ticker.h"
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/shadow_cache.h"
 
 #include <QApplication>
@@ -70,6 +77,7 @@ public:
     LibraryBackend backend() const override { return LibraryBackend::localFiles; }
     QString selectedPlaylistId() const override { return {}; }
     int trackCount() const override { return 320; }
+    bool isLoadingShelf() const override { return false; }
     QList<RecordAlbumItem> filteredItems() const override { return m_items; }
     QList<FavoriteArtistShelf> topFavoriteArtists() const override { return {}; }
     std::optional<QString> playingAlbumId() const override { return {}; }
@@ -187,6 +195,63 @@ void StageFrameAffineFloor(benchmark::State& bench)
     bench.counters["cards"] = int(frames.size());
 }
 
+constexpr int kFlipFrames = 66;
+
+// The cards of every frame of one step, as the stage placed them.
+QList<QList<RecordStageView::CardFrame>> flipFrames(StageScene& scene, QImage& frame)
+{
+    QList<QList<RecordStageView::CardFrame>> frames;
+    scene.selection.setSelectedIndex(scene.selection.selectedIndex() == 21 ? 20 : 21);
+    for (int i = 0; i < kFlipFrames; ++i) {
+        AnimationTicker::shared().tick(1.0 / 60);
+        frames.append(scene.stage.cardFrames());
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        scene.stage.paintStage(p);
+    }
+    return frames;
+}
+
+void StageFlip(benchmark::State& bench)
+{
+    StageScene scene;
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    // Settle the spring, then record one step's frames (and fill the
+    // stage's picture caches, as the first browse does).
+    for (int i = 0; i < 120; ++i)
+        AnimationTicker::shared().tick(1.0 / 60);
+    const QList<QList<RecordStageView::CardFrame>> frames = flipFrames(scene, frame);
+    flipFrames(scene, frame);
+    QHash<int, QPixmap> sprites;
+    for (const auto& cards : frames) {
+        for (const auto& f : cards)
+            sprites.insert(f.index, scene.stage.cardSprite(f.index, 1));
+    }
+    const QPixmap shadow =
+        QPixmap::fromImage(ShadowCache::shared().shadowImage(QSizeF(282, 282), 18, 14, 1, QColor(15, 23, 42, 36)));
+    QImage floorFrame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    const auto floor = [&] {
+        for (const auto& cards : frames) {
+            floorFrame.fill(Qt::transparent);
+            QPainter p(&floorFrame);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const auto& f : cards) {
+                const QTransform place =
+                    QTransform::fromScale(f.scale, f.scale) * QTransform::fromTranslate(f.centre.x(), f.centre.y());
+                const QRect area = place.mapRect(QRectF(-141 - 28, -141 - 28, 282 + 56, 282 + 56 + 10)).toAlignedRect();
+                p.setOpacity(f.opacity);
+                paintInBands(p, area, 20, [&] {
+                    p.setTransform(place);
+                    p.drawPixmap(QPointF(-141 - 28, -141 - 28 + 10), shadow);
+                    p.drawPixmap(QPointF(-141, -141), sprites.value(f.index));
+                });
+            }
+        }
+    };
+    bench::timeAgainstFloor(bench, floor, [&] { flipFrames(scene, frame); });
+    bench.counters["frames"] = kFlipFrames;
+}
+
 void BackdropFrame(benchmark::State& bench, ShopTheme theme)
 {
     FixedClock clock;
@@ -216,6 +281,7 @@ void BackdropFireplace(benchmark::State& bench) { BackdropFrame(bench, ShopTheme
 
 BENCHMARK(StageFrameAffineFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(StageFrameProjective)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(StageFlip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BackdropClassicFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BackdropSnow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BackdropFireplace)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -7,7 +7,9 @@
 // (about 50 MB).
 //
 // Counters: "paint_<size>_x_floor" is launch-to-first-paint time at each
-// library size over the floor's; "records_x_floor" is launch to the first
+// library size over the floor's (the app's probe times the first frame that
+// shows the shop's frame: its bars around a shelf, one still being read
+// included, or the onboarding without one); "records_x_floor" is launch to the first
 // paint with records on the stage (probe "records", 20,000 tracks) over
 // launch to done of bench_shelf_floor, which decodes and shelves the same
 // cache file alone. "tracks_x_bare" is the 20,000-track paint ratio,

@@ -28,7 +28,8 @@ ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QOb
                               &RecordLibraryStore::tracksChanged, &RecordLibraryStore::customGenresChanged,
                               &RecordLibraryStore::groupingModeChanged, &RecordLibraryStore::searchQueryChanged,
                               &RecordLibraryStore::isSyncingChanged, &RecordLibraryStore::playingTrackIdChanged,
-                              &RecordLibraryStore::playingAlbumIdChanged, &RecordLibraryStore::displayItemsChanged})
+                              &RecordLibraryStore::playingAlbumIdChanged, &RecordLibraryStore::displayItemsChanged,
+                              &RecordLibraryStore::isLoadingChanged})
         connect(store, signal, this, &ShopViewServices::changed);
     for (const auto signal : {&MusicController::tracksChanged, &MusicController::currentIndexChanged,
                               &MusicController::isPlayingChanged})
@@ -53,6 +54,7 @@ ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QOb
 LibraryBackend ApplicationShopViewServices::backend() const { return m_parts.store.backend(); }
 QString ApplicationShopViewServices::selectedPlaylistId() const { return m_parts.store.selectedPlaylistId(); }
 int ApplicationShopViewServices::trackCount() const { return int(m_parts.store.tracks().size()); }
+bool ApplicationShopViewServices::isLoadingShelf() const { return m_parts.store.isLoadingShelf(); }
 QList<RecordAlbumItem> ApplicationShopViewServices::filteredItems() const { return m_parts.store.filteredItems(); }
 
 QList<FavoriteArtistShelf> ApplicationShopViewServices::topFavoriteArtists() const

@@ -32,6 +32,7 @@ public:
     LibraryBackend backend() const override;
     QString selectedPlaylistId() const override;
     int trackCount() const override;
+    bool isLoadingShelf() const override;
     QList<RecordAlbumItem> filteredItems() const override;
     QList<FavoriteArtistShelf> topFavoriteArtists() const override;
     std::optional<QString> playingAlbumId() const override;

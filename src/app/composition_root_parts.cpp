@@ -8,6 +8,7 @@
 #include "app/now_playing_readers.h"
 #include "app/quit_pause.h"
 #include "app/settings_window.h"
+#include "app/startup_probe.h"
 #include "library/widget_settings.h"
 #include "app/onboarding_pieces.h"
 #include "playback/music_controller.h"
@@ -128,6 +129,12 @@ public:
             ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,
                                              settings, Scheduler::system(), Clock::system()});
             OnboardingPieces::install(*view, onboardingServices(objects, settings, appIcon));
+            // A start-up probe times the first frame that shows the shop's
+            // frame: the bars around a shelf (one being read counts), or the
+            // onboarding once the read found none.
+            StartupProbe::requireShown(view, [view, &store = objects.store] {
+                return view->showsShell() && (store.isLoadingShelf() || !store.isLoading());
+            });
             return view;
         });
     }

@@ -46,6 +46,23 @@ void StartupProbe::recordsShelved()
         s_installed->m_armed = true;
 }
 
+void StartupProbe::requireShown(QWidget* view, std::function<bool()> shows)
+{
+    if (!s_installed)
+        return;
+    s_installed->m_requiredView = view;
+    s_installed->m_requiredShown = std::move(shows);
+}
+
+bool StartupProbe::countsPaintOf(QWidget* window) const
+{
+    if (!window->isVisible())
+        return false;
+    if (!m_requiredShown)
+        return true;
+    return m_requiredView && window == m_requiredView->window() && m_requiredShown();
+}
+
 StartupProbe::StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle, bool waitForRecords)
     : m_mainEntered(mainEntered)
     , m_waitForIdle(waitForIdle)
@@ -61,7 +78,7 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
     // Any widget's paint belongs to the first frame of its window (a window
     // covered by its children gets no paint event of its own).
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->window()->isVisible())
+    if (!widget || !countsPaintOf(widget->window()))
         return false;
     m_painted = true;
     // Stamped once the paint event (and what it draws) has been handled.

@@ -142,6 +142,9 @@ public:
     // so nothing is written over a cache file before it is read. Switching
     // or disconnecting the source abandons the read and what waited for it.
     bool isLoading() const { return m_isLoading; }
+    // The start-up read is under way on a cache file that was there when it
+    // began: a shelf is on its way (views can show what holds it already).
+    bool isLoadingShelf() const { return m_isLoading && m_loadingFoundFile; }
 
     // --- sync status (written by the sync)
     bool isSyncing() const override { return m_isSyncing; }
@@ -383,6 +386,7 @@ private:
     bool m_isLoading = false;
     quint64 m_loadRun = 0;                        // the current load; older reads are dropped
     bool m_saveAfterLoad = false;
+    bool m_loadingFoundFile = false;              // the start-up read began on a file
     QList<std::function<void()>> m_afterLoad;     // refreshes and syncs asked while loading
     ShelfBuilder m_builder;
     ShelfContents m_shelf;

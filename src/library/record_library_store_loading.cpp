@@ -5,6 +5,7 @@
 
 #include "platform/executor.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace halvane {
@@ -12,6 +13,7 @@ namespace halvane {
 void RecordLibraryStore::loadCacheOn(Executor& executor)
 {
     const quint64 run = ++m_loadRun;
+    m_loadingFoundFile = QFileInfo::exists(cacheFileURL());
     setIsLoading(true);
     const QPointer<RecordLibraryStore> store(this);
     // The records are built for the grouping and search of now; should they

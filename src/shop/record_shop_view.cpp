@@ -107,6 +107,21 @@ void RecordShopView::place(Slot slot, QWidget* view)
         view->setParent(this);
 }
 
+bool RecordShopView::showsShell() const
+{
+    const auto shown = [this](Slot slot) {
+        const QWidget* view = builtSlotView(slot);
+        return view && view->isVisible();
+    };
+    if (!isVisible() || !m_backdrop->isVisible())
+        return false;
+    if (!m_state->showsTopBar())
+        return m_stage->isVisible() && shown(Slot::stageEmptyState);
+    if (!shown(Slot::topBar))
+        return false;
+    return m_state->page() != ShopViewState::Page::stage || (shown(Slot::stageCaption) && shown(Slot::transportBar));
+}
+
 void RecordShopView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

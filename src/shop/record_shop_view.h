@@ -35,14 +35,14 @@ class WidgetSettings;
 // shows each only when its page or bar is on screen and lays it out:
 //   topBar          full width at the top, padded 24 left/right, 16 above,
 //                   12 below, at its sizeHint height; only while the shelf
-//                   has tracks.
+//                   has tracks or a cached shelf is being read.
 //   genreGrid       fills the page area while the genre grid shows (no
 //                   transport bar under it).
 //   nowPlayingPage  fills the page area while the now-playing page is open
 //                   and the shelf has tracks; opened from the stage it
 //                   cross-fades in on a spring.
 //   stageCaption    full width under the stage, padded 2 below; only on the
-//                   stage page with tracks.
+//                   stage page with tracks (or a cached shelf coming).
 //   transportBar    centred under the stage page (with tracks) or the
 //                   now-playing page, padded 4 above and 18 below.
 //   importOverlay   covers the whole view, above everything, while a local
@@ -86,6 +86,11 @@ public:
     void setSlotFactory(Slot slot, std::function<QWidget*()> make);
     // The view in `slot`, built now if it waits for its first showing.
     QWidget* slotView(Slot slot);
+
+    // The view is on screen with its frame in place: the backdrop and,
+    // with a shelf, the top bar and (on the stage page) the caption and the
+    // transport bar; without one, the stage's empty-state view.
+    bool showsShell() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

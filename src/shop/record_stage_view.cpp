@@ -4,6 +4,7 @@
 #include "shop/shop_view_services.h"
 #include "shop/shop_view_state.h"
 #include "shop/stage_arrow_button.h"
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/ease_curve.h"
 #include "ui_kit/menu_text.h"
@@ -388,12 +389,24 @@ QPixmap RecordStageView::projectedCard(int index, stage::Role role, double angle
     {
         QPainter p(&picture);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.translate(-bounds.topLeft());
-        drawProjected(p, shadowSprite(role, dpr), shadowRect, turn);
-        drawProjected(p, sprite, cardRect(), turn);
+        const QPixmap shadow = shadowSprite(role, dpr);
+        paintInBands(p, QRect(QPoint(0, 0), bounds.size().toSize()), kCardBandRows, [&] {
+            p.translate(-bounds.topLeft());
+            drawProjected(p, shadow, shadowRect, turn);
+            drawProjected(p, sprite, cardRect(), turn);
+        });
     }
     m_projected.insert(key, new QPixmap(picture));
     return picture;
+}
+
+void RecordStageView::drawInBands(QPainter& p, const QTransform& base, const QRectF& deviceArea,
+                                  const std::function<void()>& draw)
+{
+    // The bands are laid out in the painter's base coordinates.
+    p.setTransform(base);
+    const QRect area = base.inverted().mapRect(deviceArea).toAlignedRect().adjusted(-1, -1, 1, 1);
+    paintInBands(p, area, kCardBandRows, draw);
 }
 
 void RecordStageView::paintStage(QPainter& p)
@@ -423,8 +436,11 @@ void RecordStageView::paintStage(QPainter& p)
         if (!f.turning) {
             QPointF origin;
             const QPixmap picture = projectedCard(f.index, role, f.angle, dpr, &origin);
-            p.setTransform(QTransform::fromScale(f.scale, f.scale) * place);
-            p.drawPixmap(origin, picture);
+            const QTransform scaled = QTransform::fromScale(f.scale, f.scale) * place;
+            drawInBands(p, base, scaled.mapRect(QRectF(origin, picture.deviceIndependentSize())), [&] {
+                p.setTransform(scaled);
+                p.drawPixmap(origin, picture);
+            });
             continue;
         }
         // A card in mid-turn: its soft shadow squeezed to the turned width,
@@ -432,10 +448,18 @@ void RecordStageView::paintStage(QPainter& p)
         const stage::Look look = stage::cardLook(role);
         const double margin = ShadowCache::shadowMargin(look.shadowRadius);
         const double squeeze = std::max(0.05, std::abs(std::cos(qDegreesToRadians(f.angle))));
-        p.setTransform(QTransform::fromScale(f.scale * squeeze, f.scale) * place);
-        p.drawPixmap(cardRect().topLeft() - QPointF(margin, margin - look.shadowOffsetY), shadowSprite(role, dpr));
-        p.setTransform(base);
-        drawProjected(p, cardSprite(f.index, dpr * kTurningSpriteScale), cardRect(), f.transform);
+        const QTransform squeezed = QTransform::fromScale(f.scale * squeeze, f.scale) * place;
+        const QPixmap shadow = shadowSprite(role, dpr);
+        const QPointF shadowAt = cardRect().topLeft() - QPointF(margin, margin - look.shadowOffsetY);
+        drawInBands(p, base, squeezed.mapRect(QRectF(shadowAt, shadow.deviceIndependentSize())), [&] {
+            p.setTransform(squeezed);
+            p.drawPixmap(shadowAt, shadow);
+        });
+        const QPixmap sprite = cardSprite(f.index, dpr * kTurningSpriteScale);
+        drawInBands(p, base, (f.transform * base).mapRect(cardRect()), [&] {
+            p.setTransform(base);
+            drawProjected(p, sprite, cardRect(), f.transform);
+        });
     }
     p.setTransform(base);
     p.setOpacity(1);

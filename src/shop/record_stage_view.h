@@ -122,6 +122,16 @@ private:
                   bool settling);
     QPixmap shadowSprite(stage::Role role, qreal dpr);
     QPixmap projectedCard(int index, stage::Role role, double angle, qreal dpr, QPointF* origin);
+    // Device rows per band of a card's draw: the raster engine hands a fill
+    // of about 96 spans or more to its thread pool, and waking it for each
+    // card of each frame costs more than the fill. An antialiased card edge
+    // makes up to three spans a row.
+    static constexpr int kCardBandRows = 20;
+    // Runs `draw` once per band of kCardBandRows rows of `deviceArea`
+    // (device pixels), clipped to it, so no fill of a card makes many spans;
+    // the painter is left at `base`.
+    static void drawInBands(QPainter& p, const QTransform& base, const QRectF& deviceArea,
+                            const std::function<void()>& draw);
     void paintCardContent(QPainter& painter, const RecordAlbumItem& record, int rel, bool playing);
     bool isPlaying(const RecordAlbumItem& record) const;
     void openNowPlaying();

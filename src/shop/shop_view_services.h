@@ -37,6 +37,8 @@ public:
     virtual LibraryBackend backend() const = 0;
     virtual QString selectedPlaylistId() const = 0;
     virtual int trackCount() const = 0;
+    // The start-up read of a cached shelf is under way: tracks are coming.
+    virtual bool isLoadingShelf() const = 0;
     virtual QList<RecordAlbumItem> filteredItems() const = 0;
     virtual QList<FavoriteArtistShelf> topFavoriteArtists() const = 0;
     virtual std::optional<QString> playingAlbumId() const = 0;

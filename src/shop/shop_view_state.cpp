@@ -193,12 +193,12 @@ ShopViewState::Page ShopViewState::page() const
 
 bool ShopViewState::showsTopBar() const
 {
-    return m_services.trackCount() > 0;
+    return m_services.trackCount() > 0 || m_services.isLoadingShelf();
 }
 
 bool ShopViewState::showsStageCaption() const
 {
-    return page() == Page::stage && m_services.trackCount() > 0;
+    return page() == Page::stage && showsTopBar();
 }
 
 bool ShopViewState::showsTransportBar() const

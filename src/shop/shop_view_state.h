@@ -98,8 +98,11 @@ public:
     // min(count - 1, 3) of the filtered records, 0 for none.
     int openingIndex() const;
     Page page() const;
+    // The top bar shows while the shelf holds tracks, or while a cached
+    // shelf is being read at start-up (the first frames show the shop's
+    // frame around the stage that the records are coming to).
     bool showsTopBar() const;
-    // The caption and the transport bar under the stage.
+    // The caption and the transport bar under the stage, on the same terms.
     bool showsStageCaption() const;
     bool showsTransportBar() const;
     bool showsImportOverlay() const;

@@ -382,6 +382,7 @@ TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMean
 
     const auto store = makeLoadingStore();
     EXPECT_TRUE(store->isLoading());
+    EXPECT_TRUE(store->isLoadingShelf());   // a file to read: a shelf is coming
     EXPECT_TRUE(store->tracks().isEmpty());
     EXPECT_TRUE(services.lyrics.calls.isEmpty());
     // What the views see when loading ends: the shelf already in place.
@@ -400,6 +401,7 @@ TEST_F(RecordLibraryStoreLoadingTest, RecordsArriveAfterTheReadAndASaveAskedMean
     QCoreApplication::sendPostedEvents();
 
     EXPECT_FALSE(store->isLoading());
+    EXPECT_FALSE(store->isLoadingShelf());
     EXPECT_EQ(tracksWhenLoaded, 30);
     EXPECT_EQ(store->filteredItems().size(), 3);
     EXPECT_EQ(store->filteredItems().at(1).genre, GenreShelf::jazzSoul);
@@ -503,11 +505,15 @@ TEST_F(RecordLibraryStoreLoadingTest, AnUnreadableCacheEndsLoadingEmptyAndIsKept
         }
         const auto loading = load.makeStore();
         RecordLibraryStore& store = *loading;
+        // Only a file that is there promises a shelf while it is read.
+        EXPECT_TRUE(store.isLoading());
+        EXPECT_EQ(store.isLoadingShelf(), c.bytes.has_value());
 
         store.saveCache();
         load.reads.runAll();
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(store.isLoading());
+        EXPECT_FALSE(store.isLoadingShelf());
         EXPECT_TRUE(store.tracks().isEmpty());
         EXPECT_EQ(store.syncProgressText(), QString());
         EXPECT_TRUE(load.services.lyrics.calls.isEmpty());

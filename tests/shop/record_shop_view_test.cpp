@@ -140,6 +140,55 @@ TEST_F(RecordShopViewTest, PagesGivenAsFactoriesAreBuiltOnceWhenFirstShown)
     EXPECT_EQ(gridsBuilt, 2);
 }
 
+// While a cached shelf is read at start-up the frame around the stage is
+// already there; the view reports its frame shown only when every piece of
+// it is on screen.
+TEST_F(RecordShopViewTest, TheFrameShowsWhileACachedShelfIsReadAndIsReportedOnlyWhole)
+{
+    struct Case {
+        const char* name;
+        int tracks;
+        bool loadingShelf;
+        bool withTransport;    // the transport bar's slot is filled
+        bool withEmptyState;   // the stage's empty-state slot is filled
+        bool bars;             // top bar, caption and transport bar shown
+        bool shell;            // showsShell()
+    };
+    const Case cases[] = {
+        {"a cached shelf being read", 0, true, true, true, true, true},
+        {"the shelf in place", 10, false, true, true, true, true},
+        {"the read found nothing: the onboarding", 0, false, true, true, false, true},
+        {"an empty shelf with no empty-state view", 0, false, true, false, false, false},
+        {"a bar missing while the shelf is read", 0, true, false, true, true, false},
+    };
+    using Slot = RecordShopView::Slot;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.setShelf(c.tracks);
+        services.loadingShelf = c.loadingShelf;
+        RecordShopView view(services, settings, selection, {}, {scheduler, scheduler, monotonic});
+        QWidget* top = slotOf(40);
+        QWidget* caption = slotOf(74);
+        view.setSlotView(Slot::topBar, top);
+        view.setSlotView(Slot::stageCaption, caption);
+        QWidget* transport = c.withTransport ? slotOf(60) : nullptr;
+        if (transport)
+            view.setSlotView(Slot::transportBar, transport);
+        if (c.withEmptyState)
+            view.setSlotView(Slot::stageEmptyState, slotOf(10));
+        EXPECT_FALSE(view.showsShell());   // not on screen yet
+        view.resize(1120, 670);
+        view.show();
+        turn();
+        EXPECT_EQ(top->isVisible(), c.bars);
+        EXPECT_EQ(caption->isVisible(), c.bars);
+        if (transport) {
+            EXPECT_EQ(transport->isVisible(), c.bars);
+        }
+        EXPECT_EQ(view.showsShell(), c.shell);
+    }
+}
+
 TEST_F(RecordShopViewTest, PointerInsideTheViewShowsTheStageArrows)
 {
     services.setShelf(10);

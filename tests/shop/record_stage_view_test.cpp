@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <sys/resource.h>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -291,3 +293,30 @@ TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)
 }
 
 } // namespace
+
+namespace {
+
+// Times the calling thread gave up the processor on its own (waits).
+long waitsOfThisThread()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+} // namespace
+
+// The raster engine hands a fill of many spans to its thread pool and waits
+// for it; a stage frame draws its cards in bands, so the painting thread
+// never waits on a helper. (Before, every card of every frame did.)
+TEST_F(RecordStageViewTest, StageFramesDrawWithoutWaitingOnHelperThreads)
+{
+    RecordStageView& s = stageOver(40);
+    selection.setSelectedIndex(20);
+    ASSERT_EQ(s.cardFrames().size(), 11);
+    paintedStage(s);   // the cards' pictures made once
+    const long before = waitsOfThisThread();
+    for (int frame = 0; frame < 10; ++frame)
+        paintedStage(s);
+    EXPECT_LT(waitsOfThisThread() - before, 5);
+}

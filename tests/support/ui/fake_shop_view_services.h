@@ -43,6 +43,7 @@ public:
     BrowseGroupingMode grouping = BrowseGroupingMode::byAlbum;
     QString query;
     bool syncing = false;
+    bool loadingShelf = false;
     QDateTime dispatchedAt;
     QString dispatchedTitle;
     double peak = 0;
@@ -72,6 +73,7 @@ public:
     LibraryBackend backend() const override { return backendValue; }
     QString selectedPlaylistId() const override { return playlistId; }
     int trackCount() const override { return tracks; }
+    bool isLoadingShelf() const override { return loadingShelf; }
     QList<RecordAlbumItem> filteredItems() const override { return items; }
     QList<FavoriteArtistShelf> topFavoriteArtists() const override { return artists; }
     std::optional<QString> playingAlbumId() const override { return playingAlbum; }

@@ -1,0 +1,51 @@
+#include "app/startup_probe.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace halvane {
+namespace {
+
+// In a child process of its own: the probe quits the application once it
+// reports, which no later test of this program should see.
+void probePassesOverPaintsUntilTheViewShowsItsFrame()
+{
+    qputenv(StartupProbe::kVariable, "paint");
+    StartupProbe::installIfAsked(std::chrono::steady_clock::now());
+    QWidget other;
+    other.resize(80, 60);
+    QWidget window;
+    window.resize(120, 80);
+    auto* view = new QWidget(&window);
+    bool framed = false;
+    StartupProbe::requireShown(view, [&] { return framed; });
+
+    testing::internal::CaptureStdout();
+    other.show();   // another window's paints never count
+    window.show();
+    QTest::qWait(200);
+    const std::string unframed = testing::internal::GetCapturedStdout();
+
+    testing::internal::CaptureStdout();
+    framed = true;
+    window.update();
+    QTest::qWait(200);
+    const std::string reported = testing::internal::GetCapturedStdout();
+    const bool ok = unframed.empty() && reported.find("main-to-paint-ms=") != std::string::npos;
+    std::fprintf(stderr, "%s", ok ? "timed the framed paint" : ("wrong: [" + unframed + "] [" + reported + "]").c_str());
+    std::exit(0);
+}
+
+TEST(StartupProbeTest, PaintsOfAWindowNotShowingItsFrameAreNotTimed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");   // the test program runs Qt's threads
+    EXPECT_EXIT(probePassesOverPaintsUntilTheViewShowsItsFrame(), testing::ExitedWithCode(0), "timed the framed paint$");
+}
+
+} // namespace
+} // namespace halvane
