@@ -126,6 +126,8 @@ private:
     bool file(int folderFd, const dirent& entry, struct stat& status, bool statted, const Place& place,
               FolderCoverFinder& cover)
     {
+        // Decoded only for its extension and to be offered as a cover: both
+        // are plain ASCII, so bytes lost here never matter.
         const QString fileName = QFile::decodeName(entry.d_name);
         const QString extension = extensionOf(fileName);
         if (extension.isEmpty())
@@ -173,7 +175,7 @@ LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folde
     for (const QString& folder : folders) {
         if (cancelled.load(std::memory_order_relaxed))
             return result;
-        walk.folder(QFile::encodeName(folder));
+        walk.folder(NativePath::encode(folder));
     }
     if (cancelled.load(std::memory_order_relaxed))
         return result;
