@@ -2,9 +2,18 @@
 
 #include "platform/logging.h"
 
+#include "platform/native_path.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace halvane {
 
@@ -14,7 +23,12 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    m_server.reset();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 QString SingleInstance::defaultServerName()
 {
@@ -25,6 +39,38 @@ QString SingleInstance::defaultServerName()
     if (user.isEmpty())
         user = QStringLiteral("user");
     return QStringLiteral("halvane-") + user;
+}
+
+QString SingleInstance::lockFileName(const QString& serverName)
+{
+    // A bare name is a socket in the temporary folder, as QLocalServer puts it.
+    const QString socket = QDir::isAbsolutePath(serverName) ? serverName : QDir(QDir::tempPath()).filePath(serverName);
+    return socket + QStringLiteral(".lock");
+}
+
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    if (m_lockFd >= 0)
+        return Lock::taken;
+    const QByteArray path = NativePath::encode(lockFileName(m_serverName));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcApp, "cannot open the instance lock %s: %s", path.constData(), strerror(errno));
+        return Lock::unusable;
+    }
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        if (!held)
+            qCWarning(lcApp, "cannot take the instance lock %s: %s", path.constData(), strerror(errno));
+        ::close(fd);
+        return held ? Lock::held : Lock::unusable;
+    }
+    m_lockFd = fd;
+    return Lock::taken;
 }
 
 SingleInstance::ReopenAnswer SingleInstance::askRunningInstanceToReopen() const
@@ -45,15 +91,19 @@ SingleInstance::ReopenAnswer SingleInstance::askRunningInstanceToReopen() const
 
 bool SingleInstance::listen()
 {
+    // Listening puts a fresh socket in the place of any file there, even of
+    // a live instance's socket: only the lock's holder may, and for it
+    // anything there was left behind by an instance that has ended.
+    if (m_lockFd < 0) {
+        qCWarning(lcApp, "not listening for reopen requests: this process does not hold the instance lock");
+        return false;
+    }
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
-        // Nobody answered on it (the caller asked first): a stale socket.
-        QLocalServer::removeServer(m_serverName);
-        if (!m_server->listen(m_serverName)) {
-            qCWarning(lcApp, "cannot listen for reopen requests: %s", qUtf8Printable(m_server->errorString()));
-            return false;
-        }
+        qCWarning(lcApp, "cannot listen for reopen requests: %s", qUtf8Printable(m_server->errorString()));
+        return false;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection())

@@ -10,9 +10,13 @@ class QLocalSocket;
 
 namespace halvane {
 
-// One running application per user. The first instance listens on a local
-// socket that only its user may open; a later launch asks it to reopen (show
-// the record shop) and then ends.
+// One running application per user. The instance is the process that holds
+// the instance lock (an exclusive lock on a file beside the socket, held
+// until the process ends, however it ends), never one that merely found no
+// answer: a stopped or busy instance still holds its lock. The holder alone
+// creates and removes the socket, on which it listens for later launches;
+// only its user may open it. A later launch asks it to reopen (show the
+// record shop) and then ends.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -23,24 +27,34 @@ public:
     static inline const QByteArray kReopenAnswer = QByteArrayLiteral("ok\n");
 
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
+    // Stops listening (removing the socket) before the lock goes.
     ~SingleInstance() override;
 
     // The user's socket: in the user's runtime folder when there is one.
     static QString defaultServerName();
+    // The lock file of a socket: the socket's file with ".lock" added.
+    static QString lockFileName(const QString& serverName);
+
+    enum class Lock {
+        taken,      // this process is the instance now
+        held,       // another process is the instance
+        unusable,   // the lock file cannot be made: no instance can be told apart
+    };
+    // Takes the instance lock without waiting; once taken it stays taken.
+    Lock takeLock();
 
     enum class ReopenAnswer {
         reopened,    // a running instance answered
-        noInstance,  // nobody listens: this launch becomes the instance
+        noInstance,  // nobody listens (an instance may still be starting)
         noAnswer,    // an instance took the request but did not answer in time
     };
 
     // Asks a running instance to reopen.
     ReopenAnswer askRunningInstanceToReopen() const;
 
-    // Starts answering later launches; a socket left behind by an instance
-    // that no longer runs is replaced (only after `noInstance`: a socket
-    // that took a request belongs to a running, busy instance). False when
-    // listening failed.
+    // Starts answering later launches, in the place of any socket left
+    // behind by an instance that ended. Only with the lock taken: false
+    // without it, or when listening failed.
     bool listen();
 
 Q_SIGNALS:
@@ -50,6 +64,7 @@ private:
     void handleConnection(QLocalSocket* socket);
 
     QString m_serverName;
+    int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_server;
 };
 

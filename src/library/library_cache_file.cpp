@@ -306,9 +306,9 @@ QByteArray LibraryCacheFile::encode(const PersistedLibraryPayload& payload)
 
 std::optional<PersistedLibraryPayload> LibraryCacheFile::read(const QString& path)
 {
-    // Mapped, not read: the decoder copies what it keeps, and a library's
-    // cache is several megabytes read once.
-    const std::optional<BoundedFile::Mapping> file = BoundedFile::map(path, kMaximumFileBytes);
+    // A snapshot released whole after decoding: the decoder copies what it
+    // keeps.
+    const std::optional<BoundedFile::Snapshot> file = BoundedFile::readJsonObject(path, kMaximumFileBytes);
     if (!file)
         return std::nullopt;
     return decode(file->bytes());

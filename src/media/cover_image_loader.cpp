@@ -9,6 +9,7 @@
 #include "platform/http_client.h"
 #include "platform/installed.h"
 #include "platform/logging.h"
+#include "platform/native_path.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -69,7 +70,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     if (!url.isValid())
         return {};
     if (url.isLocalFile()) {
-        const QImage local = readImageFile(url.toLocalFile());
+        const QImage local = readImageFile(NativePath::fromFileUrl(url));
         if (!local.isNull())
             keep(key, local);
         return local;

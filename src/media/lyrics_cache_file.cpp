@@ -321,8 +321,9 @@ std::optional<LyricsDiskPayload> LyricsCacheFile::decode(const QByteArray& bytes
 
 std::optional<LyricsDiskPayload> LyricsCacheFile::read(const QString& path)
 {
-    // Mapped, not read: the decoder copies what it keeps.
-    const std::optional<BoundedFile::Mapping> file = BoundedFile::map(path, kMaximumFileBytes);
+    // A snapshot released whole after decoding: the decoder copies what it
+    // keeps.
+    const std::optional<BoundedFile::Snapshot> file = BoundedFile::readJsonObject(path, kMaximumFileBytes);
     if (!file)
         return std::nullopt;
     return decode(file->bytes());

@@ -2,9 +2,10 @@
 
 #include "platform/logging.h"
 
-#include <QFile>   // encodeName
+#include "platform/native_path.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <cerrno>
@@ -23,6 +24,8 @@ namespace {
 constexpr qint64 kSmallestBufferBytes = 4 * 1024;
 // Buffers from this size on get their pages in one go before the read.
 constexpr qint64 kPrefaultFromBytes = 1024 * 1024;
+// A snapshot is read in blocks of this size, each looked at before the next.
+constexpr qint64 kSnapshotBlockBytes = 1024 * 1024;
 
 // Asks the kernel to provide every whole page of the buffer at once: one call
 // instead of a fault per page while the file is copied in, which costs
@@ -71,7 +74,7 @@ void logTooLarge(const QString& path, qint64 maxBytes)
 // a FIFO put in the file's place never stalls the reader.
 int openWithinLimit(const QString& path, qint64 maxBytes, struct stat& status)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(NativePath::encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -88,39 +91,82 @@ int openWithinLimit(const QString& path, qint64 maxBytes, struct stat& status)
 
 } // namespace
 
-BoundedFile::Mapping::Mapping(Mapping&& other) noexcept
+BoundedFile::Snapshot::Snapshot(Snapshot&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
-    , m_read(std::move(other.m_read))
+    , m_capacity(std::exchange(other.m_capacity, 0))
 {
 }
 
-BoundedFile::Mapping::~Mapping()
+BoundedFile::Snapshot::~Snapshot()
 {
     if (m_data)
-        ::munmap(const_cast<char*>(m_data), size_t(m_size));
+        ::munmap(m_data, size_t(m_capacity));
 }
 
-std::optional<BoundedFile::Mapping> BoundedFile::map(const QString& path, qint64 maxBytes)
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Reads the file into `data` block by block (`got` counts the bytes read);
+// false as soon as a block shows the bytes are no JSON object text, or on a
+// read error.
+bool readJsonBlocks(int fd, char* data, qint64 size, qsizetype& got)
+{
+    bool opened = false;
+    got = 0;
+    while (got < size) {
+        const qint64 block = std::min(kSnapshotBlockBytes, size - got);
+        prefault(data + got, block);
+        const qint64 read = readFully(fd, data + got, block);
+        if (read < 0)
+            return false;
+        const char* const begin = data + got;
+        const char* const end = begin + read;
+        if (std::memchr(begin, '\0', size_t(read)))
+            return false;
+        if (!opened) {
+            const char* first = std::find_if_not(begin, end, isJsonSpace);
+            if (first != end && *first != '{')
+                return false;
+            opened = first != end;
+        }
+        got += read;
+        if (read < block)
+            break;   // cut short since it was opened
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<BoundedFile::Snapshot> BoundedFile::readJsonObject(const QString& path, qint64 maxBytes)
 {
     struct stat status {};
     const int fd = openWithinLimit(path, maxBytes, status);
     if (fd < 0)
         return std::nullopt;
-    if (status.st_size == 0) {
+    const qint64 size = status.st_size;
+    if (size == 0) {
         ::close(fd);
-        return Mapping(QByteArray());
+        return Snapshot(nullptr, 0);
     }
-    // Every page is mapped at once: the caller reads the whole file.
-    void* data = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
+    void* data = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
-        std::optional<QByteArray> bytes = read(path, maxBytes);
-        if (!bytes)
-            return std::nullopt;
-        return Mapping(std::move(*bytes));
+        ::close(fd);
+        return std::nullopt;
     }
-    return Mapping(static_cast<const char*>(data), qsizetype(status.st_size));
+    Snapshot snapshot(static_cast<char*>(data), qsizetype(size));
+    const bool whole = readJsonBlocks(fd, snapshot.m_data, size, snapshot.m_size);
+    ::close(fd);
+    if (!whole) {
+        qCWarning(lcPlatform, "Not reading %s: not a JSON object file", qUtf8Printable(path));
+        return std::nullopt;
+    }
+    return snapshot;
 }
 
 std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes)

@@ -13,36 +13,39 @@ namespace halvane {
 // Any thread.
 class BoundedFile final {
 public:
-    // A file's bytes mapped read-only into memory, for as long as it lives.
-    // Reading them copies nothing and touches only the page cache, where a
-    // read into a buffer would fill fresh memory. Files this program writes
-    // are replaced whole (renamed into place), which leaves a mapping of the
-    // old file intact.
-    class Mapping final {
+    // A file's bytes in memory of their own, mapped for them alone: the
+    // file's later changes cannot reach them (a mapping of the file itself
+    // faults, and kills the process, once another program cuts the file
+    // short), and the memory goes back to the system whole when the
+    // snapshot ends, not into the heap.
+    class Snapshot final {
     public:
-        Mapping(Mapping&& other) noexcept;
-        Mapping& operator=(Mapping&&) = delete;
-        ~Mapping();
+        Snapshot(Snapshot&& other) noexcept;
+        Snapshot& operator=(Snapshot&&) = delete;
+        ~Snapshot();
 
-        // The mapped bytes, not copied: valid while this mapping lives.
-        QByteArray bytes() const { return m_data ? QByteArray::fromRawData(m_data, m_size) : m_read; }
+        // The bytes, not copied: valid while this snapshot lives.
+        QByteArray bytes() const { return QByteArray::fromRawData(m_data, m_size); }
 
     private:
         friend class BoundedFile;
-        Mapping(const char* data, qsizetype size) : m_data(data), m_size(size) {}
-        explicit Mapping(QByteArray read) : m_read(std::move(read)) {}
-        const char* m_data = nullptr;
+        Snapshot(char* data, qsizetype capacity) : m_data(data), m_capacity(capacity) {}
+        char* m_data = nullptr;
         qsizetype m_size = 0;
-        QByteArray m_read;   // where the file could not be mapped: its bytes, read
+        qsizetype m_capacity = 0;   // bytes mapped
     };
 
     // The bytes of the regular file at `path`, or none when it is missing,
     // unreadable, not a regular file or longer than `maxBytes`.
     static std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
 
-    // The same file mapped instead of read, for large files read once; read
-    // after all where the file system cannot map it.
-    static std::optional<Mapping> map(const QString& path, qint64 maxBytes);
+    // The text of a JSON object file this program wrote (a cache), for
+    // large files read once, as a snapshot. Refused, besides as `read`
+    // refuses, as soon as the bytes read show it is no such file: its first
+    // byte other than white space is not "{", or it holds a NUL byte (a file
+    // filled with zeros, or a sparse one, is refused at its first block, not
+    // read whole). The file is read up to the size it had when opened.
+    static std::optional<Snapshot> readJsonObject(const QString& path, qint64 maxBytes);
 };
 
 } // namespace halvane

@@ -27,8 +27,10 @@ public:
         m_instance->moveToThread(&m_thread);
         QObject::connect(m_instance, &SingleInstance::reopenRequested, m_instance, [this] { ++m_reopens; },
                          Qt::DirectConnection);
-        QMetaObject::invokeMethod(m_instance, [this] { m_listening = m_instance->listen(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_instance, [this] {
+            m_locked = m_instance->takeLock() == SingleInstance::Lock::taken;
+            m_listening = m_instance->listen();
+        }, Qt::BlockingQueuedConnection);
     }
     ~FirstInstance()
     {
@@ -37,6 +39,7 @@ public:
         m_thread.wait();
     }
     bool listening() const { return m_listening; }
+    bool locked() const { return m_locked; }
     // Runs `work` on the instance's thread without waiting for it.
     void runBlocking(std::function<void()> work) { QMetaObject::invokeMethod(m_instance, std::move(work)); }
     int reopens() const { return m_reopens.loadAcquire(); }
@@ -45,6 +48,7 @@ private:
     QThread m_thread;
     SingleInstance* m_instance = nullptr;
     bool m_listening = false;
+    bool m_locked = false;
     QAtomicInt m_reopens;
 };
 
@@ -109,4 +113,35 @@ TEST(SingleInstanceTest, ABusyInstanceIsToldApartFromNone)
     // Once free, it answers the next launch on the same socket.
     release.release();
     EXPECT_EQ(later.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
+}
+
+TEST(SingleInstanceTest, TheLockDecidesTheInstanceAndOnlyItsHolderReplacesASocket)
+{
+    test::TempHome home;
+    const QString name = uniqueName(home);
+    SingleInstance later(name);
+    // A socket nobody answers on (its instance stopped, say) is not taken
+    // over by a launch without the lock: it does not listen at all.
+    {
+        QLocalServer silent;
+        ASSERT_TRUE(silent.listen(name));
+        EXPECT_FALSE(later.listen());
+        EXPECT_TRUE(QFileInfo::exists(name));
+        silent.close();
+    }
+    // The lock's holder replaces a socket left behind.
+    QFile leftBehind(name);
+    ASSERT_TRUE(leftBehind.open(QIODevice::WriteOnly));
+    leftBehind.close();
+    auto first = std::make_unique<FirstInstance>(name);
+    ASSERT_TRUE(first->locked());
+    ASSERT_TRUE(first->listening());
+    EXPECT_EQ(later.takeLock(), SingleInstance::Lock::held);
+    EXPECT_EQ(later.askRunningInstanceToReopen(), SingleInstance::ReopenAnswer::reopened);
+
+    // Gone, it removes its socket and frees the lock.
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_EQ(later.takeLock(), SingleInstance::Lock::taken);
+    EXPECT_EQ(later.takeLock(), SingleInstance::Lock::taken);
 }

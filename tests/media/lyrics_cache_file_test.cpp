@@ -2,7 +2,9 @@
 
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -167,6 +169,28 @@ TEST(LyricsCacheFile, WriteCreatesTheFolderAndReadGivesItBack)
     EXPECT_FALSE(LyricsCacheFile::read(path).has_value());
     ASSERT_TRUE(LyricsCacheFile::write(path, samplePayload()));
     EXPECT_EQ(LyricsCacheFile::read(path), samplePayload());
+}
+
+TEST(LyricsCacheFile, ASaveReplacesALinkAndLeavesItsTarget)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/lyrics_cache_v1.json");
+    const QString target = home.path() + QStringLiteral("/elsewhere.txt");
+    {
+        QFile other(target);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("someone else's file");
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+
+    ASSERT_TRUE(LyricsCacheFile::write(path, samplePayload()));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(LyricsCacheFile::read(path), samplePayload());
+    QFile other(target);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
 }
 
 TEST(LyricsCacheFile, KeysWithALoneSurrogateReadBackAsWritten)

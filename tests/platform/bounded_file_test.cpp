@@ -70,7 +70,7 @@ TEST(BoundedFile, AGenerousLimitReadsTheWholeFileAndATightOneRefusesIt)
     EXPECT_EQ(BoundedFile::read(path, 100 * 1024), std::nullopt);
 }
 
-TEST(BoundedFile, AMappingRefusesWhatAReadRefusesAndOutlivesTheFileReplacedUnderIt)
+TEST(BoundedFile, ASnapshotRefusesWhatAReadRefusesAndOutlivesTheFileReplacedOrCutUnderIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cache.json"));
@@ -80,27 +80,98 @@ TEST(BoundedFile, AMappingRefusesWhatAReadRefusesAndOutlivesTheFileReplacedUnder
         writeFile(temporary, bytes);
         ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()), 0);
     };
-    const QByteArray first(2 * 4096 + 11, 'a');
+    // More than one read block, and not a whole number of pages.
+    const QByteArray first = " {" + QByteArray(3 * 1024 * 1024 / 2 + 11, 'a') + '}';
     writeWhole(path, first);
 
-    std::optional<BoundedFile::Mapping> mapping = BoundedFile::map(path, first.size());
-    ASSERT_TRUE(mapping);
-    EXPECT_EQ(mapping->bytes(), first);
-    writeWhole(path, QByteArray(10, 'b'));
-    EXPECT_EQ(mapping->bytes(), first);
-    const BoundedFile::Mapping moved = std::move(*mapping);
-    mapping.reset();
+    std::optional<BoundedFile::Snapshot> snapshot = BoundedFile::readJsonObject(path, first.size());
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->bytes(), first);
+    writeWhole(path, "{\"b\":1}");
+    EXPECT_EQ(snapshot->bytes(), first);
+    const BoundedFile::Snapshot moved = std::move(*snapshot);
+    snapshot.reset();
     EXPECT_EQ(moved.bytes(), first);
 
-    EXPECT_EQ(BoundedFile::map(path, 9), std::nullopt);
-    EXPECT_EQ(BoundedFile::map(dir.filePath(QStringLiteral("missing")), 100), std::nullopt);
-    EXPECT_EQ(BoundedFile::map(dir.path(), 100), std::nullopt);
+    // Another program cuts the file short in place while its bytes are in use.
+    writeWhole(path, first);
+    const auto held = BoundedFile::readJsonObject(path, first.size());
+    ASSERT_TRUE(held);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+    EXPECT_EQ(held->bytes(), first);
+
+    writeWhole(path, first);
+    EXPECT_EQ(BoundedFile::readJsonObject(path, first.size() - 1), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(dir.filePath(QStringLiteral("missing")), 100), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(dir.path(), 100), std::nullopt);
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(BoundedFile::map(fifo, 100), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(fifo, 100), std::nullopt);
 
     writeWhole(path, QByteArray());
-    const auto empty = BoundedFile::map(path, 100);
+    const auto empty = BoundedFile::readJsonObject(path, 100);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->bytes().isEmpty());
+}
+
+namespace {
+
+// The largest resident size since the last reset, in bytes; resets it when
+// `reset`. None where the kernel does not tell.
+std::optional<qint64> peakResidentBytes(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return std::nullopt;
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(BoundedFile, WhatCannotBeAJsonObjectIsRefusedFromItsFirstBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cache.json"));
+    const qint64 limit = qint64(256) << 20;
+    // Just under the limit: all zeros on the disk, or nothing at all (sparse).
+    const qint64 size = limit - 4096;
+    {
+        QFile sparse(path);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(size));
+    }
+    const std::optional<qint64> before = peakResidentBytes(true);
+    EXPECT_EQ(BoundedFile::readJsonObject(path, limit), std::nullopt);
+    const std::optional<qint64> after = peakResidentBytes(false);
+    if (before && after) {
+        EXPECT_LT(*after - *before, qint64(16) << 20);   // not held whole, not even for a moment
+    }
+
+    // A header that looks right, then zeros: refused at the first zero block.
+    {
+        QFile headed(path);
+        ASSERT_TRUE(headed.open(QIODevice::ReadWrite));
+        headed.write(R"({"lyrics":{},"misses":{})");
+    }
+    peakResidentBytes(true);
+    EXPECT_EQ(BoundedFile::readJsonObject(path, limit), std::nullopt);
+    if (const std::optional<qint64> headedPeak = peakResidentBytes(false); before && headedPeak) {
+        EXPECT_LT(*headedPeak - *before, qint64(16) << 20);
+    }
+
+    for (const QByteArray& text : {QByteArray("[]"), QByteArray(" \n\tnull"), QByteArray("\xEF\xBB\xBF{}")}) {
+        writeFile(path, text);
+        EXPECT_EQ(BoundedFile::readJsonObject(path, limit), std::nullopt) << text.toStdString();
+    }
+    writeFile(path, " \r\n{}");
+    EXPECT_EQ(BoundedFile::readJsonObject(path, limit)->bytes(), QByteArray(" \r\n{}"));
 }

@@ -1,5 +1,7 @@
 #include "sources/local/local_audio_asset.h"
 
+#include "platform/native_path.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -285,7 +287,7 @@ Items collectItems(TagLib::File* file)
 LocalAudioAsset LocalAudioAsset::open(const QString& filePath)
 {
     LocalAudioAsset asset;
-    const QByteArray encodedPath = QFile::encodeName(filePath);
+    const QByteArray encodedPath = NativePath::encode(filePath);
     TagLib::FileRef ref(encodedPath.constData(), true, TagLib::AudioProperties::Average);
     if (ref.isNull())
         return asset;

@@ -5,9 +5,11 @@
 #include "sources/local/local_track_builder.h"
 #include "sources/local/natural_sort.h"
 #include "sources/local/unsupported_audio_extensions.h"
+#include "platform/native_path.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -50,6 +52,22 @@ QString extensionOf(const QString& fileName)
     return dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
 }
 
+FileIdentity identityOf(const struct stat& status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+struct IdentityHash {
+    size_t operator()(const FileIdentity& identity) const { return qHashMulti(0, identity.device, identity.inode); }
+};
+
+// The last component of a folder's native path with its final slash.
+QByteArray lastComponent(const QByteArray& folderWithSlash)
+{
+    const QByteArray folder = folderWithSlash.chopped(1);
+    return folder.mid(folder.lastIndexOf('/') + 1);
+}
+
 class Walk final {
 public:
     Walk(LocalFileDiscovery::Result& result, const std::atomic_bool& cancelled)
@@ -63,13 +81,17 @@ public:
         DIR* listing = ::opendir(nativePath.constData());
         if (!listing)
             return;
+        const int fd = ::dirfd(listing);
+        struct stat self {};
+        if (::fstat(fd, &self) == 0 && !m_walkedFolders.insert(identityOf(self)).second) {
+            ::closedir(listing);   // walked already, by a folder that holds it
+            return;
+        }
         if (!nativePath.endsWith('/'))
             nativePath.append('/');
         // A file's folder key is its path up to the last slash.
-        const QString prefix = QFile::decodeName(nativePath);
-        const QString key = prefix.size() > 1 ? prefix.chopped(1) : prefix;
-        const QString name = QFileInfo(key).fileName();
-        const int fd = ::dirfd(listing);
+        const QString key = NativePath::decode(nativePath.size() > 1 ? nativePath.chopped(1) : nativePath);
+        const QString name = NativePath::displayText(lastComponent(nativePath));
         FolderCoverFinder cover;
         bool holdsAudio = false;
         while (const dirent* entry = ::readdir(listing)) {
@@ -84,17 +106,17 @@ public:
             if (kind == EntryKind::folder)
                 folder(nativePath + entry->d_name);
             else if (kind == EntryKind::file)
-                holdsAudio |= file(fd, *entry, status, statted, {prefix, key, name}, cover);
+                holdsAudio |= file(fd, *entry, status, statted, {nativePath, key, name}, cover);
         }
         ::closedir(listing);
         const std::optional<QString> picture = cover.best();
         if (picture && holdsAudio)
-            m_result.covers.insert(key, prefix + *picture);
+            m_result.covers.insert(key, NativePath::decode(nativePath + picture->toUtf8()));
     }
 
 private:
     struct Place {
-        const QString& prefix;   // the folder's path with a final slash
+        const QByteArray& folder;   // the folder's native path with a final slash
         const QString& key;
         const QString& name;
     };
@@ -104,6 +126,8 @@ private:
     bool file(int folderFd, const dirent& entry, struct stat& status, bool statted, const Place& place,
               FolderCoverFinder& cover)
     {
+        // Decoded only for its extension and to be offered as a cover: both
+        // are plain ASCII, so bytes lost here never matter.
         const QString fileName = QFile::decodeName(entry.d_name);
         const QString extension = extensionOf(fileName);
         if (extension.isEmpty())
@@ -111,8 +135,9 @@ private:
         if (m_supported.contains(extension)) {
             if (!statted)
                 statted = ::fstatat(folderFd, entry.d_name, &status, 0) == 0;
-            m_result.files.append({place.prefix + fileName, place.key, place.name,
-                                   statted ? std::optional(LocalTrackBuilder::modificationTimeMs(status.st_mtim)) : std::nullopt});
+            m_result.files.append({NativePath::decode(place.folder + entry.d_name), place.key, place.name,
+                                   statted ? std::optional(LocalTrackBuilder::modificationTimeMs(status.st_mtim)) : std::nullopt,
+                                   statted ? std::optional(identityOf(status)) : std::nullopt});
             return true;
         }
         if (m_unsupported.contains(extension))
@@ -126,7 +151,18 @@ private:
     const std::atomic_bool& m_cancelled;
     const QSet<QString>& m_supported = LocalAudioExtensions::supported();
     const QSet<QString>& m_unsupported = UnsupportedAudioExtensions::all();
+    std::unordered_set<FileIdentity, IdentityHash> m_walkedFolders;
 };
+
+// Keeps the first path of each file reached by several.
+void dropRepeatedFiles(QList<DiscoveredAudioFile>& files)
+{
+    std::unordered_set<FileIdentity, IdentityHash> seen;
+    seen.reserve(size_t(files.size()));
+    files.removeIf([&seen](const DiscoveredAudioFile& file) {
+        return file.identity && !seen.insert(*file.identity).second;
+    });
+}
 
 } // namespace
 
@@ -139,11 +175,12 @@ LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folde
     for (const QString& folder : folders) {
         if (cancelled.load(std::memory_order_relaxed))
             return result;
-        walk.folder(QFile::encodeName(folder));
+        walk.folder(NativePath::encode(folder));
     }
     if (cancelled.load(std::memory_order_relaxed))
         return result;
-    naturalSort(result.files, [](const DiscoveredAudioFile& file) { return file.path; });
+    naturalSort(result.files, [](const DiscoveredAudioFile& file) { return NativePath::displayText(file.path); });
+    dropRepeatedFiles(result.files);
     return result;
 }
 

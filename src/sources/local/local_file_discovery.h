@@ -10,12 +10,22 @@
 
 namespace halvane {
 
-// One audio file found in a music folder.
+// Which file a path reaches: its device and inode.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// One audio file found in a music folder. Paths are path texts (see
+// NativePath): they keep every byte of the names.
 struct DiscoveredAudioFile {
     QString path;           // absolute path of the file
     QString folderKey;      // path of its parent folder
-    QString folderName;     // last path component of its parent folder
+    QString folderName;     // last path component of its parent folder, as shown
     std::optional<qint64> modifiedMs;   // modification time seen by the walk, if it could stat the file
+    std::optional<FileIdentity> identity;   // the file reached, if it could stat it
 
     bool operator==(const DiscoveredAudioFile&) const = default;
 };
@@ -36,15 +46,17 @@ public:
     };
 
     // Walks every folder deeply, skipping hidden entries and not following
-    // links to folders. Only regular files (or links to them) are taken; the
+    // links to folders; a folder reached twice (the chosen folders overlap)
+    // is walked once. Only regular files (or links to them) are taken; the
     // lower-cased extension decides: a supported one adds the file, an
     // unsupported one is counted, anything else is ignored. A folder that
     // cannot be read is passed over. Stops early once `cancelled` is set.
     // Each folder is listed once: the same listing finds the folder's cover
     // picture (see FolderCoverFinder), and each added file is stat'ed once,
     // relative to its open folder, for its modification time.
-    // `expectedFiles`, when known (say from the last scan), saves growing the
-    // file list.
+    // One file reached by several paths (a link beside it, say) is found once,
+    // by the path that sorts first. `expectedFiles`, when known (say from the
+    // last scan), saves growing the file list.
     static Result discover(const QStringList& folders, const std::atomic_bool& cancelled,
                            qsizetype expectedFiles = 0);
 };

@@ -3,6 +3,7 @@
 #include "sources/local/local_file_discovery.h"
 #include "sources/local/local_track_builder.h"
 #include "sources/local/natural_sort.h"
+#include "platform/native_path.h"
 
 #include <QThreadPool>
 
@@ -36,7 +37,8 @@ void report(const LocalScanProgressHandler& progress, const QString& phase, int 
 
 QString fileNameOf(const QString& path)
 {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    const QString shown = NativePath::displayText(path);
+    return shown.mid(shown.lastIndexOf(u'/') + 1);
 }
 
 // The earlier track of a file when the file has not changed since: its

@@ -7,7 +7,6 @@
 #include "sources/local/local_audio_asset.h"
 #include "sources/local/local_lyrics_text_decoder.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +42,8 @@ std::optional<QList<LyricLine>> nonEmpty(QList<LyricLine> lines)
 
 std::optional<QList<LyricLine>> readSidecar(const QString& filePath, double duration)
 {
+    // Only a regular file is read: a folder or a pipe is no lyrics file.
     const QString path = LocalLyricsReader::sidecarPath(filePath);
-    if (!QFileInfo(path).isFile())    // a folder or a pipe is no lyrics file
-        return std::nullopt;
     const std::optional<QByteArray> bytes = BoundedFile::read(path, LocalLyricsReader::kMaximumSidecarBytes);
     if (!bytes)
         return std::nullopt;
@@ -87,9 +85,11 @@ QList<LyricLine> LocalLyricsReader::lyricsFromEmbeddedText(const QString& text, 
 
 QString LocalLyricsReader::sidecarPath(const QString& filePath)
 {
-    const QFileInfo file(filePath);
-    const QString stem = file.suffix().isEmpty() ? file.filePath()
-                                                 : file.path() + u'/' + file.completeBaseName();
+    // Cut as text, so a path text of either form (see NativePath) keeps it:
+    // the extension is plain ASCII in both.
+    const qsizetype nameStart = filePath.lastIndexOf(u'/') + 1;
+    const qsizetype dot = filePath.lastIndexOf(u'.');
+    const QString stem = dot > nameStart ? filePath.left(dot) : filePath;
     return stem + u'.' + kSidecarExtension;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/app_paths.h"
 #include "platform/folder_bookmarks.h"
 #include "platform/installed.h"
+#include "platform/native_path.h"
 #include "platform/logging.h"
 #include "sources/local/folder_picker.h"
 #include "sources/local/local_audio_extensions.h"
@@ -18,6 +19,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+
+#include <sys/stat.h>
 
 namespace halvane {
 
@@ -261,18 +264,29 @@ void LocalMusicLibraryProvider::applyScanResult(const LocalScanResult& result)
         setLastError(kNothingFoundText);
 }
 
-std::optional<QUrl> LocalMusicLibraryProvider::fileURL(const QString& trackId)
+std::optional<QString> LocalMusicLibraryProvider::filePath(const QString& trackId)
 {
     const auto known = m_trackFilePaths.constFind(trackId);
     if (known != m_trackFilePaths.cend())
-        return QUrl::fromLocalFile(*known);
+        return *known;
     if (!trackId.startsWith(LocalTrackBuilder::kTrackIdPrefix))
         return std::nullopt;
     const QString path = trackId.mid(LocalTrackBuilder::kTrackIdPrefix.size());
-    if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
+    // Something there, though maybe no file it can play (that shows on playing).
+    const bool absolute = path.startsWith(u'/') || path.startsWith(NativePath::kAddressPrefix);
+    struct stat status {};
+    if (!absolute || ::stat(NativePath::encode(path).constData(), &status) != 0)
         return std::nullopt;
     m_trackFilePaths.insert(trackId, path);
-    return QUrl::fromLocalFile(path);
+    return path;
+}
+
+std::optional<QUrl> LocalMusicLibraryProvider::fileURL(const QString& trackId)
+{
+    const std::optional<QString> path = filePath(trackId);
+    if (!path)
+        return std::nullopt;
+    return NativePath::fileUrl(*path);
 }
 
 // MARK: - Published state

@@ -6,6 +6,7 @@
 #include "platform/media_player.h"
 #include "platform/scheduler.h"
 #include "sources/local/local_folder_scan.h"
+#include "sources/local/local_playback_file.h"
 #include "sources/local/local_music_source.h"
 
 #include <QHash>
@@ -112,15 +113,18 @@ public:
     // tracks of the previous scan stay.
     void cancelScan() override;
 
-    // Where the last scan (or a lookup) found a track's file.
+    // Where the last scan (or a lookup) found a track's file: its path text
+    // (see NativePath) and its address.
+    std::optional<QString> filePath(const QString& trackId);
     std::optional<QUrl> fileURL(const QString& trackId);
     // The tracks of the last scan's all-tracks list, by id.
     const QHash<QString, LibraryTrack>& trackCatalog() const { return m_trackCatalog; }
     // The track ids of every playlist of the last scan.
     const QHash<QString, QStringList>& playlistTrackIds() const { return m_playlistTrackIds; }
 
-    // Plays the track's file; a missing file sets `lastError` and leaves
-    // whatever plays alone.
+    // Plays the track's file. A file that is gone or cannot be opened, or
+    // that the player cannot play, stops what played before, shows the track
+    // as not playing, sets `lastError` and tells the user through the host.
     void play(const LibraryTrack& track) override;
     void pause() override;
     // With a player: pauses or resumes it. Without: plays the store's
@@ -150,6 +154,9 @@ private:
     void followProgress();
     void handleEndOfFile();
     void handlePlayerError(const QString& message);
+    // The track is current but does not play; `message` says why.
+    void failToPlay(const LibraryTrack& track, const QString& message);
+    void showCurrentTrack(const LibraryTrack& track);
     QCoro::Task<> attachLyrics(QString trackId, double duration);
     void setIsPlaying(bool playing);
     void setCurrentTime(double seconds);
@@ -180,6 +187,7 @@ private:
     std::optional<QString> m_currentArtworkURL;
     std::optional<QString> m_currentTrackId;
 
+    LocalPlaybackFile m_playingFile;               // outlives m_player, which reads it
     std::unique_ptr<MediaPlayer> m_player;
     TimerHandle m_progressTimer;                   // the 4 Hz position tick
 };

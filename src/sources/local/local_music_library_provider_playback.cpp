@@ -25,31 +25,29 @@ constexpr double kMinimumDuration = 1.0;   // seconds
 
 void LocalMusicLibraryProvider::play(const LibraryTrack& track)
 {
-    const std::optional<QUrl> file = fileURL(track.id);
-    if (!file) {
-        setLastError(kMissingFileText + track.title);
-        qCCritical(lcLocalMusic, "Local file missing for track %s", qUtf8Printable(track.title));
+    const std::optional<QString> path = filePath(track.id);
+    LocalPlaybackFile file = path ? LocalPlaybackFile(*path) : LocalPlaybackFile();
+    if (!file.isOpen()) {
+        const bool missing = !path || file.failure() == LocalPlaybackFile::Failure::missing;
+        qCWarning(lcLocalMusic, "Local file %s for track %s", missing ? "missing" : "unreadable",
+                  qUtf8Printable(track.title));
+        failToPlay(track, (missing ? kMissingFileText : kUnplayableFileText) + track.title);
         return;
     }
     if (!m_deps.makePlayer)
         return;
 
+    // The file before stops, and goes, before the next one starts.
     removePlayerObservers();
-    std::unique_ptr<MediaPlayer> previous = std::move(m_player);
-    if (previous)
-        previous->pause();
+    if (m_player)
+        m_player->pause();
+    m_player.reset();
+    m_playingFile = std::move(file);
     m_player = m_deps.makePlayer();
-    m_player->setSource(*file);
+    m_player->setSource(m_playingFile.playerUrl());
 
-    m_currentTrackId = track.id;
-    m_currentSongTitle = track.title;
-    m_currentArtistName = track.artist;
-    m_currentAlbumTitle = track.albumName;
-    m_currentArtworkURL = track.coverURL;
-    Q_EMIT nowPlayingChanged();
-    const double duration = std::max(kMinimumDuration, track.duration);
-    setCurrentDuration(duration);
-    setCurrentTime(0);
+    showCurrentTrack(track);
+    const double duration = m_currentDuration;
     setIsPlaying(true);
 
     followProgress();
@@ -67,6 +65,30 @@ void LocalMusicLibraryProvider::play(const LibraryTrack& track)
     m_player->play();
 
     attachLyrics(track.id, duration);
+}
+
+void LocalMusicLibraryProvider::showCurrentTrack(const LibraryTrack& track)
+{
+    m_currentTrackId = track.id;
+    m_currentSongTitle = track.title;
+    m_currentArtistName = track.artist;
+    m_currentAlbumTitle = track.albumName;
+    m_currentArtworkURL = track.coverURL;
+    Q_EMIT nowPlayingChanged();
+    setCurrentDuration(std::max(kMinimumDuration, track.duration));
+    setCurrentTime(0);
+}
+
+void LocalMusicLibraryProvider::failToPlay(const LibraryTrack& track, const QString& message)
+{
+    stopPlayback();
+    showCurrentTrack(track);
+    setLastError(message);
+    if (LocalPlaybackHost* host = m_deps.host; host && host->isLocalBackendActive()) {
+        host->setNowPlayingIsPlaying(false);
+        host->setNowPlayingPosition(0);
+        host->showMessage(message);
+    }
 }
 
 void LocalMusicLibraryProvider::followProgress()
@@ -111,14 +133,17 @@ void LocalMusicLibraryProvider::handlePlayerError(const QString& message)
 {
     // Reported by the player of the current file only: a replaced player's
     // signals were disconnected.
-    setLastError(kUnplayableFileText + m_currentSongTitle);
+    const QString text = kUnplayableFileText + m_currentSongTitle;
+    setLastError(text);
     qCWarning(lcLocalMusic, "A local file failed to play (%s)", qUtf8Printable(message));
     removePlayerObservers();
     if (m_player)
         m_player->pause();
     setIsPlaying(false);
-    if (m_deps.host && m_deps.host->isLocalBackendActive())
+    if (m_deps.host && m_deps.host->isLocalBackendActive()) {
         m_deps.host->setNowPlayingIsPlaying(false);
+        m_deps.host->showMessage(text);
+    }
 }
 
 void LocalMusicLibraryProvider::togglePlayPause()
@@ -179,6 +204,7 @@ void LocalMusicLibraryProvider::stopPlayback()
         m_player->pause();
         m_player.reset();
     }
+    m_playingFile = LocalPlaybackFile();
     setIsPlaying(false);
     setCurrentTime(0);
 }
@@ -192,10 +218,10 @@ void LocalMusicLibraryProvider::removePlayerObservers()
 
 QFuture<std::optional<QList<LyricLine>>> LocalMusicLibraryProvider::loadLyrics(const QString& trackId, double duration)
 {
-    const std::optional<QUrl> file = fileURL(trackId);
-    if (!file || !m_deps.readLyrics)
+    const std::optional<QString> path = filePath(trackId);
+    if (!path || !m_deps.readLyrics)
         return QtFuture::makeReadyFuture(std::optional<QList<LyricLine>>());
-    return QtConcurrent::run(m_deps.readLyrics, file->toLocalFile(), duration);
+    return QtConcurrent::run(m_deps.readLyrics, *path, duration);
 }
 
 QCoro::Task<> LocalMusicLibraryProvider::attachLyrics(QString trackId, double duration)

@@ -36,6 +36,8 @@ public:
     // Nothing while no controller exists.
     virtual std::optional<bool> nowPlayingIsPlaying() const = 0;
     virtual void setNowPlayingIsPlaying(bool playing) = 0;
+    // Tells the user something went wrong (a short message in the HUD).
+    virtual void showMessage(const QString& message) = 0;
 };
 
 } // namespace halvane

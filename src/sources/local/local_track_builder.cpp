@@ -4,10 +4,10 @@
 #include "sources/local/local_audio_extensions.h"
 #include "sources/local/local_cover_writer.h"
 #include "sources/local/local_file_name_parser.h"
+#include "platform/native_path.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -55,7 +55,7 @@ GenreShelf LocalTrackBuilder::genreShelfForTrack(const QString& genre, const QSt
 std::optional<qint64> LocalTrackBuilder::modificationTimeMs(const QString& filePath)
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
+    if (::stat(NativePath::encode(filePath).constData(), &status) != 0)
         return std::nullopt;
     return modificationTimeMs(status.st_mtim);
 }
@@ -67,6 +67,8 @@ qint64 LocalTrackBuilder::modificationTimeMs(const timespec& modified)
 
 QString LocalTrackBuilder::fileUrlText(const QString& path)
 {
+    if (path.startsWith(NativePath::kAddressPrefix))
+        return NativePath::fileUrl(path).toString(QUrl::FullyEncoded);
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
@@ -74,7 +76,8 @@ LibraryTrack LocalTrackBuilder::buildLocalTrack(LocalTagFields fields, const QSt
                                                 const std::optional<QString>& folderCoverPath,
                                                 const QString& coversDir)
 {
-    const QFileInfo file(filePath);
+    // The names as shown: a name that is not UTF-8 gives a readable title.
+    const QFileInfo file(NativePath::displayText(filePath));
     if (fields.title.isEmpty()) {
         const ParsedFileName parsed = LocalFileNameParser::parseFileName(file.completeBaseName());
         fields.title = parsed.title;

@@ -48,7 +48,8 @@ public:
     // The same from a modification time a stat already gave.
     static qint64 modificationTimeMs(const timespec& modified);
 
-    // The absolute, fully encoded file URL text of a local path.
+    // The absolute, fully encoded file URL text of a local path text (see
+    // NativePath).
     static QString fileUrlText(const QString& path);
 };
 

@@ -62,4 +62,9 @@ void StoreLocalPlaybackHost::setNowPlayingIsPlaying(bool playing)
     m_nowPlaying.setIsPlaying(playing);
 }
 
+void StoreLocalPlaybackHost::showMessage(const QString& message)
+{
+    m_nowPlaying.showHUD(message);
+}
+
 } // namespace halvane

@@ -30,6 +30,7 @@ public:
     void setNowPlayingLyrics(const QList<LyricLine>& lines) override;
     std::optional<bool> nowPlayingIsPlaying() const override;
     void setNowPlayingIsPlaying(bool playing) override;
+    void showMessage(const QString& message) override;
 
 private:
     RecordLibraryStore& m_store;

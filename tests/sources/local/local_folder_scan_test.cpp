@@ -132,6 +132,33 @@ TEST_F(LocalFolderScanTest, LinksToFilesCountAndLinksToFoldersAreNotEntered)
     EXPECT_EQ(playlists[0].coverURL, QUrl::fromLocalFile(album + QStringLiteral("/cover.jpg")).toString());
 }
 
+TEST_F(LocalFolderScanTest, OneTrackPerFileWhenFoldersOverlapOrLinksReachTheSameFile)
+{
+    touch(QStringLiteral("lib/top.mp3"));
+    const QString inner = touch(QStringLiteral("lib/names/inner.mp3"));
+    touch(QStringLiteral("lib/names/other.mp3"));
+    // A link beside the file it reaches, and one from another folder.
+    ASSERT_TRUE(QFile::link(inner, musicDir(QStringLiteral("lib/names")) + QStringLiteral("/zz link.mp3")));
+    ASSERT_TRUE(QFile::link(inner, musicDir(QStringLiteral("lib")) + QStringLiteral("/a link.mp3")));
+    auto provider = makeProvider();
+    // The inner folder chosen first as well as after its outer one.
+    for (const QStringList& chosen : {QStringList{musicDir(QStringLiteral("lib")), musicDir(QStringLiteral("lib/names"))},
+                                      QStringList{musicDir(QStringLiteral("lib/names")), musicDir(QStringLiteral("lib"))}}) {
+        provider->resetLibrary();
+        addFolders(*provider, chosen);
+        const auto [playlists, tracks] = scan(*provider);
+        // The file that two links reach is listed once, by the path that sorts first.
+        EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"a link", "other", "top"}))
+            << chosen.join(u',').toStdString();
+        qsizetype inFolders = 0;
+        for (const NetEasePlaylistSummary& playlist : playlists) {
+            if (playlist.id != test::kAllLocalTracks)
+                inFolders += tracks.value(playlist.id).size();
+        }
+        EXPECT_EQ(inFolders, 3);
+    }
+}
+
 // Of cover names equal in lower case, the one that sorts first
 // case-sensitively wins; a better-ranked name wins over both. A folder's cover
 // is its playlist's cover.

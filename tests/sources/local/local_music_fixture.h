@@ -118,6 +118,7 @@ public:
         controllerPlaying = playing;
         ++controllerPlayingWrites;
     }
+    void showMessage(const QString& message) override { messages.append(message); }
 
     bool localActive = true;
     std::optional<QString> playingId;
@@ -132,6 +133,7 @@ public:
     int controllerPlayingWrites = 0;
     QList<double> positions;
     std::optional<QList<LyricLine>> lyrics;
+    QStringList messages;
 };
 
 // A temporary home with a music area and a provider on its preferences.

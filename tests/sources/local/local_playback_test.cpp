@@ -3,9 +3,11 @@
 
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <limits>
 
 using namespace halvane;
@@ -42,27 +44,56 @@ protected:
 
 } // namespace
 
-TEST_F(LocalPlaybackTest, AMissingFileIsReportedAndWhatPlaysGoesOn)
+TEST_F(LocalPlaybackTest, AFileGoneOrUnreadableStopsWhatPlayedAndIsShownNotPlaying)
 {
     const QString song = touch(QStringLiteral("A/song.mp3"));
-    provider->play(trackFor(song));
-    FakeMediaPlayer* playing = players.last();
-    ASSERT_TRUE(playing);
+    // A folder, or a pipe, where the file was: it cannot be played.
+    const QString folder = musicDir(QStringLiteral("A/folder.mp3"));
+    const QString pipe = home.path() + QStringLiteral("/Music/A/pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case {
+        QString path;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {home.path() + QStringLiteral("/Music/A/gone.mp3"), QStringLiteral("消失的歌"),
+         QStringLiteral("找不到本地音频文件：消失的歌")},
+        {folder, QStringLiteral("文件夹"), QStringLiteral("无法播放本地音频文件：文件夹")},
+        {pipe, QStringLiteral("管道"), QStringLiteral("无法播放本地音频文件：管道")},
+    };
+    for (const Case& c : cases) {
+        host.messages.clear();
+        provider->play(trackFor(song));
+        host.controllerPlaying = true;
+        QPointer<FakeMediaPlayer> playing = players.last();
+        ASSERT_TRUE(playing);
 
-    LibraryTrack gone = trackFor(home.path() + QStringLiteral("/Music/A/gone.mp3"));
-    gone.title = QStringLiteral("消失的歌");
-    provider->play(gone);
-    EXPECT_EQ(provider->lastError(), QStringLiteral("找不到本地音频文件：消失的歌"));
-    EXPECT_EQ(players.made.size(), 1);
-    EXPECT_EQ(playing->state(), MediaPlayer::State::playing);
-    EXPECT_EQ(provider->currentTrackId(), LocalTrackBuilder::trackId(song));
+        LibraryTrack next = trackFor(c.path);
+        next.title = c.title;
+        provider->play(next);
+        EXPECT_EQ(provider->lastError(), c.message);
+        EXPECT_EQ(host.messages, QStringList{c.message});
+        // What played before stops; the track stepped to is shown, not playing.
+        EXPECT_TRUE(!playing || playing->state() != MediaPlayer::State::playing) << c.title.toStdString();
+        EXPECT_FALSE(players.last());
+        EXPECT_FALSE(provider->isPlaying());
+        EXPECT_FALSE(host.controllerPlaying);
+        EXPECT_EQ(provider->currentTrackId(), next.id);
+        EXPECT_EQ(provider->currentSongTitle(), c.title);
+        EXPECT_EQ(provider->currentTime(), 0);
+        tick(4);
+        EXPECT_FALSE(provider->isPlaying());
+    }
 
     // Ids that are not local files, or relative paths, never reach a player.
+    const qsizetype made = players.made.size();
     for (const QString& id : {QStringLiteral("12345"), QStringLiteral("local-file://Music/A/song.mp3")}) {
         LibraryTrack other = trackFor(song);
         other.id = id;
         provider->play(other);
-        EXPECT_EQ(players.made.size(), 1) << id.toStdString();
+        EXPECT_EQ(players.made.size(), made) << id.toStdString();
+        EXPECT_FALSE(provider->isPlaying());
     }
 }
 
@@ -227,6 +258,7 @@ TEST_F(LocalPlaybackTest, AFileThatFailsToPlayIsReported)
     players.last()->fail(QStringLiteral("Could not open file"));
     QCoreApplication::processEvents();
     EXPECT_EQ(provider->lastError(), QStringLiteral("无法播放本地音频文件：broken"));
+    EXPECT_EQ(host.messages, QStringList{QStringLiteral("无法播放本地音频文件：broken")});
     EXPECT_FALSE(provider->isPlaying());
     EXPECT_FALSE(host.controllerPlaying);
     tick(4);   // the tick is stopped: nothing claims it plays again
