@@ -10,10 +10,15 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace halvane {
 
@@ -26,6 +31,9 @@ constexpr double kRowPadY = 6;
 constexpr double kRowSpacing = 8;
 constexpr double kMarkWidth = 14;
 constexpr double kAddFolderPadX = 10;
+constexpr double kNoticePadY = 2;
+// The lists' width inside the popover's padding.
+constexpr double kTextWidth = SourcePopover::kWidth - 2 * SourcePopover::kPadding;
 
 QFont sectionFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 11); }
 QFont optionFont(bool selected)
@@ -34,13 +42,15 @@ QFont optionFont(bool selected)
 }
 QFont actionFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 12.5); }
 QFont addFolderFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 12); }
+QFont noticeFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 11); }
 
 } // namespace
 
 // A painted column of section titles, dividers and rows.
 class SourcePopover::RowList final : public QWidget {
 public:
-    enum class Kind { title, divider, option, action, addFolder };
+    enum class Kind { title, divider, option, action, addFolder, notice };
+    static constexpr int kKindCount = int(Kind::notice) + 1;
     struct Item {
         Kind kind = Kind::option;
         Row row;
@@ -56,41 +66,39 @@ public:
     {
         m_items = std::move(items);
         m_hovered = -1;
-        setFixedHeight(int(std::ceil(totalHeight())));
+        layoutItems();
+        setFixedHeight(int(std::ceil(m_tops.back())));
         updateGeometry();
         update();
     }
 
     QRectF itemRect(int index) const
     {
-        double y = 0;
-        for (int i = 0; i < m_items.size(); ++i) {
-            y += m_items[i].gapBefore;
-            const double h = itemHeight(m_items[i].kind);
-            if (i == index)
-                return QRectF(0, y, width(), h);
-            y += h;
-        }
-        return {};
+        if (index < 0 || index >= m_items.size())
+            return {};
+        const double top = m_tops[size_t(index)] + m_items[index].gapBefore;
+        return QRectF(0, top, width(), m_tops[size_t(index) + 1] - top);
     }
 
     int itemAt(QPointF point) const
     {
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (isRow(m_items[i].kind) && itemRect(i).contains(point))
-                return i;
-        }
-        return -1;
+        const int index = lastStartingAtOrAbove(point.y());
+        if (index < 0 || !isRow(m_items[index].kind) || !itemRect(index).contains(point))
+            return -1;
+        return index;
     }
-
     const QList<Item>& items() const { return m_items; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        // Only the items the exposed band shows: a list of thousands of
+        // playlists costs a frame what its visible rows cost.
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < m_items.size(); ++i)
+        const QRect exposed = event->rect();
+        const int last = lastStartingAtOrAbove(exposed.bottom() + 1.0);
+        for (int i = qMax(0, lastStartingAtOrAbove(exposed.top())); i <= last; ++i)
             paintItem(painter, m_items[i], itemRect(i), i == m_hovered);
     }
     void mouseMoveEvent(QMouseEvent* event) override { setHovered(itemAt(event->position())); }
@@ -121,14 +129,40 @@ private:
             return QFontMetricsF(actionFont()).height() + 2 * kRowPadY;
         case Kind::addFolder:
             return QFontMetricsF(addFolderFont()).height() + 2 * kRowPadY;
+        case Kind::notice:
+            return 0;   // follows its text (noticeHeight)
         }
         return 0;
     }
 
-    double totalHeight() const
+    static double noticeHeight(const QString& text)
     {
-        const QRectF last = itemRect(int(m_items.size()) - 1);
-        return last.isNull() ? 0 : last.bottom();
+        const QRectF bounds = QFontMetricsF(noticeFont()).boundingRect(QRectF(0, 0, kTextWidth, 1e6),
+                                                                      Qt::TextWordWrap, text);
+        return std::ceil(bounds.height()) + 2 * kNoticePadY;
+    }
+
+    // Item i spans [m_tops[i] + its gap, m_tops[i + 1]); laid out once per
+    // change of the items, with one font measurement per kind.
+    void layoutItems()
+    {
+        double heights[kKindCount];
+        for (int kind = 0; kind < kKindCount; ++kind)
+            heights[kind] = itemHeight(Kind(kind));
+        m_tops.assign(1, 0);
+        m_tops.reserve(size_t(m_items.size()) + 1);
+        for (const Item& item : std::as_const(m_items)) {
+            const double height = item.kind == Kind::notice ? noticeHeight(item.row.title) : heights[int(item.kind)];
+            m_tops.push_back(m_tops.back() + item.gapBefore + height);
+        }
+    }
+
+    // The last item whose span (its gap included) starts at or above `y`;
+    // -1 above the first.
+    int lastStartingAtOrAbove(double y) const
+    {
+        const auto after = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+        return int(after - m_tops.begin()) - 1;
     }
 
     void setHovered(int index)
@@ -167,6 +201,12 @@ private:
             drawElidedText(painter, content.adjusted(14 + 6, 0, 0, 0), item.row.title, Qt::ElideRight);
             return;
         }
+        case Kind::notice:
+            painter.setFont(noticeFont());
+            painter.setPen(ShopPalette::hex("#B45309"));
+            painter.drawText(rect.adjusted(0, kNoticePadY, 0, -kNoticePadY), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                             item.row.title);
+            return;
         }
     }
 
@@ -197,6 +237,7 @@ private:
 
     SourcePopover& m_owner;
     QList<Item> m_items;
+    std::vector<double> m_tops{0};
     int m_hovered = -1;
     int m_pressed = -1;
 };
@@ -263,11 +304,16 @@ void SourcePopover::rebuild()
     m_playlistScroll->setVisible(!playlists.isEmpty());
 
     QList<RowList::Item> lower;
+    if (!m_model.playlistNotice.isEmpty()) {
+        Row notice;
+        notice.title = m_model.playlistNotice;
+        lower.append({Kind::notice, notice, 0});
+    }
     if (m_model.showsAddFolder) {
         Row add;
         add.action = SourcePopoverModel::Action::addFolder;
         add.title = SourcePopoverModel::kAddFolderTitle;
-        lower.append({Kind::addFolder, add, 0});
+        lower.append({Kind::addFolder, add, lower.isEmpty() ? 0.0 : 4.0});
     }
     lower.append({Kind::divider, {}, lower.isEmpty() ? 0.0 : double(kSpacing)});
     for (int i = 0; i < m_model.footer.size(); ++i)
