@@ -346,7 +346,11 @@ std::optional<Row> SourcePopover::rowAt(QPoint point) const
         if (!list->isVisibleTo(this) && list != m_playlists)
             continue;
         const QPoint local = list->mapFrom(this, point);
-        if (!list->rect().contains(local) || (list == m_playlists && !m_playlistScroll->isVisibleTo(this)))
+        if (!list->rect().contains(local))
+            continue;
+        // The playlists show only through their scroll area.
+        if (list == m_playlists
+            && (!m_playlistScroll->isVisibleTo(this) || !m_playlistScroll->geometry().contains(point)))
             continue;
         const int index = list->itemAt(local);
         if (index >= 0)
