@@ -10,6 +10,7 @@
 #include "onboarding/status_pages.h"
 #include "ui_kit/text_helpers.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -149,13 +150,17 @@ void EmptyStageView::showFailure(const QString& text)
             return;
         m_failure = OnboardingStyle::wrappedLabel({}, uiFont(12.5, QFont::Medium), OnboardingStyle::color("#E11D48"));
         m_failure->setAlignment(Qt::AlignCenter);
-        m_failure->setContentsMargins(14, 8, 14, 8);
-        m_failure->setMaximumWidth(kFailureMaxWidth);
-        m_failure->setAutoFillBackground(false);
-        m_failure->setStyleSheet(QStringLiteral("QLabel { background: #FFF1F2; border-radius: 8px; }"));
+        m_failure->setStyleSheet(QStringLiteral(
+            "QLabel { background: #FFF1F2; border-radius: 8px; margin-top: %1px; padding: %2px %3px; }")
+                                     .arg(kFailureTopMargin)
+                                     .arg(kFailurePadY)
+                                     .arg(kFailurePadX));
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_failure, 0, Qt::AlignHCenter);
     }
     m_failure->setText(text);
+    // One line where it fits, wrapped within the widest line otherwise.
+    const int textWidth = QFontMetrics(m_failure->font()).horizontalAdvance(text) + 2 * kFailurePadX + 2;
+    m_failure->setFixedWidth(qMin(textWidth, kFailureMaxWidth));
     m_failure->setVisible(!text.isEmpty());
 }
 

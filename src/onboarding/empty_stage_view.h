@@ -38,6 +38,9 @@ public:
     static constexpr double kStepAnimationSeconds = 0.28;
     static constexpr int kFailureMaxWidth = 560;
     static constexpr int kFailureSpacing = 10;
+    static constexpr int kFailureTopMargin = 14;
+    static constexpr int kFailurePadX = 14;
+    static constexpr int kFailurePadY = 8;
 
     EmptyStageView(OnboardingHost& host, const QImage& appIcon, const QUrl& privacySettingsUrl,
                    QWidget* parent = nullptr);

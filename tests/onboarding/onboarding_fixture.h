@@ -87,6 +87,7 @@ public:
     void set(bool syncing, int tracks, const QString& progress = {})
     {
         m_syncing = syncing;
+        m_failed = m_failed && !syncing;   // a sync that starts clears the last failure
         m_tracks = tracks;
         m_progress = progress;
         Q_EMIT changed();

@@ -71,6 +71,8 @@ TEST_F(SourcePopoverPlaylistsTest, PlaylistsPastTheCapAreNoticedUnderTheList)
     EXPECT_LE(notice.bottom(), refresh.top());
     EXPECT_GE(notice.height(), QFontMetrics(content.font()).height() / 2);
     EXPECT_FALSE(content.rowAt(notice.center()).has_value());   // a notice, not a row
+    if (const QString folder = qEnvironmentVariable("HALVANE_SHOP_SHOTS"); !folder.isEmpty())
+        content.grab().save(folder + QStringLiteral("/source_popover_playlists_left_out.png"));
 
     // The whole list is there: its last row answers a click where it is drawn.
     auto* scroll = content.findChild<QScrollArea*>();
