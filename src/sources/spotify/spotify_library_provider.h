@@ -200,6 +200,9 @@ private:
     // playback
     void startStateTimer();
     void startAppFallback(const QString& trackId);
+    // A play started nowhere: not playing, and lastError and the shop's
+    // status say why.
+    void reportPlayFailure(const std::optional<HttpResponse>& response);
     // What the user reads when a play started nowhere (`response`: the Web
     // API's answer, none without a token).
     QString playFailureText(const std::optional<HttpResponse>& response) const;

@@ -49,13 +49,18 @@ QCoro::Task<bool> SpotifyLibraryProvider::playTrack(QString trackId)
         startAppFallback(trackId);
         co_return true;
     }
+    reportPlayFailure(response);
+    co_return false;
+}
+
+void SpotifyLibraryProvider::reportPlayFailure(const std::optional<HttpResponse>& response)
+{
     // Nothing took the play: the state says so and the user is told why.
     setIsPlaying(false);
     const QString failure = playFailureText(response);
     setLastError(failure);
     if (m_services.host)
         m_services.host->showFailure(failure);
-    co_return false;
 }
 
 QString SpotifyLibraryProvider::playFailureText(const std::optional<HttpResponse>& response) const
@@ -99,8 +104,14 @@ QCoro::Task<> SpotifyLibraryProvider::togglePlayPause()
     const std::optional<HttpResponse> response = co_await callApi(verb, url, none);
     if (!self)
         co_return;
-    const bool sent = response && response->ok();
-    if (!sent && m_services.host)
+    if (response && response->ok())
+        co_return;
+    // Without a script runner the Spotify app cannot take a play either.
+    if (!wasPlaying && !m_services.scripts.canRun()) {
+        reportPlayFailure(response);
+        co_return;
+    }
+    if (m_services.host)
         m_services.host->sendSpotifyCommand(command);
 }
 

@@ -51,6 +51,8 @@ public:
     // Spotify app. False when nothing could start it: `isPlaying` is then
     // false and `lastError` says why.
     virtual QCoro::Task<bool> playTrack(QString trackId) = 0;
+    // Pauses or resumes at once; a resume that nothing could take ends not
+    // playing, with `lastError` saying why.
     virtual QCoro::Task<> togglePlayPause() = 0;
     virtual void seek(double seconds) = 0;
 

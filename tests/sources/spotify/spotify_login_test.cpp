@@ -242,6 +242,19 @@ TEST_F(SpotifyLoginTest, FailuresBeforeAndAfterTheCallbackLeaveAClearMessage)
     EXPECT_FALSE(spotify.isConnected());
 }
 
+TEST_F(SpotifyLoginTest, ACodeExchangeGivingATokenThatCouldNotGoIntoAHeaderFailsTheLogin)
+{
+    server.on(kTokenPath, FakeResponse::json(json({{"access_token", "at\r\nX-Smuggled: 1"}, {"refresh_token", "rt"}})));
+    server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"u1"})"));
+    const QString state = startLogin();
+    callback(QStringLiteral("code=c&state=") + state);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !provider->isAuthorizing(); }, 5000));
+    EXPECT_FALSE(provider->isConnected());
+    EXPECT_EQ(provider->lastError(), QStringLiteral("获取 Spotify Token 失败：返回的令牌无效"));   // the secret not shown
+    EXPECT_TRUE(secrets.secrets.isEmpty());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/me")).isEmpty());
+}
+
 TEST_F(SpotifyLoginTest, APortInUseEndsTheLoginButStillOpensThePage)
 {
     QTcpServer occupant;

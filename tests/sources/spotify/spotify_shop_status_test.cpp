@@ -102,6 +102,16 @@ TEST_F(SpotifyShopStatusTest, APlayWithNoActiveDeviceSaysSoAndNothingClaimsToPla
     EXPECT_TRUE(nowPlaying.hudMessages.isEmpty());
 }
 
+TEST_F(SpotifyShopStatusTest, AResumeWithNoActiveDeviceEndsNotPlaying)
+{
+    scripts.setCanRun(false);
+    server.on(QStringLiteral("/v1/me/player/play"), FakeResponse::json({}, 404));
+    finish(provider->togglePlayPause());
+    EXPECT_FALSE(provider->isPlaying());
+    EXPECT_EQ(store->syncProgressText(), SpotifyLibraryProvider::kNoActiveDevice);
+    EXPECT_TRUE(store->syncFailed());
+}
+
 TEST_F(SpotifyShopStatusTest, AFailureOfSpotifyStaysOutOfAnotherSourcesStatus)
 {
     scripts.setCanRun(false);
