@@ -112,13 +112,13 @@ void SpotifyCallbackListener::accept()
     }
 }
 
-void SpotifyCallbackListener::acceptFailed()
+void SpotifyCallbackListener::acceptFailed(QAbstractSocket::SocketError error)
 {
     // Out of file descriptors: each waiting connection holds one. The oldest
     // gives its descriptor to the next in line at once, so a stream of idle
     // connections cannot keep the browser's callback waiting in the queue
     // while the descriptors stay taken.
-    if (m_server->isListening() && !m_accepted && dropOldest()) {
+    if (error == QAbstractSocket::SocketResourceError && m_server->isListening() && !m_accepted && dropOldest()) {
         m_server->resumeAccepting();
         return;
     }

@@ -6,11 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 
 #include <optional>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace halvane {
 
@@ -69,7 +69,7 @@ private:
     };
 
     void accept();
-    void acceptFailed();
+    void acceptFailed(QAbstractSocket::SocketError error);
     void keepDescriptorFree();
     void retryAccepting();
     // Drops the connection accepted first; false when none waits.
