@@ -154,7 +154,8 @@ struct SilentSpotify final : SpotifySource {
     {
         co_return {};
     }
-    QCoro::Task<> playTrack(QString) override { co_return; }
+    QCoro::Task<bool> playTrack(QString) override { co_return true; }
+    bool playlistsLeftOut() const override { return false; }
     QCoro::Task<> togglePlayPause() override { co_return; }
     void seek(double) override {}
     void disconnect() override {}

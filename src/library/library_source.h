@@ -52,6 +52,9 @@ public:
     // (the store's cloud retry); empty where the source has no such look.
     virtual QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists();
     virtual QCoro::Task<QList<LibraryTrack>> fetchTracks(QString playlistId);
+    // What the user should know about the listed playlists (some were left
+    // out); none for most sources.
+    virtual std::optional<QString> playlistNotice() const { return std::nullopt; }
 
     // --- shelf playback
     // True when playing a track must first launch the source's application

@@ -158,6 +158,11 @@ public:
     int syncTotalCount() const { return m_syncTotalCount; }
     QString syncCurrentItemName() const { return m_syncCurrentItemName; }
     std::optional<QDateTime> lastSyncedAt() const { return m_lastSyncedAt; }
+    // A failure of the active source outside a sync that the user must act
+    // on (an expired login, a play that started nowhere): `text` stays in
+    // the status as a failed sync's does, until the next sync or source
+    // change. Dropped while a sync runs: the sync reports for itself.
+    void showSourceFailure(const QString& text);
 
     // --- the playing position on the shelf (views write it directly)
     std::optional<QString> playingTrackId() const { return m_playingTrackId; }

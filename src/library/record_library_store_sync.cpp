@@ -152,6 +152,14 @@ void RecordLibraryStore::failSync(const SyncTicket& ticket, const QString& text)
     finishSync(ticket);
 }
 
+void RecordLibraryStore::showSourceFailure(const QString& text)
+{
+    if (m_isSyncing)
+        return;
+    setSyncProgressText(text);
+    setSyncFailed(true);
+}
+
 void RecordLibraryStore::abandonRunningSync()
 {
     if (!m_isSyncing)

@@ -4,10 +4,14 @@
 #include "onboarding/apple_music_guide_view.h"
 #include "onboarding/onboarding_host.h"
 #include "onboarding/onboarding_library.h"
+#include "onboarding/onboarding_style.h"
 #include "onboarding/platform_chooser_view.h"
 #include "onboarding/preview_mode_view.h"
 #include "onboarding/status_pages.h"
+#include "ui_kit/text_helpers.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -23,6 +27,7 @@ EmptyStageView::EmptyStageView(OnboardingHost& host, const QImage& appIcon, cons
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kFailureSpacing);
     m_pages = new QWidget(this);
     layout->addWidget(m_pages);
     m_stack = new QStackedLayout(m_pages);
@@ -117,6 +122,10 @@ void EmptyStageView::refresh()
         m_syncing->setText(library.syncProgressText());
     if (m_preview)
         m_preview->refresh();
+    // (The Apple Music guide shows the sync's text itself.)
+    const bool failed = isOnboardingPage(page) && page != EmptyStagePage::appleMusicGuide && library.syncFailed()
+                        && !library.syncProgressText().isEmpty();
+    showFailure(failed ? library.syncProgressText() : QString());
     const EmptyStagePage old = m_page;
     m_page = page;
     QWidget* from = pageWidget(old);
@@ -132,6 +141,27 @@ void EmptyStageView::refresh()
         slide(from, to, page != EmptyStagePage::preview);
     else
         m_stack->setCurrentWidget(to);
+}
+
+void EmptyStageView::showFailure(const QString& text)
+{
+    if (!m_failure) {
+        if (text.isEmpty())
+            return;
+        m_failure = OnboardingStyle::wrappedLabel({}, uiFont(12.5, QFont::Medium), OnboardingStyle::color("#E11D48"));
+        m_failure->setAlignment(Qt::AlignCenter);
+        m_failure->setStyleSheet(QStringLiteral(
+            "QLabel { background: #FFF1F2; border-radius: 8px; margin-top: %1px; padding: %2px %3px; }")
+                                     .arg(kFailureTopMargin)
+                                     .arg(kFailurePadY)
+                                     .arg(kFailurePadX));
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_failure, 0, Qt::AlignHCenter);
+    }
+    m_failure->setText(text);
+    // One line where it fits, wrapped within the widest line otherwise.
+    const int textWidth = QFontMetrics(m_failure->font()).horizontalAdvance(text) + 2 * kFailurePadX + 2;
+    m_failure->setFixedWidth(qMin(textWidth, kFailureMaxWidth));
+    m_failure->setVisible(!text.isEmpty());
 }
 
 void EmptyStageView::slide(QWidget* from, QWidget* to, bool forward)

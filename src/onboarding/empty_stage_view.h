@@ -7,7 +7,9 @@
 #include <QUrl>
 #include <QWidget>
 
+class QLabel;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace halvane {
 
@@ -26,11 +28,19 @@ struct OnboardingHost;
 // its owner calls refresh(). Moving between the onboarding steps slides
 // the pages (forward: the old page leaves to the left). Each page is built
 // the first time it is chosen or asked for: a shop with records never
-// builds the onboarding.
+// builds the onboarding. While the onboarding shows after a failed sync (an
+// expired login, a refused listing), the failure's text shows above it:
+// with no records the shop's status bar is hidden, so this is where the
+// user reads it.
 class EmptyStageView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kStepAnimationSeconds = 0.28;
+    static constexpr int kFailureMaxWidth = 560;
+    static constexpr int kFailureSpacing = 10;
+    static constexpr int kFailureTopMargin = 14;
+    static constexpr int kFailurePadX = 14;
+    static constexpr int kFailurePadY = 8;
 
     EmptyStageView(OnboardingHost& host, const QImage& appIcon, const QUrl& privacySettingsUrl,
                    QWidget* parent = nullptr);
@@ -45,6 +55,8 @@ public:
     AppleMusicGuideView* appleMusicGuide();
     PlatformChooserView* platformChooser();
     bool isTransitionRunning() const { return m_transition.isRunning(); }
+    // The failure line above the onboarding; null until first shown.
+    QLabel* failureLine() const { return m_failure; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,12 +67,14 @@ private:
     // Puts a page built on demand into the stack and returns it.
     template <typename Page>
     Page* added(Page* page);
+    void showFailure(const QString& text);
 
     OnboardingHost& m_host;
     QImage m_appIcon;
     QUrl m_privacySettingsUrl;
     EmptyStagePage m_page = EmptyStagePage::preview;
     QWidget* m_pages = nullptr;
+    QLabel* m_failure = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loading = nullptr;
     SyncingPage* m_syncing = nullptr;

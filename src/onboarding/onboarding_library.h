@@ -25,6 +25,9 @@ public:
     virtual bool isSyncing() const = 0;
     // The sync's current step or its closing message (stays after the sync).
     virtual QString syncProgressText() const = 0;
+    // The last sync failed, or the source failed since in a way the user
+    // must act on: `syncProgressText` says why.
+    virtual bool syncFailed() const = 0;
     virtual int trackCount() const = 0;
     // How many syncs have started so far (a sync that started and already
     // ended counts too).

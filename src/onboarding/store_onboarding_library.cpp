@@ -10,7 +10,8 @@ StoreOnboardingLibrary::StoreOnboardingLibrary(RecordLibraryStore& store, QObjec
 {
     for (const auto signal : {&RecordLibraryStore::backendChanged, &RecordLibraryStore::isLoadingChanged,
                               &RecordLibraryStore::isSyncingChanged,
-                              &RecordLibraryStore::syncProgressTextChanged, &RecordLibraryStore::tracksChanged}) {
+                              &RecordLibraryStore::syncProgressTextChanged, &RecordLibraryStore::syncFailedChanged,
+                              &RecordLibraryStore::tracksChanged}) {
         connect(&store, signal, this, &OnboardingLibrary::changed);
     }
     connect(&store, &RecordLibraryStore::isSyncingChanged, this, [this] {
@@ -23,6 +24,7 @@ LibraryBackend StoreOnboardingLibrary::backend() const { return m_store.backend(
 bool StoreOnboardingLibrary::isLoading() const { return m_store.isLoading(); }
 bool StoreOnboardingLibrary::isSyncing() const { return m_store.isSyncing(); }
 QString StoreOnboardingLibrary::syncProgressText() const { return m_store.syncProgressText(); }
+bool StoreOnboardingLibrary::syncFailed() const { return m_store.syncFailed(); }
 int StoreOnboardingLibrary::trackCount() const { return int(m_store.tracks().size()); }
 void StoreOnboardingLibrary::switchBackend(LibraryBackend backend) { m_store.switchBackend(backend); }
 

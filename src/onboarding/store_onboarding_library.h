@@ -16,6 +16,7 @@ public:
     bool isLoading() const override;
     bool isSyncing() const override;
     QString syncProgressText() const override;
+    bool syncFailed() const override;
     int trackCount() const override;
     quint64 syncsStarted() const override { return m_syncsStarted; }
     void switchBackend(LibraryBackend backend) override;

@@ -10,10 +10,15 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace halvane {
 
@@ -26,6 +31,9 @@ constexpr double kRowPadY = 6;
 constexpr double kRowSpacing = 8;
 constexpr double kMarkWidth = 14;
 constexpr double kAddFolderPadX = 10;
+constexpr double kNoticePadY = 2;
+// The lists' width inside the popover's padding.
+constexpr double kTextWidth = SourcePopover::kWidth - 2 * SourcePopover::kPadding;
 
 QFont sectionFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 11); }
 QFont optionFont(bool selected)
@@ -34,17 +42,17 @@ QFont optionFont(bool selected)
 }
 QFont actionFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 12.5); }
 QFont addFolderFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 12); }
-QFont noteFont() { return namedFont(QStringLiteral("STHeitiSC-Medium"), 11.5); }
-// A note's text wraps within the popover's content width.
-constexpr double kNoteWidth = SourcePopover::kWidth - 2 * SourcePopover::kPadding - 2 * kRowPadX;
-const int kNoteFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+QFont noticeFont() { return namedFont(QStringLiteral("STHeitiSC-Light"), 11); }
 
 } // namespace
 
 // A painted column of section titles, dividers and rows.
 class SourcePopover::RowList final : public QWidget {
 public:
-    enum class Kind { title, divider, option, action, addFolder, note };
+    // A notice and a denial are wrapped texts: the source's word on its list,
+    // and why a source just chosen could not be used.
+    enum class Kind { title, divider, option, action, addFolder, notice, denial };
+    static constexpr int kKindCount = int(Kind::denial) + 1;
     struct Item {
         Kind kind = Kind::option;
         Row row;
@@ -60,41 +68,39 @@ public:
     {
         m_items = std::move(items);
         m_hovered = -1;
-        setFixedHeight(int(std::ceil(totalHeight())));
+        layoutItems();
+        setFixedHeight(int(std::ceil(m_tops.back())));
         updateGeometry();
         update();
     }
 
     QRectF itemRect(int index) const
     {
-        double y = 0;
-        for (int i = 0; i < m_items.size(); ++i) {
-            y += m_items[i].gapBefore;
-            const double h = itemHeight(m_items[i]);
-            if (i == index)
-                return QRectF(0, y, width(), h);
-            y += h;
-        }
-        return {};
+        if (index < 0 || index >= m_items.size())
+            return {};
+        const double top = m_tops[size_t(index)] + m_items[index].gapBefore;
+        return QRectF(0, top, width(), m_tops[size_t(index) + 1] - top);
     }
 
     int itemAt(QPointF point) const
     {
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (isRow(m_items[i].kind) && itemRect(i).contains(point))
-                return i;
-        }
-        return -1;
+        const int index = lastStartingAtOrAbove(point.y());
+        if (index < 0 || !isRow(m_items[index].kind) || !itemRect(index).contains(point))
+            return -1;
+        return index;
     }
-
     const QList<Item>& items() const { return m_items; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        // Only the items the exposed band shows: a list of thousands of
+        // playlists costs a frame what its visible rows cost.
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < m_items.size(); ++i)
+        const QRect exposed = event->rect();
+        const int last = lastStartingAtOrAbove(exposed.bottom() + 1.0);
+        for (int i = qMax(0, lastStartingAtOrAbove(exposed.top())); i <= last; ++i)
             paintItem(painter, m_items[i], itemRect(i), i == m_hovered);
     }
     void mouseMoveEvent(QMouseEvent* event) override { setHovered(itemAt(event->position())); }
@@ -112,9 +118,9 @@ protected:
 private:
     static bool isRow(Kind kind) { return kind == Kind::option || kind == Kind::action || kind == Kind::addFolder; }
 
-    static double itemHeight(const Item& item)
+    static double itemHeight(Kind kind)
     {
-        switch (item.kind) {
+        switch (kind) {
         case Kind::title:
             return QFontMetricsF(sectionFont()).height();
         case Kind::divider:
@@ -125,18 +131,42 @@ private:
             return QFontMetricsF(actionFont()).height() + 2 * kRowPadY;
         case Kind::addFolder:
             return QFontMetricsF(addFolderFont()).height() + 2 * kRowPadY;
-        case Kind::note:
-            return QFontMetricsF(noteFont()).boundingRect(QRectF(0, 0, kNoteWidth, 1e6), kNoteFlags, item.row.title)
-                       .height()
-                + 2 * kRowPadY;
+        case Kind::notice:
+        case Kind::denial:
+            return 0;   // follows its text (noticeHeight)
         }
         return 0;
     }
 
-    double totalHeight() const
+    static double noticeHeight(const QString& text)
     {
-        const QRectF last = itemRect(int(m_items.size()) - 1);
-        return last.isNull() ? 0 : last.bottom();
+        const QRectF bounds = QFontMetricsF(noticeFont()).boundingRect(QRectF(0, 0, kTextWidth, 1e6),
+                                                                      Qt::TextWordWrap, text);
+        return std::ceil(bounds.height()) + 2 * kNoticePadY;
+    }
+
+    // Item i spans [m_tops[i] + its gap, m_tops[i + 1]); laid out once per
+    // change of the items, with one font measurement per kind.
+    void layoutItems()
+    {
+        double heights[kKindCount];
+        for (int kind = 0; kind < kKindCount; ++kind)
+            heights[kind] = itemHeight(Kind(kind));
+        m_tops.assign(1, 0);
+        m_tops.reserve(size_t(m_items.size()) + 1);
+        for (const Item& item : std::as_const(m_items)) {
+            const bool wraps = item.kind == Kind::notice || item.kind == Kind::denial;
+            const double height = wraps ? noticeHeight(item.row.title) : heights[int(item.kind)];
+            m_tops.push_back(m_tops.back() + item.gapBefore + height);
+        }
+    }
+
+    // The last item whose span (its gap included) starts at or above `y`;
+    // -1 above the first.
+    int lastStartingAtOrAbove(double y) const
+    {
+        const auto after = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+        return int(after - m_tops.begin()) - 1;
     }
 
     void setHovered(int index)
@@ -175,10 +205,12 @@ private:
             drawElidedText(painter, content.adjusted(14 + 6, 0, 0, 0), item.row.title, Qt::ElideRight);
             return;
         }
-        case Kind::note:
-            painter.setFont(noteFont());
-            painter.setPen(ShopPalette::hex("#E11D48"));
-            painter.drawText(rect.adjusted(kRowPadX, kRowPadY, -kRowPadX, -kRowPadY), kNoteFlags, item.row.title);
+        case Kind::notice:
+        case Kind::denial:
+            painter.setFont(noticeFont());
+            painter.setPen(ShopPalette::hex(item.kind == Kind::denial ? "#E11D48" : "#B45309"));
+            painter.drawText(rect.adjusted(0, kNoticePadY, 0, -kNoticePadY), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                             item.row.title);
             return;
         }
     }
@@ -210,6 +242,7 @@ private:
 
     SourcePopover& m_owner;
     QList<Item> m_items;
+    std::vector<double> m_tops{0};
     int m_hovered = -1;
     int m_pressed = -1;
 };
@@ -256,9 +289,9 @@ void SourcePopover::rebuild()
     for (const Row& row : std::as_const(m_model.sources))
         upper.append({Kind::option, row, upper.size() == 1 ? double(kSpacing) : 4.0});
     if (!m_denial.isEmpty()) {
-        Row note;
-        note.title = m_denial;
-        upper.append({Kind::note, note, 4.0});
+        Row denial;
+        denial.title = m_denial;
+        upper.append({Kind::denial, denial, 4.0});
     }
     upper.append({Kind::divider, {}, double(kSpacing)});
     title.title = SourcePopoverModel::kDisplayTitle;
@@ -281,11 +314,16 @@ void SourcePopover::rebuild()
     m_playlistScroll->setVisible(!playlists.isEmpty());
 
     QList<RowList::Item> lower;
+    if (!m_model.playlistNotice.isEmpty()) {
+        Row notice;
+        notice.title = m_model.playlistNotice;
+        lower.append({Kind::notice, notice, 0});
+    }
     if (m_model.showsAddFolder) {
         Row add;
         add.action = SourcePopoverModel::Action::addFolder;
         add.title = SourcePopoverModel::kAddFolderTitle;
-        lower.append({Kind::addFolder, add, 0});
+        lower.append({Kind::addFolder, add, lower.isEmpty() ? 0.0 : 4.0});
     }
     lower.append({Kind::divider, {}, lower.isEmpty() ? 0.0 : double(kSpacing)});
     for (int i = 0; i < m_model.footer.size(); ++i)
@@ -338,7 +376,11 @@ std::optional<Row> SourcePopover::rowAt(QPoint point) const
         if (!list->isVisibleTo(this) && list != m_playlists)
             continue;
         const QPoint local = list->mapFrom(this, point);
-        if (!list->rect().contains(local) || (list == m_playlists && !m_playlistScroll->isVisibleTo(this)))
+        if (!list->rect().contains(local))
+            continue;
+        // The playlists show only through their scroll area.
+        if (list == m_playlists
+            && (!m_playlistScroll->isVisibleTo(this) || !m_playlistScroll->geometry().contains(point)))
             continue;
         const int index = list->itemAt(local);
         if (index >= 0)

@@ -10,12 +10,15 @@ namespace halvane {
 
 // The content of the top bar's source, grouping and playlist popover, 240
 // wide: the sources, the two display modes, the playlists of the source
-// (a list of at most 170 high that scrolls), the add-folder button on the
-// local source, then refresh and settings. Rows are painted; playlist
-// names are drawn as plain text. It follows the store while open and
-// emits contentChanged() when its height may have changed. A denied Apple
-// Music choice shows its reason in red below the source rows until the
-// next choice or until the popover closes.
+// (a list of at most 170 high that scrolls) with the source's notice under
+// it when it left playlists out, the add-folder button on the local source,
+// then refresh and settings. Rows are painted; playlist names are drawn as
+// plain text. The rows are laid out once per change and a paint draws only
+// those it exposes, so the popover opens as fast with thousands of
+// playlists as with a few. It follows the store while open and emits
+// contentChanged() when its height may have changed. A denied Apple Music
+// choice shows its reason in red below the source rows until the next
+// choice or until the popover closes.
 class SourcePopover final : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +37,7 @@ public:
 
     // The row under `point` (in this widget), for tests and clicks.
     std::optional<SourcePopoverModel::Row> rowAt(QPoint point) const;
-    // The on-screen rectangle of the first row whose title is `title`.
+    // The on-screen rectangle of the first row (or the notice) whose title is `title`.
     QRect rowRect(const QString& title) const;
 
     QSize sizeHint() const override;

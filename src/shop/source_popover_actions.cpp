@@ -1,5 +1,6 @@
 #include "shop/source_popover_actions.h"
 
+#include "library/library_source.h"
 #include "library/record_library_store.h"
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
@@ -30,6 +31,7 @@ SourcePopoverModel::Inputs SourcePopoverActions::inputs() const
     in.playlists = store.playlists();
     in.selectedPlaylistId = store.selectedPlaylistId();
     in.grouping = store.groupingMode();
+    in.playlistNotice = store.source().playlistNotice();
     return in;
 }
 

@@ -78,6 +78,7 @@ Model build(const Inputs& in)
             row.playlistId = playlist.id;
             model.playlists.append(row);
         }
+        model.playlistNotice = in.playlistNotice.value_or(QString());
     }
     model.showsAddFolder = traitsOf(in.backend).shelfFromFolders;
     model.footer = {

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace halvane {
 
 // The rows of the top bar's source, grouping and playlist popover, worked
@@ -46,6 +48,8 @@ struct Inputs {
     QList<NetEasePlaylistSummary> playlists;
     QString selectedPlaylistId;
     BrowseGroupingMode grouping = BrowseGroupingMode::byAlbum;
+    // The source's word on its listed playlists (some were left out).
+    std::optional<QString> playlistNotice;
 };
 
 struct Model {
@@ -53,6 +57,7 @@ struct Model {
     QList<Row> displayModes;         // by album, by track
     QString playlistSectionTitle;    // empty when there are no playlists
     QList<Row> playlists;
+    QString playlistNotice;          // shown under the playlists; empty: none
     bool showsAddFolder = false;     // the local source is active
     QList<Row> footer;               // refresh, settings
 

@@ -437,3 +437,33 @@ TEST_F(EmptyStageViewTest, NoMatchNoticePicture)
 }
 
 } // namespace
+
+// With no records the shop hides its status bar: a failed sync's text (an
+// expired Spotify login) shows above the onboarding instead, and goes when
+// a new sync starts.
+TEST_F(EmptyStageViewTest, AFailedSyncShowsItsTextAboveTheOnboarding)
+{
+    show();
+    EXPECT_TRUE(view.failureLine() == nullptr || view.failureLine()->isHidden());
+
+    const QString expired = QStringLiteral("Spotify 登录已过期，请重新授权");
+    library.fail(expired);
+    EXPECT_EQ(view.page(), EmptyStagePage::preview);
+    ASSERT_NE(view.failureLine(), nullptr);
+    EXPECT_TRUE(view.failureLine()->isVisible());
+    EXPECT_EQ(view.failureLine()->text(), expired);
+    EXPECT_EQ(view.failureLine()->textFormat(), Qt::PlainText);
+    // Above the page, and the page still whole below it.
+    EXPECT_LE(view.failureLine()->geometry().bottom(), view.preview()->mapTo(&view, QPoint(0, 0)).y());
+    savePicture(view, QStringLiteral("empty_stage_failed_sync"));
+
+    // The second step keeps it in view too.
+    step = 2;
+    settings.setEnableLabsMultiPlatform(true);
+    view.refresh();
+    EXPECT_EQ(view.page(), EmptyStagePage::platformChooser);
+    EXPECT_TRUE(view.failureLine()->isVisible());
+
+    library.set(true, 0, QStringLiteral("正在连接 Spotify 曲库..."));
+    EXPECT_FALSE(view.failureLine()->isVisible());
+}

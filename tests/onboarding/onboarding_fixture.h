@@ -50,6 +50,7 @@ public:
     bool isLoading() const override { return m_loading; }
     bool isSyncing() const override { return m_syncing; }
     QString syncProgressText() const override { return m_progress; }
+    bool syncFailed() const override { return m_failed; }
     int trackCount() const override { return m_tracks; }
     quint64 syncsStarted() const override { return quint64(syncs.size()); }
 
@@ -86,8 +87,17 @@ public:
     void set(bool syncing, int tracks, const QString& progress = {})
     {
         m_syncing = syncing;
+        m_failed = m_failed && !syncing;   // a sync that starts clears the last failure
         m_tracks = tracks;
         m_progress = progress;
+        Q_EMIT changed();
+    }
+    // The last sync failed with `text` (the sync has ended).
+    void fail(const QString& text)
+    {
+        m_syncing = false;
+        m_failed = true;
+        m_progress = text;
         Q_EMIT changed();
     }
     void setLoading(bool loading)
@@ -117,6 +127,7 @@ private:
     LibraryBackend m_backend = LibraryBackend::appleMusic;
     bool m_loading = false;
     bool m_syncing = false;
+    bool m_failed = false;
     int m_tracks = 0;
     QString m_progress;
 };

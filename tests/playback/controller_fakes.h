@@ -94,11 +94,12 @@ struct FakeSpotify final : SpotifySource {
     void disconnect() override {}
     void setIsPlaying(bool value) override { playing = value; }
     std::optional<QString> lastError() const override { return std::nullopt; }
-    QCoro::Task<> playTrack(QString id) override
+    QCoro::Task<bool> playTrack(QString id) override
     {
         played.append(id);
-        co_return;
+        co_return true;
     }
+    bool playlistsLeftOut() const override { return false; }
     QCoro::Task<> togglePlayPause() override { return toggle.run(playing); }
     void seek(double seconds) override { seeks.append(seconds); }
     bool isPlaying() const override { return playing; }

@@ -13,6 +13,8 @@ public:
     QHash<QString, QList<LibraryTrack>> tracksByPlaylist;   // "liked" for none
     QStringList progressToReport;
     bool playing = false;
+    bool playStarts = true;   // false: a play starts nowhere
+    bool leftOut = false;     // the playlists were cut at a page cap
     std::optional<QString> error;
 
     int fetchPlaylistsCalls = 0;
@@ -35,12 +37,13 @@ public:
             progress(text);
         co_return tracksByPlaylist.value(playlistId.value_or(kLikedPlaylistId));
     }
-    QCoro::Task<> playTrack(QString trackId) override
+    QCoro::Task<bool> playTrack(QString trackId) override
     {
         playedTrackIds.append(trackId);
-        playing = true;
-        co_return;
+        playing = playStarts;
+        co_return playStarts;
     }
+    bool playlistsLeftOut() const override { return leftOut; }
     QCoro::Task<> togglePlayPause() override
     {
         ++toggleCalls;

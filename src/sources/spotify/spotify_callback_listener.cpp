@@ -9,6 +9,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace halvane {
 
 namespace {
@@ -47,7 +51,7 @@ SpotifyCallbackListener::SpotifyCallbackListener(Scheduler& scheduler, QObject* 
 {
     connect(m_server, &QTcpServer::newConnection, this, &SpotifyCallbackListener::accept);
     // A failed accept pauses the server; it stays paused unless resumed.
-    connect(m_server, &QTcpServer::acceptError, this, &SpotifyCallbackListener::retryAccepting);
+    connect(m_server, &QTcpServer::acceptError, this, &SpotifyCallbackListener::acceptFailed);
 }
 
 SpotifyCallbackListener::~SpotifyCallbackListener()
@@ -100,8 +104,40 @@ void SpotifyCallbackListener::accept()
         connection.deadline->startSingleShot(kReadLimitMs, [this, socket] { drop(socket); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
-        read(socket);
+        keepDescriptorFree();
+        // A request that came with the connection is read now, before later
+        // connections can push this one out (readyRead would come only with
+        // the next round of the event loop).
+        socket->waitForReadyRead(0);
     }
+}
+
+void SpotifyCallbackListener::acceptFailed(QAbstractSocket::SocketError error)
+{
+    // Out of file descriptors: each waiting connection holds one. The oldest
+    // gives its descriptor to the next in line at once, so a stream of idle
+    // connections cannot keep the browser's callback waiting in the queue
+    // while the descriptors stay taken.
+    if (error == QAbstractSocket::SocketResourceError && m_server->isListening() && !m_accepted && dropOldest()) {
+        m_server->resumeAccepting();
+        return;
+    }
+    retryAccepting();
+}
+
+void SpotifyCallbackListener::keepDescriptorFree()
+{
+    // Each waiting connection holds a descriptor. When the last one is
+    // taken, the next connection could not be accepted and would wait in
+    // the queue behind idle ones for as long as they hold theirs: the oldest
+    // waiting connection gives its descriptor back instead.
+    const int probe = fcntl(int(m_server->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (probe >= 0) {
+        ::close(probe);
+        return;
+    }
+    if ((errno == EMFILE || errno == ENFILE) && m_connections.size() > 1)
+        dropOldest();
 }
 
 void SpotifyCallbackListener::retryAccepting()
@@ -112,15 +148,17 @@ void SpotifyCallbackListener::retryAccepting()
     });
 }
 
-void SpotifyCallbackListener::dropOldest()
+bool SpotifyCallbackListener::dropOldest()
 {
-    auto oldest = m_connections.begin();
+    auto oldest = m_connections.end();
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        if (it->order < oldest->order)
+        if (oldest == m_connections.end() || it->order < oldest->order)
             oldest = it;
     }
-    if (oldest != m_connections.end())
-        drop(oldest.key());
+    if (oldest == m_connections.end())
+        return false;
+    drop(oldest.key());
+    return true;
 }
 
 void SpotifyCallbackListener::read(QTcpSocket* socket)

@@ -6,11 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 
 #include <optional>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace halvane {
 
@@ -24,11 +24,16 @@ namespace halvane {
 //   page for a code, failure page otherwise), and emits `callbackAccepted`.
 //   Later requests are dropped.
 // Each connection may send at most kMaxRequestBytes before the end of its
-// request head and has kReadLimitMs to do so; otherwise it is dropped. At
-// most kMaxConnections wait at once: a new one pushes out the oldest, so idle
-// connections cannot keep the browser's callback out. When a connection
-// cannot be accepted (no file descriptors left), accepting resumes after
-// kAcceptRetryMs.
+// request head and has kReadLimitMs to do so; otherwise it is dropped. A
+// request that arrived with its connection is read as the connection is
+// accepted. At most kMaxConnections wait at once: a new one pushes out the
+// oldest, so idle connections cannot keep the browser's callback out. When
+// the process runs out of file descriptors, fewer wait: one descriptor is
+// kept free for the next connection by pushing out the oldest, so idle
+// connections cannot hold the descriptors while the callback waits in the
+// queue. When a connection still cannot be accepted, the oldest waiting one
+// is pushed out and accepting goes on at once; with none waiting, accepting
+// resumes after kAcceptRetryMs.
 class SpotifyCallbackListener final : public QObject {
     Q_OBJECT
 public:
@@ -64,8 +69,11 @@ private:
     };
 
     void accept();
+    void acceptFailed(QAbstractSocket::SocketError error);
+    void keepDescriptorFree();
     void retryAccepting();
-    void dropOldest();
+    // Drops the connection accepted first; false when none waits.
+    bool dropOldest();
     void read(QTcpSocket* socket);
     void drop(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QByteArray& message);

@@ -6,7 +6,9 @@
 #include "platform/script_runner.h"
 #include "platform/workspace.h"
 #include "sources/spotify/spotify_callback_listener.h"
+#include "sources/spotify/spotify_playback_host.h"
 #include "sources/spotify/spotify_refresh_flight.h"
+#include "sources/spotify/spotify_token_reply.h"
 #include "sources/spotify/spotify_token_store.h"
 #include "sources/spotify/spotify_web_client.h"
 
@@ -31,15 +33,6 @@ QString key(const char* name)
 
 // The latest expiry a stored value may name (the year 9999).
 constexpr double kLatestExpirySeconds = 253402300799.0;
-
-// A lifetime from a token reply, within [0, the provider's maximum]; the
-// default one hour when the reply names none.
-double tokenLifetime(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return SpotifyLibraryProvider::kDefaultTokenLifetimeSeconds;
-    return std::clamp(value.toDouble(), 0.0, SpotifyLibraryProvider::kMaxTokenLifetimeSeconds);
-}
 
 } // namespace
 
@@ -169,8 +162,9 @@ QCoro::Task<std::optional<QString>> SpotifyLibraryProvider::ensureValidToken()
     co_await m_tokens->waitUntilLoaded();
     if (!self || session != m_session)
         co_return std::nullopt;
+    // A stored token that could not go into a header is as good as none.
     const QString access = m_tokens->accessToken();
-    if (!access.isEmpty() && m_services.clock.now().msecsTo(m_expiresAt) > qint64(kRefreshMarginSeconds) * 1000)
+    if (SpotifyWebClient::isBearerToken(access) && m_services.clock.now().msecsTo(m_expiresAt) > qint64(kRefreshMarginSeconds) * 1000)
         co_return access;
     if (m_tokens->refreshToken().isEmpty() || m_clientId.isEmpty())
         co_return std::nullopt;
@@ -196,20 +190,18 @@ QCoro::Task<std::optional<QString>> SpotifyLibraryProvider::refreshAccessToken()
     const HttpResponse response = co_await SpotifyWebClient::postTokenForm(pairs);
     if (!self || session != m_session || !response.ok())
         co_return std::nullopt;
-    const std::optional<QJsonObject> reply = SpotifyWebClient::jsonObject(response.body);
-    if (!reply || !reply->value(QLatin1String("access_token")).isString())
+    const std::optional<QJsonObject> body = SpotifyWebClient::jsonObject(response.body);
+    const std::optional<SpotifyTokenReply> reply = body ? SpotifyTokenReply::read(*body) : std::nullopt;
+    if (!reply)
         co_return std::nullopt;
     applyTokenReply(*reply);
     const QString access = m_tokens->accessToken();
     co_return access;
 }
 
-void SpotifyLibraryProvider::applyTokenReply(const QJsonObject& reply)
+void SpotifyLibraryProvider::applyTokenReply(const SpotifyTokenReply& reply)
 {
-    const QJsonValue refresh = reply.value(QLatin1String("refresh_token"));
-    const QJsonValue lifetime = reply.value(QLatin1String("expires_in"));
-    saveTokens(reply.value(QLatin1String("access_token")).toString(),
-               refresh.isString() ? refresh.toString() : m_tokens->refreshToken(), tokenLifetime(lifetime));
+    saveTokens(reply.accessToken, reply.refreshToken.value_or(m_tokens->refreshToken()), reply.lifetimeSeconds);
 }
 
 void SpotifyLibraryProvider::expireAccessToken(const QString& token)
@@ -225,6 +217,8 @@ void SpotifyLibraryProvider::requireSignIn()
     m_services.preferences.remove(key(kExpiresAtKey));
     setConnected(false);
     setLastError(kLoginExpired);
+    if (m_services.host)
+        m_services.host->showFailure(kLoginExpired);
 }
 
 QCoro::Task<std::optional<HttpResponse>> SpotifyLibraryProvider::callApi(QByteArray verb, QUrl url, QByteArray json)

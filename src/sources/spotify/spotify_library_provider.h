@@ -20,6 +20,7 @@ class SecretStore;
 class SpotifyCallbackListener;
 class SpotifyPlaybackHost;
 class SpotifyRefreshFlight;
+struct SpotifyTokenReply;
 class SpotifyTokenStore;
 class Workspace;
 
@@ -58,6 +59,10 @@ class SpotifyLibraryProvider final : public SpotifySource {
 public:
     static inline const QString kLoginExpired = QStringLiteral("Spotify 登录已过期，请重新授权");
     static inline const QString kLikedPlaylistName = QStringLiteral("收藏的歌曲 (Liked Songs)");
+    static inline const QString kUnreachable = QStringLiteral("无法连接 Spotify API（请检查网络/代理）");
+    // A play the Web API refused for want of a device (404).
+    static inline const QString kNoActiveDevice =
+        QStringLiteral("没有可用的 Spotify 播放设备：请先在手机或电脑上打开 Spotify 再播放");
 
     static constexpr const char* kClientIdKey = "hv_spotify_client_id";
     static constexpr const char* kExpiresAtKey = "hv_spotify_expires_at";
@@ -67,7 +72,6 @@ public:
     static constexpr quint16 kCallbackPort = 8888;
     // A token that expires within this margin is refreshed before use.
     static constexpr int kRefreshMarginSeconds = 90;
-    static constexpr double kDefaultTokenLifetimeSeconds = 3600;
     // A login that has not come back by then ends like a cancelled one.
     static constexpr int kLoginTimeLimitMs = 5 * 60 * 1000;
     static constexpr int kStateTimerIntervalMs = 1000;
@@ -75,8 +79,6 @@ public:
     static constexpr int kActivationDelayMs = 300;
     static constexpr int kMaxTrackPages = 10;
     static constexpr int kMaxPlaylistPages = 20;
-    // Token lifetimes from replies are kept within this (a day).
-    static constexpr double kMaxTokenLifetimeSeconds = 24 * 60 * 60;
 
     struct Services {
         QSettings& preferences;
@@ -103,9 +105,10 @@ public:
 
     // --- SpotifySource
     QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() override;
+    bool playlistsLeftOut() const override { return m_playlistsLeftOut; }
     QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString> playlistId,
                                                  std::function<void(QString)> progress) override;
-    QCoro::Task<> playTrack(QString trackId) override;
+    QCoro::Task<bool> playTrack(QString trackId) override;
     QCoro::Task<> togglePlayPause() override;
     void seek(double seconds) override;
     void disconnect() override;
@@ -142,7 +145,9 @@ public:
     // that ask meanwhile. None without a refresh token or client id, or when
     // the refresh fails.
     QCoro::Task<std::optional<QString>> ensureValidToken();
-    // Records a new token pair with its lifetime and marks the account connected.
+    // Records a new token pair with its lifetime and marks the account
+    // connected. (Replies of the token endpoint are checked by
+    // SpotifyTokenReply before they get here.)
     void saveTokens(const QString& accessToken, const QString& refreshToken, double lifetimeSeconds);
     // Reads the account's id and display name; failures change nothing.
     QCoro::Task<> fetchProfile();
@@ -173,7 +178,7 @@ private:
     void setCurrentTime(double seconds);
     void setCurrentDuration(double seconds);
     QCoro::Task<std::optional<QString>> refreshAccessToken();
-    void applyTokenReply(const QJsonObject& reply);
+    void applyTokenReply(const SpotifyTokenReply& reply);
     // The next ensureValidToken refreshes, unless `token` was replaced meanwhile.
     void expireAccessToken(const QString& token);
     // The tokens were refused: they are dropped and the user must log in again.
@@ -188,11 +193,19 @@ private:
     void finishAuthorization(std::optional<QString> code, std::optional<QString> error,
                              std::function<void()> onConnected);
     QCoro::Task<> exchangeCode(QString code, std::function<void()> onConnected);
-    void handleTokenResponse(const HttpResponse& response);
+    // Ends a login whose code exchange failed; `readable`: the reply was a
+    // JSON object.
+    void handleTokenResponse(const HttpResponse& response, bool readable);
 
     // playback
     void startStateTimer();
     void startAppFallback(const QString& trackId);
+    // A play started nowhere: not playing, and lastError and the shop's
+    // status say why.
+    void reportPlayFailure(const std::optional<HttpResponse>& response);
+    // What the user reads when a play started nowhere (`response`: the Web
+    // API's answer, none without a token).
+    QString playFailureText(const std::optional<HttpResponse>& response) const;
     QCoro::Task<> sendSeek(qint64 positionMs);
     QCoro::Task<> refreshPlayerState();
     void applyPlayerState(const QJsonObject& state);
@@ -224,6 +237,7 @@ private:
     // Bumped by every new, cancelled or ended login.
     quint64 m_login = 0;
     bool m_pollInFlight = false;
+    bool m_playlistsLeftOut = false;
 };
 
 } // namespace halvane

@@ -5,6 +5,7 @@
 #include "platform/workspace.h"
 #include "sources/spotify/spotify_callback_listener.h"
 #include "sources/spotify/spotify_pkce.h"
+#include "sources/spotify/spotify_token_reply.h"
 #include "sources/spotify/spotify_web_client.h"
 
 namespace halvane {
@@ -13,6 +14,7 @@ namespace {
 
 const QString kMissingClientId = QStringLiteral("请先粘贴你的 Spotify Client ID");
 const QString kLoginTimedOut = QStringLiteral("timeout");
+const QString kRefusedTokenReply = QStringLiteral("获取 Spotify Token 失败：返回的令牌无效");
 
 } // namespace
 
@@ -126,9 +128,11 @@ QCoro::Task<> SpotifyLibraryProvider::exchangeCode(QString code, std::function<v
     const HttpResponse response = co_await SpotifyWebClient::postTokenForm(pairs);
     if (!self || login != m_login)
         co_return;
-    const std::optional<QJsonObject> reply = SpotifyWebClient::jsonObject(response.body);
-    if (!response.answered() || !response.ok() || !reply || !reply->value(QLatin1String("access_token")).isString()) {
-        handleTokenResponse(response);
+    const std::optional<QJsonObject> body = SpotifyWebClient::jsonObject(response.body);
+    const std::optional<SpotifyTokenReply> reply =
+        response.answered() && response.ok() && body ? SpotifyTokenReply::read(*body) : std::nullopt;
+    if (!reply) {
+        handleTokenResponse(response, body.has_value());
         co_return;
     }
     applyTokenReply(*reply);
@@ -141,11 +145,16 @@ QCoro::Task<> SpotifyLibraryProvider::exchangeCode(QString code, std::function<v
         onConnected();
 }
 
-void SpotifyLibraryProvider::handleTokenResponse(const HttpResponse& response)
+void SpotifyLibraryProvider::handleTokenResponse(const HttpResponse& response, bool readable)
 {
     setAuthorizing(false);
     if (!response.answered()) {
         setLastError(QStringLiteral("网络请求失败：") + response.errorString);
+        return;
+    }
+    if (response.ok() && readable) {
+        // A token reply that was refused: its body may hold a secret, so it is not shown.
+        setLastError(kRefusedTokenReply);
         return;
     }
     constexpr int kShownBodyChars = 120;

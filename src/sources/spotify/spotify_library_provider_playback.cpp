@@ -30,7 +30,7 @@ QString appPlayScript(const QString& trackId)
 
 } // namespace
 
-QCoro::Task<> SpotifyLibraryProvider::playTrack(QString trackId)
+QCoro::Task<bool> SpotifyLibraryProvider::playTrack(QString trackId)
 {
     const QPointer<SpotifyLibraryProvider> self(this);
     setCurrentTime(0);
@@ -42,10 +42,36 @@ QCoro::Task<> SpotifyLibraryProvider::playTrack(QString trackId)
     const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
     const std::optional<HttpResponse> response = co_await callApi(verb, url, body);
     if (!self)
-        co_return;
-    const bool played = response && response->ok();
-    if (!played)
+        co_return false;
+    if (response && response->ok())
+        co_return true;
+    if (m_services.scripts.canRun()) {
         startAppFallback(trackId);
+        co_return true;
+    }
+    reportPlayFailure(response);
+    co_return false;
+}
+
+void SpotifyLibraryProvider::reportPlayFailure(const std::optional<HttpResponse>& response)
+{
+    // Nothing took the play: the state says so and the user is told why.
+    setIsPlaying(false);
+    const QString failure = playFailureText(response);
+    setLastError(failure);
+    if (m_services.host)
+        m_services.host->showFailure(failure);
+}
+
+QString SpotifyLibraryProvider::playFailureText(const std::optional<HttpResponse>& response) const
+{
+    if (!response || response->status == 401)
+        return kLoginExpired;
+    if (!response->answered())
+        return kUnreachable;
+    if (response->status == 404)
+        return kNoActiveDevice;
+    return QStringLiteral("Spotify 无法播放（HTTP %1）").arg(response->status);
 }
 
 void SpotifyLibraryProvider::startAppFallback(const QString& trackId)
@@ -78,8 +104,14 @@ QCoro::Task<> SpotifyLibraryProvider::togglePlayPause()
     const std::optional<HttpResponse> response = co_await callApi(verb, url, none);
     if (!self)
         co_return;
-    const bool sent = response && response->ok();
-    if (!sent && m_services.host)
+    if (response && response->ok())
+        co_return;
+    // Without a script runner the Spotify app cannot take a play either.
+    if (!wasPlaying && !m_services.scripts.canRun()) {
+        reportPlayFailure(response);
+        co_return;
+    }
+    if (m_services.host)
         m_services.host->sendSpotifyCommand(command);
 }
 

@@ -2,6 +2,7 @@
 #include "sources/spotify/spotify_library_provider.h"
 
 #include "sources/spotify/spotify_library_parser.h"
+#include "sources/spotify/spotify_page_walk.h"
 #include "sources/spotify/spotify_web_client.h"
 
 #include "platform/logging.h"
@@ -10,7 +11,6 @@ namespace halvane {
 
 namespace {
 
-const QString kUnreachable = QStringLiteral("无法连接 Spotify API（请检查网络/代理）");
 constexpr int kShownBodyChars = 100;
 
 // A playlist id as one path segment ("/", "?", "#" and "%" encoded).
@@ -31,24 +31,6 @@ QUrl playlistListing(const QString& playlistId, const QString& listing)
                                     + QStringLiteral("?limit=50"));
 }
 
-// The page after `page` (counted from 0): the reply's `next` link while fewer
-// than `maxPages` were read and it points at the configured API (the only
-// place the bearer token goes); else none.
-std::optional<QUrl> nextPage(const QJsonObject& reply, int page, int maxPages)
-{
-    const QJsonValue next = reply.value(QLatin1String("next"));
-    if (!next.isString())
-        return std::nullopt;
-    const QUrl url(next.toString());
-    if (!SpotifyWebClient::isApiAddress(url))
-        return std::nullopt;
-    if (page + 1 >= maxPages) {
-        qCWarning(lcSpotify) << "Spotify listing stopped after" << maxPages << "pages";
-        return std::nullopt;
-    }
-    return url;
-}
-
 } // namespace
 
 QCoro::Task<QList<NetEasePlaylistSummary>> SpotifyLibraryProvider::fetchPlaylists()
@@ -66,8 +48,9 @@ QCoro::Task<QList<NetEasePlaylistSummary>> SpotifyLibraryProvider::fetchPlaylist
     const QByteArray verb = QByteArrayLiteral("GET");
     const QByteArray none;
     std::optional<QUrl> url = SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/playlists?limit=50"));
+    SpotifyPageWalk walk(*url, kMaxPlaylistPages);
     // Each page read adds its playlists; a failing page keeps those read before it.
-    for (int page = 0; url; ++page) {
+    while (url) {
         const QUrl address = *url;
         const std::optional<HttpResponse> response = co_await callApi(verb, address, none);
         if (!self || !response || !response->ok())
@@ -78,8 +61,10 @@ QCoro::Task<QList<NetEasePlaylistSummary>> SpotifyLibraryProvider::fetchPlaylist
         if (!own)
             break;
         result.append(*own);
-        url = nextPage(*body, page, kMaxPlaylistPages);
+        url = walk.next(*body);
     }
+    if (self)
+        m_playlistsLeftOut = walk.leftOut();
     co_return result;
 }
 
@@ -104,6 +89,7 @@ QCoro::Task<QList<LibraryTrack>> SpotifyLibraryProvider::fetchTracks(std::option
     const QByteArray none;
     std::optional<QUrl> url = liked ? SpotifyWebClient::apiUrl(QStringLiteral("/v1/me/tracks?limit=50"))
                                     : playlistListing(*playlistId, QStringLiteral("items"));
+    SpotifyPageWalk walk(*url, kMaxTrackPages);
     int page = 0;
     bool fallbackUsed = false;
     while (url && url->isValid()) {
@@ -121,13 +107,14 @@ QCoro::Task<QList<LibraryTrack>> SpotifyLibraryProvider::fetchTracks(std::option
         if (response->status == 401)
             co_return tracks;   // refused after a refresh: callApi asked for a new login
         if (!response->answered()) {
-            setLastError(kUnreachable);
+            setLastError(SpotifyLibraryProvider::kUnreachable);
             co_return tracks;
         }
         if (!liked && !fallbackUsed && (response->status == 400 || response->status == 404)) {
             // Older playlists answer only on their /tracks listing.
             fallbackUsed = true;
             url = playlistListing(*playlistId, QStringLiteral("tracks"));
+            walk.restartAt(*url);
             continue;
         }
         if (!response->ok()) {
@@ -143,7 +130,7 @@ QCoro::Task<QList<LibraryTrack>> SpotifyLibraryProvider::fetchTracks(std::option
             if (std::optional<LibraryTrack> track = SpotifyLibraryParser::track(object, tracks.size()))
                 tracks.append(*track);
         }
-        url = nextPage(*body, page, kMaxTrackPages);
+        url = walk.next(*body);
         ++page;
     }
     setLastError(std::nullopt);

@@ -53,8 +53,11 @@ QCoro::Task<> SpotifyLibrarySource::sync(LibrarySyncRun run, std::optional<QStri
         run.shelve(tracks, [](qsizetype trackCount, qsizetype recordCount) {
             return LibrarySyncTexts::shelved(LibrarySyncTexts::spotifyShelvedPrefix, trackCount, recordCount);
         });
+    } else if (const std::optional<QString> error = provider.lastError()) {
+        // The text stays in view after the sync (an expired login, a refused listing).
+        run.fail(*error);
     } else {
-        run.setProgressText(provider.lastError().value_or(LibrarySyncTexts::spotifyEmpty));
+        run.setProgressText(LibrarySyncTexts::spotifyEmpty);
     }
     run.finish();
 }
@@ -69,7 +72,19 @@ QCoro::Task<QList<LibraryTrack>> SpotifyLibrarySource::fetchTracksShowingPages(L
 
 void SpotifyLibrarySource::play(RecordLibraryStore&, const LibraryTrack& track, bool)
 {
-    m_provider.playTrack(track.id);
+    playShowingFailure(track.id);
+}
+
+QCoro::Task<> SpotifyLibrarySource::playShowingFailure(QString trackId)
+{
+    const QCoro::Task<bool> playing = m_provider.playTrack(trackId);
+    const bool started = co_await playing;
+    if (started)
+        co_return;
+    // The provider told the shop's status; the now-playing state stops too.
+    m_nowPlaying.setIsPlaying(false);
+    if (const std::optional<QString> error = m_provider.lastError())
+        m_nowPlaying.showHUD(*error);
 }
 
 void SpotifyLibrarySource::pauseWhenLeft()
@@ -105,6 +120,13 @@ void SpotifyLibrarySource::seek(double seconds)
 std::optional<QString> SpotifyLibrarySource::lastError() const
 {
     return m_provider.lastError();
+}
+
+std::optional<QString> SpotifyLibrarySource::playlistNotice() const
+{
+    if (!m_provider.playlistsLeftOut())
+        return std::nullopt;
+    return kPlaylistsLeftOutNotice;
 }
 
 void SpotifyLibrarySource::pauseAtQuit(const QuitPauseTools& tools)

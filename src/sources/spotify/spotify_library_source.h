@@ -20,6 +20,8 @@ class SpotifyLibrarySource final : public LibrarySource {
 public:
     static inline const QString kQuitPauseScript =
         QStringLiteral("if application \"Spotify\" is running then tell application \"Spotify\" to pause");
+    static inline const QString kPlaylistsLeftOutNotice =
+        QStringLiteral("Spotify 歌单过多：只读取了前 1000 个，其余未列出");
 
     // Tells `nowPlaying` (the now-playing controller) when the source is
     // disconnected and pauses the Spotify app through `app` when it is left;
@@ -38,6 +40,8 @@ public:
     // The now-playing controller follows the new state without a HUD text.
     bool announcesToggle() const override { return false; }
     std::optional<QString> lastError() const override;
+    // The provider's playlists were cut at its page cap.
+    std::optional<QString> playlistNotice() const override;
     const PlayerReader& reader() const override { return m_reader; }
     // The now-playing controller's reading of Spotify tracks (not owned;
     // none while no controller exists).
@@ -51,6 +55,9 @@ private:
     // call suspends.
     QCoro::Task<> sync(LibrarySyncRun run, std::optional<QString> requestedPlaylistId);
     QCoro::Task<QList<LibraryTrack>> fetchTracksShowingPages(LibrarySyncRun run, QString playlistId);
+    // Plays the track; when it started nowhere the now-playing state stops
+    // and its HUD shows why.
+    QCoro::Task<> playShowingFailure(QString trackId);
 
     SpotifySource& m_provider;
     NowPlayingTarget& m_nowPlaying;

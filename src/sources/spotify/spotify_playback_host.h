@@ -14,6 +14,10 @@ public:
     // A one-line command ("play", "pause") to the Spotify app; nothing when
     // the app does not run.
     virtual void sendSpotifyCommand(const QString& command) = 0;
+    // A failure outside a sync that the user must act on (sign in again, a
+    // play that started nowhere): shown in the shop's status while Spotify
+    // is the active source.
+    virtual void showFailure(const QString& text) = 0;
 };
 
 } // namespace halvane

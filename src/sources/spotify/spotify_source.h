@@ -38,13 +38,21 @@ public:
     // The liked-songs entry, then the user's own playlists; empty without a
     // usable login.
     virtual QCoro::Task<QList<NetEasePlaylistSummary>> fetchPlaylists() = 0;
+    // The last fetchPlaylists stopped at its page cap with more playlists
+    // still listed: the user has more than were fetched.
+    virtual bool playlistsLeftOut() const = 0;
 
     // The tracks of a playlist (none or kLikedPlaylistId: the liked songs);
     // `progress` receives one text per page.
     virtual QCoro::Task<QList<LibraryTrack>> fetchTracks(std::optional<QString> playlistId,
                                                          std::function<void(QString)> progress) = 0;
 
-    virtual QCoro::Task<> playTrack(QString trackId) = 0;
+    // Starts the track on the account's active device, else through the
+    // Spotify app. False when nothing could start it: `isPlaying` is then
+    // false and `lastError` says why.
+    virtual QCoro::Task<bool> playTrack(QString trackId) = 0;
+    // Pauses or resumes at once; a resume that nothing could take ends not
+    // playing, with `lastError` saying why.
     virtual QCoro::Task<> togglePlayPause() = 0;
     virtual void seek(double seconds) = 0;
 

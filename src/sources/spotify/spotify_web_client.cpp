@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace halvane {
 
 namespace {
@@ -36,6 +38,12 @@ bool SpotifyWebClient::isApiAddress(const QUrl& url)
         && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
 }
 
+bool SpotifyWebClient::isBearerToken(const QString& token)
+{
+    return !token.isEmpty()
+        && std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+}
+
 QByteArray SpotifyWebClient::formBody(const FormPairs& pairs)
 {
     // The query set minus + & = / : what stays unencoded besides the
@@ -62,13 +70,13 @@ QCoro::Task<HttpResponse> SpotifyWebClient::postTokenForm(FormPairs pairs)
 
 QCoro::Task<HttpResponse> SpotifyWebClient::api(QByteArray verb, QUrl url, QString token, QByteArray json)
 {
-    if (!isApiAddress(url)) {
+    if (!isApiAddress(url) || !isBearerToken(token)) {
         HttpResponse refused;
         refused.error = QNetworkReply::ProtocolUnknownError;
         co_return refused;
     }
     QNetworkRequest request(url);
-    request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toLatin1());
     if (!json.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const HttpResponse response = co_await send(request, verb, json);

@@ -36,6 +36,11 @@ public:
     // base: only such addresses are given the bearer token.
     static bool isApiAddress(const QUrl& url);
 
+    // True for a token that may go into a header as it is: one or more
+    // visible ASCII characters, no spaces or control characters (so no line
+    // break can end the header and start another).
+    static bool isBearerToken(const QString& token);
+
     // key=value pairs joined by "&"; values percent-encoded except for the
     // URL query characters that are safe in a form (so + & = / and the space
     // are encoded); keys are written as they are.
@@ -46,8 +51,9 @@ public:
 
     // A Web API request with the bearer token; a non-empty `json` is sent as
     // an application/json body. Only addresses of the configured API
-    // (isApiAddress) are sent the token: any other gets an error response
-    // without a request.
+    // (isApiAddress) are sent the token, and only a token that is a bearer
+    // token (isBearerToken): anything else gets an error response without a
+    // request.
     static QCoro::Task<HttpResponse> api(QByteArray verb, QUrl url, QString token, QByteArray json);
 
     // The body as a JSON object; none when it is not one.

@@ -10,6 +10,13 @@ bool StoreSpotifyPlaybackHost::isSpotifyBackendActive() const
     return m_store().backend() == LibraryBackend::spotify;
 }
 
+void StoreSpotifyPlaybackHost::showFailure(const QString& text)
+{
+    RecordLibraryStore& store = m_store();
+    if (store.backend() == LibraryBackend::spotify)
+        store.showSourceFailure(text);
+}
+
 void StoreSpotifyPlaybackHost::sendSpotifyCommand(const QString& command)
 {
     m_app.send(command);

@@ -22,6 +22,7 @@ public:
 
     bool isSpotifyBackendActive() const override;
     void sendSpotifyCommand(const QString& command) override;
+    void showFailure(const QString& text) override;
 
 private:
     std::function<RecordLibraryStore&()> m_store;

@@ -10,9 +10,11 @@ class FakeSpotifyPlaybackHost final : public SpotifyPlaybackHost {
 public:
     bool active = true;
     QStringList commands;
+    QStringList failures;
 
     bool isSpotifyBackendActive() const override { return active; }
     void sendSpotifyCommand(const QString& command) override { commands.append(command); }
+    void showFailure(const QString& text) override { failures.append(text); }
 };
 
 } // namespace halvane::test

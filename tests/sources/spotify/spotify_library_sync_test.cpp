@@ -100,6 +100,7 @@ TEST_F(SpotifyLibrarySyncTest, PlaylistsFollowTheirNextLinksUpToTheirPageCap)
 
     servePlaylists(120, 50);
     const QList<NetEasePlaylistSummary> all = finish(provider->fetchPlaylists());
+    EXPECT_FALSE(provider->playlistsLeftOut());
     ASSERT_EQ(all.size(), 121);
     EXPECT_EQ(all[0], SpotifyLibraryParser::likedSongsEntry());
     EXPECT_EQ(all[1].id, QStringLiteral("p0"));
@@ -111,6 +112,40 @@ TEST_F(SpotifyLibrarySyncTest, PlaylistsFollowTheirNextLinksUpToTheirPageCap)
     servePlaylists(100, 1);
     EXPECT_EQ(finish(provider->fetchPlaylists()).size(), 1 + SpotifyLibraryProvider::kMaxPlaylistPages);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/playlists")).size() - before, SpotifyLibraryProvider::kMaxPlaylistPages);
+    // More were listed than read: the source says so.
+    EXPECT_TRUE(provider->playlistsLeftOut());
+
+    // Exactly as many pages as the cap: nothing was left out.
+    servePlaylists(SpotifyLibraryProvider::kMaxPlaylistPages, 1);
+    EXPECT_EQ(finish(provider->fetchPlaylists()).size(), 1 + SpotifyLibraryProvider::kMaxPlaylistPages);
+    EXPECT_FALSE(provider->playlistsLeftOut());
+}
+
+TEST_F(SpotifyLibrarySyncTest, ANextLinkBackToAPageAlreadyReadEndsTheListing)
+{
+    makeSignedIn();
+    // Page 0 links to page 1, page 1 back to page 0.
+    const auto loop = [this](const QString& path, const char* listKey, std::function<QJsonObject(int)> entry) {
+        server.on(path, [this, path, listKey, entry](const RecordedRequest& request) {
+            const int page = request.query.queryItemValue(QStringLiteral("page")).toInt();
+            const QString next = server.baseUrl() + path + (page == 0 ? QStringLiteral("?page=1") : QStringLiteral("?limit=50"));
+            return FakeResponse::json(json({{listKey, QJsonArray{entry(page)}}, {"next", next}}));
+        });
+    };
+    loop(QStringLiteral("/v1/me/playlists"), "items", [](int page) {
+        return QJsonObject{{"id", QStringLiteral("p%1").arg(page)}, {"name", "n"}, {"collaborative", true}};
+    });
+    loop(QStringLiteral("/v1/me/tracks"), "items", [](int page) { return QJsonObject{{"track", trackObject(page)}}; });
+
+    const QList<NetEasePlaylistSummary> playlists = finish(provider->fetchPlaylists());
+    ASSERT_EQ(playlists.size(), 3);   // liked songs, p0, p1
+    EXPECT_EQ(playlists[2].id, QStringLiteral("p1"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/playlists")).size(), 2);
+    EXPECT_FALSE(provider->playlistsLeftOut());
+
+    const QList<LibraryTrack> tracks = fetch(std::nullopt);
+    ASSERT_EQ(tracks.size(), 2);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/tracks")).size(), 2);
 }
 
 TEST_F(SpotifyLibrarySyncTest, APlaylistPageThatFailsKeepsThePagesBeforeIt)
@@ -276,7 +311,8 @@ TEST_F(SpotifyLibrarySyncTest, AnErrorMidwayKeepsTheTracksReadSoFar)
         QJsonArray items;
         for (int i = 0; i < 50; ++i)
             items.append(QJsonObject{{"track", trackObject(i)}});
-        return FakeResponse::json(json({{"items", items}, {"next", QString(server.baseUrl() + QStringLiteral("/v1/me/tracks?p=2"))}}));
+        const QString next = server.baseUrl() + QStringLiteral("/v1/me/tracks?p=%1").arg(calls + 1);
+        return FakeResponse::json(json({{"items", items}, {"next", next}}));
     });
     EXPECT_EQ(fetch(std::nullopt).size(), 100);
     EXPECT_EQ(provider->lastError(), QStringLiteral("Spotify API 返回 HTTP 429：slow down"));

@@ -8,7 +8,14 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -235,6 +242,19 @@ TEST_F(SpotifyLoginTest, FailuresBeforeAndAfterTheCallbackLeaveAClearMessage)
     EXPECT_FALSE(spotify.isConnected());
 }
 
+TEST_F(SpotifyLoginTest, ACodeExchangeGivingATokenThatCouldNotGoIntoAHeaderFailsTheLogin)
+{
+    server.on(kTokenPath, FakeResponse::json(json({{"access_token", "at\r\nX-Smuggled: 1"}, {"refresh_token", "rt"}})));
+    server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"u1"})"));
+    const QString state = startLogin();
+    callback(QStringLiteral("code=c&state=") + state);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !provider->isAuthorizing(); }, 5000));
+    EXPECT_FALSE(provider->isConnected());
+    EXPECT_EQ(provider->lastError(), QStringLiteral("获取 Spotify Token 失败：返回的令牌无效"));   // the secret not shown
+    EXPECT_TRUE(secrets.secrets.isEmpty());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/me")).isEmpty());
+}
+
 TEST_F(SpotifyLoginTest, APortInUseEndsTheLoginButStillOpensThePage)
 {
     QTcpServer occupant;
@@ -344,4 +364,126 @@ TEST_F(SpotifyCallbackListenerTest, IdleConnectionsPastTheCapPushOutTheOldestAnd
 
     EXPECT_TRUE(realCallback().startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_EQ(accepted.size(), 1);
+}
+
+namespace {
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A process that opens connections to 127.0.0.1:`port` one after the other
+// and leaves them idle (at most `held` at once, the oldest closed first),
+// until it is killed. Raw calls only: it is a fork of a threaded program.
+pid_t startIdleConnectionStream(quint16 port, int held)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    const sockaddr_in address = loopback(port);
+    std::vector<int> open(size_t(held), -1);
+    for (size_t next = 0;; next = (next + 1) % open.size()) {
+        if (open[next] >= 0)
+            ::close(open[next]);
+        open[next] = socket(AF_INET, SOCK_STREAM, 0);
+        if (open[next] >= 0 && connect(open[next], reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(open[next]);
+            open[next] = -1;
+        }
+        usleep(500);
+    }
+}
+
+// A browser in a process of its own, with its descriptor limit back at
+// `limit`: sends `request` and exits 0 when the answer starts with
+// `expected`, 1 when the connection closed without an answer, else 2.
+pid_t startBrowser(quint16 port, const QByteArray& request, const QByteArray& expected, const rlimit& limit)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const sockaddr_in address = loopback(port);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        _exit(2);
+    if (write(fd, request.constData(), size_t(request.size())) != ssize_t(request.size()))
+        _exit(2);
+    char answer[64] = {};
+    size_t got = 0;
+    while (got < sizeof answer) {
+        const ssize_t n = read(fd, answer + got, sizeof answer - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    _exit(QByteArray(answer, qsizetype(got)).startsWith(expected) ? 0 : got == 0 ? 1 : 2);
+}
+
+} // namespace
+
+TEST_F(SpotifyCallbackListenerTest, AStreamOfIdleConnectionsWithFewDescriptorsLeftDoesNotKeepTheCallbackOut)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs file descriptors the sanitizers' checks use";
+#endif
+    // Idle connections arrive steadily, more than there are descriptors to hold them.
+    const pid_t stream = startIdleConnectionStream(listener.port(), 200);
+    ASSERT_GT(stream, 0);
+
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int highest = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        highest = qMax(highest, name.toInt());
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(highest) + 1 + 12;
+    setrlimit(RLIMIT_NOFILE, &low);
+    // Every free descriptor below the limit taken, then 12 given back: fewer than 16 left.
+    std::vector<int> fillers;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY))
+        fillers.push_back(fd);
+    for (int i = 0; i < 12 && !fillers.empty(); ++i) {
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+
+    // Time runs as on the wall clock, so idle connections expire as they would.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 advanced = 0;
+    const auto runFor = [&](qint64 ms, const std::function<bool()>& done) {
+        const qint64 end = clock.elapsed() + ms;
+        while (clock.elapsed() < end && !done()) {
+            QTest::qWait(5);
+            scheduler.advance(int(clock.elapsed() - advanced));
+            advanced = clock.elapsed();
+        }
+    };
+    runFor(300, [] { return false; });   // the descriptors fill with idle connections
+
+    const pid_t browser = startBrowser(listener.port(), getRequest(QStringLiteral("/callback?code=c&state=the-state")),
+                                       "HTTP/1.1 200 OK\r\n", saved);
+    int status = 0;
+    bool browserDone = false;
+    runFor(8000, [&] { return browserDone = waitpid(browser, &status, WNOHANG) == browser; });
+    const bool gotThrough = accepted.size() == 1;
+
+    setrlimit(RLIMIT_NOFILE, &saved);
+    for (int fd : fillers)
+        ::close(fd);
+    kill(stream, SIGKILL);
+    waitpid(stream, nullptr, 0);
+    if (!browserDone) {
+        kill(browser, SIGKILL);
+        waitpid(browser, nullptr, 0);
+    }
+    EXPECT_TRUE(gotThrough);
+    EXPECT_TRUE(browserDone && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "browser done: " << browserDone << ", exit status: " << WEXITSTATUS(status);
 }

@@ -1,5 +1,6 @@
 #include "spotify_provider_fixture.h"
 
+#include "sources/spotify/spotify_token_reply.h"
 #include "sources/spotify/spotify_web_client.h"
 
 #include <QTest>
@@ -89,9 +90,9 @@ TEST_F(SpotifyProviderTokensTest, TokenLifetimesStayWithinADay)
         double lifetime;
     };
     const Case cases[] = {
-        {"1e300", SpotifyLibraryProvider::kMaxTokenLifetimeSeconds},
-        {"1e30", SpotifyLibraryProvider::kMaxTokenLifetimeSeconds},
-        {"-1e300", 0},
+        {"1e300", SpotifyTokenReply::kMaxLifetimeSeconds},
+        {"1e30", SpotifyTokenReply::kMaxLifetimeSeconds},
+        {"-1e300", SpotifyTokenReply::kMinLifetimeSeconds},
         {"\"600\"", 3600},
         {"600", 600},
     };
@@ -109,6 +110,87 @@ TEST_F(SpotifyProviderTokensTest, TokenLifetimesStayWithinADay)
     EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-3"));
     EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-3"));
     EXPECT_EQ(server.requestsTo(kTokenPath).size(), grants + 1);
+}
+
+TEST_F(SpotifyProviderTokensTest, ALifetimeOfZeroOrLessIsAShortOneNotARefreshStorm)
+{
+    for (const char* expiresIn : {"0", "-1"}) {
+        SCOPED_TRACE(expiresIn);
+        SpotifyLibraryProvider& spotify = makeSignedIn(10);
+        int grants = 0;
+        server.on(kTokenPath, [&](const RecordedRequest&) {
+            ++grants;
+            return FakeResponse::json(QByteArray(R"({"access_token":"access-2","expires_in":)") + expiresIn + "}");
+        });
+        server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"me"})"));
+        for (int call = 0; call < 3; ++call)
+            finish(spotify.fetchProfile());
+        EXPECT_EQ(grants, 1);
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me")).last().headers.value("authorization"), "Bearer access-2");
+        EXPECT_EQ(preferences->value(QStringLiteral("hv_spotify_expires_at")).toDouble(),
+                  expiryIn(SpotifyTokenReply::kMinLifetimeSeconds));
+        // Once that short time is nearly over, the next call refreshes.
+        scheduler.advance(int((SpotifyTokenReply::kMinLifetimeSeconds - SpotifyLibraryProvider::kRefreshMarginSeconds) * 1000));
+        finish(spotify.fetchProfile());
+        EXPECT_EQ(grants, 2);
+    }
+}
+
+// What a token endpoint hands out goes into every request's Authorization
+// header: a reply whose tokens could end that header, or that names another
+// kind of token, is a failed grant, and nothing of it is sent anywhere.
+TEST_F(SpotifyProviderTokensTest, TokenRepliesThatCouldNotGoIntoAHeaderAreFailedGrants)
+{
+    struct Case {
+        const char* name;
+        QJsonObject reply;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"line breaks", {{"access_token", QStringLiteral("x\r\nX-Smuggled: 1\r\n\r\nDELETE /v1/me/smuggled HTTP/1.1")}}, false},
+        {"a space", {{"access_token", "ab cd"}}, false},
+        {"a tab", {{"access_token", "ab\tcd"}}, false},
+        {"beyond ASCII", {{"access_token", QStringLiteral("abc\u00e9")}}, false},
+        {"empty", {{"access_token", ""}}, false},
+        {"another token type", {{"access_token", "good"}, {"token_type", "mac"}}, false},
+        {"a token type that is no text", {{"access_token", "good"}, {"token_type", 1}}, false},
+        {"a refresh token with a line break", {{"access_token", "good"}, {"refresh_token", "r\nX: y"}}, false},
+        {"bearer in any case", {{"access_token", "good"}, {"token_type", "bEaReR"}}, true},
+        {"bearer", {{"access_token", "good"}, {"token_type", "Bearer"}, {"refresh_token", "r-2"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpotifyLibraryProvider& spotify = makeSignedIn(10);
+        server.on(kTokenPath, FakeResponse::json(json(c.reply)));
+        server.on(QStringLiteral("/v1/me"), FakeResponse::json(R"({"id":"me"})"));
+        const qsizetype profileReads = server.requestsTo(QStringLiteral("/v1/me")).size();
+
+        EXPECT_EQ(finish(spotify.ensureValidToken()).has_value(), c.granted);
+        finish(spotify.fetchProfile());
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me")).size() - profileReads, c.granted ? 1 : 0);
+        EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/me/smuggled")).isEmpty());
+        if (!c.granted) {
+            EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kAccessTokenKey)), QStringLiteral("access-1"));
+            EXPECT_EQ(secrets.secrets.value(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey)), QStringLiteral("refresh-1"));
+        }
+    }
+}
+
+TEST_F(SpotifyProviderTokensTest, AStoredTokenThatCouldNotGoIntoAHeaderIsRefreshedNotSent)
+{
+    secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kAccessTokenKey), QStringLiteral("bad\r\nX-Smuggled: 1"));
+    secrets.secrets.insert(QString::fromLatin1(SpotifyTokenStore::kRefreshTokenKey), QStringLiteral("refresh-1"));
+    preferences->setValue(QStringLiteral("hv_spotify_expires_at"), expiryIn(3600));
+    preferences->setValue(QStringLiteral("hv_spotify_client_id"), QStringLiteral("client-1"));
+    SpotifyLibraryProvider& spotify = makeProvider();
+    server.on(kTokenPath, FakeResponse::json(R"({"access_token":"access-2"})"));
+    EXPECT_EQ(finish(spotify.ensureValidToken()), QStringLiteral("access-2"));
+
+    // And the web client itself never puts such a token into a header.
+    const HttpResponse refused = finish(SpotifyWebClient::api(QByteArrayLiteral("GET"), SpotifyWebClient::apiUrl(QStringLiteral("/v1/me")),
+                                                             QStringLiteral("a\nb"), {}));
+    EXPECT_FALSE(refused.answered());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/me")).isEmpty());
 }
 
 TEST_F(SpotifyProviderTokensTest, AStoredExpiryBeyondAnyDateCountsAsExpired)
