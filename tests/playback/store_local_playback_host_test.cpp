@@ -35,3 +35,16 @@ TEST_F(StoreLocalPlaybackHostTest, MirrorsIntoTheHandedControllerOnly)
     controller.reset();
     EXPECT_FALSE(host.hasNowPlayingTrack());
 }
+
+TEST_F(StoreLocalPlaybackHostTest, AFailureReachesTheShopsStatusOnlyWhileTheLocalSourceIsTheShops)
+{
+    make();
+    const QString text = QStringLiteral("找不到本地音频文件：gone.mp3");
+    host.showMessage(text);   // another source is the shop's
+    EXPECT_FALSE(store->syncFailed());
+
+    store->setBackend(LibraryBackend::localFiles);
+    host.showMessage(text);
+    EXPECT_TRUE(store->syncFailed());
+    EXPECT_EQ(store->syncProgressText(), text);
+}

@@ -36,7 +36,8 @@ public:
     // Nothing while no controller exists.
     virtual std::optional<bool> nowPlayingIsPlaying() const = 0;
     virtual void setNowPlayingIsPlaying(bool playing) = 0;
-    // Tells the user something went wrong (a short message in the HUD).
+    // Tells the user something went wrong: a short message in the HUD and,
+    // while the local source is the shop's, in the shop's status.
     virtual void showMessage(const QString& message) = 0;
 };
 

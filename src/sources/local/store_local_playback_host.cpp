@@ -65,6 +65,8 @@ void StoreLocalPlaybackHost::setNowPlayingIsPlaying(bool playing)
 void StoreLocalPlaybackHost::showMessage(const QString& message)
 {
     m_nowPlaying.showHUD(message);
+    if (isLocalBackendActive())
+        m_store.showSourceFailure(message);
 }
 
 } // namespace halvane
