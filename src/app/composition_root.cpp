@@ -75,7 +75,9 @@ CompositionRoot::Objects::Objects()
                Executor::background(), &spotifyHost})
     , appleMusicSource(appleMusic, scripts, workspace)
     , localFilesSource(localMusic, Scheduler::system())
-    , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
+    , mpris(QDBusConnection::sessionBus(), Clock::system(), QCoreApplication::applicationPid())
+    , systemMedia(mediaControl, mpris)
+    , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &systemMedia,
                      [] { return NetEaseCliClient::locate(); }, Executor::background()})
     , spotifySource(spotify, nowPlaying, scriptedSpotifyApp, scripts, workspace)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)

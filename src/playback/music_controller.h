@@ -217,7 +217,8 @@ private:
     // The shelf's active library source.
     LibrarySource& activeLibrarySource() const;
     // The shelf source's player when it has something to play; nothing while
-    // the demo records show over an empty shelf and an idle player.
+    // the demo records, or a track of the system's now-playing centre, show
+    // over an empty shelf and an idle player.
     LibrarySource* servingSourcePlayer() const;
     // The NetEase source's list.
     NowPlayingList& netEaseList() const;
