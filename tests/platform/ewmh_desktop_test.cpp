@@ -32,16 +32,19 @@ TEST(EwmhDesktop, FindsActivatesAndIconifiesTheWindowsOfAProcess)
     ASSERT_TRUE(display.startWindowManager());
     NamedProcess editor(QStringLiteral("editor"));
     NamedProcess player(QStringLiteral("player"));
-    ProcessWindow editorWindow(display.name(), editor.id());
-    ProcessWindow playerWindow(display.name(), player.id());
     EwmhDesktop desktop(display.name());
+    ProcessWindow editorWindow(display.name(), editor.id());
+    ASSERT_TRUE(eventually([&] { return desktop.windowsOf(editor.id()) == QList<quint32>{editorWindow.id()}; }));
+    ProcessWindow playerWindow(display.name(), player.id());
     ASSERT_TRUE(eventually([&] { return desktop.windowsOf(player.id()) == QList<quint32>{playerWindow.id()}; }));
+    // The manager gives a new window the focus.
+    ASSERT_TRUE(eventually([&] { return desktop.activeProcessId() == player.id(); }));
 
-    desktop.activateProcess(editor.id());
-    EXPECT_TRUE(eventually([&] { return desktop.activeProcessId() == editor.id(); }));
-    desktop.activateProcess(player.id());
-    EXPECT_TRUE(eventually([&] { return desktop.activeProcessId() == player.id(); }));
+    for (const NamedProcess* process : {&editor, &player, &editor, &player}) {
+        desktop.activateProcess(process->id());
+        EXPECT_TRUE(eventually([&] { return desktop.activeProcessId() == process->id(); }));
+    }
     desktop.iconifyProcess(player.id());
     EXPECT_TRUE(eventually([&] { return playerWindow.wmState() == 3; }));
-    EXPECT_NE(desktop.activeProcessId(), player.id());
+    EXPECT_TRUE(eventually([&] { return desktop.activeProcessId() != player.id(); }));
 }

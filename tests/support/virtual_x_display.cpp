@@ -1,6 +1,7 @@
 #include "support/virtual_x_display.h"
 
 #include "platform/ewmh_desktop.h"
+#include "support/x_process_window.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@ namespace halvane::test {
 namespace {
 
 constexpr int kStartLimitMs = 10'000;
+constexpr int kProbeWaitMs = 500;
 
 void end(QProcess& process)
 {
@@ -70,11 +72,18 @@ bool VirtualXDisplay::startWindowManager()
         ADD_FAILURE() << "openbox could not be started (scripts/setup installs it)";
         return false;
     }
+    // The manager announces itself before it manages windows, and a window
+    // mapped in between stays unmanaged: it is ready once a probe window,
+    // mapped anew until one is taken, shows in its client list.
     const EwmhDesktop desktop(m_name);
     const QDeadlineTimer deadline(kStartLimitMs);
-    while (!desktop.isManaged() && !deadline.hasExpired())
-        QThread::msleep(20);
-    return desktop.isManaged();
+    const qint64 self = QCoreApplication::applicationPid();
+    while (!deadline.hasExpired()) {
+        const ProcessWindow probe(m_name, self);
+        if (eventually([&] { return desktop.windowsOf(self).contains(probe.id()); }, kProbeWaitMs))
+            return true;
+    }
+    return false;
 }
 
 } // namespace halvane::test

@@ -71,9 +71,9 @@ private:
 };
 
 // Waits for the window manager to have done what was asked.
-inline bool eventually(const std::function<bool()>& condition)
+inline bool eventually(const std::function<bool()>& condition, int limitMs = kWindowManagerWaitMs)
 {
-    const QDeadlineTimer deadline(kWindowManagerWaitMs);
+    const QDeadlineTimer deadline(limitMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -89,6 +89,7 @@ public:
     {
         const QString program = m_dir.path() + u'/' + name;
         QFile::copy(QStringLiteral("/bin/sleep"), program);
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_process.start(program, {QStringLiteral("60")});
         m_process.waitForStarted();
     }
