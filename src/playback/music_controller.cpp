@@ -410,6 +410,12 @@ LibrarySource& MusicController::activeLibrarySource() const
     return m_services.sources->of(m_services.shelf->backend());
 }
 
+bool MusicController::showsCentreTrackOverIdleSource() const
+{
+    return SystemMediaBridge::isCentreTrackId(currentTrack().id) && activeLibrarySource().hasOwnPlayer()
+           && !servingSourcePlayer();
+}
+
 LibrarySource* MusicController::servingSourcePlayer() const
 {
     LibrarySource& source = activeLibrarySource();
