@@ -17,7 +17,7 @@
 #include <QImageReader>
 #include <QUrl>
 
-#include <cmath>
+#include <limits>
 
 namespace halvane {
 

@@ -39,7 +39,7 @@ struct MprisPlayerReading {
     // The reading of `player` (the Player interface's properties, as the
     // Properties.GetAll reply gives them) and `root` (the root interface's).
     static MprisPlayerReading read(const QString& busName, const QVariantMap& player, const QVariantMap& root);
-    // The `Metadata` map, whatever shape the variant came in; empty when it is no a{sv}.
+    // The `Metadata` map, whatever shape the variant came in; empty when it is not an a{sv}.
     static QVariantMap metadataMap(const QVariant& value);
 };
 
