@@ -27,7 +27,7 @@ protected:
         NetEaseLauncher::Host h;
         h.workspace = [this]() -> Workspace& { return workspace; };
         h.nowPlaying = [this] { return &centre; };
-        h.locateTool = [this] { return tools.path() + QStringLiteral("/ncm-cli"); };
+        h.locateTool = [this]() -> QString { return tools.path() + QStringLiteral("/ncm-cli"); };
         h.isPending = [](const QString& id) { return id == QStringLiteral("T"); };
         h.confirmed = [this](const QString& id) { confirmed.append(id); };
         h.showHUD = [this](const QString& message) { target.showHUD(message); };
