@@ -79,21 +79,28 @@ QString ApplicationWidgetServices::hudMessage() const { return m_parts.music.hud
 void ApplicationWidgetServices::showHUD(const QString& message) { m_parts.music.showHUD(message); }
 LibraryBackend ApplicationWidgetServices::libraryBackend() const { return m_parts.store.backend(); }
 
+// A track of the system's now-playing centre over the source's idle player
+// reads and seeks as the controller's.
 PlayerReading ApplicationWidgetServices::playerReading() const
 {
+    if (m_parts.music.showsCentreTrackOverIdleSource()) {
+        const TrackInfo track = m_parts.music.currentTrack();
+        return {m_parts.music.isPlaying(), false, track.position, track.duration, track.title};
+    }
     return m_parts.sources.of(m_parts.store.backend()).reader().reading();
 }
 
 bool ApplicationWidgetServices::sourceIsPlaying(LibraryBackend backend) const
 {
     const LibrarySource& source = m_parts.sources.of(backend);
-    return source.hasOwnPlayer() ? source.isPlaying() : m_parts.music.isPlaying();
+    const bool ownPlayer = source.hasOwnPlayer() && !m_parts.music.showsCentreTrackOverIdleSource();
+    return ownPlayer ? source.isPlaying() : m_parts.music.isPlaying();
 }
 
 void ApplicationWidgetServices::seek(LibraryBackend backend, double seconds)
 {
     LibrarySource& source = m_parts.sources.of(backend);
-    if (source.hasOwnPlayer())
+    if (source.hasOwnPlayer() && !m_parts.music.showsCentreTrackOverIdleSource())
         source.seek(seconds);
     else
         m_parts.music.seek(seconds);

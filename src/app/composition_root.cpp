@@ -73,9 +73,11 @@ CompositionRoot::Objects::Objects()
     , spotifyHost([this]() -> RecordLibraryStore& { return store; }, scriptedSpotifyApp)
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
+    , mpris(QDBusConnection::sessionBus(), Clock::system(), QCoreApplication::applicationPid())
+    , systemMedia(mediaControl, mpris)
     , appleMusicSource(appleMusic, scripts, workspace)
     , localFilesSource(localMusic, Scheduler::system())
-    , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &netEaseStarts,
+    , netEaseSource({nowPlaying, netease, neteaseClient, Scheduler::system(), workspace, &systemMedia,
                      [] { return NetEaseCliClient::locate(); }, Executor::background()})
     , spotifySource(spotify, nowPlaying, scriptedSpotifyApp, scripts, workspace)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)

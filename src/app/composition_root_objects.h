@@ -26,7 +26,9 @@
 #include "playback/demo_preview_player.h"
 #include "playback/itunes_live_cover_search.h"
 #include "playback/lyrics_fetcher_source.h"
+#include "playback/desktop_now_playing.h"
 #include "playback/media_control_now_playing.h"
+#include "playback/mpris_now_playing.h"
 #include "playback/media_now_playing_artwork.h"
 #include "playback/demo_player_commands.h"
 #include "playback/player_commands_by_source.h"
@@ -109,7 +111,12 @@ struct CompositionRoot::Objects {
     SpotifyLibraryProvider spotify;
     NetEaseCLI netease;
     NetEaseCliClient neteaseClient;
-    MediaControlNowPlaying netEaseStarts;   // confirms the starts of NetEase shelf tracks
+    // The system's now-playing centre: `media-control` where installed, else
+    // the MPRIS players on the session bus. It also confirms the starts of
+    // NetEase shelf tracks.
+    MediaControlNowPlaying mediaControl;
+    MprisNowPlaying mpris;
+    DesktopNowPlaying systemMedia;
     AppleMusicLibrarySource appleMusicSource;
     LocalFilesLibrarySource localFilesSource;
     NetEaseLibrarySource netEaseSource;
@@ -129,7 +136,6 @@ struct CompositionRoot::Objects {
     MediaNowPlayingArtwork nowPlayingArtwork;
     LyricsFetcherSource lyricsSource;
     ITunesLiveCoverSearch coverSearch;
-    MediaControlNowPlaying systemMedia;
     // The commands of the player each now-playing record plays in.
     DemoPlayerCommands demoPlayer;
     NetEasePlayerCommands netEasePlayer;

@@ -43,14 +43,26 @@ QSet<QString> ProcProcessTable::runningProcessNames() const
         const QString entry = entries.fileName();
         if (!isProcessFolder(entry))
             continue;
-        const QString folder = m_root + u'/' + entry;
-        if (const QString comm = readText(folder + QStringLiteral("/comm")).trimmed(); !comm.isEmpty())
-            names.insert(comm);
-        const QString command = readText(folder + QStringLiteral("/cmdline")).section(QChar(u'\0'), 0, 0);
-        if (const QString program = QFileInfo(command).fileName(); !program.isEmpty())
-            names.insert(program);
+        addNames(m_root + u'/' + entry, names);
     }
     return names;
+}
+
+QSet<QString> ProcProcessTable::namesOf(qint64 processId) const
+{
+    QSet<QString> names;
+    if (processId > 0)
+        addNames(m_root + u'/' + QString::number(processId), names);
+    return names;
+}
+
+void ProcProcessTable::addNames(const QString& folder, QSet<QString>& names) const
+{
+    if (const QString comm = readText(folder + QStringLiteral("/comm")).trimmed(); !comm.isEmpty())
+        names.insert(comm);
+    const QString command = readText(folder + QStringLiteral("/cmdline")).section(QChar(u'\0'), 0, 0);
+    if (const QString program = QFileInfo(command).fileName(); !program.isEmpty())
+        names.insert(program);
 }
 
 } // namespace halvane

@@ -14,6 +14,8 @@ public:
     // The names of all running processes (each process by its command name
     // and by its program's file name).
     virtual QSet<QString> runningProcessNames() const = 0;
+    // The names of one process, alike; empty when it does not run.
+    virtual QSet<QString> namesOf(qint64 processId) const = 0;
 };
 
 // Reads the processes from the /proc file system (or a folder laid out like
@@ -25,8 +27,11 @@ public:
     explicit ProcProcessTable(QString procRoot = QStringLiteral("/proc"));
 
     QSet<QString> runningProcessNames() const override;
+    QSet<QString> namesOf(qint64 processId) const override;
 
 private:
+    void addNames(const QString& folder, QSet<QString>& names) const;
+
     QString m_root;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/workspace.h"
 
+#include "platform/ewmh_desktop.h"
 #include "platform/installed.h"
 #include "platform/process_table.h"
 
@@ -8,6 +9,10 @@
 #include <QProcess>
 
 #include <algorithm>
+
+#include <cerrno>
+
+#include <signal.h>
 
 namespace halvane {
 
@@ -33,13 +38,16 @@ Workspace& Workspace::shared()
 LinuxWorkspace::LinuxWorkspace(QObject* parent)
     : Workspace(parent)
     , m_ownTable(std::make_unique<ProcProcessTable>())
+    , m_ownDesktop(std::make_unique<EwmhDesktop>())
     , m_processes(*m_ownTable)
+    , m_desktop(m_ownDesktop.get())
 {
 }
 
-LinuxWorkspace::LinuxWorkspace(const ProcessTable& processes, QObject* parent)
+LinuxWorkspace::LinuxWorkspace(const ProcessTable& processes, EwmhDesktop* desktop, QObject* parent)
     : Workspace(parent)
     , m_processes(processes)
+    , m_desktop(desktop)
 {
 }
 
@@ -57,6 +65,42 @@ bool LinuxWorkspace::isRunning(const QString& bundleIdentifier) const
         return false;
     const QSet<QString> running = m_processes.runningProcessNames();
     return std::any_of(wanted.cbegin(), wanted.cend(), [&running](const QString& name) { return running.contains(name); });
+}
+
+QString LinuxWorkspace::bundleIdentifierOf(const QSet<QString>& processNames)
+{
+    const QHash<QString, QStringList>& clients = linuxClients();
+    for (auto client = clients.cbegin(); client != clients.cend(); ++client) {
+        const QStringList& names = client.value();
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return processNames.contains(name); }))
+            return client.key();
+    }
+    return {};
+}
+
+std::optional<RunningApplication> LinuxWorkspace::frontmostApplication() const
+{
+    const std::optional<qint64> processId = m_desktop ? m_desktop->activeProcessId() : std::nullopt;
+    if (!processId)
+        return std::nullopt;
+    return RunningApplication{*processId, bundleIdentifierOf(m_processes.namesOf(*processId))};
+}
+
+bool LinuxWorkspace::isTerminated(const RunningApplication& application) const
+{
+    return application.processId <= 0 || (::kill(pid_t(application.processId), 0) != 0 && errno == ESRCH);
+}
+
+void LinuxWorkspace::hide(const RunningApplication& application)
+{
+    if (m_desktop && application.processId > 0)
+        m_desktop->iconifyProcess(application.processId);
+}
+
+void LinuxWorkspace::activate(const RunningApplication& application)
+{
+    if (m_desktop && application.processId > 0)
+        m_desktop->activateProcess(application.processId);
 }
 
 bool LinuxWorkspace::openURL(const QUrl& url)

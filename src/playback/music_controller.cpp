@@ -9,6 +9,7 @@
 #include "playback/library_shelf.h"
 #include "playback/now_playing_artwork.h"
 #include "playback/player_commands_by_source.h"
+#include "playback/system_media_bridge.h"
 
 #include <cmath>
 
@@ -281,6 +282,10 @@ void MusicController::step(int delta, bool rapid, bool playSound)
 
 PlayerCommands& MusicController::activePlayer() const
 {
+    // A record read from the system's now-playing centre is driven through
+    // the centre, whichever application it names.
+    if (SystemMediaBridge::isCentreTrackId(currentTrack().id))
+        return m_services.players->of(MusicSource::systemMedia);
     return m_services.players->of(m_activeSource);
 }
 
@@ -394,7 +399,9 @@ void MusicController::seek(double seconds)
         return;
     }
     // Whole seconds within the track; a time that is no number sends nothing.
-    if (std::isfinite(seconds))
+    // The demo records over another source's idle shelf have no player to seek.
+    const bool demoOverOwnPlayer = m_activeSource == MusicSource::demo && activeLibrarySource().hasOwnPlayer();
+    if (std::isfinite(seconds) && !demoOverOwnPlayer)
         m_services.systemMedia->send({QStringLiteral("seek"), QString::number(qint64(qMin(length, time)))});
 }
 
@@ -403,16 +410,25 @@ LibrarySource& MusicController::activeLibrarySource() const
     return m_services.sources->of(m_services.shelf->backend());
 }
 
+bool MusicController::showsCentreTrackOverIdleSource() const
+{
+    return SystemMediaBridge::isCentreTrackId(currentTrack().id) && activeLibrarySource().hasOwnPlayer()
+           && !servingSourcePlayer();
+}
+
 LibrarySource* MusicController::servingSourcePlayer() const
 {
     LibrarySource& source = activeLibrarySource();
     if (!source.hasOwnPlayer())
         return nullptr;
     // With nothing on the shelf and nothing in its player, the source's player
-    // could only claim to play: the demo records shown answer for themselves.
-    const bool demoOverIdleShelf = m_activeSource == MusicSource::demo && !source.isPlaying()
-                                   && m_services.shelf->filteredItems().isEmpty();
-    return demoOverIdleShelf ? nullptr : &source;
+    // could only claim to play: a record shown from elsewhere (the demo list,
+    // a player followed outside the application) answers for itself.
+    const bool shownFromElsewhere =
+        m_activeSource == MusicSource::demo || SystemMediaBridge::isCentreTrackId(currentTrack().id);
+    const bool otherRecordOverIdleShelf =
+        shownFromElsewhere && !source.isPlaying() && m_services.shelf->filteredItems().isEmpty();
+    return otherRecordOverIdleShelf ? nullptr : &source;
 }
 
 // ---------------------------------------------------------------- HUD and tick

@@ -91,6 +91,10 @@ public:
     bool isPlaying() const override { return m_isPlaying; }
     void setIsPlaying(bool playing) override;
     bool isRapidFlipping() const override { return m_isRapidFlipping; }
+    // Whether a track read from the system's now-playing centre shows in
+    // place of the shelf source's idle player (nothing on its shelf, nothing
+    // playing): its commands, clock and play state are then this controller's.
+    bool showsCentreTrackOverIdleSource() const;
     int lastFlipDirection() const { return m_lastFlipDirection; }
     int flipTrigger() const { return m_flipTrigger; }
     // Worked out the first time it is asked for (a view showing it), then
@@ -217,7 +221,8 @@ private:
     // The shelf's active library source.
     LibrarySource& activeLibrarySource() const;
     // The shelf source's player when it has something to play; nothing while
-    // the demo records show over an empty shelf and an idle player.
+    // the demo records, or a track of the system's now-playing centre, show
+    // over an empty shelf and an idle player.
     LibrarySource* servingSourcePlayer() const;
     // The NetEase source's list.
     NowPlayingList& netEaseList() const;

@@ -14,6 +14,7 @@ namespace {
 
 const QString kToolName = QStringLiteral("media-control");
 const QString kSecondaryHex = QStringLiteral("#12151E");
+const QString kTrackIdPrefix = QStringLiteral("sys-");
 
 // Tried in order on the lower-cased bundle identifier; the first hit decides.
 struct BundleRule {
@@ -128,7 +129,7 @@ std::optional<LiveTrack> SystemMediaBridge::liveTrack(const MediaControlPayload&
     const QString sourceText = rawValue(style.source);
 
     TrackInfo info;
-    info.id = QStringLiteral("sys-") + sourceText + u'-' + title + u'-' + artist;
+    info.id = kTrackIdPrefix + sourceText + u'-' + title + u'-' + artist;
     info.title = title;
     info.artist = artist;
     info.album = album.isEmpty() ? sourceText : album;
@@ -144,6 +145,11 @@ std::optional<LiveTrack> SystemMediaBridge::liveTrack(const MediaControlPayload&
     info.hotCommentAuthor = sourceText;
     info.source = style.source;
     return LiveTrack{std::move(info), payload.playing.value_or(false)};
+}
+
+bool SystemMediaBridge::isCentreTrackId(const QString& trackId)
+{
+    return trackId.startsWith(kTrackIdPrefix);
 }
 
 SystemMediaBridge::SourceStyle SystemMediaBridge::styleForBundle(const std::optional<QString>& bundleIdentifier)

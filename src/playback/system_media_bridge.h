@@ -62,6 +62,9 @@ public:
     static std::optional<LiveTrack> liveTrack(const QByteArray& report, const QDateTime& now);
     static std::optional<LiveTrack> liveTrack(const MediaControlPayload& payload, const QDateTime& now);
 
+    // Whether a record's id is that of a live track read from the centre.
+    static bool isCentreTrackId(const QString& trackId);
+
     // The source and accent colour for a player's bundle identifier.
     static SourceStyle styleForBundle(const std::optional<QString>& bundleIdentifier);
 

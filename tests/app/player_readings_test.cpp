@@ -6,6 +6,7 @@
 
 #include "library/widget_settings.h"
 #include "playback/music_controller.h"
+#include "playback/system_media_bridge.h"
 #include "shop/shop_playback_readers.h"
 #include "support/temp_home.h"
 #include "widget/notch_island_model.h"
@@ -124,6 +125,26 @@ TEST_F(PlayerReadingsTest, NetEaseReadsTheControllersTrack)
     EXPECT_EQ(transportTimes(), (std::pair<double, double>{30, 200}));
     EXPECT_EQ(currentPlaybackTitle(shop.playbackReadings()), QStringLiteral("Song n1"));
     EXPECT_EQ(islandTimes(), (std::pair<double, double>{30, 200}));
+}
+
+TEST_F(PlayerReadingsTest, ATrackOfTheSystemsNowPlayingOverAnIdleSourceReadsAndSeeksAsTheController)
+{
+    // Apple Music, the default source, plays nothing here; mpv plays outside.
+    ASSERT_EQ(objects.store.backend(), LibraryBackend::appleMusic);
+    MediaControlPayload report;
+    report.title = QStringLiteral("Outside");
+    report.playing = true;
+    report.duration = 240;
+    report.elapsedTime = 42;
+    music->applyPollResult(SystemMediaBridge::liveTrack(report, QDateTime::currentDateTimeUtc()),
+                           SourcePreference::systemMedia);
+    const PlaybackTimes::Clock clock =
+        PlaybackTimes::widgetTimes(widget.libraryBackend(), widget.playerReading(), widget.currentTrack());
+    EXPECT_EQ(clock.time, 42);
+    EXPECT_EQ(clock.duration, 240);
+    EXPECT_TRUE(widget.sourceIsPlaying(LibraryBackend::appleMusic));
+    widget.seek(LibraryBackend::appleMusic, 100);
+    EXPECT_EQ(music->currentTrack().position, 100);
 }
 
 } // namespace

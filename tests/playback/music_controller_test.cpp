@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "playback/system_media_bridge.h"
 #include "support/recording_player_commands.h"
 
 #include <QFileInfo>
@@ -392,6 +393,37 @@ TEST_F(MusicControllerTest, ToggleOverAnEmptyShelfPausesAndResumesTheDemo)
     shelf.items = {record(QStringLiteral("a"))};
     music.togglePlayPause();
     EXPECT_TRUE(appleMusic.toggle.started);
+}
+
+TEST_F(MusicControllerTest, AFollowedSystemTrackOverAnIdleShelfIsDrivenThroughTheCentre)
+{
+    // Apple Music, the default source, has no library here: the shelf is empty.
+    ASSERT_EQ(shelf.currentBackend, LibraryBackend::appleMusic);
+    MusicController& music = make();
+    MediaControlPayload report;
+    report.title = QStringLiteral("Song");
+    report.playing = true;
+    report.bundleIdentifier = QStringLiteral("spotify");   // a player of the app's own kind, read from the centre
+    music.applyPollResult(SystemMediaBridge::liveTrack(report, QDateTime::currentDateTimeUtc()),
+                          SourcePreference::systemMedia);
+    ASSERT_EQ(music.activeSource(), MusicSource::spotify);
+
+    music.togglePlayPause();
+    EXPECT_FALSE(music.isPlaying());
+    music.step(1, false, false);
+    music.seek(83.9);
+    EXPECT_EQ(systemMedia.sent, (QList<QStringList>{{"toggle-play-pause"}, {"next-track"}, {"seek", "83"}}));
+    EXPECT_FALSE(appleMusic.toggle.started);
+    EXPECT_TRUE(appleMusic.seeks.isEmpty());
+    EXPECT_TRUE(runner.scripts().isEmpty());
+
+    // The demo records over the same shelf seek nothing outside.
+    systemMedia.sent.clear();
+    controller.reset();
+    MusicController& fresh = make();
+    ASSERT_EQ(fresh.activeSource(), MusicSource::demo);
+    fresh.seek(12);
+    EXPECT_TRUE(systemMedia.sent.isEmpty());
 }
 
 TEST_F(MusicControllerTest, ToggleUnderLocalFilesCopiesTheProviderState)

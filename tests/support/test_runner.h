@@ -1,7 +1,7 @@
 #pragma once
 
 // What every test program's main does around its application object: the
-// offscreen platform, web endpoints closed, the organisation and application
+// offscreen platform, web endpoints and the session bus closed, the organisation and application
 // name "Halvane", then every test. `App` is QGuiApplication for the core
 // programs and QApplication for the programs that show widgets.
 
@@ -23,6 +23,9 @@ inline void prepareTestEnvironment()
     for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS",
                              "SPOTIFY_API", "TELEMETRY", "PREVIEWS", "WEBSITE"})
         qputenv(QByteArray(QByteArray("HALVANE_ENDPOINT_") + name).constData(), "http://127.0.0.1:9");
+    // Nor the user's session bus: its players and secret service stay out of
+    // reach (a test that needs a bus starts its own, PrivateSessionBus).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/halvane-test-session-bus");
 }
 
 template <typename App>

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "library/system_now_playing.h"
+#include "playback/mpris_player_choice.h"
+#include "playback/mpris_player_reading.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QMutex>
+
+#include <optional>
+
+namespace halvane {
+
+class Clock;
+
+// The system's now-playing centre on Linux: the MPRIS players on the D-Bus
+// session bus. A reading asks every player at once (each ask with a time
+// limit, so a player that never answers costs one limit, not a stall),
+// follows one of them (MprisPlayerChoice; the application's own process is
+// never followed) and reports it as the media-control report would. The
+// commands of that report go to the followed player as MPRIS calls that are
+// never waited for. Without a bus connection, or with no player, it reports
+// nothing and sends nothing. Readings run on worker threads; commands on any.
+class MprisNowPlaying final : public SystemNowPlaying {
+public:
+    static constexpr int kReadTimeLimitMs = 1000;      // each ask of one reading
+    static constexpr int kCommandTimeLimitMs = 3000;   // each command
+    static constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+
+    // `ownProcessId`: the process whose players are never followed.
+    MprisNowPlaying(QDBusConnection bus, Clock& clock, qint64 ownProcessId);
+
+    // A player was followed at the last reading.
+    bool isAvailable() const override;
+    // "toggle-play-pause", "play", "pause", "previous-track", "next-track",
+    // "seek" with whole seconds; others are dropped.
+    void send(const QStringList& arguments) override;
+    // The followed player's track; blocks up to twice kReadTimeLimitMs.
+    std::optional<LiveTrack> fetchNowPlaying() override;
+
+    // The live track of one reading taken at `now` (its cover read as a local
+    // cover is: a file of at most the cover loader's size that decodes as a
+    // picture; a web address is left to the cover loader).
+    static std::optional<LiveTrack> liveTrack(const MprisPlayerReading& player, const QDateTime& now);
+    // The cover bytes of a file: address, or none.
+    static std::optional<QByteArray> coverFileBytes(const QString& fileAddress);
+
+    // The bus name followed at the last reading; empty for none.
+    QString followedPlayer() const;
+
+private:
+    struct Followed {
+        MprisPlayerReading reading;
+        QDateTime readAt;
+    };
+
+    QList<MprisPlayerReading> readPlayers() const;
+    QStringList playerNames() const;
+    QDBusMessage seekCall(const Followed& followed, qint64 seconds) const;
+    void call(QDBusMessage message);
+
+    QDBusConnection m_bus;
+    Clock& m_clock;
+    const qint64 m_ownProcessId;
+    mutable QMutex m_mutex;
+    MprisPlayerChoice m_choice;
+    std::optional<Followed> m_followed;
+};
+
+} // namespace halvane
