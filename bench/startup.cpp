@@ -9,10 +9,15 @@
 // Counters: "paint_<size>_x_floor" is launch-to-first-paint time at each
 // library size over the floor's (the app's probe times the first frame that
 // shows the shop's frame: its bars around a shelf, one still being read
-// included, or the onboarding without one); "records_x_floor" is launch to the first
-// paint with records on the stage (probe "records", 20,000 tracks) over
-// launch to done of bench_shelf_floor, which decodes and shelves the same
-// cache file alone. "tracks_x_bare" is the 20,000-track paint ratio,
+// included, or the onboarding without one); "records_<size>_x_floor" is
+// launch to the first paint with records on the stage (probe "records", 20,000
+// and 100,000 tracks) over the same for bench_records_floor, the floor's
+// window painting the records a thread started in its main() decodes and
+// shelves from the same cache file, as the median of the rounds' ratios
+// (launched back to back in each round), with the least and the greatest as
+// "_lo" and "_hi"; "records_x_shelf_floor" compares the 20,000-track records
+// paint with launch to done of bench_shelf_floor, which decodes and shelves
+// the same file without a window. "tracks_x_bare" is the 20,000-track paint ratio,
 // "x_bare_main" the same from main(); "x_no_lyrics" compares the lyrics home
 // with the plain 20,000-track one.
 // Memory is read once per home, 2.5 s after the paint: "rss_budget" is the
@@ -38,8 +43,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace halvane;
 
@@ -157,6 +164,24 @@ std::optional<Report> launchApp(const Home& home, const QByteArray& probe)
     return launch(QStringLiteral(HALVANE_EXECUTABLE), {}, home, probe);
 }
 
+std::optional<Report> launchRecordsFloor(const Home& home)
+{
+    return launch(QStringLiteral(RECORDS_FLOOR_EXECUTABLE), {home.libraryFile}, home, "records");
+}
+
+// The median, least and greatest of paired rounds' ratios as "<name>",
+// "<name>_lo" and "<name>_hi".
+void countRatios(benchmark::State& state, const std::string& name, std::vector<double> ratios)
+{
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    state.counters[name] = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+    state.counters[name + "_lo"] = ratios.front();
+    state.counters[name + "_hi"] = ratios.back();
+}
+
 std::optional<Report> launchShelfFloor(const Home& home)
 {
     return launch(QStringLiteral(SHELF_FLOOR_EXECUTABLE), {home.libraryFile}, home, "paint");
@@ -169,6 +194,7 @@ void Startup(benchmark::State& state)
     const auto largeHome = makeHome(kLargeTrackCount, false);
     const auto lyricsHome = makeHome(kTrackCount, true);
     Report bare, empty, library, large, lyrics, records, shelfFloor;
+    std::vector<double> records20kRatios, records100kRatios;
     int runs = 0;
     for (auto _ : state) {
         const auto b = launchBare(*bareHome, "paint");
@@ -177,8 +203,11 @@ void Startup(benchmark::State& state)
         const auto g = launchApp(*largeHome, "paint");
         const auto y = launchApp(*lyricsHome, "paint");
         const auto r = launchApp(*libraryHome, "records");
+        const auto w = launchRecordsFloor(*libraryHome);
+        const auto rl = launchApp(*largeHome, "records");
+        const auto wl = launchRecordsFloor(*largeHome);
         const auto f = launchShelfFloor(*libraryHome);
-        if (!b || !e || !l || !g || !y || !r || !f) {
+        if (!b || !e || !l || !g || !y || !r || !w || !rl || !wl || !f) {
             state.SkipWithError("a launch gave no report");
             return;
         }
@@ -189,6 +218,8 @@ void Startup(benchmark::State& state)
             sum->mainToPaintMs += one->mainToPaintMs;
             sum->peakMiB = std::max(sum->peakMiB, one->peakMiB);
         }
+        records20kRatios.push_back(r->launchToPaintMs / w->launchToPaintMs);
+        records100kRatios.push_back(rl->launchToPaintMs / wl->launchToPaintMs);
         ++runs;
     }
     const auto bareIdle = launchBare(*bareHome, "idle");
@@ -208,7 +239,9 @@ void Startup(benchmark::State& state)
     c["paint_100k_x_floor"] = large.launchToPaintMs / bare.launchToPaintMs;
     c["records_20k_ms"] = records.launchToPaintMs / runs;
     c["shelf_floor_ms"] = shelfFloor.launchToPaintMs / runs;
-    c["records_x_floor"] = records.launchToPaintMs / shelfFloor.launchToPaintMs;
+    c["records_x_shelf_floor"] = records.launchToPaintMs / shelfFloor.launchToPaintMs;
+    countRatios(state, "records_20k_x_floor", records20kRatios);
+    countRatios(state, "records_100k_x_floor", records100kRatios);
     c["tracks_ms"] = library.launchToPaintMs / runs;
     c["lyrics_ms"] = lyrics.launchToPaintMs / runs;
     c["tracks_x_bare"] = library.launchToPaintMs / bare.launchToPaintMs;
