@@ -1,8 +1,8 @@
 #include "platform/ewmh_desktop.h"
 
-#include <QSysInfo>
+#include "platform/x11_root_messages.h"
 
-#include <cstring>
+#include <QSysInfo>
 
 #include <xcb/xcb.h>
 
@@ -15,15 +15,6 @@ namespace {
 constexpr quint32 kSourcePager = 2;     // _NET_ACTIVE_WINDOW: a request from a pager, which managers honour
 constexpr quint32 kIconicState = 3;     // WM_CHANGE_STATE
 constexpr quint32 kMaximumWindows = 4096;
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, quint16(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 } // namespace
 
@@ -49,10 +40,10 @@ EwmhDesktop::EwmhDesktop(const QByteArray& display)
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
     m_root = screens.rem ? screens.data->root : 0;
-    m_atoms = std::make_unique<Atoms>(Atoms{intern(m_connection, "_NET_SUPPORTING_WM_CHECK"),
-                                            intern(m_connection, "_NET_ACTIVE_WINDOW"),
-                                            intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
-                                            intern(m_connection, "_NET_WM_PID"), intern(m_connection, "WM_CHANGE_STATE")});
+    m_atoms = std::make_unique<Atoms>(Atoms{internX11Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+                                            internX11Atom(m_connection, "_NET_ACTIVE_WINDOW"),
+                                            internX11Atom(m_connection, "_NET_CLIENT_LIST_STACKING"),
+                                            internX11Atom(m_connection, "_NET_WM_PID"), internX11Atom(m_connection, "WM_CHANGE_STATE")});
 }
 
 EwmhDesktop::~EwmhDesktop()
@@ -144,15 +135,7 @@ QList<EwmhDesktop::WindowId> EwmhDesktop::windowsOf(qint64 processId) const
 
 void EwmhDesktop::sendToRoot(WindowId window, quint32 type, const quint32 (&data)[5])
 {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    for (int i = 0; i < 5; ++i)
-        event.data.data32[i] = data[i];
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    sendClientMessageToRoot(m_connection, m_root, window, type, data);
     xcb_flush(m_connection);
 }
 
