@@ -65,7 +65,8 @@ protected:
         QList<LibraryTrack> tracks;
         for (const DiscoveredAudioFile& file : found.files) {
             const QString shown = NativePath::displayText(file.path);
-            const ParsedFileName parsed = LocalFileNameParser::parseFileName(shown.section(u'/', -1).section(u'.', 0, -2));
+            const QString baseName = shown.section(u'/', -1).section(u'.', 0, -2);
+            const ParsedFileName parsed = LocalFileNameParser::parseFileName(baseName);
             LibraryTrack track;
             track.id = LocalTrackBuilder::trackId(file.path);
             track.title = parsed.title;
@@ -118,7 +119,8 @@ TEST_F(AlbumTracksPopoverPlaybackTest, EveryRowPlaysItsTrackAndTheCaptionCountsT
         EXPECT_EQ(services.localMusic.played.last().title, shown.title) << "row " << row;
         EXPECT_EQ(store->playingTrackId(), shown.id) << "row " << row;
         EXPECT_EQ(store->playingAlbumId(), record.id);
-        EXPECT_EQ(captionCount(list).toStdString(), QStringLiteral(" · 曲目 %1/3").arg(row + 1).toStdString()) << "row " << row;
+        EXPECT_EQ(captionCount(list).toStdString(), QStringLiteral(" · 曲目 %1/3").arg(row + 1).toStdString())
+            << "row " << row;
     }
 }
 
