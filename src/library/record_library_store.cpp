@@ -204,12 +204,14 @@ void RecordLibraryStore::rebuildDisplayItems()
 {
     m_shelf = m_builder.build(m_customGenres, m_groupingMode, m_searchQuery);
     m_filteredItems = ShelfBuilder::filter(m_shelf.allDisplayItems, m_selectedGenre, m_selectedArtistFilter);
+    followPlayingTrack();
     Q_EMIT displayItemsChanged();
 }
 
 void RecordLibraryStore::applyFilters()
 {
     m_filteredItems = ShelfBuilder::filter(m_shelf.allDisplayItems, m_selectedGenre, m_selectedArtistFilter);
+    followPlayingTrack();
     Q_EMIT displayItemsChanged();
 }
 

@@ -308,6 +308,9 @@ private:
     // Puts a cache file's shelf in place: its built records when they were
     // built for the current grouping and search, else after one rebuild.
     void adoptCachedShelf(CachedShelf shelf);
+    // Moves the playing index to where the playing track now is in its
+    // record, as shown: a rebuild or a search may have moved it.
+    void followPlayingTrack();
 
     // --- the start-up load (record_library_store_loading.cpp)
     void loadCacheOn(Executor& executor);

@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 
 namespace halvane {
 
@@ -93,6 +95,20 @@ void RecordLibraryStore::playTrack(const RecordAlbumItem& record, int trackIndex
     setPlayingAlbumId(record.id);
     setPlayingTrackIndexInAlbum(trackIndex);
     dispatchPlayback(record.tracks[trackIndex]);
+}
+
+void RecordLibraryStore::followPlayingTrack()
+{
+    if (!m_playingAlbumId || !m_playingTrackId)
+        return;
+    const auto record = std::find_if(m_filteredItems.cbegin(), m_filteredItems.cend(),
+                                     [&](const RecordAlbumItem& item) { return item.id == *m_playingAlbumId; });
+    if (record == m_filteredItems.cend())
+        return;
+    const auto track = std::find_if(record->tracks.cbegin(), record->tracks.cend(),
+                                    [&](const LibraryTrack& t) { return t.id == *m_playingTrackId; });
+    if (track != record->tracks.cend())
+        setPlayingTrackIndexInAlbum(int(track - record->tracks.cbegin()));
 }
 
 void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
