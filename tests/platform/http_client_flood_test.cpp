@@ -5,6 +5,7 @@
 #include "support/manual_scheduler.h"
 #include "support/resident_memory.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -22,12 +23,29 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 
 // What a flooded request cost: its response, the bytes the peer got rid of
-// and the growth of resident memory at its peak.
+// (some of them may never leave the kernel's buffers, which grow to many
+// megabytes on the loopback), the bytes this process read and the growth of
+// resident memory at its peak.
 struct FloodOutcome {
     HttpResponse response;
     qint64 bytesSent = 0;
+    qint64 bytesRead = 0;
     qint64 peakGrowth = 0;
 };
+
+// The bytes this process has taken in through read(), sockets included
+// (`rchar` of /proc/self/io); -1 where the kernel does not say.
+qint64 bytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
 
 QCoro::Task<> floodedSendInto(std::optional<HttpResponse>* out, QNetworkRequest request, qint64 limit,
                               Scheduler* scheduler)
@@ -46,10 +64,12 @@ FloodOutcome floodedGet(FloodPeer::Body body, qint64 limit)
     request.setTransferTimeout(60'000);
     const qint64 before = ResidentMemory::current();
     ResidentMemory::resetPeak();
+    const qint64 readBefore = bytesReadByThisProcess();
     std::optional<HttpResponse> response;
     floodedSendInto(&response, request, limit, &scheduler);
     EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
-    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, ResidentMemory::peak() - before};
+    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, bytesReadByThisProcess() - readBefore,
+                         ResidentMemory::peak() - before};
     EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.isWriting(); }, 5000));
     EXPECT_TRUE(peer.clientHungUp()) << "the peer ran into its cap";
     outcome.bytesSent = peer.bytesSent();
@@ -75,7 +95,8 @@ TEST(HttpClientFlood, AnEndlessBodyAtLoopbackSpeedIsCutWithinTwiceItsLimit)
             EXPECT_EQ(outcome.response.failure(), StepFailure::badReply);
             EXPECT_TRUE(outcome.response.body.isEmpty());
             EXPECT_GE(outcome.bytesSent, limit);
-            EXPECT_LE(outcome.bytesSent, 2 * limit);
+            EXPECT_GE(outcome.bytesRead, limit - kMiB);
+            EXPECT_LE(outcome.bytesRead, 2 * limit);
             if (ResidentMemory::isMeaningful()) {
                 EXPECT_LE(outcome.peakGrowth, 3 * limit);
             }
