@@ -14,6 +14,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
 
@@ -182,7 +183,7 @@ std::optional<LiveTrack> MprisNowPlaying::liveTrack(const MprisPlayerReading& pl
         return live;
     const QUrl address(*player.artUrl, QUrl::StrictMode);
     if (address.isLocalFile())
-        live->track.artworkData = coverFileBytes(*player.artUrl);
+        live->track.artworkData = cachedCoverFileBytes(*player.artUrl);
     else if (HttpClient::isWebUrl(address))
         live->track.artworkURL = address;
     return live;
@@ -201,6 +202,22 @@ std::optional<QByteArray> MprisNowPlaying::coverFileBytes(const QString& fileAdd
     QImageReader reader(&buffer);
     if (!reader.canRead() || !reader.size().isValid() || reader.size().isEmpty())
         return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> MprisNowPlaying::cachedCoverFileBytes(const QString& fileAddress)
+{
+    const QFileInfo file(QUrl(fileAddress, QUrl::StrictMode).toLocalFile());
+    const qint64 size = file.size();
+    const QDateTime modified = file.lastModified();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_lastCover.address == fileAddress && m_lastCover.size == size && m_lastCover.modified == modified)
+            return m_lastCover.bytes;
+    }
+    std::optional<QByteArray> bytes = coverFileBytes(fileAddress);
+    QMutexLocker lock(&m_mutex);
+    m_lastCover = CoverFile{fileAddress, size, modified, bytes};
     return bytes;
 }
 

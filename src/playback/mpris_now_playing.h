@@ -42,8 +42,9 @@ public:
 
     // The live track of one reading taken at `now` (its cover read as a local
     // cover is: a file of at most the cover loader's size that decodes as a
-    // picture; a web address is left to the cover loader).
-    static std::optional<LiveTrack> liveTrack(const MprisPlayerReading& player, const QDateTime& now);
+    // picture; a web address is left to the cover loader). A cover file read
+    // before is read again only once its size or modification time changes.
+    std::optional<LiveTrack> liveTrack(const MprisPlayerReading& player, const QDateTime& now);
     // The cover bytes of a file: address, or none.
     static std::optional<QByteArray> coverFileBytes(const QString& fileAddress);
 
@@ -51,6 +52,14 @@ public:
     QString followedPlayer() const;
 
 private:
+    struct CoverFile {
+        QString address;
+        qint64 size = -1;
+        QDateTime modified;
+        std::optional<QByteArray> bytes;
+    };
+    std::optional<QByteArray> cachedCoverFileBytes(const QString& fileAddress);
+
     struct Followed {
         MprisPlayerReading reading;
         QDateTime readAt;
@@ -67,6 +76,7 @@ private:
     mutable QMutex m_mutex;
     MprisPlayerChoice m_choice;
     std::optional<Followed> m_followed;
+    CoverFile m_lastCover;
 };
 
 } // namespace halvane
