@@ -2,6 +2,7 @@
 
 #include "media/cover_image_loader.h"
 #include "platform/bounded_file.h"
+#include "platform/native_path.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/logging.h"
@@ -14,11 +15,12 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace halvane {
 
@@ -194,7 +196,7 @@ std::optional<QByteArray> MprisNowPlaying::coverFileBytes(const QString& fileAdd
     const QUrl address(fileAddress, QUrl::StrictMode);
     if (!address.isLocalFile())
         return std::nullopt;
-    std::optional<QByteArray> bytes = BoundedFile::read(address.toLocalFile(), CoverImageLoader::kMaximumFileBytes);
+    std::optional<QByteArray> bytes = BoundedFile::read(NativePath::fromFileUrl(address), CoverImageLoader::kMaximumFileBytes);
     if (!bytes)
         return std::nullopt;
     QBuffer buffer(&*bytes);
@@ -207,17 +209,20 @@ std::optional<QByteArray> MprisNowPlaying::coverFileBytes(const QString& fileAdd
 
 std::optional<QByteArray> MprisNowPlaying::cachedCoverFileBytes(const QString& fileAddress)
 {
-    const QFileInfo file(QUrl(fileAddress, QUrl::StrictMode).toLocalFile());
-    const qint64 size = file.size();
-    const QDateTime modified = file.lastModified();
+    const QByteArray path = NativePath::encode(NativePath::fromFileUrl(QUrl(fileAddress, QUrl::StrictMode)));
+    struct stat status {};
+    const bool found = ::stat(path.constData(), &status) == 0;
+    const qint64 size = found ? qint64(status.st_size) : -1;
+    const qint64 modifiedNs = found ? qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec : -1;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_lastCover.address == fileAddress && m_lastCover.size == size && m_lastCover.modified == modified)
+        if (found && m_lastCover.address == fileAddress && m_lastCover.size == size
+            && m_lastCover.modifiedNs == modifiedNs)
             return m_lastCover.bytes;
     }
     std::optional<QByteArray> bytes = coverFileBytes(fileAddress);
     QMutexLocker lock(&m_mutex);
-    m_lastCover = CoverFile{fileAddress, size, modified, bytes};
+    m_lastCover = CoverFile{fileAddress, size, modifiedNs, bytes};
     return bytes;
 }
 

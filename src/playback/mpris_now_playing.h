@@ -55,7 +55,7 @@ private:
     struct CoverFile {
         QString address;
         qint64 size = -1;
-        QDateTime modified;
+        qint64 modifiedNs = -1;
         std::optional<QByteArray> bytes;
     };
     std::optional<QByteArray> cachedCoverFileBytes(const QString& fileAddress);

@@ -235,6 +235,13 @@ TEST_F(MprisNowPlayingTest, CoverFilesAreReadWithinTheCoverLimitsAndWebCoversLef
     ASSERT_TRUE(local.artworkData);
     EXPECT_EQ(QImage::fromData(*local.artworkData).size(), QSize(64, 64));
     EXPECT_FALSE(local.artworkURL);
+    // A player that writes each track's cover to one file: the new picture is read.
+    QImage next(32, 48, QImage::Format_RGB32);
+    next.fill(Qt::blue);
+    ASSERT_TRUE(next.save(cover));
+    const TrackInfo rewritten = withArt(QUrl::fromLocalFile(cover).toString());
+    ASSERT_TRUE(rewritten.artworkData);
+    EXPECT_EQ(QImage::fromData(*rewritten.artworkData).size(), QSize(32, 48));
 
     for (const QString& refused : {QUrl::fromLocalFile(notAPicture).toString(),
                                    QUrl::fromLocalFile(hundredMegabytes).toString(),
