@@ -7,9 +7,11 @@
 // (about 50 MB).
 //
 // Counters: "paint_<size>_x_floor" is launch-to-first-paint time at each
-// library size over the floor's (the app's probe times the first frame that
-// shows the shop's frame: its bars around a shelf, one still being read
-// included, or the onboarding without one); "records_<size>_x_floor" is
+// library size over that of the floor launched just before it, as the
+// median of the rounds' ratios with "_lo" and "_hi" (the app's probe times
+// the first frame that shows the shop's frame: its bars around a shelf, one
+// still being read included, or the onboarding without one);
+// "records_<size>_x_floor" is
 // launch to the first paint with records on the stage (probe "records", 20,000
 // and 100,000 tracks) over the same for bench_records_floor, the floor's
 // window painting the records a thread started in its main() decodes and
@@ -194,12 +196,15 @@ void Startup(benchmark::State& state)
     const auto largeHome = makeHome(kLargeTrackCount, false);
     const auto lyricsHome = makeHome(kTrackCount, true);
     Report bare, empty, library, large, lyrics, records, shelfFloor;
-    std::vector<double> records20kRatios, records100kRatios;
+    std::vector<double> paint0Ratios, paint20kRatios, paint100kRatios, records20kRatios, records100kRatios;
     int runs = 0;
     for (auto _ : state) {
+        // Each first paint is paired with a floor launched just before it.
         const auto b = launchBare(*bareHome, "paint");
         const auto e = launchApp(*bareHome, "paint");
+        const auto b20k = launchBare(*bareHome, "paint");
         const auto l = launchApp(*libraryHome, "paint");
+        const auto b100k = launchBare(*bareHome, "paint");
         const auto g = launchApp(*largeHome, "paint");
         const auto y = launchApp(*lyricsHome, "paint");
         const auto r = launchApp(*libraryHome, "records");
@@ -207,7 +212,7 @@ void Startup(benchmark::State& state)
         const auto rl = launchApp(*largeHome, "records");
         const auto wl = launchRecordsFloor(*largeHome);
         const auto f = launchShelfFloor(*libraryHome);
-        if (!b || !e || !l || !g || !y || !r || !w || !rl || !wl || !f) {
+        if (!b || !e || !b20k || !l || !b100k || !g || !y || !r || !w || !rl || !wl || !f) {
             state.SkipWithError("a launch gave no report");
             return;
         }
@@ -218,6 +223,9 @@ void Startup(benchmark::State& state)
             sum->mainToPaintMs += one->mainToPaintMs;
             sum->peakMiB = std::max(sum->peakMiB, one->peakMiB);
         }
+        paint0Ratios.push_back(e->launchToPaintMs / b->launchToPaintMs);
+        paint20kRatios.push_back(l->launchToPaintMs / b20k->launchToPaintMs);
+        paint100kRatios.push_back(g->launchToPaintMs / b100k->launchToPaintMs);
         records20kRatios.push_back(r->launchToPaintMs / w->launchToPaintMs);
         records100kRatios.push_back(rl->launchToPaintMs / wl->launchToPaintMs);
         ++runs;
@@ -234,9 +242,9 @@ void Startup(benchmark::State& state)
     c["paint_0_ms"] = empty.launchToPaintMs / runs;
     c["paint_20k_ms"] = library.launchToPaintMs / runs;
     c["paint_100k_ms"] = large.launchToPaintMs / runs;
-    c["paint_0_x_floor"] = empty.launchToPaintMs / bare.launchToPaintMs;
-    c["paint_20k_x_floor"] = library.launchToPaintMs / bare.launchToPaintMs;
-    c["paint_100k_x_floor"] = large.launchToPaintMs / bare.launchToPaintMs;
+    countRatios(state, "paint_0_x_floor", paint0Ratios);
+    countRatios(state, "paint_20k_x_floor", paint20kRatios);
+    countRatios(state, "paint_100k_x_floor", paint100kRatios);
     c["records_20k_ms"] = records.launchToPaintMs / runs;
     c["shelf_floor_ms"] = shelfFloor.launchToPaintMs / runs;
     c["records_x_shelf_floor"] = records.launchToPaintMs / shelfFloor.launchToPaintMs;
@@ -264,7 +272,7 @@ void Startup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -54,7 +54,9 @@ void AppCoordinator::applicationDidFinishLaunching()
                 self->showWidget();
         });
     m_shopWindow->show();
-    drawApplicationIcon();
+    // The window manager's icon can wait for the first frame; drawn sooner,
+    // it would take a core from it.
+    FirstFrame::then(this, [this] { drawApplicationIcon(); });
     if (m_parts.afterFirstFrame)
         FirstFrame::then(this, m_parts.afterFirstFrame);
 
@@ -72,7 +74,7 @@ void AppCoordinator::drawApplicationIcon()
 {
     if (!m_parts.setApplicationIcon)
         return;
-    // Off the GUI thread, so that the shop's first frame does not wait for it.
+    // Off the GUI thread, so that no frame waits for it.
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
         m_parts.setApplicationIcon(watcher->result());

@@ -74,10 +74,11 @@ QString LyricsKey::cleanTitle(const QString& title)
 QString LyricsKey::normalize(const QString& text)
 {
     const QString lowered = HantHans::toSimplified(text).toLower();
-    QString out;
-    out.reserve(lowered.size());
     const QChar* data = lowered.constData();
     const qsizetype size = lowered.size();
+    QString out(size, Qt::Uninitialized);
+    QChar* kept = out.data();
+    qsizetype length = 0;
     for (qsizetype i = 0; i < size;) {
         char32_t ucs4 = data[i].unicode();
         qsizetype step = 1;
@@ -86,9 +87,11 @@ QString LyricsKey::normalize(const QString& text)
             step = 2;
         }
         if (isAlphanumeric(ucs4))
-            out.append(data + i, step);
+            for (qsizetype k = 0; k < step; ++k)
+                kept[length++] = data[i + k];
         i += step;
     }
+    out.truncate(length);
     return out;
 }
 

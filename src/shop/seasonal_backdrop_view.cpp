@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRadialGradient>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -215,7 +216,7 @@ void SeasonalBackdropView::paintStaticLayer(QPainter& p, const QRect& dirty, qre
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(rect()), reduced);
     p.restore();
-    scaleUpOnWorker(key, dpr);
+    scaleUpAfterThisFrame(dpr);
 }
 
 const QImage& SeasonalBackdropView::reducedLayer(const QString& key, qreal dpr)
@@ -231,6 +232,20 @@ const QImage& SeasonalBackdropView::reducedLayer(const QString& key, qreal dpr)
     p.end();
     m_reducedKey = key;
     return m_reduced;
+}
+
+void SeasonalBackdropView::scaleUpAfterThisFrame(qreal dpr)
+{
+    // The worker starts once this frame is out, so that it takes no core
+    // from the frame (the first one above all).
+    if (m_scaling || m_scaleQueued)
+        return;
+    m_scaleQueued = true;
+    QTimer::singleShot(0, this, [this, dpr] {
+        m_scaleQueued = false;
+        if (!m_reducedKey.isEmpty())
+            scaleUpOnWorker(m_reducedKey, dpr);
+    });
 }
 
 void SeasonalBackdropView::scaleUpOnWorker(const QString& key, qreal dpr)

@@ -58,6 +58,7 @@ private:
     QString staticKey(qreal dpr) const;
     void paintStaticLayer(QPainter& p, const QRect& dirty, qreal dpr);
     const QImage& reducedLayer(const QString& key, qreal dpr);
+    void scaleUpAfterThisFrame(qreal dpr);
     void scaleUpOnWorker(const QString& key, qreal dpr);
     void paintStatic(QPainter& p, const QSizeF& size) const;
     void paintSnow(QPainter& p, const QRect& dirty, double seconds);
@@ -82,6 +83,7 @@ private:
     QImage m_reduced;
     QString m_reducedKey;
     QFutureWatcher<QImage>* m_scaling = nullptr;
+    bool m_scaleQueued = false;
     QImage m_glow[2];
     qreal m_glowDpr = 0;
     QList<QPixmap> m_flakeSprites;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace halvane::BoxBlur {
@@ -111,6 +112,107 @@ int channelsOf(QImage::Format format)
     }
 }
 
+
+// Where an image's longest run of equal neighbours (columns or rows) is cut
+// short: items after `last` (the last one kept before the cut) move
+// `removed` places towards the start.
+struct RepeatCut {
+    int last = 0;
+    int removed = 0;
+
+    // `equal[i]` says item i equals item i + 1; the cut keeps `reach` items
+    // of the longest equal run on either side of it.
+    static RepeatCut across(const std::vector<bool>& equal, int reach)
+    {
+        int bestStart = 0;
+        int bestLength = 0;
+        for (int i = 0, start = 0; i <= int(equal.size()); ++i) {
+            if (i < int(equal.size()) && equal[size_t(i)])
+                continue;
+            if (i - start > bestLength) {
+                bestStart = start;
+                bestLength = i - start;   // the run's items are start .. i
+            }
+            start = i + 1;
+        }
+        const int first = bestStart;
+        const int lastOfRun = bestStart + bestLength;
+        const int keptBefore = first + reach;
+        const int keptAfter = lastOfRun - reach;
+        if (keptAfter - keptBefore <= 1)
+            return {};
+        return {keptBefore, keptAfter - keptBefore - 1};
+    }
+
+    // The item of the shortened image that stands for item `i` of the whole.
+    int shortenedIndex(int i) const
+    {
+        if (i <= last)
+            return i;
+        return std::max(last, i - removed);
+    }
+};
+
+std::vector<bool> equalNeighbourColumns(const QImage& image, int channels)
+{
+    std::vector<bool> equal(size_t(std::max(0, image.width() - 1)), true);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x + 1 < image.width(); ++x)
+            if (equal[size_t(x)] && std::memcmp(row + x * channels, row + (x + 1) * channels, size_t(channels)) != 0)
+                equal[size_t(x)] = false;
+    }
+    return equal;
+}
+
+std::vector<bool> equalNeighbourRows(const QImage& image)
+{
+    std::vector<bool> equal(size_t(std::max(0, image.height() - 1)), false);
+    const size_t bytes = size_t(image.width()) * size_t(image.depth() / 8);
+    for (int y = 0; y + 1 < image.height(); ++y)
+        equal[size_t(y)] = std::memcmp(image.constScanLine(y), image.constScanLine(y + 1), bytes) == 0;
+    return equal;
+}
+
+// Copies row `from` into `to` (of the other image's width), mapping each
+// column of `to`'s width through `columns` when lengthening, or picking the
+// kept columns when shortening.
+void copyRow(const uchar* from, uchar* to, int toWidth, const RepeatCut& columns, bool lengthen, int channels)
+{
+    const size_t pixel = size_t(channels);
+    const int head = std::min(toWidth, columns.last + 1);
+    std::memcpy(to, from, size_t(head) * pixel);
+    if (lengthen) {
+        const uchar* edge = from + size_t(columns.last) * pixel;
+        for (int x = head; x < head + columns.removed && x < toWidth; ++x)
+            std::memcpy(to + size_t(x) * pixel, edge, pixel);
+        const int tail = toWidth - head - columns.removed;
+        if (tail > 0)
+            std::memcpy(to + size_t(head + columns.removed) * pixel, from + size_t(head) * pixel, size_t(tail) * pixel);
+    } else {
+        const int tail = toWidth - head;
+        if (tail > 0)
+            std::memcpy(to + size_t(head) * pixel, from + size_t(head + columns.removed) * pixel, size_t(tail) * pixel);
+    }
+}
+
+QImage cutOut(const QImage& image, const RepeatCut& columns, const RepeatCut& rows, int channels)
+{
+    QImage shortened(image.width() - columns.removed, image.height() - rows.removed, image.format());
+    for (int y = 0; y < shortened.height(); ++y) {
+        const int from = y <= rows.last ? y : y + rows.removed;
+        copyRow(image.constScanLine(from), shortened.scanLine(y), shortened.width(), columns, false, channels);
+    }
+    return shortened;
+}
+
+void fillBack(const QImage& shortened, QImage& image, const RepeatCut& columns, const RepeatCut& rows, int channels)
+{
+    for (int y = 0; y < image.height(); ++y)
+        copyRow(shortened.constScanLine(rows.shortenedIndex(y)), image.scanLine(y), image.width(), columns, true,
+                channels);
+}
+
 } // namespace
 
 int halfWidthForSigma(double sigma)
@@ -119,7 +221,7 @@ int halfWidthForSigma(double sigma)
     return std::max(1, int(std::lround((width - 1.0) / 2.0)));
 }
 
-void blur(QImage& image, int halfWidth, int rounds)
+void blurEveryPixel(QImage& image, int halfWidth, int rounds)
 {
     const int channels = channelsOf(image.format());
     if (channels == 0 || halfWidth < 1 || image.isNull())
@@ -134,6 +236,27 @@ void blur(QImage& image, int halfWidth, int rounds)
         passAlongRows(picture, spare, halfWidth, divisor);
         passDownColumns(spare, picture, halfWidth, divisor);
     }
+}
+
+void blur(QImage& image, int halfWidth, int rounds)
+{
+    const int channels = channelsOf(image.format());
+    if (channels == 0 || halfWidth < 1 || image.isNull() || rounds < 1)
+        return;
+    // Inside a long enough run of equal columns (or rows) every blurred
+    // column is the same as its neighbour, whatever the run's length: the
+    // run is blurred at a length that keeps `reach` of it on either side of
+    // the cut, and the cut is filled back with the column at its edge.
+    const int reach = rounds * halfWidth + 1;
+    const RepeatCut columns = RepeatCut::across(equalNeighbourColumns(image, channels), reach);
+    const RepeatCut rows = RepeatCut::across(equalNeighbourRows(image), reach);
+    if (columns.removed == 0 && rows.removed == 0) {
+        blurEveryPixel(image, halfWidth, rounds);
+        return;
+    }
+    QImage shortened = cutOut(image, columns, rows, channels);
+    blurEveryPixel(shortened, halfWidth, rounds);
+    fillBack(shortened, image, columns, rows, channels);
 }
 
 } // namespace halvane::BoxBlur

@@ -15,8 +15,13 @@ namespace BoxBlur {
 int halfWidthForSigma(double sigma);
 
 // Blurs `image` in place with `rounds` row-and-column passes of windows
-// 2 * halfWidth + 1 wide. Other formats are left as they are.
+// 2 * halfWidth + 1 wide. Other formats are left as they are. A long run of
+// equal columns or rows (the straight sides of a shadow's shape) costs no
+// more than a short one; the result is that of blurEveryPixel.
 void blur(QImage& image, int halfWidth, int rounds = 3);
+
+// The same blur worked out at every pixel.
+void blurEveryPixel(QImage& image, int halfWidth, int rounds = 3);
 
 } // namespace BoxBlur
 

@@ -1,4 +1,5 @@
 #include "app/app_coordinator.h"
+#include "app/first_frame.h"
 
 #include "platform/telemetry.h"
 #include "app/settings_window.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +144,15 @@ TEST_F(AppCoordinatorTest, LaunchBuildsInOrderShowsTheShopAndReportsTheLaunch)
     launch();
     // The widget panel, hidden behind the shop, is not built for the first frame.
     EXPECT_EQ(log.calls, QStringList({"settings", "music", "shop.build", "shop.show+refresh", "updater"}));
-    // The icon is drawn off the GUI thread and set when done.
+    // The icon waits for the first frame, is drawn off the GUI thread and
+    // set when done.
+    if (!FirstFrame::painted()) {
+        QTest::qWait(50);
+        EXPECT_EQ(log.calls.size(), 5);
+    }
+    QWidget frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.calls.size() == 6; }, 10'000));
     EXPECT_EQ(log.calls.last(), "icon 512");
     EXPECT_EQ(coordinator->widgetPanel(), nullptr);

@@ -1,3 +1,4 @@
+#include "ui_kit/box_blur.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/translucent_window_shaper.h"
@@ -182,6 +183,66 @@ TEST(ShadowCacheTest, BlurIsExactlyThreePlainBoxPasses)
         for (int pass = 0; pass < 3; ++pass)
             expected = plainBoxPass(plainBoxPass(expected, 3, true), 3, false);
         EXPECT_EQ(ShadowCache::blurred(image, radius), expected) << size.width() << "x" << size.height();
+    }
+}
+
+// A picture with busy edges around long runs of equal columns and rows (as a
+// shadow's straight sides are): blurring it takes a shortcut through the
+// runs, and must still give the plain passes' result to the bit.
+TEST(ShadowCacheTest, LongRunsOfEqualColumnsAndRowsBlurLikeEveryPixel)
+{
+    const auto busy = [](int x, int y) {
+        const int alpha = (x * 37 + y * 11) % 256;
+        return qPremultiply(qRgba((x * 53) % 256, (y * 91) % 256, (x * y) % 256, alpha));
+    };
+    struct Run {
+        int first = -1;   // items first .. last repeat item first; none when -1
+        int last = -1;
+        int source(int i) const { return i >= first && i <= last ? first : i; }
+    };
+    struct Case {
+        QSize size;
+        Run columns;
+        Run rows;
+    };
+    // Box half-width 3, three rounds: a run is only cut when it is longer
+    // than 2 * (3 * 3 + 1) + 1 items.
+    const Case cases[] = {
+        {{300, 40}, {30, 269}, {}},         // equal columns only
+        {{40, 300}, {}, {30, 269}},         // equal rows only
+        {{260, 220}, {25, 224}, {31, 180}}, // both, a busy frame around
+        {{120, 60}, {0, 89}, {}},           // the run starts at the left edge
+        {{120, 60}, {50, 70}, {}},          // too short to cut
+        {{120, 60}, {50, 72}, {}},          // just long enough
+    };
+    for (const Case& c : cases) {
+        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                image.setPixel(x, y, busy(c.columns.source(x), c.rows.source(y)));
+        QImage expected = image;
+        for (int pass = 0; pass < 3; ++pass)
+            expected = plainBoxPass(plainBoxPass(expected, 3, true), 3, false);
+        EXPECT_EQ(ShadowCache::blurred(image, 6), expected) << c.size.width() << "x" << c.size.height();
+    }
+}
+
+// A shadow mask (one byte a pixel) of a wide capsule and of a tall card.
+TEST(ShadowCacheTest, ShadowMasksBlurLikeEveryPixel)
+{
+    for (const QSizeF shape : {QSizeF(520.5, 44), QSizeF(180, 640.25)}) {
+        QImage mask(QSize(int(shape.width()) + 80, int(shape.height()) + 80), QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(continuousRoundedRect(QRectF(QPointF(40, 40), shape), 22), Qt::black);
+        }
+        QImage expected = mask;
+        BoxBlur::blurEveryPixel(expected, 7);
+        QImage actual = mask;
+        BoxBlur::blur(actual, 7);
+        EXPECT_EQ(actual, expected) << shape.width() << "x" << shape.height();
     }
 }
 
