@@ -9,6 +9,7 @@
 #include "app/startup_file_cleanup.h"
 #include "app/startup_probe.h"
 #include "app/status_menu.h"
+#include "platform/font_config_warm_up.h"
 #include "platform/heap_retention.h"
 #include "platform/logging.h"
 
@@ -87,6 +88,9 @@ int main(int argc, char** argv)
     using namespace halvane;
     const auto mainEntered = std::chrono::steady_clock::now();
     HeapRetention::keepFreedMemoryForReuse();
+    // The font configuration loads while the application is made; the
+    // first window's text waits for it (see below).
+    FontConfigWarmUp fontConfig;
 
     // The widget's placement needs X11 (or XWayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -138,6 +142,9 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &coordinator,
                      [&] { coordinator.applicationWillTerminate(); });
     quitOnTerminationSignals(&coordinator, [&] { coordinator.quit(); });
-    QTimer::singleShot(0, &coordinator, [&] { coordinator.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &coordinator, [&] {
+        fontConfig.join();
+        coordinator.applicationDidFinishLaunching();
+    });
     return app.exec();
 }

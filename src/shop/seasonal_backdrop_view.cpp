@@ -3,6 +3,7 @@
 #include "model/color_hex.h"
 #include "platform/clock.h"
 #include "shop/fairy_lights.h"
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/ease_curve.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/text_helpers.h"
@@ -29,6 +30,8 @@ constexpr double kGlowDim = 0.3;
 constexpr double kGlowBright = 0.44;
 // The share of each side at which the gradient-only themes are painted.
 constexpr double kGradientScale = 0.25;
+// Device rows per piece of the scaled-up layer (see paintInBands).
+constexpr int kScaleBandRows = 64;
 
 QColor rgba(int rgb, double alpha = 1)
 {
@@ -212,9 +215,10 @@ void SeasonalBackdropView::paintStaticLayer(QPainter& p, const QRect& dirty, qre
     // done here only for the dirty part, until the worker's copy is ready.
     const QImage& reduced = reducedLayer(key, dpr);
     p.save();
-    p.setClipRect(dirty, Qt::IntersectClip);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), reduced);
+    // In bands: one scaled draw over the window would go to Qt's thread
+    // pool in pieces, and the frame would wait for helpers to wake.
+    paintInBands(p, dirty, kScaleBandRows, [&] { p.drawImage(QRectF(rect()), reduced); });
     p.restore();
     scaleUpAfterThisFrame(dpr);
 }

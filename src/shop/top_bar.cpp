@@ -5,6 +5,7 @@
 #include "shop/shop_page_state.h"
 #include "shop/shop_palette.h"
 #include "shop/source_popover.h"
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/continuous_corners.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/popover.h"
@@ -32,6 +33,8 @@ constexpr double kTabSpacing = 2;
 constexpr double kPillPadX = 12;
 constexpr double kPillPadY = 6.5;
 constexpr double kBrandIconSide = 24;
+// Device rows of the tab bar filled at a time (its shadow included).
+constexpr int kTabBarBandRows = 8;
 
 QFont medium(double size) { return namedFont(QStringLiteral("STHeitiSC-Medium"), size); }
 QFont light(double size) { return namedFont(QStringLiteral("STHeitiSC-Light"), size); }
@@ -422,8 +425,11 @@ void TopBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintHeader(painter);
+    // In bands: a capsule's rounded ends make many edge pieces, and a fill
+    // of many goes to Qt's thread pool, which the frame then waits for.
     if (visibility().tabs)
-        paintTabBar(painter);
+        paintInBands(painter, m_tabBarRect.toAlignedRect().adjusted(-16, -16, 16, 16), kTabBarBandRows,
+                     [&] { paintTabBar(painter); });
 }
 
 void TopBar::paintTabBar(QPainter& painter)
