@@ -231,8 +231,15 @@ const QImage& SeasonalBackdropView::reducedLayer(const QString& key, qreal dpr)
     const QSize reduced = (QSizeF(full) * kGradientScale).toSize().expandedTo(QSize(1, 1));
     m_reduced = QImage(reduced, QImage::Format_RGB32);
     QPainter p(&m_reduced);
-    p.scale(double(reduced.width()) / std::max(1, width()), double(reduced.height()) / std::max(1, height()));
-    paintStatic(p, size());
+    // In bands of whole pixel rows (each clip set before the scale), so that
+    // no fill goes to Qt's thread pool.
+    for (int top = 0; top < reduced.height(); top += kScaleBandRows) {
+        p.save();
+        p.setClipRect(QRect(0, top, reduced.width(), std::min(kScaleBandRows, reduced.height() - top)));
+        p.scale(double(reduced.width()) / std::max(1, width()), double(reduced.height()) / std::max(1, height()));
+        paintStatic(p, size());
+        p.restore();
+    }
     p.end();
     m_reducedKey = key;
     return m_reduced;

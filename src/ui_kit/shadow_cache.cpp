@@ -1,6 +1,5 @@
 #include "ui_kit/shadow_cache.h"
 
-#include "ui_kit/banded_paint.h"
 #include "ui_kit/box_blur.h"
 #include "ui_kit/continuous_corners.h"
 
@@ -13,9 +12,6 @@
 namespace halvane {
 
 namespace {
-
-// Device rows of the shape's coverage filled at a time.
-constexpr int kCoverageBandRows = 16;
 
 // Blurs `image` in place like a Gaussian of `radius` points (sigma = radius
 // / 2) at `dpr` pixels a point; a blur under half a pixel is left out.
@@ -96,11 +92,8 @@ QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadiu
     {
         QPainter painter(&coverage);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        // In pixels, and in bands of whole pixel rows, so that no piece of
-        // the fill goes to Qt's thread pool.
-        const QPainterPath shape = QTransform::fromScale(dpr, dpr).map(
-            continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius));
-        paintInBands(painter, coverage.rect(), kCoverageBandRows, [&] { painter.fillPath(shape, Qt::black); });
+        painter.scale(dpr, dpr);
+        painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius), Qt::black);
     }
     blurInPlace(coverage, blurRadius, dpr);
     auto* result = new QImage(tinted(coverage, color));

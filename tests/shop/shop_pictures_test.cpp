@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 using namespace halvane;
 
 // Pictures of the settled stage and the three backdrops, checked with a few
@@ -129,6 +131,7 @@ TEST_F(ShopPicturesTest, GradientBackdropsPaintTheSameBeforeAndAfterTheirLayerIs
         view.setTheme(theme, genreAccentHex(GenreShelf::cityPop));
         const QImage whole = paintBackdrop(view, view.rect());
         const QImage firstPart = paintBackdrop(view, part);
+        QCoreApplication::processEvents();   // the worker starts once the frame is out
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         const QImage laterWhole = paintBackdrop(view, view.rect());
@@ -140,6 +143,24 @@ TEST_F(ShopPicturesTest, GradientBackdropsPaintTheSameBeforeAndAfterTheirLayerIs
             EXPECT_EQ(partOnly.pixel(part.topLeft() - QPoint(1, 1)), 0u) << int(theme);
             EXPECT_EQ(partOnly.pixel(part.bottomRight() + QPoint(1, 1)), 0u) << int(theme);
         }
+    }
+}
+
+// The raster engine hands a fill of many rows to its thread pool and waits
+// for it; the first paint of a window-sized gradient backdrop (the first
+// frame's) fills in bands and never waits on a helper.
+TEST_F(ShopPicturesTest, TheFirstBackdropPaintWaitsForNoHelperThread)
+{
+    for (const ShopTheme theme : {ShopTheme::classic, ShopTheme::nordicSnow}) {
+        SeasonalBackdropView view(scheduler, scheduler);
+        view.resize(1200, 800);
+        view.setTheme(theme, genreAccentHex(GenreShelf::cityPop));
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        paintBackdrop(view, view.rect());
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 2) << int(theme);
     }
 }
 
