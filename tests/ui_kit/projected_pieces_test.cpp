@@ -126,15 +126,17 @@ TEST(ProjectedPiecesTest, LooksLikeOneProjectedDraw)
 TEST(ProjectedPiecesTest, NoFillGoesToTheThreadPool)
 {
     const QPixmap picture = piecesCardPicture();
-    QImage image = piecesCanvas(1);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const long before = piecesWaitsOfThisThread();
-    for (int round = 0; round < 4; ++round) {
-        for (const double degrees : {0.4, 3.0, 21.0, -54.0})
-            drawProjectedInPieces(p, picture, kPieceCard, piecesPlacement(degrees, 1.4));
+    for (const qreal dpr : {1.0, 2.0}) {
+        QImage image = piecesCanvas(dpr);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const long before = piecesWaitsOfThisThread();
+        for (int round = 0; round < 4; ++round) {
+            for (const double degrees : {0.4, 3.0, 21.0, -54.0})
+                drawProjectedInPieces(p, picture, kPieceCard, piecesPlacement(degrees, 1.4));
+        }
+        EXPECT_LT(piecesWaitsOfThisThread() - before, 5) << "dpr " << dpr;
     }
-    EXPECT_LT(piecesWaitsOfThisThread() - before, 5);
 }
 
 } // namespace
