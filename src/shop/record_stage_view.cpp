@@ -9,6 +9,7 @@
 #include "ui_kit/ease_curve.h"
 #include "ui_kit/menu_text.h"
 #include "ui_kit/perspective.h"
+#include "ui_kit/projected_pieces.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
@@ -455,11 +456,8 @@ void RecordStageView::paintStage(QPainter& p)
             p.setTransform(squeezed);
             p.drawPixmap(shadowAt, shadow);
         });
-        const QPixmap sprite = cardSprite(f.index, dpr * kTurningSpriteScale);
-        drawInBands(p, base, (f.transform * base).mapRect(cardRect()), [&] {
-            p.setTransform(base);
-            drawProjected(p, sprite, cardRect(), f.transform);
-        });
+        p.setTransform(base);
+        drawProjectedInPieces(p, cardSprite(f.index, dpr * kTurningSpriteScale), cardRect(), f.transform);
     }
     p.setTransform(base);
     p.setOpacity(1);

@@ -307,16 +307,42 @@ long waitsOfThisThread()
 } // namespace
 
 // The raster engine hands a fill of many spans to its thread pool and waits
-// for it; a stage frame draws its cards in bands, so the painting thread
-// never waits on a helper. (Before, every card of every frame did.)
+// for it; a stage frame draws its cards in pieces, so the painting thread
+// never waits on a helper: neither with the cards at rest nor in a step,
+// where the cards changing sides are drawn turned on every frame. (Before,
+// every card of every frame did, and then every turning card.)
 TEST_F(RecordStageViewTest, StageFramesDrawWithoutWaitingOnHelperThreads)
 {
+    test::ManualScheduler frames;
+    const test::InstalledTicker animated(frames, frames);
+    const auto dropStage = qScopeGuard([this] { stage.reset(); });   // before the ticker its motions run on
     RecordStageView& s = stageOver(40);
     selection.setSelectedIndex(20);
+    frames.advance(3000);
     ASSERT_EQ(s.cardFrames().size(), 11);
     paintedStage(s);   // the cards' pictures made once
-    const long before = waitsOfThisThread();
+    long before = waitsOfThisThread();
     for (int frame = 0; frame < 10; ++frame)
         paintedStage(s);
+    EXPECT_LT(waitsOfThisThread() - before, 5);
+
+    // One step there and back makes the pictures a step needs.
+    for (const int index : {21, 20}) {
+        selection.setSelectedIndex(index);
+        for (int frame = 0; frame < 60; ++frame) {
+            frames.advance(16);
+            paintedStage(s);
+        }
+    }
+    selection.setSelectedIndex(21);
+    int turning = 0;
+    before = waitsOfThisThread();
+    for (int frame = 0; frame < 60; ++frame) {
+        frames.advance(16);
+        const QList<RecordStageView::CardFrame> cards = s.cardFrames();
+        turning += int(std::count_if(cards.cbegin(), cards.cend(), [](const auto& f) { return f.turning; }));
+        paintedStage(s, QStringLiteral("stage_step_frame_%1").arg(frame, 2, 10, QLatin1Char('0')));
+    }
+    EXPECT_GT(turning, 40);
     EXPECT_LT(waitsOfThisThread() - before, 5);
 }
