@@ -49,6 +49,15 @@ inline double processContextSwitches()
     return double(usage.ru_nvcsw) + double(usage.ru_nivcsw);
 }
 
+// The voluntary ones alone: a thread waiting (say, on helper threads), not
+// one that other load on the machine took the processor from.
+inline double processWaits()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_nvcsw);
+}
+
 // Times `subject` against `floor`, the least work that gives the same answer,
 // one after the other in every iteration, so both see the same machine load.
 // Only the subject counts as the benchmark's time; the counters "floor_ms"
@@ -56,8 +65,10 @@ inline double processContextSwitches()
 // ratio in the same run, "floor_cpu_ms" and "cpu_x_floor" the same for the
 // CPU time of all the process's threads, and "switches", "floor_switches"
 // and "switches_x_floor" for their context switches (the subject's and the
-// floor's per iteration; the ratio counts a floor of none as one). `setUp`, when given, runs
-// untimed before the subject.
+// floor's per iteration; the ratio counts a floor under one an iteration as
+// one an iteration), and "waits", "floor_waits" and "waits_x_floor" the same
+// for the voluntary ones. `setUp`, when given, runs untimed before the
+// subject.
 template <typename Floor, typename Subject, typename SetUp = void (*)()>
 void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, SetUp setUp = [] {})
 {
@@ -68,24 +79,30 @@ void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, Set
     double subjectCpu = 0;
     double floorSwitches = 0;
     double subjectSwitches = 0;
+    double floorWaits = 0;
+    double subjectWaits = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double floorSwitchesStart = processContextSwitches();
+        const double floorWaitsStart = processWaits();
         const double floorCpuStart = processCpuSeconds();
         const auto floorStart = Clock::now();
         floor();
         floorTime += Clock::now() - floorStart;
         floorCpu += processCpuSeconds() - floorCpuStart;
         floorSwitches += processContextSwitches() - floorSwitchesStart;
+        floorWaits += processWaits() - floorWaitsStart;
         setUp();
         state.ResumeTiming();
         const double subjectSwitchesStart = processContextSwitches();
+        const double subjectWaitsStart = processWaits();
         const double subjectCpuStart = processCpuSeconds();
         const auto subjectStart = Clock::now();
         subject();
         subjectTime += Clock::now() - subjectStart;
         subjectCpu += processCpuSeconds() - subjectCpuStart;
         subjectSwitches += processContextSwitches() - subjectSwitchesStart;
+        subjectWaits += processWaits() - subjectWaitsStart;
     }
     const double iterations = double(state.iterations());
     state.counters["floor_ms"] = floorTime.count() * 1000.0 / iterations;
@@ -94,7 +111,10 @@ void timeAgainstFloor(benchmark::State& state, Floor floor, Subject subject, Set
     state.counters["cpu_x_floor"] = floorCpu > 0 ? subjectCpu / floorCpu : 0.0;
     state.counters["switches"] = subjectSwitches / iterations;
     state.counters["floor_switches"] = floorSwitches / iterations;
-    state.counters["switches_x_floor"] = subjectSwitches / std::max(1.0, floorSwitches);
+    state.counters["switches_x_floor"] = subjectSwitches / std::max(iterations, floorSwitches);
+    state.counters["waits"] = subjectWaits / iterations;
+    state.counters["floor_waits"] = floorWaits / iterations;
+    state.counters["waits_x_floor"] = subjectWaits / std::max(iterations, floorWaits);
 }
 
 // Runs the registered benchmarks with the C heap set up as the application
