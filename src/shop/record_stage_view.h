@@ -28,8 +28,9 @@ class StageArrowButton;
 // The record stage: the records of the current shelf as square covers in a
 // perspective carousel, the selected one large in the centre and up to
 // five neighbours each side turned away. One painted widget: each card is a
-// cached sprite (cover, clip, border, badge) drawn under its projective
-// transform with a cached shadow; the two arrows are child widgets.
+// sprite (cover, clip, border, badge) drawn under its projective transform
+// with a cached shadow into a cached turned picture; the two arrows are
+// child widgets.
 //
 // Cards are keyed by their index on the shelf. A step of the selection
 // moves them with the index spring; a re-centring (ShopViewState::

@@ -221,6 +221,14 @@ QString quadrantsOnScreen(RecordStageView& stage, int index, const QString& name
     return {};
 }
 
+// Some card is in mid-turn. (One list of frames: those of two calls are two
+// lists, whose iterators do not meet.)
+bool anyCardTurning(const RecordStageView& stage)
+{
+    const QList<RecordStageView::CardFrame> frames = stage.cardFrames();
+    return std::any_of(frames.cbegin(), frames.cend(), [](const RecordStageView::CardFrame& f) { return f.turning; });
+}
+
 TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
 {
     test::ManualScheduler frames;
@@ -246,8 +254,7 @@ TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
     frames.advance(3000);
     selection.setSelectedIndex(4);
     frames.advance(90);
-    ASSERT_TRUE(std::any_of(s.cardFrames().cbegin(), s.cardFrames().cend(),
-                            [](const RecordStageView::CardFrame& f) { return f.turning; }));
+    ASSERT_TRUE(anyCardTurning(s));
     EXPECT_EQ(quadrantsOnScreen(s, 4, QStringLiteral("stage_step_mid_turn")), QStringLiteral("RGBY"));
     frames.advance(3000);
     paintedStage(s, QStringLiteral("stage_settled"));
@@ -304,8 +311,7 @@ TEST_F(RecordStageViewTest, AtRestNoCardSpriteIsKeptAndTheFramesStayTheSame)
     frames.advance(3000);
     selection.setSelectedIndex(7);
     frames.advance(90);
-    ASSERT_TRUE(std::any_of(s.cardFrames().cbegin(), s.cardFrames().cend(),
-                            [](const RecordStageView::CardFrame& f) { return f.turning; }));
+    ASSERT_TRUE(anyCardTurning(s));
     paintedStage(s);
     ASSERT_GT(s.keptSpriteCount(), 0);   // the turning cards'
     frames.advance(3000);
