@@ -3,16 +3,14 @@
 // decodes and shelves the library cache file named by the argument, as
 // bench_records_floor does, and then keeps what the application must hold
 // of it: every track's fields, texts that repeat (artists, albums, cover
-// addresses) shared as the decoder shares them and each other text at its
-// length, and the records of the
-// shelf that refer to those tracks; what the decoding and shelving freed is
+// addresses) shared as the decoder shares them, and the shelf's records,
+// which refer to those tracks; what the decoding and shelving freed is
 // handed back. Its first records are painted as cards. Run with the start-up
 // probe set to "idle", it reports its memory once it has settled.
 #include "app/startup_probe.h"
 #include "floor_window/floor_window.h"
-#include "library/library_cache_file.h"
-#include "library/shelf_builder.h"
 #include "platform/heap_retention.h"
+#include "shelf_floor/shelved_records.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -33,23 +31,10 @@ struct HeldLibrary {
 
 std::optional<HeldLibrary> heldLibrary(const QString& path)
 {
-    std::optional<PersistedLibraryPayload> payload = LibraryCacheFile::read(path);
-    if (!payload)
-        return std::nullopt;
-    HeldLibrary held;
-    held.tracks = std::move(payload->tracks);
-    // The texts of one track alone (the shared ones are pooled already) are
-    // held at their length, not at the length of their UTF-8 bytes.
-    for (LibraryTrack& track : held.tracks) {
-        track.id.squeeze();
-        track.title.squeeze();
-    }
-    {
-        ShelfBuilder builder;
-        builder.setTracks(held.tracks);
-        held.records = builder.build(payload->customGenres, BrowseGroupingMode::byAlbum, QString()).allDisplayItems;
-    }
-    payload.reset();
+    std::optional<HeldLibrary> held;
+    if (std::optional<bench::ShelvedLibrary> library = bench::shelvedLibrary(path))
+        held = HeldLibrary{std::move(library->payload.tracks), std::move(library->shelf.allDisplayItems)};
+    // What the decoding and shelving freed goes back to the system.
     HeapRetention::releaseFreedMemory();
     return held;
 }
