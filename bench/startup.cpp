@@ -22,9 +22,12 @@
 // the same file without a window. "tracks_x_bare" is the 20,000-track paint ratio,
 // "x_bare_main" the same from main(); "x_no_lyrics" compares the lyrics home
 // with the plain 20,000-track one.
-// Memory is read once per home, 2.5 s after the paint: "rss_budget" is the
-// resident memory over 1.5 x the bare program's plus 2 x the library cache
-// file (at most 1 meets the goal); "lyrics_peak_x_file" is the peak memory
+// Memory is read 2.5 s after the paint. "idle_<size>_x_floor" is the app's
+// resident memory at 20,000 and 100,000 tracks over bench_library_floor's,
+// the floor's window holding the same library decoded and shelved, texts
+// shared where equal (median of three launches each). Read once per home:
+// "rss_budget" is the resident memory over 1.5 x the bare program's plus 2 x
+// the library cache file (at most 1 meets the goal); "lyrics_peak_x_file" is the peak memory
 // the lyrics cache adds, over its file size (at most 3 meets the goal).
 //
 // The application runs with HALVANE_STARTUP_PROBE, offscreen, with every
@@ -189,6 +192,38 @@ std::optional<Report> launchShelfFloor(const Home& home)
     return launch(QStringLiteral(SHELF_FLOOR_EXECUTABLE), {home.libraryFile}, home, "paint");
 }
 
+// Idle memory on a library: the app's, and that of bench_library_floor, the
+// floor's window holding the same cache file's tracks and records as decoded
+// and shelved (texts shared where equal). Each is the median of
+// kIdleRounds launches: "idle_<size>_mib", "idle_floor_<size>_mib" and
+// their ratio "idle_<size>_x_floor". False when a launch gave no report.
+constexpr int kIdleRounds = 3;
+
+std::optional<double> medianIdleMiB(const QString& program, const QStringList& arguments, const Home& home)
+{
+    std::vector<double> rss;
+    for (int round = 0; round < kIdleRounds; ++round) {
+        const auto report = launch(program, arguments, home, "idle");
+        if (!report)
+            return std::nullopt;
+        rss.push_back(report->rssMiB);
+    }
+    std::sort(rss.begin(), rss.end());
+    return rss[rss.size() / 2];
+}
+
+bool countIdleMemory(benchmark::State& state, const Home& home, const std::string& size)
+{
+    const auto app = medianIdleMiB(QStringLiteral(HALVANE_EXECUTABLE), {}, home);
+    const auto floor = medianIdleMiB(QStringLiteral(LIBRARY_FLOOR_EXECUTABLE), {home.libraryFile}, home);
+    if (!app || !floor)
+        return false;
+    state.counters["idle_" + size + "_mib"] = *app;
+    state.counters["idle_floor_" + size + "_mib"] = *floor;
+    state.counters["idle_" + size + "_x_floor"] = *app / *floor;
+    return true;
+}
+
 void Startup(benchmark::State& state)
 {
     const auto bareHome = makeHome(0, false);
@@ -233,7 +268,8 @@ void Startup(benchmark::State& state)
     const auto bareIdle = launchBare(*bareHome, "idle");
     const auto libraryIdle = launchApp(*libraryHome, "idle");
     const auto lyricsIdle = launchApp(*lyricsHome, "idle");
-    if (!bareIdle || !libraryIdle || !lyricsIdle) {
+    if (!bareIdle || !libraryIdle || !lyricsIdle || !countIdleMemory(state, *libraryHome, "20k")
+        || !countIdleMemory(state, *largeHome, "100k")) {
         state.SkipWithError("an idle launch gave no report");
         return;
     }

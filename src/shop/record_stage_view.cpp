@@ -14,6 +14,8 @@
 #include "ui_kit/symbols.h"
 #include "ui_kit/text_helpers.h"
 #include "model/color_hex.h"
+#include "platform/executor.h"
+#include "platform/heap_retention.h"
 
 #include <QContextMenuEvent>
 #include <QLinearGradient>
@@ -113,6 +115,7 @@ RecordStageView::RecordStageView(ShopViewState& state, ShopViewServices& service
     , m_actions(std::move(actions))
     , m_sprites(kSpriteCacheCost)
     , m_projected(kProjectedCacheCost)
+    , m_spriteDrop(scheduler)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
@@ -321,22 +324,35 @@ void RecordStageView::paintCardContent(QPainter& p, const RecordAlbumItem& recor
         drawBadge(p, *badge, r);
 }
 
-QPixmap RecordStageView::cardSprite(int index, qreal pixelsPerPoint)
+QString RecordStageView::spriteKey(int index, qreal pixelsPerPoint) const
 {
     const RecordAlbumItem& record = m_items.at(index);
     const int rel = index - m_window.center;
-    const bool playing = isPlaying(record);
-    const stage::Role role = stage::cardRole(rel, playing);
+    const stage::Role role = stage::cardRole(rel, isPlaying(record));
     const bool badge = stage::badgeText(record, rel == 0).has_value();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                            .arg(record.id, rawValue(record.genre))
-                            .arg(m_services.coverRevision())
-                            .arg(int(role))
-                            .arg(badge)
-                            .arg(pixelsPerPoint)
-                            .arg(record.title);
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(record.id, rawValue(record.genre))
+        .arg(m_services.coverRevision())
+        .arg(int(role))
+        .arg(badge)
+        .arg(pixelsPerPoint)
+        .arg(record.title);
+}
+
+QPixmap RecordStageView::cardSprite(int index, qreal pixelsPerPoint)
+{
+    const QString key = spriteKey(index, pixelsPerPoint);
     if (const QPixmap* cached = m_sprites.object(key))
         return *cached;
+    const QPixmap sprite = drawSprite(index, pixelsPerPoint);
+    m_sprites.insert(key, new QPixmap(sprite));
+    return sprite;
+}
+
+QPixmap RecordStageView::drawSprite(int index, qreal pixelsPerPoint)
+{
+    const RecordAlbumItem& record = m_items.at(index);
+    const int rel = index - m_window.center;
     // The scale is the painter's, not the picture's pixel ratio: Qt paints
     // a picture whose ratio is below 1 at one pixel per point, which would
     // show a magnified corner of the card.
@@ -346,9 +362,8 @@ QPixmap RecordStageView::cardSprite(int index, qreal pixelsPerPoint)
     {
         QPainter p(&sprite);
         p.scale(side / stage::kCardSide, side / stage::kCardSide);
-        paintCardContent(p, record, rel, playing);
+        paintCardContent(p, record, rel, isPlaying(record));
     }
-    m_sprites.insert(key, new QPixmap(sprite));
     return sprite;
 }
 
@@ -371,10 +386,11 @@ QPixmap RecordStageView::projectedCard(int index, stage::Role role, double angle
 {
     // The card and its shadow turned by `angle` at scale 1, cached: during
     // an index spring only the cards that change sides turn, the others
-    // only move and scale, which is drawn affinely from this picture.
-    const QPixmap sprite = cardSprite(index, dpr);
+    // only move and scale, which is drawn affinely from this picture. A card
+    // at rest holds its role's one angle, so the picture is keyed by what
+    // the card shows and its sprite is drawn for it alone, not kept.
     const double rounded = std::round(angle / kAngleStep) * kAngleStep;
-    const QString key = QStringLiteral("%1|%2|%3").arg(sprite.cacheKey()).arg(int(role)).arg(rounded);
+    const QString key = QStringLiteral("%1|%2|%3").arg(spriteKey(index, dpr)).arg(int(role)).arg(rounded);
     const stage::Look look = stage::cardLook(role);
     const double margin = ShadowCache::shadowMargin(look.shadowRadius);
     const QRectF shadowRect = cardRect().adjusted(-margin, -margin, margin, margin).translated(0, look.shadowOffsetY);
@@ -384,6 +400,7 @@ QPixmap RecordStageView::projectedCard(int index, stage::Role role, double angle
     *origin = bounds.topLeft();
     if (const QPixmap* cached = m_projected.object(key))
         return *cached;
+    const QPixmap sprite = drawSprite(index, dpr);
     QPixmap picture((bounds.size() * dpr).toSize());
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
@@ -461,6 +478,16 @@ void RecordStageView::paintStage(QPainter& p)
     }
     p.setTransform(base);
     p.setOpacity(1);
+    if (!m_sprites.isEmpty())
+        m_spriteDrop.startSingleShot(kSpritesKeptMs, [this] { dropSprites(); });
+}
+
+void RecordStageView::dropSprites()
+{
+    m_sprites.clear();
+    // Freed amid the heap, the sprites' pages go back only through a trim
+    // (on a worker, away from the frames).
+    Executor::background().post([] { HeapRetention::releaseFreedMemory(); });
 }
 
 void RecordStageView::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "model/genre_shelf.h"
 #include "model/record_album_item.h"
+#include "platform/scheduler.h"
 #include "shop/stage_layout.h"
 #include "ui_kit/animated_value.h"
 
@@ -27,8 +28,9 @@ class StageArrowButton;
 // The record stage: the records of the current shelf as square covers in a
 // perspective carousel, the selected one large in the centre and up to
 // five neighbours each side turned away. One painted widget: each card is a
-// cached sprite (cover, clip, border, badge) drawn under its projective
-// transform with a cached shadow; the two arrows are child widgets.
+// sprite (cover, clip, border, badge) drawn under its projective transform
+// with a cached shadow into a cached turned picture; the two arrows are
+// child widgets.
 //
 // Cards are keyed by their index on the shelf. A step of the selection
 // moves them with the index spring; a re-centring (ShopViewState::
@@ -40,9 +42,16 @@ class StageArrowButton;
 //
 // With an empty shelf the stage shows the empty-state widget given with
 // setEmptyStateView (the onboarding pages) and nothing else.
+//
+// A stage at rest is painted from its turned pictures alone: the sprites of
+// cards in mid-turn are dropped kSpritesKeptMs after the last paint (and the
+// memory they held handed back), and a card is drawn again when it must be
+// turned anew.
 class RecordStageView final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kSpritesKeptMs = 250;
+
     struct Actions {
         std::function<void(int delta, bool isRapid)> onStep;
         std::function<void()> onRapidStop;
@@ -74,6 +83,8 @@ public:
     // The card sprite of record `index`, `pixelsPerPoint` pixels per point
     // of the card (cached); it is drawn into the card's rectangle.
     QPixmap cardSprite(int index, qreal pixelsPerPoint);
+    // How many card sprites are kept now.
+    qsizetype keptSpriteCount() const { return m_sprites.size(); }
     // Draws the floor line and the cards into `painter` (the widget's paint).
     void paintStage(QPainter& painter);
 
@@ -120,6 +131,10 @@ private:
     void placeChildren();
     void moveCard(Motion& motion, const stage::Pose& target, bool immediately, double delay, bool playingChanged,
                   bool settling);
+    QString spriteKey(int index, qreal pixelsPerPoint) const;
+    // The card sprite drawn afresh, not kept.
+    QPixmap drawSprite(int index, qreal pixelsPerPoint);
+    void dropSprites();
     QPixmap shadowSprite(stage::Role role, qreal dpr);
     QPixmap projectedCard(int index, stage::Role role, double angle, qreal dpr, QPointF* origin);
     // Device rows per band of a card's draw: the raster engine hands a fill
@@ -149,6 +164,7 @@ private:
     QCache<QString, QPixmap> m_sprites;
     QHash<QString, QPixmap> m_shadows;
     QCache<QString, QPixmap> m_projected;
+    TimerHandle m_spriteDrop;
     StageArrowButton* m_previous = nullptr;
     StageArrowButton* m_next = nullptr;
     AnimatedValue m_arrowOpacity{0.0};

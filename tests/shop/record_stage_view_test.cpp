@@ -221,6 +221,14 @@ QString quadrantsOnScreen(RecordStageView& stage, int index, const QString& name
     return {};
 }
 
+// Some card is in mid-turn. (One list of frames: those of two calls are two
+// lists, whose iterators do not meet.)
+bool anyCardTurning(const RecordStageView& stage)
+{
+    const QList<RecordStageView::CardFrame> frames = stage.cardFrames();
+    return std::any_of(frames.cbegin(), frames.cend(), [](const RecordStageView::CardFrame& f) { return f.turning; });
+}
+
 TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
 {
     test::ManualScheduler frames;
@@ -246,8 +254,7 @@ TEST_F(RecordStageViewTest, TurningCardShowsItsWholeCover)
     frames.advance(3000);
     selection.setSelectedIndex(4);
     frames.advance(90);
-    ASSERT_TRUE(std::any_of(s.cardFrames().cbegin(), s.cardFrames().cend(),
-                            [](const RecordStageView::CardFrame& f) { return f.turning; }));
+    ASSERT_TRUE(anyCardTurning(s));
     EXPECT_EQ(quadrantsOnScreen(s, 4, QStringLiteral("stage_step_mid_turn")), QStringLiteral("RGBY"));
     frames.advance(3000);
     paintedStage(s, QStringLiteral("stage_settled"));
@@ -290,6 +297,40 @@ TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)
     EXPECT_TRUE(state->entranceSettled());
     for (const auto& f : s.cardFrames())
         EXPECT_GT(f.opacity, 0.2) << f.index;
+}
+
+// At rest the stage is painted from its turned pictures alone: it keeps no
+// card sprite, those of a turn go a while after the last paint, the frame
+// stays the same, and a step draws the cards it moves as a fresh stage would.
+TEST_F(RecordStageViewTest, AtRestNoCardSpriteIsKeptAndTheFramesStayTheSame)
+{
+    test::ManualScheduler frames;
+    const test::InstalledTicker animated(frames, frames);
+    const auto dropStage = qScopeGuard([this] { stage.reset(); });
+    RecordStageView& s = stageOver(40);
+    frames.advance(3000);
+    selection.setSelectedIndex(7);
+    frames.advance(90);
+    ASSERT_TRUE(anyCardTurning(s));
+    paintedStage(s);
+    ASSERT_GT(s.keptSpriteCount(), 0);   // the turning cards'
+    frames.advance(3000);
+    const QImage atRest = paintedStage(s);
+    scheduler.advance(RecordStageView::kSpritesKeptMs - 1);
+    EXPECT_GT(s.keptSpriteCount(), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(s.keptSpriteCount(), 0);
+    EXPECT_EQ(paintedStage(s), atRest);
+    EXPECT_EQ(s.keptSpriteCount(), 0);
+
+    selection.setSelectedIndex(10);
+    frames.advance(3000);
+    const QImage stepped = paintedStage(s);
+    EXPECT_EQ(s.keptSpriteCount(), 0);
+    RecordStageView fresh(*state, services, scheduler, {});
+    fresh.resize(s.size());
+    frames.advance(3000);
+    EXPECT_EQ(paintedStage(fresh), stepped);
 }
 
 } // namespace
