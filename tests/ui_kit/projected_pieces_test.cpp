@@ -2,6 +2,7 @@
 #include "ui_kit/projected_pieces.h"
 
 #include "support/ui/image_difference.h"
+#include "support/ui/test_canvas.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -46,10 +47,7 @@ QPixmap piecesCardPicture()
 
 QImage piecesCanvas(qreal dpr)
 {
-    QImage image(QSize(460, 420) * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(QColor(200, 215, 235));
-    return image;
+    return test::filledCanvas(QSize(460, 420), dpr, QColor(200, 215, 235));
 }
 
 // The card turned by `degrees` about its vertical axis, scaled and placed.

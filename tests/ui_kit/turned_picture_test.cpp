@@ -2,6 +2,7 @@
 #include "ui_kit/turned_picture.h"
 
 #include "support/ui/image_difference.h"
+#include "support/ui/test_canvas.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -46,10 +47,7 @@ QPixmap turnablePicture(qreal dpr)
 
 QImage canvas(qreal dpr)
 {
-    QImage image(QSize(180, 170) * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(QColor(200, 215, 235));
-    return image;
+    return test::filledCanvas(QSize(180, 170), dpr, QColor(200, 215, 235));
 }
 
 // Every angle, at whole and fractional pixel ratios, with and without a clip
