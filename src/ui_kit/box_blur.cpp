@@ -122,7 +122,7 @@ struct RepeatCut {
 
     // `equal[i]` says item i equals item i + 1; the cut keeps `reach` items
     // of the longest equal run on either side of it.
-    static RepeatCut across(const std::vector<bool>& equal, int reach)
+    static RepeatCut across(const std::vector<uchar>& equal, int reach)
     {
         int bestStart = 0;
         int bestLength = 0;
@@ -153,21 +153,30 @@ struct RepeatCut {
     }
 };
 
-std::vector<bool> equalNeighbourColumns(const QImage& image, int channels)
+std::vector<uchar> equalNeighbourColumns(const QImage& image, int channels)
 {
-    std::vector<bool> equal(size_t(std::max(0, image.width() - 1)), true);
+    const int width = image.width();
+    std::vector<uchar> equal(size_t(std::max(0, width - 1)), 1);
+    if (equal.empty())
+        return equal;
+    const int bytes = (width - 1) * channels;
+    // Byte by byte first (each byte beside the same byte of the next
+    // pixel), then gathered per pixel: both loops vectorise.
+    std::vector<uchar> sameBytes(size_t(bytes), 1);
     for (int y = 0; y < image.height(); ++y) {
         const uchar* row = image.constScanLine(y);
-        for (int x = 0; x + 1 < image.width(); ++x)
-            if (equal[size_t(x)] && std::memcmp(row + x * channels, row + (x + 1) * channels, size_t(channels)) != 0)
-                equal[size_t(x)] = false;
+        for (int b = 0; b < bytes; ++b)
+            sameBytes[size_t(b)] &= uchar(row[b] == row[b + channels]);
     }
+    for (int x = 0; x + 1 < width; ++x)
+        for (int c = 0; c < channels; ++c)
+            equal[size_t(x)] &= sameBytes[size_t(x * channels + c)];
     return equal;
 }
 
-std::vector<bool> equalNeighbourRows(const QImage& image)
+std::vector<uchar> equalNeighbourRows(const QImage& image)
 {
-    std::vector<bool> equal(size_t(std::max(0, image.height() - 1)), false);
+    std::vector<uchar> equal(size_t(std::max(0, image.height() - 1)), 0);
     const size_t bytes = size_t(image.width()) * size_t(image.depth() / 8);
     for (int y = 0; y + 1 < image.height(); ++y)
         equal[size_t(y)] = std::memcmp(image.constScanLine(y), image.constScanLine(y + 1), bytes) == 0;
