@@ -308,7 +308,7 @@ void Startup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
+BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
 
 int main(int argc, char** argv)
 {

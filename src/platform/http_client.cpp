@@ -5,7 +5,10 @@
 
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QSslSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <coroutine>
@@ -22,6 +25,16 @@ constexpr qint64 kReadAheadBytes = 1024 * 1024;
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
+
+// TLS (its backend plugin and the libraries behind it: tens of milliseconds)
+// is loaded on a worker the first time an https address is asked for, and
+// the request waits for it there rather than on the GUI thread, whose frame
+// (say, the first one with covers) would wait with it.
+QFuture<void> tlsLoaded()
+{
+    static const QFuture<void> loading = QtConcurrent::run([] { QSslSocket::supportsSsl(); });
+    return loading;
+}
 
 // The transfer was aborted for a body past its limit.
 bool wasCutOff(const HttpResponse& response)
@@ -127,6 +140,11 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     if (!isWebUrl(request.url())) {
         response.error = QNetworkReply::ProtocolUnknownError;
         co_return response;
+    }
+    if (request.url().scheme().compare(u"https", Qt::CaseInsensitive) == 0) {
+        const QFuture<void> tls = tlsLoaded();
+        if (!tls.isFinished())
+            co_await tls;
     }
     // The bytes counted are those that arrive: a compressed reply would be
     // inflated out of sight of the limit.

@@ -3,6 +3,7 @@
 #include "support/fake_web_server.h"
 #include "support/manual_scheduler.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -91,4 +92,18 @@ TEST(HttpClient, ATricklingPeerEndsAtTheRequestsDeadline)
     ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 5000));
     EXPECT_EQ(response->failure(), StepFailure::timedOut);
     EXPECT_TRUE(response->body.isEmpty());
+}
+
+// An https address first waits for TLS to load (on a worker), then goes out
+// as any request: to a port nobody listens on, the refusal comes back.
+TEST(HttpClient, AnHttpsRequestGoesOutOnceTlsHasLoaded)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const HttpResponse response =
+        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(port)), 20'000));
+    EXPECT_EQ(response.error, QNetworkReply::ConnectionRefusedError);
+    EXPECT_EQ(response.status, 0);
 }
