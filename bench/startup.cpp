@@ -7,7 +7,8 @@
 // (about 50 MB).
 //
 // Counters: "paint_<size>_x_floor" is launch-to-first-paint time at each
-// library size over that of the floor launched just before it, as the
+// library size over that of the floor launched next to it (before it in
+// one round, after it in the next), as the
 // median of the rounds' ratios with "_lo" and "_hi" (the app's probe times
 // the first frame that shows the shop's frame: its bars around a shelf, one
 // still being read included, or the onboarding without one);
@@ -174,6 +175,19 @@ std::optional<Report> launchRecordsFloor(const Home& home)
     return launch(QStringLiteral(RECORDS_FLOOR_EXECUTABLE), {home.libraryFile}, home, "records");
 }
 
+// A floor's launch and the app's, back to back: which goes first alternates
+// from round to round, so that neither always follows the same launch.
+template <typename Floor, typename App>
+std::pair<std::optional<Report>, std::optional<Report>> launchPair(bool floorFirst, Floor floor, App app)
+{
+    if (floorFirst) {
+        std::optional<Report> floorReport = floor();
+        return {floorReport, app()};
+    }
+    std::optional<Report> appReport = app();
+    return {floor(), appReport};
+}
+
 // The median, least and greatest of paired rounds' ratios as "<name>",
 // "<name>_lo" and "<name>_hi".
 void countRatios(benchmark::State& state, const std::string& name, std::vector<double> ratios)
@@ -234,18 +248,17 @@ void Startup(benchmark::State& state)
     std::vector<double> paint0Ratios, paint20kRatios, paint100kRatios, records20kRatios, records100kRatios;
     int runs = 0;
     for (auto _ : state) {
-        // Each first paint is paired with a floor launched just before it.
-        const auto b = launchBare(*bareHome, "paint");
-        const auto e = launchApp(*bareHome, "paint");
-        const auto b20k = launchBare(*bareHome, "paint");
-        const auto l = launchApp(*libraryHome, "paint");
-        const auto b100k = launchBare(*bareHome, "paint");
-        const auto g = launchApp(*largeHome, "paint");
+        // Each first paint is paired with a floor launched next to it.
+        const bool floorFirst = runs % 2 == 0;
+        const auto bare0 = [&] { return launchBare(*bareHome, "paint"); };
+        const auto [b, e] = launchPair(floorFirst, bare0, [&] { return launchApp(*bareHome, "paint"); });
+        const auto [b20k, l] = launchPair(floorFirst, bare0, [&] { return launchApp(*libraryHome, "paint"); });
+        const auto [b100k, g] = launchPair(floorFirst, bare0, [&] { return launchApp(*largeHome, "paint"); });
         const auto y = launchApp(*lyricsHome, "paint");
-        const auto r = launchApp(*libraryHome, "records");
-        const auto w = launchRecordsFloor(*libraryHome);
-        const auto rl = launchApp(*largeHome, "records");
-        const auto wl = launchRecordsFloor(*largeHome);
+        const auto [w, r] = launchPair(floorFirst, [&] { return launchRecordsFloor(*libraryHome); },
+                                       [&] { return launchApp(*libraryHome, "records"); });
+        const auto [wl, rl] = launchPair(floorFirst, [&] { return launchRecordsFloor(*largeHome); },
+                                         [&] { return launchApp(*largeHome, "records"); });
         const auto f = launchShelfFloor(*libraryHome);
         if (!b || !e || !b20k || !l || !b100k || !g || !y || !r || !w || !rl || !wl || !f) {
             state.SkipWithError("a launch gave no report");
