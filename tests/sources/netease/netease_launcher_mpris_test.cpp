@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace halvane;
 using namespace halvane::test;
 
@@ -35,6 +37,17 @@ protected:
     }
 
     int runs() { return tools.invocations(QStringLiteral("ncm-cli")).size(); }
+
+    // The tool, and a NetEase player on the bus showing a song in `status`.
+    std::unique_ptr<FakeMprisPlayer> neteasePlayer(const QString& status)
+    {
+        tools.addTool(QStringLiteral("ncm-cli"), "");
+        auto player = std::make_unique<FakeMprisPlayer>(bus, QStringLiteral("netease-cloud-music"),
+                                                        QStringLiteral("netease-cloud-music"));
+        player->setStatus(status);
+        player->setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")}});
+        return player;
+    }
 
     // Starts "T" as a launch and lets the launch wait pass.
     void launch()
@@ -61,10 +74,7 @@ protected:
 
 TEST_F(NetEaseLaunchOverMprisTest, ANetEasePlayerThatPlaysConfirmsWithOnePlayRun)
 {
-    tools.addTool(QStringLiteral("ncm-cli"), "");
-    FakeMprisPlayer netease(bus, QStringLiteral("netease-cloud-music"), QStringLiteral("netease-cloud-music"));
-    netease.setStatus(QStringLiteral("Playing"));
-    netease.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")}});
+    const auto netease = neteasePlayer(QStringLiteral("Playing"));
     launch();
     ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed == QStringList{QStringLiteral("T")}; }, 5000));
     EXPECT_EQ(runs(), 1);
@@ -72,16 +82,13 @@ TEST_F(NetEaseLaunchOverMprisTest, ANetEasePlayerThatPlaysConfirmsWithOnePlayRun
 
 TEST_F(NetEaseLaunchOverMprisTest, APausedPlayerGetsOneMorePlayRunAndNoConfirmation)
 {
-    tools.addTool(QStringLiteral("ncm-cli"), "");
-    FakeMprisPlayer netease(bus, QStringLiteral("netease-cloud-music"), QStringLiteral("netease-cloud-music"));
-    netease.setStatus(QStringLiteral("Paused"));
-    netease.setMetadata({{QStringLiteral("xesam:title"), QStringLiteral("Song")}});
+    const auto netease = neteasePlayer(QStringLiteral("Paused"));
     launch();
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs() == 2; }, 5000));
     EXPECT_TRUE(confirmed.isEmpty());
 
     // It starts while the polls look: the start is confirmed.
-    netease.setStatus(QStringLiteral("Playing"));
+    netease->setStatus(QStringLiteral("Playing"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (scheduler.pendingCount() > 0)
             scheduler.advance(NetEaseLauncher::kConfirmPollPeriodMs);

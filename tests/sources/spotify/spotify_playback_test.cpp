@@ -9,8 +9,6 @@ using namespace halvane::test;
 
 namespace {
 
-const QString kPlayer = QStringLiteral("/v1/me/player");
-const QString kPlay = QStringLiteral("/v1/me/player/play");
 const QString kSeek = QStringLiteral("/v1/me/player/seek");
 
 } // namespace
@@ -53,15 +51,15 @@ TEST_F(SpotifyPlaybackTest, PlayGoesThroughTheWebApiAndFallsBackToTheApp)
 {
     makeSignedIn();
     QSignalSpy activation(provider.get(), &SpotifyLibraryProvider::activationRequested);
-    server.on(kPlay, FakeResponse::json({}, 204));
+    server.on(kPlayPath, FakeResponse::json({}, 204));
     finish(provider->playTrack(QStringLiteral("abc")));
-    ASSERT_EQ(server.requestsTo(kPlay).size(), 1);
-    EXPECT_EQ(server.requestsTo(kPlay).first().body, R"({"uris":["spotify:track:abc"]})");
-    EXPECT_EQ(server.requestsTo(kPlay).first().headers.value("content-type"), "application/json");
+    ASSERT_EQ(server.requestsTo(kPlayPath).size(), 1);
+    EXPECT_EQ(server.requestsTo(kPlayPath).first().body, R"({"uris":["spotify:track:abc"]})");
+    EXPECT_EQ(server.requestsTo(kPlayPath).first().headers.value("content-type"), "application/json");
     EXPECT_TRUE(scripts.scripts().isEmpty());
 
     // No active device: the app plays it, and this app comes forward after a pause.
-    server.on(kPlay, FakeResponse::json(R"({"error":{"status":404}})", 404));
+    server.on(kPlayPath, FakeResponse::json(R"({"error":{"status":404}})", 404));
     finish(provider->playTrack(QStringLiteral("x\"y\\z")));
     EXPECT_TRUE(provider->isPlaying());
     EXPECT_EQ(provider->currentTime(), 0);
@@ -97,8 +95,8 @@ TEST_F(SpotifyPlaybackTest, ToggleFlipsAtOnceAndFallsBackToTheAppCommand)
 TEST_F(SpotifyPlaybackTest, ThePollAdvancesAppliesRepliesAndNeverStacksRequests)
 {
     makeSignedIn();
-    server.on(kPlay, FakeResponse::json({}, 204));
-    server.on(kPlayer, FakeResponse::silence());   // a stalled player endpoint
+    server.on(kPlayPath, FakeResponse::json({}, 204));
+    server.on(kPlayerPath, FakeResponse::silence());   // a stalled player endpoint
     finish(provider->playTrack(QStringLiteral("a")));
     finish(provider->playTrack(QStringLiteral("b")));
     EXPECT_TRUE(provider->isStateTimerRunning());
@@ -108,7 +106,7 @@ TEST_F(SpotifyPlaybackTest, ThePollAdvancesAppliesRepliesAndNeverStacksRequests)
         QTest::qWait(10);
     }
     EXPECT_EQ(provider->currentTime(), 5);   // one timer only: one second per tick
-    EXPECT_EQ(server.requestsTo(kPlayer).size(), 1);
+    EXPECT_EQ(server.requestsTo(kPlayerPath).size(), 1);
 
     // Another source is active: no advance, no request.
     host.active = false;
@@ -123,24 +121,24 @@ TEST_F(SpotifyPlaybackTest, ThePollAdvancesAppliesRepliesAndNeverStacksRequests)
 TEST_F(SpotifyPlaybackTest, APlayerReplyReplacesTheEstimateFieldByField)
 {
     makeSignedIn();
-    server.on(kPlay, FakeResponse::json({}, 204));
-    server.on(kPlayer, FakeResponse::json(R"({"is_playing":true,"progress_ms":42000,"item":{"duration_ms":180000}})"));
+    server.on(kPlayPath, FakeResponse::json({}, 204));
+    server.on(kPlayerPath, FakeResponse::json(R"({"is_playing":true,"progress_ms":42000,"item":{"duration_ms":180000}})"));
     finish(provider->playTrack(QStringLiteral("a")));
     scheduler.advance(SpotifyLibraryProvider::kStateTimerIntervalMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return provider->currentDuration() == 180; }, 3000));
     EXPECT_EQ(provider->currentTime(), 42);
 
-    server.on(kPlayer, FakeResponse::json(R"({"is_playing":false,"progress_ms":50000})"));
+    server.on(kPlayerPath, FakeResponse::json(R"({"is_playing":false,"progress_ms":50000})"));
     scheduler.advance(SpotifyLibraryProvider::kStateTimerIntervalMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !provider->isPlaying(); }, 3000));
     EXPECT_EQ(provider->currentTime(), 50);
     EXPECT_EQ(provider->currentDuration(), 180);
 
     // Nothing playing (204) changes nothing.
-    server.on(kPlayer, FakeResponse::json({}, 204));
-    const qsizetype before = server.requestsTo(kPlayer).size();
+    server.on(kPlayerPath, FakeResponse::json({}, 204));
+    const qsizetype before = server.requestsTo(kPlayerPath).size();
     scheduler.advance(SpotifyLibraryProvider::kStateTimerIntervalMs);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(kPlayer).size() > before; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(kPlayerPath).size() > before; }, 3000));
     QTest::qWait(20);
     EXPECT_EQ(provider->currentTime(), 50);
     EXPECT_FALSE(provider->isPlaying());

@@ -28,6 +28,10 @@ namespace halvane::test {
 
 // Where the fake account service hands out tokens.
 inline const QString kTokenPath = QStringLiteral("/api/token");
+// The fake Web API's player and playlist addresses.
+inline const QString kPlayerPath = QStringLiteral("/v1/me/player");
+inline const QString kPlayPath = QStringLiteral("/v1/me/player/play");
+inline const QString kPlaylistsPath = QStringLiteral("/v1/me/playlists");
 
 // Runs the event loop until `task` is done and gives its result. (Awaiting
 // a web request through QCoro::waitFor's nested loop did not return here.)

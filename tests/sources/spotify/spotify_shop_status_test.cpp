@@ -9,9 +9,6 @@ using namespace halvane::test;
 
 namespace {
 
-const QString kStatusPlay = QStringLiteral("/v1/me/player/play");
-const QString kStatusPlayer = QStringLiteral("/v1/me/player");
-const QString kStatusPlaylists = QStringLiteral("/v1/me/playlists");
 
 LibraryTrack statusTestTrack()
 {
@@ -38,7 +35,7 @@ protected:
 
 TEST_F(SpotifyShopStatusTest, ALoginRefusedTwiceDuringASyncStaysInTheShopsStatus)
 {
-    server.on(kStatusPlaylists, FakeResponse::json(R"({"error":{"status":401}})", 401));
+    server.on(kPlaylistsPath, FakeResponse::json(R"({"error":{"status":401}})", 401));
     syncAndWait();
     EXPECT_FALSE(provider->isConnected());
     EXPECT_TRUE(store->syncFailed());
@@ -46,7 +43,7 @@ TEST_F(SpotifyShopStatusTest, ALoginRefusedTwiceDuringASyncStaysInTheShopsStatus
 
     // A listing the API refuses otherwise stays in view too.
     provider->saveTokens(QStringLiteral("access-3"), QStringLiteral("refresh-3"), 3600);
-    server.on(kStatusPlaylists, FakeResponse::json(R"({"items":[]})"));
+    server.on(kPlaylistsPath, FakeResponse::json(R"({"items":[]})"));
     server.on(QStringLiteral("/v1/me/tracks"), FakeResponse::json("busy", 503));
     syncAndWait();
     EXPECT_TRUE(store->syncFailed());
@@ -62,7 +59,7 @@ TEST_F(SpotifyShopStatusTest, ALoginRefusedTwiceDuringASyncStaysInTheShopsStatus
 TEST_F(SpotifyShopStatusTest, ALoginRefusedTwiceWhileThePlayerIsPolledShowsInTheShopsStatus)
 {
     store->setTracks({statusTestTrack()});
-    server.on(kStatusPlayer, FakeResponse::json(R"({"error":{"status":401}})", 401));
+    server.on(kPlayerPath, FakeResponse::json(R"({"error":{"status":401}})", 401));
     provider->pollPlayerState();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !provider->isConnected(); }, 5000));
     EXPECT_TRUE(store->syncFailed());
@@ -73,10 +70,10 @@ TEST_F(SpotifyShopStatusTest, APlayWithNoActiveDeviceSaysSoAndNothingClaimsToPla
 {
     scripts.setCanRun(false);   // no Spotify app to hand the play to
     store->setTracks({statusTestTrack()});
-    server.on(kStatusPlay, FakeResponse::json(R"({"error":{"status":404,"reason":"NO_ACTIVE_DEVICE"}})", 404));
-    server.on(kStatusPlayer, FakeResponse::json({}, 204));
+    server.on(kPlayPath, FakeResponse::json(R"({"error":{"status":404,"reason":"NO_ACTIVE_DEVICE"}})", 404));
+    server.on(kPlayerPath, FakeResponse::json({}, 204));
     store->playTrack(store->filteredItems().first(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(kStatusPlay).isEmpty() && !provider->isPlaying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(kPlayPath).isEmpty() && !provider->isPlaying(); }, 5000));
     QTest::qWait(20);
 
     EXPECT_EQ(provider->lastError(), SpotifyLibraryProvider::kNoActiveDevice);
@@ -93,7 +90,7 @@ TEST_F(SpotifyShopStatusTest, APlayWithNoActiveDeviceSaysSoAndNothingClaimsToPla
     EXPECT_FALSE(provider->isPlaying());
 
     // A device that takes the play: playing, and no word of failure.
-    server.on(kStatusPlay, FakeResponse::json({}, 204));
+    server.on(kPlayPath, FakeResponse::json({}, 204));
     nowPlaying.hudMessages.clear();
     store->syncLibrary();   // a new sync clears the old failure
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isSyncing(); }, 5000));
@@ -116,7 +113,7 @@ TEST_F(SpotifyShopStatusTest, AFailureOfSpotifyStaysOutOfAnotherSourcesStatus)
 {
     scripts.setCanRun(false);
     store->setBackend(LibraryBackend::localFiles);
-    server.on(kStatusPlay, FakeResponse::json({}, 404));
+    server.on(kPlayPath, FakeResponse::json({}, 404));
     EXPECT_FALSE(finish(provider->playTrack(QStringLiteral("t1"))));
     EXPECT_FALSE(store->syncFailed());
     EXPECT_TRUE(store->syncProgressText().isEmpty());
