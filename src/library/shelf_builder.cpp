@@ -63,8 +63,8 @@ void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
     m_groupKeys.clear();
     m_albumGroup.clear();
     m_albumGroup.reserve(tracks.size());
-    m_groupOfKey.clear();
     m_albumGroupCount = 0;
+    QHash<QString, int> groupOfKey;   // album key -> its group number + 1
     // Tracks of one album mostly follow one another: such a track joins the
     // group of the one before it without building and hashing its key.
     for (qsizetype i = 0; i < tracks.size(); ++i) {
@@ -74,13 +74,19 @@ void ShelfBuilder::setTracks(const QList<LibraryTrack>& tracks)
             continue;
         }
         QString key = albumKey(track);
-        int& slot = m_groupOfKey[key];
+        int& slot = groupOfKey[key];
         if (slot == 0) {
             slot = ++m_albumGroupCount;
             m_groupKeys.append(std::move(key));
         }
         m_albumGroup.append(slot - 1);
     }
+    groupOfKey = {};
+    m_groupKeys.squeeze();
+    m_groupsByHash.resize(m_albumGroupCount);
+    for (int g = 0; g < m_albumGroupCount; ++g)
+        m_groupsByHash[g] = {quint32(qHash(m_groupKeys.at(g))), g};
+    std::sort(m_groupsByHash.begin(), m_groupsByHash.end());
     countFavoriteArtists();
 }
 
@@ -150,9 +156,12 @@ QList<std::optional<GenreShelf>> ShelfBuilder::groupGenres(const CustomGenres& c
     // every track's key.
     QList<std::optional<GenreShelf>> genres(m_albumGroupCount);
     for (auto it = customGenres.cbegin(); it != customGenres.cend(); ++it) {
-        const auto group = m_groupOfKey.constFind(it.key());
-        if (group != m_groupOfKey.cend())
-            genres[group.value() - 1] = it.value();
+        const quint32 hash = quint32(qHash(it.key()));
+        auto group = std::lower_bound(m_groupsByHash.cbegin(), m_groupsByHash.cend(), std::pair(hash, 0));
+        for (; group != m_groupsByHash.cend() && group->first == hash; ++group) {
+            if (m_groupKeys.at(group->second) == it.key())
+                genres[group->second] = it.value();
+        }
     }
     return genres;
 }

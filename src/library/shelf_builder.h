@@ -70,7 +70,9 @@ private:
     QList<LibraryTrack> m_tracks;
     QStringList m_groupKeys;               // per album group: its key
     QList<int> m_albumGroup;               // per track: index of its key among all keys
-    QHash<QString, int> m_groupOfKey;      // album key -> its group number + 1
+    // Per album group, its key's hash and its index, in order of hash: the
+    // custom genres' few lookups a build cost a fraction of a hash of keys.
+    QList<std::pair<quint32, int>> m_groupsByHash;
     int m_albumGroupCount = 0;
     QList<std::pair<QString, int>> m_favoriteArtists;   // name, track count; best first
     QList<quint8> m_favoriteMask;          // per track: bit k set when it matches favourite k

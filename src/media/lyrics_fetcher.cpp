@@ -532,7 +532,7 @@ void LyricsFetcher::prefetchLyrics(const QList<LibraryTrack>& tracks)
             return;
         }
         m_worker.start([this, choice, tracks, now] {
-            QList<qsizetype> pending = choosePrefetchTracks(tracks, now);
+            QList<int> pending = choosePrefetchTracks(tracks, now);
             QMetaObject::invokeMethod(
                 m_context.get(),
                 [this, choice, tracks, pending = std::move(pending)]() mutable {
@@ -543,10 +543,10 @@ void LyricsFetcher::prefetchLyrics(const QList<LibraryTrack>& tracks)
     });
 }
 
-QList<qsizetype> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const
+QList<int> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const
 {
     QSet<QString> seen;
-    QList<qsizetype> pending;
+    QList<int> pending;   // indices into tracks, a worklist held for the whole prefetch
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const LibraryTrack& track = tracks.at(i);
         const QString key = cacheKey(track.title, track.artist);
@@ -562,12 +562,13 @@ QList<qsizetype> LyricsFetcher::choosePrefetchTracks(const QList<LibraryTrack>& 
                 || (miss != m_misses.cend() && now - *miss < kMissRetrySeconds);
         }
         if (!skip)
-            pending.append(i);
+            pending.append(int(i));
     }
+    pending.squeeze();
     return pending;
 }
 
-void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QList<qsizetype> pending)
+void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QList<int> pending)
 {
     if (choice != m_prefetchChoice || pending.isEmpty())
         return;
@@ -579,13 +580,13 @@ void LyricsFetcher::startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QL
 }
 
 QCoro::Task<> LyricsFetcher::prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> tracks,
-                                              QList<qsizetype> pending)
+                                              QList<int> pending)
 {
     // (The loop keeps no object across its awaits: g++ 12 has destroyed such
     // loop locals twice.)
     const QPointer<QObject> alive(m_context.get());
     co_await PrefetchPause(run, kPrefetchStartDelayMs);
-    for (qsizetype i = 0; i < pending.size(); ++i) {
+    for (int i = 0; i < pending.size(); ++i) {
         if (run->cancelled || !alive)
             break;
         const bool lookedUp = co_await prefetchTrack(tracks.at(pending.at(i)), alive);

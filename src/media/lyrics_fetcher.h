@@ -197,13 +197,13 @@ private:
     void adoptLoadedTables(std::optional<LyricsDiskPayload> payload);
     // The positions in `tracks` of a prefetch's tracks: keys neither cached
     // nor missed in the last 14 days, each once. Any thread.
-    QList<qsizetype> choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const;
+    QList<int> choosePrefetchTracks(const QList<LibraryTrack>& tracks, double now) const;
     // `tracks` is the (shared) list the positions in `pending` point into.
-    void startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QList<qsizetype> pending);
+    void startPrefetch(quint64 choice, QList<LibraryTrack> tracks, QList<int> pending);
     // A save is due for a result just recorded (lock held).
     bool saveDueAfterResult(const QMutexLocker<QMutex>& held) const;
     QCoro::Task<> prefetchTaskBody(std::shared_ptr<PrefetchRun> run, QList<LibraryTrack> tracks,
-                                   QList<qsizetype> pending);
+                                   QList<int> pending);
     // One track of the prefetch; false when it was skipped (cached, or a
     // lookup for its key is running).
     QCoro::Task<bool> prefetchTrack(LibraryTrack track, QPointer<QObject> alive);
