@@ -177,6 +177,37 @@ TEST(ShelfBuilder, TrackRecordsMatchSingleTrackRecordsAcrossOverrideChanges)
     }
 }
 
+TEST(ShelfBuilder, AnOverrideMovesOnlyTheTracksOfItsAlbumWhenTwoKeysShareAHash)
+{
+    // Two album keys whose 32-bit hashes are equal in this run, found by search.
+    QHash<quint32, QString> seen;
+    QString first, second;
+    for (int i = 0; second.isEmpty(); ++i) {
+        const QString key = QStringLiteral("album-%1").arg(i);
+        const quint32 hash = quint32(qHash(key));
+        if (const auto found = seen.constFind(hash); found != seen.cend()) {
+            first = *found;
+            second = key;
+        }
+        seen.insert(hash, key);
+    }
+    const QList<LibraryTrack> tracks = {
+        builderTrack("1", "One", "Ann", "Blue", first),
+        builderTrack("2", "Two", "Bob", "Red", second),
+    };
+    ShelfBuilder builder;
+    builder.setTracks(tracks);
+    // One record a track: each takes the override of its own album only.
+    for (const QString& key : {first, second}) {
+        const ShelfContents shelf = builder.build({{key, GenreShelf::folk}}, BrowseGroupingMode::byTrack, {});
+        ASSERT_EQ(shelf.allDisplayItems.size(), 2);
+        for (const RecordAlbumItem& item : shelf.allDisplayItems) {
+            const bool overridden = item.tracks.first().albumId == key;
+            EXPECT_EQ(item.genre, overridden ? GenreShelf::folk : GenreShelf::pop) << item.id.toStdString();
+        }
+    }
+}
+
 TEST(ShelfBuilder, SearchMatchesTitleArtistOrAlbumInsideWords)
 {
     QList<LibraryTrack> tracks;
