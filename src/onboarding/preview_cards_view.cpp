@@ -11,6 +11,7 @@
 #include "ui_kit/symbols.h"
 
 #include <QBackingStore>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -139,7 +140,10 @@ DemoCoverDesign PreviewCardsView::coverDesign(int coverResourceIndex)
 
 void PreviewCardsView::paintCover(QPainter& painter, const QRectF& square, const Card& card)
 {
-    const QImage packaged(QStringLiteral(":/onboarding/onboarding_cover_%1.jpg").arg(card.coverResourceIndex));
+    // Looked for before it is loaded: loading a missing file tries it under
+    // every image plugin's suffix, loading each plugin.
+    const QString resource = QStringLiteral(":/onboarding/onboarding_cover_%1.jpg").arg(card.coverResourceIndex);
+    const QImage packaged = QFile::exists(resource) ? QImage(resource) : QImage();
     if (packaged.isNull()) {
         PlaceholderPainter::paint(painter, square, coverDesign(card.coverResourceIndex), card.title, card.artist);
         return;

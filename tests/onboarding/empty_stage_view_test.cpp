@@ -10,6 +10,7 @@
 #include "ui_kit/light_palette.h"
 #include "ui_kit/painted_button.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -401,6 +402,11 @@ TEST_F(EmptyStageViewTest, EachPreviewCardShowsItsOwnCover)
         covers.append(cover);
     }
     ASSERT_EQ(covers.size(), 8);
+    // No packaged cover is there to load: no image plugin was loaded to look
+    // for one under other names.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
     for (int i = 0; i < covers.size(); ++i)
         for (int j = i + 1; j < covers.size(); ++j)
             EXPECT_NE(covers[i], covers[j]) << "demo records " << i + 1 << " and " << j + 1 << " look the same";
