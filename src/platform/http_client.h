@@ -11,8 +11,6 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace halvane {
 
 // What came back from one web request.
@@ -20,14 +18,18 @@ struct HttpResponse {
     QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
     int status = 0;     // HTTP status, 0 when none arrived
     QByteArray body;
-    QString errorString;   // the network layer's description of `error`
+    QString errorString;   // the transport's description of `error`
+    // The reply was stopped before it was whole: past a limit, in framing
+    // that cannot be read, or cut off by the peer. Its body is empty.
+    bool cutOff = false;
 
     // The transport worked and the status is 2xx.
     bool ok() const { return error == QNetworkReply::NoError && status >= 200 && status < 300; }
 
-    // The peer answered with a whole reply, whatever its status: for callers
-    // that read the body of error pages too. Transport failures (no
-    // connection, time-out, cancelled) answer false.
+    // The peer answered, whatever its status: for callers that tell a
+    // reply from no reply, or read the body of error pages too (only where
+    // it is not cutOff). Transport failures (no connection, time-out,
+    // cancelled, a connection lost mid-reply) answer false.
     bool answered() const
     {
         const bool transportFailed = error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
@@ -36,8 +38,8 @@ struct HttpResponse {
 
     // Why the request failed, none when ok(): the one reading of transport
     // errors and statuses. No connection (or no usable address) is
-    // unreachable, a transfer stopped at its time-out timed out, 404 and 410
-    // not found, and any other error status or a cut-off reply a bad reply.
+    // unreachable, a request past its deadline timed out, 404 and 410
+    // not found, and any other error status or a cut reply a bad reply.
     std::optional<StepFailure> failure() const;
 
     // The failure's own words for the log: the transport error's name or the
@@ -47,26 +49,26 @@ struct HttpResponse {
 
 // The one way the application reaches web services. Only http and https
 // addresses are requested: an address of any other scheme (file:, qrc:,
-// data:, ...) gets an error response without touching anything. Replies
-// are asked for without compression, and body bytes are counted as they
-// arrive, whatever the framing (a length, chunks or none): the network
-// thread reads at most a small bound ahead of the count, and a body longer
-// than the request's limit is cut off there and then, however fast the peer
-// sends; the transfer is aborted, what it held goes back to the system, and
+// data:, ...) gets an error response without touching anything. Each request
+// runs as one HTTP/1.1 exchange on a worker thread of the client's own
+// (HttpExchange), which reads the reply as it arrives and holds no more than
+// its bounds: the reply's head counts against a bound of its own, and every
+// byte after it on the wire, chunk framing included, against the request's
+// limit. A reply past a bound is cut there and then, however fast the peer
+// sends; the connection is closed, what it held goes back to the system, and
 // the response has an empty body and UnknownContentError, as a bad reply.
-// Besides the request's own transfer
-// time-out, which only measures silence, every request has an overall
-// deadline of the same length on the given scheduler: a peer that trickles
-// bytes is aborted there and the response times out.
-// Sending logs nothing: the step that reads a response logs its failure.
+// Replies are asked for without compression. The request's transfer
+// time-out is its overall deadline: on the given scheduler, where the
+// awaiting caller goes on with a timed-out response, and on the worker's own
+// clock, where the exchange ends whatever stage it is in (looking up the
+// host, connecting, reading the head or the body). The GUI thread sees only
+// the finished response. Sending logs nothing: the step that reads a
+// response logs its failure.
 class HttpClient final {
 public:
     // Limits on a reply body: JSON and text answers, and images.
     static constexpr qint64 kMaximumReplyBytes = 8LL * 1024 * 1024;
     static constexpr qint64 kMaximumImageBytes = 48LL * 1024 * 1024;
-
-    // The network access manager of the GUI thread.
-    static QNetworkAccessManager& network();
 
     static bool isWebUrl(const QUrl& url);
 
@@ -90,9 +92,6 @@ public:
     // The overall deadline of a request: its transfer time-out, or
     // kDefaultDeadlineMs when it sets none.
     static int deadlineMs(const QNetworkRequest& request);
-
-    // The response of a finished reply (status, error and the whole body).
-    static HttpResponse responseOf(QNetworkReply& reply);
 
     // Which replies a step reads: only ok() ones, or any whole answer
     // (answered()), error pages included.

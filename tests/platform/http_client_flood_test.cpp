@@ -129,11 +129,56 @@ TEST(HttpClientFlood, WhatACutReplyHeldGoesBackToTheSystem)
         GTEST_SKIP() << "needs glibc's heap and no sanitizer";
     // Kept for reuse, freed blocks would stay resident after the cut, until
     // some later trim.
-    floodedGet(FloodPeer::Body::endlessChunks, HttpClient::kMaximumReplyBytes);   // the one-off costs
-    HeapRetention::releaseFreedMemory();
-    const qint64 before = ResidentMemory::current();
-    const FloodOutcome outcome = floodedGet(FloodPeer::Body::endlessChunks, HttpClient::kMaximumReplyBytes);
+    for (const FloodPeer::Body body : {FloodPeer::Body::endlessChunks, FloodPeer::Body::oneByteChunks}) {
+        SCOPED_TRACE(int(body));
+        floodedGet(body, HttpClient::kMaximumReplyBytes);   // the one-off costs
+        HeapRetention::releaseFreedMemory();
+        const qint64 before = ResidentMemory::current();
+        const FloodOutcome outcome = floodedGet(body, HttpClient::kMaximumReplyBytes);
+        EXPECT_EQ(outcome.response.error, QNetworkReply::UnknownContentError);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ResidentMemory::current() - before < 2 * kMiB; }, 5000))
+            << "still held: " << (ResidentMemory::current() - before) / kMiB << " MiB";
+    }
+}
+
+TEST(HttpClientFlood, OneByteChunksCountTheirFramingAgainstTheLimit)
+{
+    // Six bytes on the wire for each byte of body: the wire is what counts,
+    // so the cut comes at the limit's worth of bytes read, not six times it.
+    const qint64 limit = HttpClient::kMaximumReplyBytes;
+    const FloodOutcome outcome = floodedGet(FloodPeer::Body::oneByteChunks, limit);
     EXPECT_EQ(outcome.response.error, QNetworkReply::UnknownContentError);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ResidentMemory::current() - before < 2 * kMiB; }, 5000))
-        << "still held: " << (ResidentMemory::current() - before) / kMiB << " MiB";
+    EXPECT_EQ(outcome.response.failure(), StepFailure::badReply);
+    EXPECT_TRUE(outcome.response.body.isEmpty());
+    EXPECT_GE(outcome.bytesRead, limit - kMiB);
+    EXPECT_LE(outcome.bytesRead, limit + 2 * kMiB);
+    if (ResidentMemory::isMeaningful()) {
+        EXPECT_LE(outcome.peakGrowth, limit);
+    }
+}
+
+TEST(HttpClientFlood, AReplyWhoseFramingNeverEndsIsCutAtItsBound)
+{
+    // No body ever starts: the head has a bound of its own, and so has a
+    // chunk-size line. The deadline never comes here; only the bounds can
+    // end these replies.
+    const std::pair<FloodPeer::Body, const char*> framings[] = {
+        {FloodPeer::Body::endlessStatusLine, "status line"},
+        {FloodPeer::Body::endlessHeaderValue, "header value"},
+        {FloodPeer::Body::endlessHeaderLines, "header lines"},
+        {FloodPeer::Body::endlessChunkSizeLine, "chunk-size line"},
+        {FloodPeer::Body::endlessChunkExtension, "chunk extension"},
+    };
+    for (const auto& [body, framing] : framings) {
+        for (const qint64 limit : {HttpClient::kMaximumReplyBytes, HttpClient::kMaximumImageBytes}) {
+            SCOPED_TRACE(testing::Message() << framing << ", limit " << limit);
+            const FloodOutcome outcome = floodedGet(body, limit);
+            EXPECT_EQ(outcome.response.failure(), StepFailure::badReply);
+            EXPECT_TRUE(outcome.response.body.isEmpty());
+            EXPECT_LE(outcome.bytesRead, kMiB);
+            if (ResidentMemory::isMeaningful()) {
+                EXPECT_LE(outcome.peakGrowth, 4 * kMiB);
+            }
+        }
+    }
 }

@@ -196,6 +196,23 @@ void FloodPeer::answer(int fd)
         m_lastHead = head;
     }
     ++m_requests;
+    m_writing = true;
+    m_hungUp = !sendAll(fd, replyHead()) || !writeBody(fd);
+    m_writing = false;
+}
+
+QByteArray FloodPeer::replyHead() const
+{
+    switch (m_body) {
+    case Body::endlessStatusLine:
+        return "HTTP/1.1 200 OK";
+    case Body::endlessHeaderValue:
+        return "HTTP/1.1 200 OK\r\nX-Long: ";
+    case Body::endlessHeaderLines:
+        return "HTTP/1.1 200 OK\r\n";
+    default:
+        break;
+    }
     QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType + "\r\n";
     if (m_body == Body::endlessUntilClose)
         reply += "Connection: close\r\n";
@@ -204,9 +221,9 @@ void FloodPeer::answer(int fd)
     if (m_body == Body::gzipBomb)
         reply += "Content-Encoding: gzip\r\n";
     reply += "\r\n";
-    m_writing = true;
-    m_hungUp = !sendAll(fd, reply) || !writeBody(fd);
-    m_writing = false;
+    if (m_body == Body::endlessChunkExtension)
+        reply += "1;";
+    return reply;
 }
 
 bool FloodPeer::writeBody(int fd)
@@ -232,6 +249,28 @@ bool FloodPeer::writeBody(int fd)
     }
     case Body::brokenChunks:
         return writeBrokenChunks(fd);
+    case Body::oneByteChunks: {
+        QByteArray pieces;
+        while (pieces.size() < kPieceBytes)
+            pieces += chunked("[");
+        return writeEndless(fd, pieces, pieces.size());
+    }
+    case Body::endlessStatusLine:
+    case Body::endlessHeaderValue:
+    case Body::endlessChunkExtension: {
+        const QByteArray piece(kPieceBytes, 'x');
+        return writeEndless(fd, piece, piece.size());
+    }
+    case Body::endlessHeaderLines: {
+        QByteArray lines;
+        while (lines.size() < kPieceBytes)
+            lines += "X-More: yes\r\n";
+        return writeEndless(fd, lines, lines.size());
+    }
+    case Body::endlessChunkSizeLine: {
+        const QByteArray piece(kPieceBytes, '0');
+        return writeEndless(fd, piece, piece.size());
+    }
     }
     return false;
 }
@@ -244,7 +283,8 @@ bool FloodPeer::writeEndless(int fd, const QByteArray& framedPiece, qint64 piece
         m_sent += pieceBytes;
     }
     // Capped: the body ends there, in its own framing.
-    return m_body != Body::endlessChunks && m_body != Body::gzipBomb ? true : sendAll(fd, "0\r\n\r\n");
+    const bool chunks = m_body == Body::endlessChunks || m_body == Body::gzipBomb || m_body == Body::oneByteChunks;
+    return chunks ? sendAll(fd, "0\r\n\r\n") : true;
 }
 
 bool FloodPeer::writeBrokenChunks(int fd)

@@ -21,6 +21,13 @@ public:
         endlessUntilClose,   // neither a length nor chunks: ends with the connection
         gzipBomb,            // chunked, "Content-Encoding: gzip" of endless zeros (about 1000:1)
         brokenChunks,        // `payload` in chunks, with an unreadable chunk-size line half-way
+        oneByteChunks,       // chunked, one byte a chunk for ever
+        // Replies whose framing never ends, so that no body ever starts:
+        endlessStatusLine,       // "HTTP/1.1 200 OK" and a reason that goes on for ever
+        endlessHeaderValue,      // a header line "X-Long: " that never ends
+        endlessHeaderLines,      // header lines for ever, none of them the last
+        endlessChunkSizeLine,    // chunked, a chunk-size line of endless zeros
+        endlessChunkExtension,   // chunked, "1;" and an extension that never ends
     };
 
     explicit FloodPeer(Body body, qint64 capBytes = 0, QByteArray payload = {},
@@ -34,7 +41,8 @@ public:
     QString baseUrl() const;
 
     // Body bytes handed to the connection so far (as sent: compressed for
-    // the bomb), framing not counted.
+    // the bomb), framing not counted; for the endless framings, the bytes of
+    // the part that never ends, and for one-byte chunks all the bytes.
     qint64 bytesSent() const { return m_sent.load(); }
     int requestCount() const { return m_requests.load(); }
     // The head (request line and headers) of the last request.
@@ -48,6 +56,7 @@ private:
     void serve();
     void answer(int fd);
     bool writeBody(int fd);
+    QByteArray replyHead() const;
     bool writeEndless(int fd, const QByteArray& framedPiece, qint64 pieceBytes);
     bool writeBrokenChunks(int fd);
 
