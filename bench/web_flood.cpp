@@ -1,10 +1,13 @@
-// Every web step against a peer on the loopback that sends an endless body
-// as fast as the connection takes it (chunked, or neither length nor chunks),
-// from a thread of its own. Each run reports the body bytes the peer got rid
-// of per request ("read_MiB": an upper bound of what the step read), the
-// step's limit, and the growth of resident memory at its peak over the start
-// of the step ("peak_MiB"). One iteration each: the figures are sizes, not
-// times.
+// Every web step against a peer on the loopback that sends an endless reply
+// as fast as the connection takes it, from a thread of its own: an endless
+// body (chunked, one-byte chunks, or neither length nor chunks) or a head
+// that never ends (a header line without end). Each run reports the bytes the
+// peer got rid of per request ("read_MiB": an upper bound of what the step
+// read; for one-byte chunks and the endless head, framing included), the
+// bytes this process read from its sockets and files per request
+// ("rchar_MiB"), the step's limit, the growth of resident memory at its peak
+// over the start of the step ("peak_MiB") and the time from the step's start
+// to its end ("cut_s"). One iteration each.
 #include "library/genre_lookup.h"
 #include "media/cover_image_loader.h"
 #include "media/lyrics_fetcher.h"
@@ -23,6 +26,7 @@
 #include "../tests/support/resident_memory.cpp"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -79,6 +83,20 @@ void setEndpoints(const QString& base)
         qputenv(QByteArray(QByteArray("HALVANE_ENDPOINT_") + name).constData(), base.toUtf8());
 }
 
+// The bytes this process has taken in through read() (`rchar` of
+// /proc/self/io); 0 where the kernel does not say.
+qint64 bytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const Step& step)
 {
     for (auto _ : state) {
@@ -87,8 +105,13 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         HeapRetention::releaseFreedMemory();
         const qint64 before = ResidentMemory::current();
         ResidentMemory::resetPeak();
+        const qint64 readBefore = bytesReadByThisProcess();
+        QElapsedTimer clock;
+        clock.start();
         const std::function<bool()> done = step(peer);
         const bool ended = waitFor(done, kStepWaitMs);
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        const qint64 read = bytesReadByThisProcess() - readBefore;
         const qint64 peak = ResidentMemory::peak() - before;
         waitFor([&] { return !peer.isWriting(); }, 5000);
         const int requests = std::max(1, peer.requestCount());
@@ -96,6 +119,8 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         state.counters["limit_MiB"] = double(limit) / kMiB;
         state.counters["read_MiB"] = double(peer.bytesSent()) / requests / kMiB;
         state.counters["peak_MiB"] = double(peak) / kMiB;
+        state.counters["rchar_MiB"] = double(read) / requests / kMiB;
+        state.counters["cut_s"] = seconds;
         state.counters["ended"] = ended && peer.clientHungUp() ? 1 : 0;
     }
 }
@@ -178,7 +203,9 @@ void warmUp()
 void registerStep(const char* name, qint64 limit, const Step& step)
 {
     for (const auto& [body, framing] : {std::pair{FloodPeer::Body::endlessChunks, "chunked"},
-                                        std::pair{FloodPeer::Body::endlessUntilClose, "until_close"}}) {
+                                        std::pair{FloodPeer::Body::endlessUntilClose, "until_close"},
+                                        std::pair{FloodPeer::Body::oneByteChunks, "one_byte_chunks"},
+                                        std::pair{FloodPeer::Body::endlessHeaderValue, "endless_header"}}) {
         benchmark::RegisterBenchmark((std::string(name) + "/" + framing).c_str(),
                                      [body = body, limit, step](benchmark::State& state) {
                                          runStep(state, body, limit, step);
