@@ -9,7 +9,6 @@
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -149,12 +148,6 @@ TEST_F(CoverImageLoaderTest, LocalFileIsReadInPlace)
 // local cover file nor a file of the disk cache is taken unless whole.
 TEST_F(CoverImageLoaderTest, OnlyWholePictureFilesAreRead)
 {
-    QImage pixmapPicture(200, 200, QImage::Format_RGB32);
-    pixmapPicture.fill(Qt::red);
-    QByteArray ppm;
-    QBuffer ppmBuffer(&ppm);
-    ppmBuffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(pixmapPicture.save(&ppmBuffer, "PPM"));
     const QByteArray bmp = test::bmpBytes(200, 200);
     const QByteArray gif = test::gifBytes(200, 200);
     const struct {
@@ -167,7 +160,7 @@ TEST_F(CoverImageLoaderTest, OnlyWholePictureFilesAreRead)
         {"half-bmp", bmp.left(bmp.size() / 2), false},
         {"half-gif", gif.left(gif.size() / 2), false},
         {"half-jpeg", test::jpegBytes(200, 200).left(3000), false},
-        {"ppm", ppm, false},
+        {"ppm", test::ppmBytes(200, 200), false},
     };
     auto loader = makeLoader();
     for (const auto& c : cases) {

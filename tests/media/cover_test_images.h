@@ -123,6 +123,19 @@ inline QByteArray gifBytes(int width, int height)
     return bytes;
 }
 
+// The PPM bytes of a plain picture: a format Qt decodes but covers never
+// come as.
+inline QByteArray ppmBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PPM");
+    return bytes;
+}
+
 inline bool isJpeg(const QByteArray& bytes)
 {
     return bytes.startsWith("\xFF\xD8");

@@ -4,7 +4,6 @@
 #include "audio_fixtures.h"
 #include "media/cover_test_images.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -92,13 +91,7 @@ TEST(LocalCoverWriter, RefusesWhatCannotBecomeACoverInsideTheFolder)
         ASSERT_FALSE(QImage::fromData(cut).isNull());
         EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(cut, "local-alb-1", covers), std::nullopt);
     }
-    QImage pixmapPicture(20, 20, QImage::Format_RGB32);
-    pixmapPicture.fill(Qt::red);
-    QByteArray ppm;
-    QBuffer ppmBuffer(&ppm);
-    ppmBuffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(pixmapPicture.save(&ppmBuffer, "PPM"));
-    EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(ppm, "local-alb-1", covers), std::nullopt);
+    EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(test::ppmBytes(20, 20), "local-alb-1", covers), std::nullopt);
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(picture, "../escaped", covers), std::nullopt);
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(picture, "", covers), std::nullopt);
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(picture, "local-alb-1", dir.path() + "/missing"), std::nullopt);
