@@ -79,7 +79,8 @@ std::optional<QImage> ArtworkStore::acceptEmbedded(const QString& trackId, const
             return std::nullopt;
     }
     ++m_embeddedDecodes;
-    const QImage decoded = QImage::fromData(data);
+    // A picture cut short may still decode, partly grey: only a whole one.
+    const QImage decoded = ImageCompleteness::isComplete(data) ? QImage::fromData(data) : QImage();
     if (decoded.isNull() || decoded.width() < kMinEmbeddedWidth) {
         // Counted at most as the largest entry, so that even a huge one is
         // kept and not decoded again at every redraw.

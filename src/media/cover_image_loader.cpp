@@ -87,9 +87,11 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
 QImage CoverImageLoader::readImageFile(const QString& path)
 {
     // Only a regular file of a sane size: a FIFO or a device named by an
-    // address would block or never end.
+    // address would block or never end. And only a whole picture: a file
+    // still being written, or a half download another program kept, is no
+    // cover.
     const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
-    return bytes ? ScaledCover::decode(*bytes) : QImage();
+    return bytes && ImageCompleteness::isComplete(*bytes) ? ScaledCover::decode(*bytes) : QImage();
 }
 
 QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath)

@@ -23,12 +23,38 @@ quint32 bigEndian(QByteArrayView bytes, qsizetype at, int width)
     return value;
 }
 
-quint32 littleEndian32(QByteArrayView bytes, qsizetype at)
+quint32 littleEndian(QByteArrayView bytes, qsizetype at, int width)
 {
     quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
+    for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | byteAt(bytes, at + i);
     return value;
+}
+
+quint32 littleEndian32(QByteArrayView bytes, qsizetype at)
+{
+    return littleEndian(bytes, at, 4);
+}
+
+// The bytes of a GIF's colour table when `flags` says one follows.
+qsizetype colourTableBytes(quint8 flags)
+{
+    return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 0x07)) : 0;
+}
+
+// Where the data sub-blocks that start at `at` end (after their empty
+// block); -1 when the bytes end first.
+qsizetype endOfSubBlocks(QByteArrayView bytes, qsizetype at)
+{
+    const qsizetype size = bytes.size();
+    while (at < size) {
+        const quint8 length = byteAt(bytes, at);
+        ++at;
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return -1;
 }
 
 // Markers that stand alone, with no length after them: the restart markers
@@ -72,7 +98,12 @@ bool ImageCompleteness::isComplete(QByteArrayView bytes)
         return isCompletePng(bytes);
     if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP")
         return isCompleteWebP(bytes);
-    return true;
+    if (bytes.startsWith("BM"))
+        return isCompleteBmp(bytes);
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return isCompleteGif(bytes);
+    // A format this check does not know is not known to be whole.
+    return false;
 }
 
 bool ImageCompleteness::isCompleteJpeg(QByteArrayView bytes)
@@ -122,6 +153,80 @@ bool ImageCompleteness::isCompletePng(QByteArrayView bytes)
         if (bytes.sliced(at + 4, 4) == "IEND")
             return true;
         at += kChunkOverhead + length;
+    }
+    return false;
+}
+
+bool ImageCompleteness::isCompleteBmp(QByteArrayView bytes)
+{
+    // The file header (14 bytes: "BM", file size, reserved, offset of the
+    // pixels), then the info header, whose first four bytes give its size:
+    // 12 for the old core header (16-bit sizes), 40 or more otherwise.
+    constexpr qsizetype kFileHeader = 14;
+    constexpr quint32 kCoreHeader = 12;
+    constexpr quint32 kInfoHeader = 40;
+    constexpr quint32 kRgb = 0;
+    constexpr quint32 kBitFields = 3;
+    constexpr quint32 kAlphaBitFields = 6;
+    const qsizetype size = bytes.size();
+    if (size < kFileHeader + 4)
+        return false;
+    const quint32 pixelsAt = littleEndian32(bytes, 10);
+    const quint32 infoSize = littleEndian32(bytes, kFileHeader);
+    if ((infoSize != kCoreHeader && infoSize < kInfoHeader) || size < kFileHeader + qsizetype(infoSize))
+        return false;
+    const bool core = infoSize == kCoreHeader;
+    const qint64 width = core ? littleEndian(bytes, 18, 2) : qint32(littleEndian32(bytes, 18));
+    const qint64 height = core ? littleEndian(bytes, 20, 2) : qint32(littleEndian32(bytes, 22));
+    const quint32 bitsPerPixel = littleEndian(bytes, core ? 24 : 28, 2);
+    const quint32 compression = core ? kRgb : littleEndian32(bytes, 30);
+    if (width <= 0 || height == 0 || bitsPerPixel == 0 || bitsPerPixel > 32)
+        return false;
+    qint64 pixelBytes = 0;
+    if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) {
+        // Rows of whole 32-bit words, as many as the height says (a
+        // negative height stores them top down).
+        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        const qint64 rows = height < 0 ? -height : height;
+        if (rows > qint64(size) / rowBytes)
+            return false;
+        pixelBytes = rowBytes * rows;
+    } else {
+        // Run-length or embedded data: its length as the header gives it.
+        pixelBytes = littleEndian32(bytes, 34);
+        if (pixelBytes == 0)
+            return false;
+    }
+    return pixelsAt >= kFileHeader + infoSize && qint64(size) - qint64(pixelsAt) >= pixelBytes;
+}
+
+bool ImageCompleteness::isCompleteGif(QByteArrayView bytes)
+{
+    // The header and screen descriptor (13 bytes) with an optional colour
+    // table, then blocks up to the trailer: extensions (label, sub-blocks)
+    // and images (descriptor, optional colour table, code size, sub-blocks).
+    constexpr qsizetype kScreenEnd = 13;
+    constexpr qsizetype kImageDescriptor = 10;
+    const qsizetype size = bytes.size();
+    if (size < kScreenEnd)
+        return false;
+    qsizetype at = kScreenEnd + colourTableBytes(byteAt(bytes, 10));
+    while (at < size) {
+        const quint8 block = byteAt(bytes, at);
+        if (block == ';')
+            return true;
+        if (block == '!') {
+            at = endOfSubBlocks(bytes, at + 2);
+        } else if (block == ',') {
+            if (at + kImageDescriptor + 1 > size)
+                return false;
+            at += kImageDescriptor + colourTableBytes(byteAt(bytes, at + 9));
+            at = endOfSubBlocks(bytes, at + 1);   // after the code size
+        } else {
+            return false;
+        }
+        if (at < 0)
+            return false;
     }
     return false;
 }

@@ -23,12 +23,39 @@ qsizetype sequenceLength(unsigned char lead)
     return 0;
 }
 
+// Whether `text` holds a noncharacter (U+FDD0..U+FDEF, and the last two
+// code points of every plane): Qt's file addresses do not carry them, so
+// their bytes would not come back from the address.
+bool holdsNoncharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        char32_t code = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(unit, text.at(i + 1));
+            ++i;
+        }
+        if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
+            return true;
+    }
+    return false;
+}
+
+// The file address of a path's bytes, built from the bytes themselves.
+QUrl addressOf(const QByteArray& bytes)
+{
+    return QUrl::fromEncoded(NativePath::kAddressPrefix.toLatin1() + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
 } // namespace
 
 QString NativePath::decode(const QByteArray& bytes)
 {
-    if (bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
+    if (bytes.isValidUtf8()) {
+        QString text = QString::fromUtf8(bytes);
+        if (!holdsNoncharacter(text))
+            return text;
+    }
     return kAddressPrefix + QString::fromLatin1(bytes.toPercentEncoding("/"));
 }
 
@@ -39,16 +66,24 @@ QByteArray NativePath::encode(const QString& text)
     return text.toUtf8();
 }
 
+bool NativePath::isPlain(const QString& text)
+{
+    return !isAddressForm(text) && !holdsNoncharacter(text);
+}
+
 QUrl NativePath::fileUrl(const QString& text)
 {
-    if (isAddressForm(text))
-        return QUrl::fromEncoded(text.toLatin1());
+    // Qt would take the first name of a path starting "//" for a host.
+    if (!isPlain(text) || text.startsWith(u"//"))
+        return addressOf(encode(text));
     return QUrl::fromLocalFile(text);
 }
 
 QString NativePath::fromFileUrl(const QUrl& url)
 {
-    if (!url.isLocalFile())
+    // A file of another host is none of ours.
+    if (!url.isLocalFile()
+        || !(url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
         return {};
     return decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }

@@ -1,6 +1,7 @@
 #include "playback/mpris_now_playing.h"
 
 #include "media/cover_image_loader.h"
+#include "media/image_completeness.h"
 #include "platform/bounded_file.h"
 #include "platform/native_path.h"
 #include "platform/clock.h"
@@ -197,7 +198,8 @@ std::optional<QByteArray> MprisNowPlaying::coverFileBytes(const QString& fileAdd
     if (!address.isLocalFile())
         return std::nullopt;
     std::optional<QByteArray> bytes = BoundedFile::read(NativePath::fromFileUrl(address), CoverImageLoader::kMaximumFileBytes);
-    if (!bytes)
+    // A picture the player is still writing is no cover yet.
+    if (!bytes || !ImageCompleteness::isComplete(*bytes))
         return std::nullopt;
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);

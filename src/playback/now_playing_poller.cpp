@@ -6,6 +6,7 @@
 #include "library/library_sources.h"
 #include "library/live_track_poll.h"
 #include "library/system_now_playing.h"
+#include "media/image_completeness.h"
 #include "platform/executor.h"
 #include "sources/netease/netease_cli.h"
 
@@ -178,7 +179,7 @@ void NowPlayingPoller::mirrorOwnPlayer(const OwnPlayerTrack& playing)
 
 bool NowPlayingPoller::needsCoverLookup(const TrackInfo& track)
 {
-    if (!track.artworkData)
+    if (!track.artworkData || !ImageCompleteness::isComplete(*track.artworkData))
         return true;
     const QImage image = QImage::fromData(*track.artworkData);
     return image.isNull() || image.width() < kMinimumCoverWidth;

@@ -181,15 +181,40 @@ TEST_F(ArtworkStoreTest, ADownloadWhoseFramingBrokeIsNotKept)
 {
     // The reply ends half-way as if whole; the half picture decodes, grey
     // below, but is no cover.
-    test::FloodPeer peer(test::FloodPeer::Body::brokenChunks, 0, test::jpegBytes(600, 600), "image/jpeg");
+    const std::pair<QByteArray, QByteArray> pictures[] = {
+        {test::jpegBytes(600, 600), "image/jpeg"},
+        {test::bmpBytes(600, 600), "image/bmp"},
+        {test::gifBytes(600, 600), "image/gif"},
+    };
+    for (const auto& [bytes, type] : pictures) {
+        SCOPED_TRACE(type.constData());
+        test::FloodPeer peer(test::FloodPeer::Body::brokenChunks, 0, bytes, type);
+        ArtworkStore store(clock);
+        TrackInfo info = track(u"half"_qs);
+        info.artworkURL = QUrl(peer.baseUrl() + u"/cover"_qs);
+        const QImage fallback = store.image(info);
+        ASSERT_TRUE(settled(store, *info.artworkURL));
+        EXPECT_EQ(peer.requestCount(), 1);
+        EXPECT_EQ(store.revision(), 0);
+        EXPECT_EQ(store.image(info), fallback);
+    }
+}
+
+TEST_F(ArtworkStoreTest, EmbeddedArtworkCutShortIsNoCover)
+{
     ArtworkStore store(clock);
-    TrackInfo info = track(u"half"_qs);
-    info.artworkURL = QUrl(peer.baseUrl() + u"/cover.jpg"_qs);
-    const QImage fallback = store.image(info);
-    ASSERT_TRUE(settled(store, *info.artworkURL));
-    EXPECT_EQ(peer.requestCount(), 1);
-    EXPECT_EQ(store.revision(), 0);
-    EXPECT_EQ(store.image(info), fallback);
+    const QImage fallback = store.image(track(u"none"_qs));
+    const QByteArray bmp = test::bmpBytes(600, 600);
+    const QByteArray gif = test::gifBytes(600, 600);
+    for (const QByteArray& cut : {bmp.left(bmp.size() / 2), gif.left(gif.size() / 2)}) {
+        ASSERT_EQ(QImage::fromData(cut).width(), 600);
+        TrackInfo info = track(QString::fromLatin1(cut.left(2)));
+        info.artworkData = cut;
+        EXPECT_EQ(store.image(info), fallback);
+    }
+    TrackInfo whole = track(u"whole"_qs);
+    whole.artworkData = gif;
+    EXPECT_EQ(store.image(whole), QImage::fromData(gif));
 }
 
 TEST_F(ArtworkStoreTest, FailingAddressIsNotAskedAtRedrawRate)

@@ -143,6 +143,40 @@ TEST_F(CoverImageLoaderTest, LocalFileIsReadInPlace)
     EXPECT_EQ(loader->image(QUrl::fromLocalFile(path).toString(), QStringLiteral("local-album")).width(), 500);
 }
 
+// A picture file cut short (one still being written, a half download kept by
+// another program or an older run) decodes, partly grey or noise: neither a
+// local cover file nor a file of the disk cache is taken unless whole.
+TEST_F(CoverImageLoaderTest, OnlyWholePictureFilesAreRead)
+{
+    const QByteArray bmp = test::bmpBytes(200, 200);
+    const QByteArray gif = test::gifBytes(200, 200);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"bmp", bmp, true},
+        {"gif", gif, true},
+        {"half-bmp", bmp.left(bmp.size() / 2), false},
+        {"half-gif", gif.left(gif.size() / 2), false},
+        {"half-jpeg", test::jpegBytes(200, 200).left(3000), false},
+        {"ppm", test::ppmBytes(200, 200), false},
+    };
+    auto loader = makeLoader();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(QImage::fromData(c.bytes).isNull());
+        const QString key = QString::fromLatin1(c.name);
+        const QString local = home.path() + u'/' + key + QStringLiteral(".img");
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        EXPECT_EQ(!loader->image(QUrl::fromLocalFile(local).toString(), QStringLiteral("local-") + key).isNull(), c.read);
+        ASSERT_TRUE(QFile::copy(local, loader->diskPath(key)));
+        EXPECT_EQ(!loader->image(QString(), key).isNull(), c.read);
+    }
+}
+
 TEST_F(CoverImageLoaderTest, FailingAddressBacksOffAndDoubles)
 {
     auto loader = makeLoader();
@@ -202,6 +236,8 @@ TEST_F(CoverImageLoaderTest, APictureWhoseFramingBrokeIsNeitherKeptNorStored)
     const std::pair<QByteArray, QByteArray> pictures[] = {
         {test::jpegBytes(600, 600), "image/jpeg"},
         {test::pngBytes(600), "image/png"},
+        {test::bmpBytes(600, 600), "image/bmp"},
+        {test::gifBytes(600, 600), "image/gif"},
     };
     for (const auto& [bytes, type] : pictures) {
         SCOPED_TRACE(type.constData());
@@ -353,6 +389,12 @@ TEST(ImageCompleteness, AWholePictureIsCompleteAndACutOneIsNot)
     const QByteArray thumbnail = test::jpegBytes(32, 24);
     const QByteArray withThumbnail = jpegWithThumbnail(baseline, thumbnail);
     ASSERT_FALSE(QImage::fromData(withThumbnail).isNull());
+    const QByteArray bmp = test::bmpBytes(61, 40);   // rows padded to four bytes
+    const QByteArray gif = test::gifBytes(90, 70);
+    ASSERT_EQ(QImage::fromData(bmp).size(), QSize(61, 40));
+    ASSERT_EQ(QImage::fromData(gif).size(), QSize(90, 70));
+    const int lastIndex = (89 * 7 + 69 * 3) & 0xFF;   // the colour the GIF gives its last pixel
+    ASSERT_EQ(QImage::fromData(gif).pixel(89, 69), qRgb(lastIndex, 255 - lastIndex, (lastIndex * 3) & 0xFF));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -372,7 +414,20 @@ TEST(ImageCompleteness, AWholePictureIsCompleteAndACutOneIsNot)
         {"PNG cut in half", png.left(png.size() / 2), false},
         {"WebP", webp(100, 100), true},
         {"WebP cut short", webp(100, 60), false},
-        {"another format", QByteArray("GIF89a") + QByteArray(20, '\0'), true},
+        {"BMP", bmp, true},
+        {"BMP with bytes after its pixels", bmp + QByteArray(10, '\0'), true},
+        {"BMP without its last byte", bmp.chopped(1), false},
+        {"BMP cut in half", bmp.left(bmp.size() / 2), false},
+        {"BMP cut in its headers", bmp.left(20), false},
+        {"GIF", gif, true},
+        {"GIF cut in half", gif.left(gif.size() / 2), false},
+        {"GIF without its trailer", gif.chopped(1), false},
+        {"GIF cut after its colour table", gif.left(13 + 3 * 256), false},
+        {"GIF header alone", QByteArray("GIF89a") + QByteArray(20, '\0'), false},
+        // What the check does not know is not known whole.
+        {"another format", QByteArray("P6 2 2 255\n") + QByteArray(12, 'x'), false},
+        {"ICO", QByteArray("\0\0\1\0\1\0", 6) + QByteArray(40, '\0'), false},
+        {"nothing", QByteArray(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,6 +40,102 @@ inline QByteArray jpegBytes(int width, int height, bool progressive = false)
     return bytes;
 }
 
+// The BMP bytes (24 bits a pixel, no compression) of a picture with detail
+// in every row.
+inline QByteArray bmpBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 5 + y) % 256, (x + y * 7) % 256, (x * y) % 256));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// The GIF bytes of a picture of 256 colours with detail in every row (Qt
+// writes no GIF). Its LZW data holds one code per pixel and starts over
+// before the code table would grow past nine bits.
+inline QByteArray gifBytes(int width, int height)
+{
+    QByteArray bytes("GIF89a");
+    const auto le16 = [&bytes](int value) {
+        bytes += char(value & 0xFF);
+        bytes += char((value >> 8) & 0xFF);
+    };
+    le16(width);
+    le16(height);
+    bytes += char(0xF7);   // a global table of 256 colours
+    bytes += '\0';
+    bytes += '\0';
+    for (int i = 0; i < 256; ++i) {
+        bytes += char(i);
+        bytes += char(255 - i);
+        bytes += char((i * 3) & 0xFF);
+    }
+    bytes += ',';
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    bytes += '\0';
+    constexpr int kMinCodeSize = 8;
+    constexpr int kClear = 256;
+    constexpr int kEnd = 257;
+    constexpr int kCodesBetweenClears = 200;
+    bytes += char(kMinCodeSize);
+    QByteArray data;
+    quint32 bits = 0;
+    int bitCount = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << bitCount;
+        bitCount += kMinCodeSize + 1;
+        while (bitCount >= 8) {
+            data += char(bits & 0xFF);
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    int sinceClear = kCodesBetweenClears;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (sinceClear == kCodesBetweenClears) {
+                put(kClear);
+                sinceClear = 0;
+            }
+            put((x * 7 + y * 3) & 0xFF);
+            ++sinceClear;
+        }
+    }
+    put(kEnd);
+    if (bitCount > 0)
+        data += char(bits & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes += char(block.size());
+        bytes += block;
+    }
+    bytes += '\0';
+    bytes += ';';
+    return bytes;
+}
+
+// The PPM bytes of a plain picture: a format Qt decodes but covers never
+// come as.
+inline QByteArray ppmBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PPM");
+    return bytes;
+}
+
 inline bool isJpeg(const QByteArray& bytes)
 {
     return bytes.startsWith("\xFF\xD8");

@@ -2,6 +2,7 @@
 
 #include "playback/desktop_now_playing.h"
 #include "playback/mpris_player_choice.h"
+#include "media/cover_test_images.h"
 #include "support/fake_mpris_player.h"
 #include "support/manual_scheduler.h"
 #include "support/private_session_bus.h"
@@ -217,6 +218,12 @@ TEST_F(MprisNowPlayingTest, CoverFilesAreReadWithinTheCoverLimitsAndWebCoversLef
     QFile notes(notAPicture);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("just text") > 0);
     notes.close();
+    // A picture the player has not finished writing.
+    const QString halfWritten = home.path() + QStringLiteral("/half.bmp");
+    QFile half(halfWritten);
+    const QByteArray bmp = test::bmpBytes(300, 300);
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly) && half.write(bmp.left(bmp.size() / 2)) > 0);
+    half.close();
     const QString hundredMegabytes = home.path() + QStringLiteral("/huge.png");
     QFile huge(hundredMegabytes);
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(100LL * 1024 * 1024));   // sparse
@@ -243,7 +250,7 @@ TEST_F(MprisNowPlayingTest, CoverFilesAreReadWithinTheCoverLimitsAndWebCoversLef
     ASSERT_TRUE(rewritten.artworkData);
     EXPECT_EQ(QImage::fromData(*rewritten.artworkData).size(), QSize(32, 48));
 
-    for (const QString& refused : {QUrl::fromLocalFile(notAPicture).toString(),
+    for (const QString& refused : {QUrl::fromLocalFile(notAPicture).toString(), QUrl::fromLocalFile(halfWritten).toString(),
                                    QUrl::fromLocalFile(hundredMegabytes).toString(),
                                    QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("qrc:/cover.png")}) {
         const TrackInfo track = withArt(refused);

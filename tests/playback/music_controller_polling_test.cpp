@@ -1,4 +1,5 @@
 #include "controller_fixture.h"
+#include "media/cover_test_images.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -368,6 +369,11 @@ TEST_F(MusicControllerPollingTest, CoverLookupDependsOnArtworkWidthAndKnownId)
     EXPECT_TRUE(MusicController::needsCoverLookup(track));
     track.artworkData = pngOfWidth(600);
     EXPECT_FALSE(MusicController::needsCoverLookup(track));
+    // Half a picture decodes, partly grey, but is no cover.
+    const QByteArray gif = test::gifBytes(600, 600);
+    track.artworkData = gif.left(gif.size() / 2);
+    ASSERT_EQ(QImage::fromData(*track.artworkData).width(), 600);
+    EXPECT_TRUE(MusicController::needsCoverLookup(track));
 
     LiveTrack known = live(QStringLiteral("big"), MusicSource::systemMedia, true);
     known.track.artworkData = pngOfWidth(600);

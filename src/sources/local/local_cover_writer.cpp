@@ -1,5 +1,6 @@
 #include "sources/local/local_cover_writer.h"
 
+#include "media/image_completeness.h"
 #include "media/scaled_cover.h"
 #include "platform/atomic_file.h"
 #include "sources/local/local_cover_image.h"
@@ -68,6 +69,10 @@ bool isPlainFileName(const QString& name)
 
 std::optional<QByteArray> encodedCover(const QByteArray& pictureBytes)
 {
+    // A picture cut short still decodes, partly grey or noise: the store
+    // keeps only whole ones.
+    if (!ImageCompleteness::isComplete(pictureBytes))
+        return std::nullopt;
     const QSize pictureSize = LocalCoverImage::pixelSize(pictureBytes);
     if (!pictureSize.isValid())
         return std::nullopt;

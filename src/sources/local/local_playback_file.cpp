@@ -27,7 +27,7 @@ LocalPlaybackFile::LocalPlaybackFile(const QString& path)
         return;
     }
     m_fd = fd;
-    m_url = path.startsWith(NativePath::kAddressPrefix)
+    m_url = !NativePath::isPlain(path)
         ? QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(fd))
         : NativePath::fileUrl(path);
 }

@@ -67,9 +67,8 @@ qint64 LocalTrackBuilder::modificationTimeMs(const timespec& modified)
 
 QString LocalTrackBuilder::fileUrlText(const QString& path)
 {
-    if (path.startsWith(NativePath::kAddressPrefix))
-        return NativePath::fileUrl(path).toString(QUrl::FullyEncoded);
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const bool absolute = path.startsWith(u'/') || path.startsWith(NativePath::kAddressPrefix);
+    return NativePath::fileUrl(absolute ? path : QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
 LibraryTrack LocalTrackBuilder::buildLocalTrack(LocalTagFields fields, const QString& filePath,

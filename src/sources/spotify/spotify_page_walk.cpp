@@ -12,7 +12,15 @@ SpotifyPageWalk::SpotifyPageWalk(const QUrl& first, int maxPages) : m_maxPages(m
 
 QString SpotifyPageWalk::key(const QUrl& url)
 {
-    return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    // What the server tells requests apart by: the scheme, the host in any
+    // case, the port with its default, the path and the query. A fragment
+    // never leaves the client.
+    const QUrl plain = url.adjusted(QUrl::NormalizePathSegments);
+    QString path = plain.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    return plain.scheme().toLower() + QStringLiteral("://") + plain.host(QUrl::FullyEncoded).toLower() + u':'
+        + QString::number(SpotifyWebClient::portOf(plain)) + path + u'?' + plain.query(QUrl::FullyEncoded);
 }
 
 void SpotifyPageWalk::restartAt(const QUrl& address)

@@ -12,7 +12,10 @@ namespace halvane {
 // Follows the `next` links of one Web API listing. A link is followed only
 // while it points at the configured API (the only place the bearer token
 // goes), names an address not read before in this listing (a link back to a
-// read page ends the listing instead of reading it again), and fewer than
+// read page ends the listing instead of reading it again; addresses are
+// compared as the server tells requests apart, so a fragment, the case of
+// the scheme and host, or a written-out default port make no new page), and
+// fewer than
 // `maxPages` pages were read. Reaching the page cap with a further page
 // still linked is remembered (`leftOut`): the listing is not complete.
 class SpotifyPageWalk final {

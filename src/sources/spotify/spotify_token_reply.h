@@ -9,7 +9,8 @@ namespace halvane {
 
 // A reply of the accounts service's token endpoint (the code exchange and
 // the refresh grant), checked before anything of it is used:
-// - `access_token` must be a bearer token (SpotifyWebClient::isBearerToken),
+// - `access_token` must be a bearer token (SpotifyWebClient::isBearerToken:
+//   visible ASCII, at most SpotifyWebClient::kMaxTokenLength characters),
 //   since it goes into every request's Authorization header;
 // - a `token_type`, when the reply names one, must be "Bearer" in any case;
 // - a `refresh_token`, when present, must be a bearer token too.

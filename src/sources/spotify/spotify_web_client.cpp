@@ -11,15 +11,6 @@
 
 namespace halvane {
 
-namespace {
-
-int defaultPort(const QUrl& url)
-{
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
-
-} // namespace
-
 QUrl SpotifyWebClient::accountsUrl(const QString& path)
 {
     return ServiceEndpoints::url(ServiceEndpoints::Service::SpotifyAccounts, path);
@@ -30,17 +21,22 @@ QUrl SpotifyWebClient::apiUrl(const QString& path)
     return ServiceEndpoints::url(ServiceEndpoints::Service::SpotifyApi, path);
 }
 
+int SpotifyWebClient::portOf(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
 bool SpotifyWebClient::isApiAddress(const QUrl& url)
 {
     const QUrl base(ServiceEndpoints::base(ServiceEndpoints::Service::SpotifyApi));
     return url.isValid() && HttpClient::isWebUrl(url)
         && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
-        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && portOf(url) == portOf(base);
 }
 
 bool SpotifyWebClient::isBearerToken(const QString& token)
 {
-    return !token.isEmpty()
+    return !token.isEmpty() && token.size() <= kMaxTokenLength
         && std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 

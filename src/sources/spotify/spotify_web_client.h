@@ -32,13 +32,21 @@ public:
     static QUrl accountsUrl(const QString& path);
     static QUrl apiUrl(const QString& path);
 
+    // The port a request to `url` goes to: the one it names, else its
+    // scheme's default (443 for https, 80 for http).
+    static int portOf(const QUrl& url);
+
     // True when `url` has the scheme, host and port of the configured API
     // base: only such addresses are given the bearer token.
     static bool isApiAddress(const QUrl& url);
 
-    // True for a token that may go into a header as it is: one or more
-    // visible ASCII characters, no spaces or control characters (so no line
-    // break can end the header and start another).
+    // The longest token taken. Real access and refresh tokens are a few
+    // hundred characters; a longer one would go into every request's header.
+    static constexpr qsizetype kMaxTokenLength = 8 * 1024;
+
+    // True for a token that may go into a header as it is: one to
+    // kMaxTokenLength visible ASCII characters, no spaces or control
+    // characters (so no line break can end the header and start another).
     static bool isBearerToken(const QString& token);
 
     // key=value pairs joined by "&"; values percent-encoded except for the

@@ -2,6 +2,7 @@
 #include "sources/local/local_cover_writer.h"
 
 #include "audio_fixtures.h"
+#include "media/cover_test_images.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,33 @@ TEST(LocalCoverWriter, RefusesWhatCannotBecomeACoverInsideTheFolder)
     const QByteArray picture = audio::jpegImage({20, 20});
 
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(QByteArray("no picture"), "local-alb-1", covers), std::nullopt);
+    // A picture cut short decodes, partly grey or noise, but is no cover;
+    // nor is one of a format whose end cannot be told.
+    const QByteArray bmp = test::bmpBytes(300, 300);
+    const QByteArray gif = test::gifBytes(300, 300);
+    const QByteArray jpeg = test::jpegBytes(300, 300);
+    for (const QByteArray& cut : {bmp.left(bmp.size() / 2), gif.left(gif.size() / 2), jpeg.left(jpeg.size() / 2)}) {
+        ASSERT_FALSE(QImage::fromData(cut).isNull());
+        EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(cut, "local-alb-1", covers), std::nullopt);
+    }
+    EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(test::ppmBytes(20, 20), "local-alb-1", covers), std::nullopt);
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(picture, "../escaped", covers), std::nullopt);
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(picture, "", covers), std::nullopt);
     EXPECT_EQ(LocalCoverWriter::writeEmbeddedCover(picture, "local-alb-1", dir.path() + "/missing"), std::nullopt);
     EXPECT_FALSE(QFile::exists(dir.path() + "/escaped.jpg"));
     EXPECT_TRUE(QDir(covers).isEmpty());
+}
+
+TEST(LocalCoverWriter, WholeBmpAndGifPicturesBecomeCovers)
+{
+    QTemporaryDir dir;
+    for (const auto& [albumId, picture] : {std::pair{"local-alb-bmp", test::bmpBytes(300, 200)},
+                                           std::pair{"local-alb-gif", test::gifBytes(300, 200)}}) {
+        SCOPED_TRACE(albumId);
+        const auto written = LocalCoverWriter::writeEmbeddedCover(picture, QString::fromLatin1(albumId), dir.path());
+        ASSERT_TRUE(written);
+        EXPECT_EQ(QImage(*written, "JPEG").size(), QSize(300, 200));
+    }
 }
 
 TEST(LocalCoverWriter, ConcurrentWritersOfOneAlbumAllGetItsOneFile)

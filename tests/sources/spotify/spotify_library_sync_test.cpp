@@ -1,6 +1,7 @@
 #include "spotify_provider_fixture.h"
 
 #include "sources/spotify/spotify_library_parser.h"
+#include "sources/spotify/spotify_page_walk.h"
 
 using namespace halvane;
 using namespace halvane::test;
@@ -146,6 +147,72 @@ TEST_F(SpotifyLibrarySyncTest, ANextLinkBackToAPageAlreadyReadEndsTheListing)
     const QList<LibraryTrack> tracks = fetch(std::nullopt);
     ASSERT_EQ(tracks.size(), 2);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/me/tracks")).size(), 2);
+}
+
+// The server reads a request by its scheme, host, port, path and query: a
+// link that differs from a page read before only in what never reaches the
+// server (a fragment, the case of the scheme) is that page again.
+TEST_F(SpotifyLibrarySyncTest, ANextLinkToAPageReadBeforeInAnotherSpellingEndsTheListing)
+{
+    makeSignedIn();
+    const QString authority = server.baseUrl().mid(QStringLiteral("http://").size());
+    struct Case {
+        const char* name;
+        std::function<QString(int)> link;   // the link in the reply to the request of this number
+    };
+    const QString page = QStringLiteral("/v1/me/tracks?page=1");
+    const Case cases[] = {
+        {"a fragment that counts up", [&](int n) -> QString { return server.baseUrl() + page + QStringLiteral("#%1").arg(n); }},
+        {"a fragment once, then none",
+         [&](int n) -> QString { return server.baseUrl() + page + QString(n == 1 ? QStringLiteral("#top") : QString()); }},
+        {"an empty fragment", [&](int n) -> QString { return server.baseUrl() + page + QString(n > 1 ? QStringLiteral("#") : QString()); }},
+        {"the scheme in capitals",
+         [&](int n) -> QString { return QString(n == 1 ? QStringLiteral("http://") : QStringLiteral("HTTP://")) + authority + page; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int requests = 0;
+        server.on(QStringLiteral("/v1/me/tracks"), [&](const RecordedRequest&) {
+            ++requests;
+            return FakeResponse::json(json({{"items", QJsonArray{QJsonObject{{"track", trackObject(requests)}}}},
+                                            {"next", c.link(requests)}}));
+        });
+        EXPECT_EQ(fetch(std::nullopt).size(), 2);
+        EXPECT_EQ(requests, 2);
+    }
+}
+
+// The same for the port: a link that writes out the default port of its
+// scheme names the page read without it (the fake server cannot listen on
+// a default port, so the walk is asked directly).
+TEST_F(SpotifyLibrarySyncTest, ALinkThatWritesOutTheDefaultPortOrChangesTheHostsCaseIsThePageReadBefore)
+{
+    struct Case {
+        const char* base;
+        const char* link;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"https://api.spotify.test", "https://api.spotify.test:443/v1/me/tracks?limit=50", false},
+        {"https://api.spotify.test", "https://API.Spotify.TEST/v1/me/tracks?limit=50#more", false},
+        {"https://api.spotify.test", "HTTPS://api.spotify.test:443/v1/me/tracks?limit=50#", false},
+        {"http://api.spotify.test", "http://api.spotify.test:80/v1/me/tracks?limit=50", false},
+        {"https://api.spotify.test:443", "https://api.spotify.test/v1/me/tracks?limit=50", false},
+        // Another query or path is another page.
+        {"https://api.spotify.test", "https://api.spotify.test:443/v1/me/tracks?limit=50&offset=50", true},
+        {"https://api.spotify.test", "https://api.spotify.test/v1/me/tracks/?limit=50", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        home.setEnv("HALVANE_ENDPOINT_SPOTIFY_API", c.base);
+        SpotifyPageWalk walk(QUrl(QString::fromLatin1(c.base) + QStringLiteral("/v1/me/tracks?limit=50")), 10);
+        const std::optional<QUrl> next = walk.next(QJsonObject{{"next", QString::fromLatin1(c.link)}});
+        EXPECT_EQ(next.has_value(), c.followed);
+        // A page is read once, however its link is written.
+        if (next) {
+            EXPECT_FALSE(walk.next(QJsonObject{{"next", QString(next->toString() + QStringLiteral("#again"))}}));
+        }
+    }
 }
 
 TEST_F(SpotifyLibrarySyncTest, APlaylistPageThatFailsKeepsThePagesBeforeIt)

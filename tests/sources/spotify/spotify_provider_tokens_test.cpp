@@ -155,6 +155,14 @@ TEST_F(SpotifyProviderTokensTest, TokenRepliesThatCouldNotGoIntoAHeaderAreFailed
         {"another token type", {{"access_token", "good"}, {"token_type", "mac"}}, false},
         {"a token type that is no text", {{"access_token", "good"}, {"token_type", 1}}, false},
         {"a refresh token with a line break", {{"access_token", "good"}, {"refresh_token", "r\nX: y"}}, false},
+        // Real tokens are a few hundred bytes: one of 100 KB would go into every request.
+        {"a 100 KB access token", {{"access_token", QString(100 * 1024, u'a')}}, false},
+        {"an access token one byte over the bound",
+         {{"access_token", QString(SpotifyWebClient::kMaxTokenLength + 1, u'a')}}, false},
+        {"a 100 KB refresh token", {{"access_token", "good"}, {"refresh_token", QString(100 * 1024, u'r')}}, false},
+        {"tokens at the bound",
+         {{"access_token", QString(SpotifyWebClient::kMaxTokenLength, u'a')},
+          {"refresh_token", QString(SpotifyWebClient::kMaxTokenLength, u'r')}}, true},
         {"bearer in any case", {{"access_token", "good"}, {"token_type", "bEaReR"}}, true},
         {"bearer", {{"access_token", "good"}, {"token_type", "Bearer"}, {"refresh_token", "r-2"}}, true},
     };
