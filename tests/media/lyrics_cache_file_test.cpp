@@ -1,5 +1,6 @@
 #include "media/lyrics_cache_file.h"
 
+#include "support/junk_json_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -228,4 +229,20 @@ TEST(LyricsCacheFile, AFilePastTheSizeLimitIsNotRead)
     QFile file(path);
     ASSERT_TRUE(file.resize(LyricsCacheFile::kMaximumFileBytes + 1));   // sparse: no real disk used
     EXPECT_FALSE(LyricsCacheFile::read(path).has_value());
+}
+
+TEST(LyricsCacheFile, ABigFileThatCannotBeTheCacheIsRefusedWithoutBeingHeld)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/cache.json");
+    // Past the memory allowed for the refusal, within the file's size limit.
+    const qint64 fillBytes = qint64(48) << 20;
+    for (const test::JunkJsonFile& junk : test::JunkJsonFile::shapes()) {
+        ASSERT_TRUE(junk.write(path, fillBytes)) << junk.name;
+        const std::optional<qint64> growth =
+            test::peakGrowthDuring([&] { EXPECT_FALSE(LyricsCacheFile::read(path).has_value()) << junk.name; });
+        if (growth) {
+            EXPECT_LT(*growth, qint64(16) << 20) << junk.name;
+        }
+    }
 }
