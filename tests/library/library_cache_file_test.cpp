@@ -260,12 +260,6 @@ TEST(LibraryCacheFile, ABigFileThatCannotBeTheCacheIsRefusedWithoutBeingHeld)
     const QString path = home.path() + QStringLiteral("/cache.json");
     // Past the memory allowed for the refusal, within the file's size limit.
     const qint64 fillBytes = qint64(48) << 20;
-    for (const test::JunkJsonFile& junk : test::JunkJsonFile::shapes()) {
-        ASSERT_TRUE(junk.write(path, fillBytes)) << junk.name;
-        const std::optional<qint64> growth =
-            test::peakGrowthDuring([&] { EXPECT_FALSE(LibraryCacheFile::read(path).has_value()) << junk.name; });
-        if (growth) {
-            EXPECT_LT(*growth, qint64(16) << 20) << junk.name;
-        }
-    }
+    test::expectEachJunkRefusedUnheld(path, fillBytes,
+                                      [](const QString& file) { return LibraryCacheFile::read(file).has_value(); });
 }

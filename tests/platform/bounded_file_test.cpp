@@ -188,14 +188,9 @@ TEST(BoundedFile, AFileThatCannotBeTheProgramsJsonIsRefusedAtItsFirstBlock)
     const qint64 limit = qint64(256) << 20;
     // Well past the first block and the memory allowed for the refusal.
     const qint64 fillBytes = qint64(64) << 20;
-    for (const test::JunkJsonFile& junk : test::JunkJsonFile::shapes()) {
-        ASSERT_TRUE(junk.write(path, fillBytes)) << junk.name;
-        const std::optional<qint64> growth = test::peakGrowthDuring(
-            [&] { EXPECT_EQ(BoundedFile::readJsonObject(path, limit, kKeys), std::nullopt) << junk.name; });
-        if (growth) {
-            EXPECT_LT(*growth, qint64(16) << 20) << junk.name;
-        }
-    }
+    test::expectEachJunkRefusedUnheld(path, fillBytes, [limit](const QString& file) {
+        return BoundedFile::readJsonObject(file, limit, kKeys).has_value();
+    });
 
     // The openings this program writes, and a few bytes of white space before
     // them, are read; anything else is not.

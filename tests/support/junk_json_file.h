@@ -25,8 +25,10 @@ struct JunkJsonFile {
     bool write(const QString& path, qint64 fillBytes) const;
 };
 
-// How far this process's resident memory rose above its level before `step`,
-// at its peak while `step` ran; none where the figures tell nothing.
-std::optional<qint64> peakGrowthDuring(const std::function<void()>& step);
+// Writes each of the shapes at `path` with `fillBytes` of fill and expects
+// `read` (true when it gave something) to refuse it without holding it: the
+// resident memory grows by less than kMostJunkReadGrowthBytes while it runs.
+inline constexpr qint64 kMostJunkReadGrowthBytes = qint64(16) << 20;
+void expectEachJunkRefusedUnheld(const QString& path, qint64 fillBytes, const std::function<bool(const QString&)>& read);
 
 } // namespace halvane::test
