@@ -76,8 +76,13 @@ bool ensureOwnFolder(const QString& folder)
 QString SingleInstance::defaultServerName()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && whyNotOwnFolder(NativePath::encode(runtime)).isEmpty())
-        return QDir(runtime).filePath(QStringLiteral("halvane.socket"));
+    if (!runtime.isEmpty()) {
+        const QString why = whyNotOwnFolder(NativePath::encode(runtime));
+        if (why.isEmpty())
+            return QDir(runtime).filePath(QStringLiteral("halvane.socket"));
+        qCInfo(lcApp, "not using the runtime folder %s for the instance lock: %s", qUtf8Printable(runtime),
+               qUtf8Printable(why));
+    }
     return QDir(AppPaths::cachesDir()).filePath(QStringLiteral("instance/halvane.socket"));
 }
 
