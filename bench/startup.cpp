@@ -42,6 +42,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -104,6 +105,8 @@ std::unique_ptr<Home> makeHome(int trackCount, bool withLyrics)
     auto home = std::make_unique<Home>();
     for (const char* sub : {"config/Halvane", "data/Halvane", "cache", "runtime", "tools"})
         QDir().mkpath(home->path(QString::fromLatin1(sub)));
+    // A runtime folder as the system makes it: the user's alone.
+    QFile::setPermissions(home->path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (withLibrary) {
         QSettings preferences(home->path("config/Halvane/Halvane.conf"), QSettings::IniFormat);
         preferences.setValue(QStringLiteral("sd.libraryBackend"), rawValue(LibraryBackend::localFiles));

@@ -54,33 +54,6 @@ void quitOnTerminationSignals(QObject* context, std::function<void()> quit)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// None when this launch is the one instance; otherwise the exit status of a
-// launch that asked the running instance to reopen.
-std::optional<int> exitStatusUnlessTheInstance(halvane::SingleInstance& instance)
-{
-    using halvane::SingleInstance;
-    const SingleInstance::Lock lock = instance.takeLock();
-    if (lock == SingleInstance::Lock::taken)
-        return std::nullopt;
-    // With the lock held elsewhere, another process is the instance even when
-    // it cannot answer now (stopped, busy or still starting): this launch
-    // never becomes a second. With no lock to go by, nobody answering makes
-    // this launch run, though it cannot listen for later launches.
-    switch (instance.askRunningInstanceToReopen()) {
-    case SingleInstance::ReopenAnswer::reopened:
-        qCInfo(lcApp, "Halvane already runs: its record shop was brought forward");
-        return 0;
-    case SingleInstance::ReopenAnswer::noInstance:
-        if (lock == SingleInstance::Lock::unusable)
-            return std::nullopt;
-        [[fallthrough]];
-    case SingleInstance::ReopenAnswer::noAnswer:
-        qCWarning(lcApp, "Halvane already runs but did not answer in time; try again in a moment");
-        return 1;
-    }
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +78,7 @@ int main(int argc, char** argv)
     StartupProbe::installIfAsked(mainEntered);
 
     SingleInstance instance(SingleInstance::defaultServerName());
-    if (const std::optional<int> status = exitStatusUnlessTheInstance(instance))
+    if (const std::optional<int> status = instance.exitStatusUnlessTheInstance())
         return *status;
     instance.listen();
     // The icon the first frame shows, drawn while the objects are made (and

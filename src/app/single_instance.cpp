@@ -1,10 +1,11 @@
 #include "app/single_instance.h"
 
+#include "platform/app_paths.h"
 #include "platform/logging.h"
-
 #include "platform/native_path.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace halvane {
@@ -30,15 +32,58 @@ SingleInstance::~SingleInstance()
         ::close(m_lockFd);
 }
 
+namespace {
+
+constexpr mode_t kOthersModeBits = S_IRWXG | S_IRWXO;
+
+// Why the folder at `path` is not one of this user's own (a folder, not a
+// link, owned by this user, closed to everyone else); empty when it is.
+QString whyNotOwnFolder(const QByteArray& path)
+{
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("it is not a folder (a link or a file is there)");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(status.st_uid);
+    if ((status.st_mode & kOthersModeBits) != 0)
+        return QStringLiteral("other users have access to it (mode %1)").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+// Makes the folder of the instance lock (mode 0700, its parents as usual)
+// when it is missing; true when it is then one of this user's own. Logs why
+// not.
+bool ensureOwnFolder(const QString& folder)
+{
+    const QByteArray path = NativePath::encode(folder);
+    QDir().mkpath(QFileInfo(folder).path());
+    if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        qCWarning(lcApp, "cannot make the folder %s for the instance lock: %s", path.constData(), strerror(errno));
+        return false;
+    }
+    const QString why = whyNotOwnFolder(path);
+    if (!why.isEmpty()) {
+        qCWarning(lcApp, "not using the folder %s for the instance lock: %s", path.constData(), qUtf8Printable(why));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString SingleInstance::defaultServerName()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(QStringLiteral("halvane.socket"));
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = QStringLiteral("user");
-    return QStringLiteral("halvane-") + user;
+    if (!runtime.isEmpty()) {
+        const QString why = whyNotOwnFolder(NativePath::encode(runtime));
+        if (why.isEmpty())
+            return QDir(runtime).filePath(QStringLiteral("halvane.socket"));
+        qCInfo(lcApp, "not using the runtime folder %s for the instance lock: %s", qUtf8Printable(runtime),
+               qUtf8Printable(why));
+    }
+    return QDir(AppPaths::cachesDir()).filePath(QStringLiteral("instance/halvane.socket"));
 }
 
 QString SingleInstance::lockFileName(const QString& serverName)
@@ -52,10 +97,19 @@ SingleInstance::Lock SingleInstance::takeLock()
 {
     if (m_lockFd >= 0)
         return Lock::taken;
-    const QByteArray path = NativePath::encode(lockFileName(m_serverName));
+    const QString lockFile = lockFileName(m_serverName);
+    if (!ensureOwnFolder(QFileInfo(lockFile).path()))
+        return Lock::unusable;
+    const QByteArray path = NativePath::encode(lockFile);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qCWarning(lcApp, "cannot open the instance lock %s: %s", path.constData(), strerror(errno));
+        return Lock::unusable;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        qCWarning(lcApp, "not using the instance lock %s: it is not a file of this user's own", path.constData());
+        ::close(fd);
         return Lock::unusable;
     }
     int locked = -1;
@@ -71,6 +125,28 @@ SingleInstance::Lock SingleInstance::takeLock()
     }
     m_lockFd = fd;
     return Lock::taken;
+}
+
+std::optional<int> SingleInstance::exitStatusUnlessTheInstance()
+{
+    const Lock lock = takeLock();
+    if (lock == Lock::taken)
+        return std::nullopt;
+    // Without a lock to go by, no launch can tell whether another runs, and
+    // the socket beside an unusable lock is not to be trusted either.
+    if (lock == Lock::unusable) {
+        qCWarning(lcApp, "Halvane does not start: without its instance lock it cannot tell whether it already runs");
+        return 1;
+    }
+    // With the lock held elsewhere, another process is the instance even when
+    // it cannot answer now (stopped, busy or still starting): this launch
+    // never becomes a second.
+    if (askRunningInstanceToReopen() == ReopenAnswer::reopened) {
+        qCInfo(lcApp, "Halvane already runs: its record shop was brought forward");
+        return 0;
+    }
+    qCWarning(lcApp, "Halvane already runs but did not answer in time; try again in a moment");
+    return 1;
 }
 
 SingleInstance::ReopenAnswer SingleInstance::askRunningInstanceToReopen() const

@@ -3,6 +3,7 @@
 #include "library/library_cache_file.h"
 #include "platform/executor.h"
 #include "platform/logging.h"
+#include "platform/unreadable_file_guard.h"
 
 #include <QFile>
 #include <QHash>
@@ -22,14 +23,27 @@ struct LibraryCache::State {
     std::mutex mutex;
     std::condition_variable idle;
     QHash<QString, Queued> latest;   // path -> the newest work not yet done
+    UnreadableFileGuard unreadable;
     quint64 nextTicket = 0;
     int outstanding = 0;
 };
 
 namespace {
 
-void perform(const QString& path, const std::optional<PersistedLibraryPayload>& payload)
+constexpr const char* kFileWhat = "library cache";
+
+std::optional<PersistedLibraryPayload> readFile(UnreadableFileGuard& unreadable, const QString& path)
 {
+    std::optional<PersistedLibraryPayload> payload = LibraryCacheFile::read(path);
+    unreadable.noteRead(path, payload.has_value(), kFileWhat);
+    return payload;
+}
+
+void perform(UnreadableFileGuard& unreadable, const QString& path, const std::optional<PersistedLibraryPayload>& payload)
+{
+    // A file that was there but could not be read is kept, never replaced.
+    if (!unreadable.clearForWrite(path))
+        return;
     if (!payload) {
         QFile::remove(path);
         return;
@@ -88,7 +102,7 @@ void LibraryCache::remove(const QString& path)
 void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPayload> payload)
 {
     if (!m_executor) {
-        perform(path, payload);
+        perform(m_state->unreadable, path, payload);
         return;
     }
     quint64 ticket = 0;
@@ -99,7 +113,7 @@ void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPa
         ++m_state->outstanding;
     }
     m_executor->post([state = m_state, path, ticket, payload = std::move(payload)] {
-        perform(path, payload);
+        perform(state->unreadable, path, payload);
         std::lock_guard lock(state->mutex);
         const auto it = state->latest.constFind(path);
         if (it != state->latest.cend() && it->ticket == ticket)
@@ -122,15 +136,15 @@ std::optional<PersistedLibraryPayload> LibraryCache::read(const QString& path) c
 {
     if (auto pending = queued(path))
         return std::move(*pending);
-    return LibraryCacheFile::read(path);
+    return readFile(m_state->unreadable, path);
 }
 
 void LibraryCache::readOn(Executor& executor, const QString& path, ReadDone done) const
 {
     // Queued work is looked at now, so the read cannot miss a payload whose
     // write ends before the worker starts; the file is read on the worker.
-    executor.post([path, pending = queued(path), done = std::move(done)]() mutable {
-        done(pending ? std::move(*pending) : LibraryCacheFile::read(path));
+    executor.post([state = m_state, path, pending = queued(path), done = std::move(done)]() mutable {
+        done(pending ? std::move(*pending) : readFile(state->unreadable, path));
     });
 }
 

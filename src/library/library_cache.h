@@ -20,7 +20,9 @@ class Executor;
 // thread (or at once when there is none), so the GUI thread never waits for
 // an encode or a disk write; each write is whole and atomic. Until queued
 // work is done, `read` answers from it, so a load never sees a file older
-// than the last save. Call from one thread (the GUI thread).
+// than the last save. A file that is there but cannot be read is left as
+// it is; the first save or removal of its path keeps it aside under a name
+// of its own (UnreadableFileGuard). Call from one thread (the GUI thread).
 class LibraryCache final {
 public:
     // The playlist name saved when no known playlist is selected.

@@ -308,7 +308,8 @@ std::optional<PersistedLibraryPayload> LibraryCacheFile::read(const QString& pat
 {
     // A snapshot released whole after decoding: the decoder copies what it
     // keeps.
-    const std::optional<BoundedFile::Snapshot> file = BoundedFile::readJsonObject(path, kMaximumFileBytes);
+    const std::optional<BoundedFile::Snapshot> file = BoundedFile::readJsonObject(
+        path, kMaximumFileBytes, {"customGenres", "playlistId", "playlistName", "playlists", "syncedAt", "tracks"});
     if (!file)
         return std::nullopt;
     return decode(file->bytes());

@@ -323,7 +323,7 @@ std::optional<LyricsDiskPayload> LyricsCacheFile::read(const QString& path)
 {
     // A snapshot released whole after decoding: the decoder copies what it
     // keeps.
-    const std::optional<BoundedFile::Snapshot> file = BoundedFile::readJsonObject(path, kMaximumFileBytes);
+    const std::optional<BoundedFile::Snapshot> file = BoundedFile::readJsonObject(path, kMaximumFileBytes, {kLyricsMember, kMissesMember});
     if (!file)
         return std::nullopt;
     return decode(file->bytes());

@@ -85,17 +85,24 @@ LyricsFetcher::LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFi
     m_worker.setMaxThreadCount(1);
 
     if (load == CacheLoad::now) {
-        adoptLoadedTables(LyricsCacheFile::read(m_cacheFilePath));
+        adoptLoadedTables(readCacheFile());
         return;
     }
     m_loaded.storeRelease(0);
     m_worker.start([this] {
-        std::optional<LyricsDiskPayload> payload = LyricsCacheFile::read(m_cacheFilePath);
+        std::optional<LyricsDiskPayload> payload = readCacheFile();
         // Dropped with the context when the fetcher is gone.
         QMetaObject::invokeMethod(
             m_context.get(), [this, payload = std::move(payload)]() mutable { adoptLoadedTables(std::move(payload)); },
             Qt::QueuedConnection);
     });
+}
+
+std::optional<LyricsDiskPayload> LyricsFetcher::readCacheFile()
+{
+    std::optional<LyricsDiskPayload> payload = LyricsCacheFile::read(m_cacheFilePath);
+    m_unreadableFile.noteRead(m_cacheFilePath, payload.has_value(), "lyrics cache");
+    return payload;
 }
 
 LyricsFetcher::~LyricsFetcher()
@@ -504,7 +511,8 @@ void LyricsFetcher::saveToDisk()
         m_unsavedResults = 0;
     }
     m_saveThread.start([this, path = m_cacheFilePath, snapshot = std::move(snapshot)] {
-        if (LyricsCacheFile::write(path, snapshot))
+        // A file that was there but could not be read is kept, never replaced.
+        if (m_unreadableFile.clearForWrite(path) && LyricsCacheFile::write(path, snapshot))
             m_savesWritten.ref();
     });
 }

@@ -8,6 +8,7 @@
 #include "media/lyrics_web_api.h"
 #include "platform/scheduler.h"
 #include "platform/step_result.h"
+#include "platform/unreadable_file_guard.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -79,7 +80,8 @@ public:
     enum class CacheLoad { now, inBackground };
 
     // Loads the cache file at `cacheFilePath` (missing or undecodable: empty
-    // tables). The scheduler runs the save debounce and the prefetch pauses;
+    // tables; a file there that cannot be read is left as it is, and kept
+    // aside under a name of its own before the first save). The scheduler runs the save debounce and the prefetch pauses;
     // the clock stamps the misses; both must outlive the fetcher. Destroying
     // the fetcher (tests only) ends its prefetch, drops a pending save, waits
     // for a save being written, and ends running lookups at their next step.
@@ -215,6 +217,8 @@ private:
                                    const QList<LyricLine>& lines);
     // Records, schedules the save and answers the key's waiters.
     void finishLookup(const QString& key, const QList<LyricLine>& lines);
+    // The cache file's tables; none when it is missing or cannot be read.
+    std::optional<LyricsDiskPayload> readCacheFile();
     void saveToDisk();
     void post(Completion completion, QList<LyricLine> lines) const;
     void runOnGuiThread(std::function<void()> action);
@@ -223,6 +227,7 @@ private:
     Scheduler& m_scheduler;
     Clock& m_clock;
     const QString m_cacheFilePath;
+    UnreadableFileGuard m_unreadableFile;   // the cache file, when it is there but cannot be read
     std::unique_ptr<QObject> m_context;   // lives on the GUI thread
 
     mutable QMutex m_lock;

@@ -111,12 +111,28 @@ bool isJsonSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Reads the file into `data` block by block (`got` counts the bytes read);
-// false as soon as a block shows the bytes are no JSON object text, or on a
-// read error.
-bool readJsonBlocks(int fd, char* data, qint64 size, qsizetype& got)
+// Whether `begin`..`end`, the first block of a file, can open a compact
+// JSON object of this program's: a few bytes of white space at most, "{",
+// then "}" or the quoted name of one of `keys` and ":".
+bool opensOwnObject(const char* begin, const char* end, std::initializer_list<std::string_view> keys)
 {
-    bool opened = false;
+    const char* const open = std::find_if_not(begin, end, isJsonSpace);
+    if (open == end || *open != '{' || open - begin > BoundedFile::kMostLeadingSpaceBytes)
+        return false;
+    const std::string_view rest(open + 1, size_t(end - (open + 1)));
+    if (rest.starts_with('}'))
+        return true;
+    return std::any_of(keys.begin(), keys.end(), [&rest](std::string_view key) {
+        return rest.size() > key.size() + 2 && rest[0] == '"' && rest.substr(1, key.size()) == key
+            && rest.substr(1 + key.size(), 2) == "\":";
+    });
+}
+
+// Reads the file into `data` block by block (`got` counts the bytes read);
+// false as soon as a block shows the bytes are no JSON object text of the
+// program's, or on a read error.
+bool readJsonBlocks(int fd, char* data, qint64 size, std::initializer_list<std::string_view> keys, qsizetype& got)
+{
     got = 0;
     while (got < size) {
         const qint64 block = std::min(kSnapshotBlockBytes, size - got);
@@ -128,12 +144,9 @@ bool readJsonBlocks(int fd, char* data, qint64 size, qsizetype& got)
         const char* const end = begin + read;
         if (std::memchr(begin, '\0', size_t(read)))
             return false;
-        if (!opened) {
-            const char* first = std::find_if_not(begin, end, isJsonSpace);
-            if (first != end && *first != '{')
-                return false;
-            opened = first != end;
-        }
+        // The opening is whole in the first block: it is far smaller.
+        if (got == 0 && !opensOwnObject(begin, end, keys))
+            return false;
         got += read;
         if (read < block)
             break;   // cut short since it was opened
@@ -143,7 +156,8 @@ bool readJsonBlocks(int fd, char* data, qint64 size, qsizetype& got)
 
 } // namespace
 
-std::optional<BoundedFile::Snapshot> BoundedFile::readJsonObject(const QString& path, qint64 maxBytes)
+std::optional<BoundedFile::Snapshot> BoundedFile::readJsonObject(const QString& path, qint64 maxBytes,
+                                                                 std::initializer_list<std::string_view> keys)
 {
     struct stat status {};
     const int fd = openWithinLimit(path, maxBytes, status);
@@ -160,7 +174,7 @@ std::optional<BoundedFile::Snapshot> BoundedFile::readJsonObject(const QString& 
         return std::nullopt;
     }
     Snapshot snapshot(static_cast<char*>(data), qsizetype(size));
-    const bool whole = readJsonBlocks(fd, snapshot.m_data, size, snapshot.m_size);
+    const bool whole = readJsonBlocks(fd, snapshot.m_data, size, keys, snapshot.m_size);
     ::close(fd);
     if (!whole) {
         qCWarning(lcPlatform, "Not reading %s: not a JSON object file", qUtf8Printable(path));

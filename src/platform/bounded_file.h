@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
 namespace halvane {
 
@@ -39,13 +41,17 @@ public:
     // unreadable, not a regular file or longer than `maxBytes`.
     static std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
 
-    // The text of a JSON object file this program wrote (a cache), for
-    // large files read once, as a snapshot. Refused, besides as `read`
-    // refuses, as soon as the bytes read show it is no such file: its first
-    // byte other than white space is not "{", or it holds a NUL byte (a file
-    // filled with zeros, or a sparse one, is refused at its first block, not
-    // read whole). The file is read up to the size it had when opened.
-    static std::optional<Snapshot> readJsonObject(const QString& path, qint64 maxBytes);
+    // The text of a JSON object file this program wrote (a cache, in
+    // compact JSON), for large files read once, as a snapshot. Refused,
+    // besides as `read` refuses, as soon as the bytes read show it is no
+    // such file: more than kMostLeadingSpaceBytes of white space before its
+    // "{", a first member whose name is not one of `keys` (the file's own
+    // members), or a NUL byte anywhere. A file of spaces, of zeros or a
+    // sparse one is so refused at its first block, not read whole. The file
+    // is read up to the size it had when opened.
+    static constexpr qint64 kMostLeadingSpaceBytes = 8;
+    static std::optional<Snapshot> readJsonObject(const QString& path, qint64 maxBytes,
+                                                  std::initializer_list<std::string_view> keys);
 };
 
 } // namespace halvane

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,11 +47,18 @@ struct LaunchHome {
     }
 };
 
-std::unique_ptr<QProcess> launch()
+// A launch in the test's environment; with `noRuntimeFolder`, without
+// XDG_RUNTIME_DIR, its log kept for the test to read.
+std::unique_ptr<QProcess> launch(bool noRuntimeFolder = false)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(noRuntimeFolder ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
+    if (noRuntimeFolder) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        process->setProcessEnvironment(environment);
+    }
     process->start(QStringLiteral(HALVANE_EXECUTABLE), {});
     return process;
 }
@@ -112,4 +120,114 @@ TEST(SingleInstanceLaunchTest, LaunchesAgainstAStoppedInstanceNeverStartASecond)
     // It took its socket with it: the next launch becomes the instance.
     EXPECT_FALSE(QFileInfo::exists(home.socket));
     EXPECT_FALSE(lockIsHeld(lockFile));
+}
+
+namespace {
+
+// Another local user's id, for files this test makes as root.
+constexpr uid_t kOtherLocalUser = 65534;
+
+bool handToOtherUser(const QString& path)
+{
+    return ::geteuid() == 0 && ::lchown(QFile::encodeName(path).constData(), kOtherLocalUser, kOtherLocalUser) == 0;
+}
+
+// A home without a runtime folder, beside a temporary folder shared by all
+// local users.
+struct SharedTempHome {
+    test::TempHome home;
+    QString shared;
+    QString socket;   // where the app's socket belongs: a folder of the user's own
+
+    SharedTempHome()
+    {
+        shared = home.path() + QStringLiteral("/tmp");
+        QDir().mkpath(shared);
+        ::chmod(QFile::encodeName(shared).constData(), 01777);
+        home.setEnv("TMPDIR", shared.toUtf8());
+        home.setEnv("USER", "halvane-test-user");
+        home.setEnv("HOME", home.path().toUtf8());
+        home.setEnv("QT_QPA_PLATFORM", "offscreen");
+        socket = home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket");
+    }
+};
+
+} // namespace
+
+TEST(SingleInstanceLaunchTest, WithoutARuntimeFolderAnotherUsersLockInTheSharedFolderNeitherStopsNorDoublesTheApp)
+{
+    SharedTempHome home;
+    // Another user got there first with the lock's old name, and holds it.
+    QFile foreignLock(home.shared + QStringLiteral("/halvane-halvane-test-user.lock"));
+    ASSERT_TRUE(foreignLock.open(QIODevice::ReadWrite));
+    foreignLock.setPermissions(QFileDevice::Permissions(0x6666));
+    handToOtherUser(foreignLock.fileName());
+    ASSERT_EQ(::flock(foreignLock.handle(), LOCK_EX | LOCK_NB), 0);
+
+    std::unique_ptr<QProcess> first = launch(true);
+    ASSERT_TRUE(first->waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(home.socket) || first->state() == QProcess::NotRunning; }, kStartMs));
+    ASSERT_EQ(first->state(), QProcess::Running) << first->readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(home.socket));
+    EXPECT_EQ(QFileInfo(QFileInfo(home.socket).path()).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_TRUE(lockIsHeld(SingleInstance::lockFileName(home.socket)));
+
+    // A second launch finds the first and ends.
+    std::unique_ptr<QProcess> second = launch(true);
+    ASSERT_TRUE(second->waitForFinished(kLaunchEndMs));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(kStartMs));
+}
+
+TEST(SingleInstanceLaunchTest, ALaunchWithoutALockOfItsOwnSaysWhyAndEnds)
+{
+    struct Case {
+        const char* name;
+        // Prepares the folder meant for the socket; false when this run
+        // cannot (another user's files need root).
+        std::function<bool(const QString& folder)> prepare;
+        const char* why;
+    };
+    const auto makeFolder = [](const QString& folder, QFileDevice::Permissions permissions) {
+        return QDir().mkpath(folder) && QFile::setPermissions(folder, permissions);
+    };
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const Case cases[] = {
+        {"a folder others may read",
+         [&](const QString& folder) { return makeFolder(folder, ownerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther); },
+         "other users have access"},
+        {"a folder of another user's",
+         [&](const QString& folder) { return makeFolder(folder, ownerOnly) && handToOtherUser(folder); },
+         "belongs to another user"},
+        {"a lock file of another user's",
+         [&](const QString& folder) {
+             QFile lock(folder + QStringLiteral("/halvane.socket.lock"));
+             return makeFolder(folder, ownerOnly) && lock.open(QIODevice::WriteOnly) && handToOtherUser(lock.fileName());
+         },
+         "not a file of this user's own"},
+        {"a lock that cannot be opened",
+         [&](const QString& folder) {
+             return makeFolder(folder, ownerOnly) && QDir().mkdir(folder + QStringLiteral("/halvane.socket.lock"));
+         },
+         "cannot open the instance lock"},
+    };
+    for (const Case& c : cases) {
+        SharedTempHome home;
+        const QString folder = QFileInfo(home.socket).path();
+        if (!c.prepare(folder)) {
+            ASSERT_NE(::geteuid(), 0u) << c.name;
+            continue;   // another user's files need root
+        }
+        std::unique_ptr<QProcess> launched = launch(true);
+        ASSERT_TRUE(launched->waitForFinished(kLaunchEndMs)) << c.name << ": it runs without a lock";
+        EXPECT_EQ(launched->exitCode(), 1) << c.name;
+        const QString log = QString::fromUtf8(launched->readAllStandardError());
+        EXPECT_TRUE(log.contains(QLatin1String(c.why))) << c.name << ": " << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String("does not start"))) << c.name << ": " << log.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.socket)) << c.name;
+    }
 }

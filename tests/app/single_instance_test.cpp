@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace halvane;
 
 namespace {
@@ -144,4 +148,92 @@ TEST(SingleInstanceTest, TheLockDecidesTheInstanceAndOnlyItsHolderReplacesASocke
     EXPECT_FALSE(QFileInfo::exists(name));
     EXPECT_EQ(later.takeLock(), SingleInstance::Lock::taken);
     EXPECT_EQ(later.takeLock(), SingleInstance::Lock::taken);
+}
+
+namespace {
+
+// Another local user's id, for files this test makes as root.
+constexpr uid_t kOtherUser = 65534;
+
+bool giveToOtherUser(const QString& path)
+{
+    return ::geteuid() == 0 && ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
+} // namespace
+
+TEST(SingleInstanceTest, OnlyAFolderAndLockOfTheUsersOwnAreUsedAndALaunchWithoutThemEnds)
+{
+    test::TempHome home;
+    struct Case {
+        const char* name;
+        // Prepares the socket's folder (and what is in it); false when this
+        // run cannot make the case (another user's files need root).
+        std::function<bool(const QString& folder)> prepare;
+        bool usable;
+    };
+    const auto makeFolder = [](const QString& folder, mode_t mode) {
+        return ::mkdir(QFile::encodeName(folder).constData(), mode) == 0
+            && ::chmod(QFile::encodeName(folder).constData(), mode) == 0;
+    };
+    const QString lockName = QStringLiteral("/halvane.socket.lock");
+    const Case cases[] = {
+        {"a missing folder is made the user's own", [](const QString&) { return true; }, true},
+        {"the user's own folder", [&](const QString& folder) { return makeFolder(folder, 0700); }, true},
+        {"a folder others may enter", [&](const QString& folder) { return makeFolder(folder, 0711); }, false},
+        {"a folder others may write", [&](const QString& folder) { return makeFolder(folder, 0733); }, false},
+        {"a link to a folder of the user's own",
+         [&](const QString& folder) {
+             return makeFolder(folder + QStringLiteral(".real"), 0700) && QFile::link(folder + QStringLiteral(".real"), folder);
+         },
+         false},
+        {"a folder of another user's",
+         [&](const QString& folder) { return makeFolder(folder, 0700) && giveToOtherUser(folder); }, false},
+        {"a lock that cannot be opened (a folder in its place)",
+         [&](const QString& folder) { return makeFolder(folder, 0700) && QDir().mkdir(folder + lockName); }, false},
+        {"a lock file of another user's",
+         [&](const QString& folder) {
+             QFile lock(folder + lockName);
+             return makeFolder(folder, 0700) && lock.open(QIODevice::WriteOnly) && giveToOtherUser(lock.fileName());
+         },
+         false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString folder = home.path() + QStringLiteral("/case%1/instance").arg(++index);
+        QDir().mkpath(QFileInfo(folder).path());
+        if (!c.prepare(folder)) {
+            ASSERT_NE(::geteuid(), 0u) << c.name;
+            continue;   // another user's files need root
+        }
+        const QString name = folder + QStringLiteral("/halvane.socket");
+        SingleInstance launch(name);
+        if (!c.usable) {
+            EXPECT_EQ(launch.exitStatusUnlessTheInstance(), 1) << c.name;
+            EXPECT_FALSE(launch.listen()) << c.name;
+            EXPECT_FALSE(QFileInfo::exists(name)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(launch.exitStatusUnlessTheInstance(), std::nullopt) << c.name;
+        EXPECT_TRUE(launch.listen()) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << c.name;
+        EXPECT_EQ(status.st_uid, ::geteuid()) << c.name;
+    }
+}
+
+TEST(SingleInstanceTest, WithoutARuntimeFolderTheSocketIsInTheUsersCacheFolder)
+{
+    test::TempHome home;
+    home.setEnv("XDG_RUNTIME_DIR", QByteArray());
+    EXPECT_EQ(SingleInstance::defaultServerName(), home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket"));
+    // A runtime folder that is not the user's own is passed over too.
+    const QString shared = home.path() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    home.setEnv("XDG_RUNTIME_DIR", shared.toUtf8());
+    EXPECT_EQ(SingleInstance::defaultServerName(), home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0700), 0);
+    EXPECT_EQ(SingleInstance::defaultServerName(), shared + QStringLiteral("/halvane.socket"));
 }

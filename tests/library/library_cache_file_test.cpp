@@ -1,5 +1,6 @@
 #include "library/library_cache_file.h"
 
+#include "support/junk_json_file.h"
 #include "support/temp_home.h"
 
 #include <QTimeZone>
@@ -251,4 +252,14 @@ TEST(AlbumKey, UsesIdElseNameAndArtist)
     EXPECT_EQ(albumKey(track(QStringLiteral("1"), QStringLiteral("Blue"), QStringLiteral("A"))), QStringLiteral("Blue::A"));
     EXPECT_EQ(albumKey(track(QStringLiteral("2"), QStringLiteral("Blue"), QStringLiteral("B"))), QStringLiteral("Blue::B"));
     EXPECT_EQ(albumKey(track(QStringLiteral("3"), QStringLiteral("Other name"), QStringLiteral("A"), QStringLiteral("alb-9"))), QStringLiteral("alb-9"));
+}
+
+TEST(LibraryCacheFile, ABigFileThatCannotBeTheCacheIsRefusedWithoutBeingHeld)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/cache.json");
+    // Past the memory allowed for the refusal, within the file's size limit.
+    const qint64 fillBytes = qint64(48) << 20;
+    test::expectEachJunkRefusedUnheld(path, fillBytes,
+                                      [](const QString& file) { return LibraryCacheFile::read(file).has_value(); });
 }

@@ -6,6 +6,7 @@
 #include "support/fake_store_services.h"
 #include "support/held_executor.h"
 #include "support/temp_home.h"
+#include "support/unreadable_file.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -552,4 +553,36 @@ TEST_F(RecordLibraryStoreLoadingTest, LeavingTheSourceDropsItsReadAndWhatWaitedF
     EXPECT_FALSE(connected->isLoading());
     finishRead();
     EXPECT_TRUE(connected->tracks().isEmpty());
+}
+
+TEST_F(RecordLibraryStoreLoadingTest, ACacheThatCannotBeReadIsLeftAsItIsAndKeptAsideBeforeASave)
+{
+    chooseBackend(LibraryBackend::localFiles);
+    writeCache(LibraryBackend::localFiles, cachedShelf());   // with a custom genre
+    const QString file = LibraryCacheFile::location(LibraryBackend::localFiles);
+    const QByteArray before = fileBytes(file);
+    std::unique_ptr<RecordLibraryStore> store;
+    {
+        test::UnreadableFile unreadable(file);
+        ASSERT_TRUE(unreadable.refusesReading());
+        store = makeLoadingStore();
+        finishRead();   // on this thread, which cannot read the file
+    }
+    EXPECT_FALSE(store->isLoading());
+    EXPECT_TRUE(store->tracks().isEmpty());
+    EXPECT_TRUE(test::UnreadableFile::hasModeZero(file));   // left as it was
+    EXPECT_TRUE(test::UnreadableFile::keptAside(file).isEmpty());
+
+    // The start-up rescan's save: the old file goes aside whole, then the new one is written.
+    store->setTracks(numberedTracks(5));
+    store->saveCache();
+    store->waitForCacheWrites();
+    EXPECT_EQ(test::UnreadableFile::keptAside(file), QList<QByteArray>{before});
+    const auto saved = LibraryCacheFile::read(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->tracks.size(), 5);
+    // Read from then on, the new file is written over as usual.
+    store->saveCache();
+    store->waitForCacheWrites();
+    EXPECT_EQ(test::UnreadableFile::keptAside(file).size(), 1);
 }

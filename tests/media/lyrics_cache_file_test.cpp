@@ -1,5 +1,6 @@
 #include "media/lyrics_cache_file.h"
 
+#include "support/junk_json_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -228,4 +229,14 @@ TEST(LyricsCacheFile, AFilePastTheSizeLimitIsNotRead)
     QFile file(path);
     ASSERT_TRUE(file.resize(LyricsCacheFile::kMaximumFileBytes + 1));   // sparse: no real disk used
     EXPECT_FALSE(LyricsCacheFile::read(path).has_value());
+}
+
+TEST(LyricsCacheFile, ABigFileThatCannotBeTheCacheIsRefusedWithoutBeingHeld)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/cache.json");
+    // Past the memory allowed for the refusal, within the file's size limit.
+    const qint64 fillBytes = qint64(48) << 20;
+    test::expectEachJunkRefusedUnheld(path, fillBytes,
+                                      [](const QString& file) { return LyricsCacheFile::read(file).has_value(); });
 }

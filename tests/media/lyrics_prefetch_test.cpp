@@ -3,6 +3,7 @@
 #include "lyrics_test_peer.h"
 
 #include "media/lyrics_cache_file.h"
+#include "support/unreadable_file.h"
 
 using namespace halvane;
 using namespace halvane::test;
@@ -350,4 +351,31 @@ TEST_F(LyricsPrefetchTest, ALongListIsChosenOnTheWorkerAndANewerCallReplacesIt)
     scheduler.advance(LyricsFetcher::kPrefetchStartDelayMs);
     ASSERT_TRUE(waitForRecord("last::band"));
     EXPECT_EQ(exactTitles(), QStringList{"Last"});
+}
+
+TEST_F(LyricsPrefetchTest, ACacheFileThatCannotBeReadIsLeftAsItIsAndKeptAsideBeforeTheFirstSave)
+{
+    LyricsDiskPayload cached;
+    cached.lyrics.insert("kept::band", {LyricLine{0, 1, "from the file"}});
+    writeCacheFile(cached);
+    QFile original(cachePath());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    {
+        test::UnreadableFile unreadable(cachePath());
+        ASSERT_TRUE(unreadable.refusesReading());
+        fetcher = newFetcher();   // reads the file on this thread
+    }
+    EXPECT_FALSE(fetcher->cachedLyrics(QStringLiteral("kept::band")).has_value());
+    EXPECT_TRUE(test::UnreadableFile::hasModeZero(cachePath()));
+
+    Answers answers;
+    fetcher->fetchLyrics(trackInfo("One", kBand), answers.completion());
+    ASSERT_TRUE(answers.waitFor(1));
+    fetcher->flushSaves();
+    EXPECT_EQ(test::UnreadableFile::keptAside(cachePath()), QList<QByteArray>{before});
+    const auto saved = LyricsCacheFile::read(cachePath());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->lyrics.contains("one::band"));
 }

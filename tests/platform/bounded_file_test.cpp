@@ -1,5 +1,7 @@
 #include "platform/bounded_file.h"
 
+#include "support/junk_json_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +15,9 @@
 using namespace halvane;
 
 namespace {
+
+// The members a test file's object may open with.
+const std::initializer_list<std::string_view> kKeys = {"a", "lyrics", "misses"};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -81,13 +86,13 @@ TEST(BoundedFile, ASnapshotRefusesWhatAReadRefusesAndOutlivesTheFileReplacedOrCu
         ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()), 0);
     };
     // More than one read block, and not a whole number of pages.
-    const QByteArray first = " {" + QByteArray(3 * 1024 * 1024 / 2 + 11, 'a') + '}';
+    const QByteArray first = " {\"a\":\"" + QByteArray(3 * 1024 * 1024 / 2 + 11, 'a') + "\"}";
     writeWhole(path, first);
 
-    std::optional<BoundedFile::Snapshot> snapshot = BoundedFile::readJsonObject(path, first.size());
+    std::optional<BoundedFile::Snapshot> snapshot = BoundedFile::readJsonObject(path, first.size(), kKeys);
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->bytes(), first);
-    writeWhole(path, "{\"b\":1}");
+    writeWhole(path, "{\"a\":1}");
     EXPECT_EQ(snapshot->bytes(), first);
     const BoundedFile::Snapshot moved = std::move(*snapshot);
     snapshot.reset();
@@ -95,21 +100,21 @@ TEST(BoundedFile, ASnapshotRefusesWhatAReadRefusesAndOutlivesTheFileReplacedOrCu
 
     // Another program cuts the file short in place while its bytes are in use.
     writeWhole(path, first);
-    const auto held = BoundedFile::readJsonObject(path, first.size());
+    const auto held = BoundedFile::readJsonObject(path, first.size(), kKeys);
     ASSERT_TRUE(held);
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
     EXPECT_EQ(held->bytes(), first);
 
     writeWhole(path, first);
-    EXPECT_EQ(BoundedFile::readJsonObject(path, first.size() - 1), std::nullopt);
-    EXPECT_EQ(BoundedFile::readJsonObject(dir.filePath(QStringLiteral("missing")), 100), std::nullopt);
-    EXPECT_EQ(BoundedFile::readJsonObject(dir.path(), 100), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(path, first.size() - 1, kKeys), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(dir.filePath(QStringLiteral("missing")), 100, kKeys), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(dir.path(), 100, kKeys), std::nullopt);
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(BoundedFile::readJsonObject(fifo, 100), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(fifo, 100, kKeys), std::nullopt);
 
     writeWhole(path, QByteArray());
-    const auto empty = BoundedFile::readJsonObject(path, 100);
+    const auto empty = BoundedFile::readJsonObject(path, 100, kKeys);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->bytes().isEmpty());
 }
@@ -150,7 +155,7 @@ TEST(BoundedFile, WhatCannotBeAJsonObjectIsRefusedFromItsFirstBytes)
         ASSERT_TRUE(sparse.resize(size));
     }
     const std::optional<qint64> before = peakResidentBytes(true);
-    EXPECT_EQ(BoundedFile::readJsonObject(path, limit), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(path, limit, kKeys), std::nullopt);
     const std::optional<qint64> after = peakResidentBytes(false);
     if (before && after) {
         EXPECT_LT(*after - *before, qint64(16) << 20);   // not held whole, not even for a moment
@@ -163,15 +168,48 @@ TEST(BoundedFile, WhatCannotBeAJsonObjectIsRefusedFromItsFirstBytes)
         headed.write(R"({"lyrics":{},"misses":{})");
     }
     peakResidentBytes(true);
-    EXPECT_EQ(BoundedFile::readJsonObject(path, limit), std::nullopt);
+    EXPECT_EQ(BoundedFile::readJsonObject(path, limit, kKeys), std::nullopt);
     if (const std::optional<qint64> headedPeak = peakResidentBytes(false); before && headedPeak) {
         EXPECT_LT(*headedPeak - *before, qint64(16) << 20);
     }
 
     for (const QByteArray& text : {QByteArray("[]"), QByteArray(" \n\tnull"), QByteArray("\xEF\xBB\xBF{}")}) {
         writeFile(path, text);
-        EXPECT_EQ(BoundedFile::readJsonObject(path, limit), std::nullopt) << text.toStdString();
+        EXPECT_EQ(BoundedFile::readJsonObject(path, limit, kKeys), std::nullopt) << text.toStdString();
     }
     writeFile(path, " \r\n{}");
-    EXPECT_EQ(BoundedFile::readJsonObject(path, limit)->bytes(), QByteArray(" \r\n{}"));
+    EXPECT_EQ(BoundedFile::readJsonObject(path, limit, kKeys)->bytes(), QByteArray(" \r\n{}"));
+}
+
+TEST(BoundedFile, AFileThatCannotBeTheProgramsJsonIsRefusedAtItsFirstBlock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cache.json"));
+    const qint64 limit = qint64(256) << 20;
+    // Well past the first block and the memory allowed for the refusal.
+    const qint64 fillBytes = qint64(64) << 20;
+    test::expectEachJunkRefusedUnheld(path, fillBytes, [limit](const QString& file) {
+        return BoundedFile::readJsonObject(file, limit, kKeys).has_value();
+    });
+
+    // The openings this program writes, and a few bytes of white space before
+    // them, are read; anything else is not.
+    const struct {
+        QByteArray text;
+        bool read;
+    } openings[] = {
+        {"{}", true},
+        {"{\"misses\":{},\"lyrics\":{}}", true},
+        {QByteArray(BoundedFile::kMostLeadingSpaceBytes, ' ') + "{\"a\":1}", true},
+        {QByteArray(BoundedFile::kMostLeadingSpaceBytes + 1, ' ') + "{\"a\":1}", false},
+        {"{\"other\":{}}", false},
+        {"{\"lyricsX\":{}}", false},
+        {"{\"lyrics\"", false},
+        {"{ \"lyrics\":{}}", false},
+        {"{x}", false},
+    };
+    for (const auto& opening : openings) {
+        writeFile(path, opening.text);
+        EXPECT_EQ(BoundedFile::readJsonObject(path, limit, kKeys).has_value(), opening.read) << opening.text.toStdString();
+    }
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <mutex>
+
+namespace halvane {
+
+// Keeps files that were there but could not be read (no permission, not a
+// regular file, too large, not in the program's format) from being lost: the
+// program runs without such a file and leaves it as it is, and before it
+// writes or removes one it moves the file aside, to
+// "<name>.unreadable-<yyyyMMdd-HHmmss>" beside it (with "-2", "-3", ... added
+// when that name is taken). Any thread.
+class UnreadableFileGuard final {
+public:
+    // After a read of `path`: when it gave nothing though something is
+    // there, notes the file and logs that the program runs without it
+    // (`what` names it in the log, e.g. "library cache").
+    void noteRead(const QString& path, bool read, const char* what);
+
+    // Before `path` is written or removed: moves a noted file aside. False
+    // when it could not be moved, so the write must not happen.
+    bool clearForWrite(const QString& path);
+
+private:
+    std::mutex m_mutex;
+    QSet<QString> m_unreadable;
+};
+
+} // namespace halvane
