@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<MusicController> music = makeMusicController(objects, *settings);
     NowPlayingReaders readers{*music, objects.netEaseSource, objects.spotifySource};
     ApplicationShopViewServices shop{{objects.store, *music, objects.demo, objects.sources, objects.covers,
-                                      objects.telemetry}};
+                                      objects.telemetry, objects.artwork}};
     ApplicationWidgetServices widget{{.music = *music,
                                       .store = objects.store,
                                       .sources = objects.sources,
