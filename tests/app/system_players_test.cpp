@@ -1,7 +1,6 @@
 // The system's players as the application meets them: MPRIS players on a
 // session bus of the test's own, read by the real objects.
-#include "app/application_shop_view_services.h"
-#include "app/application_widget_services.h"
+#include "application_views.h"
 #include "app/composition_root.h"
 #include "app/composition_root_objects.h"
 #include "app/now_playing_readers.h"
@@ -15,10 +14,10 @@
 #include "widget/playback_times.h"
 #include "shop/transport_actions.h"
 #include "support/private_session_bus.h"
+#include "support/silent_wav.h"
 #include "support/temp_home.h"
 
 #include <QDBusConnectionInterface>
-#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -38,24 +37,6 @@ namespace {
 // Generous for a loaded machine; a start that waits on the silent bus never ends at all.
 constexpr int kPromptStartMs = 15'000;
 constexpr int kJoinMs = 30'000;
-
-// A quiet sound of `seconds` as a WAV file: 8 kHz, 8 bits, one channel.
-bool writeSilence(const QString& path, int seconds)
-{
-    const quint32 samples = quint32(seconds) * 8000;
-    QByteArray file;
-    QDataStream out(&file, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
-    out.writeRawData("data", 4);
-    out << samples;
-    file.append(QByteArray(qsizetype(samples), char(0x80)));
-    QFile wav(path);
-    return wav.open(QIODevice::WriteOnly) && wav.write(file) == file.size();
-}
 
 // The real objects over a private session bus, offline, with no tools, and
 // a real player outside the process: mpv with its MPRIS plugin, paused at
@@ -87,9 +68,11 @@ protected:
         const QString folder = home.path() + QStringLiteral("/music");
         QImage cover(500, 500, QImage::Format_RGB32);
         cover.fill(kCoverColour);
-        if (!QDir().mkpath(folder) || !writeSilence(folder + QStringLiteral("/song.wav"), 240)
+        QFile song(folder + QStringLiteral("/song.wav"));
+        if (!QDir().mkpath(folder) || !song.open(QIODevice::WriteOnly) || song.write(test::silentWav(240'000)) <= 0
             || !cover.save(folder + QStringLiteral("/cover.png")))
             return false;
+        song.close();
         mpv.setProgram(QStringLiteral("mpv"));
         mpv.setArguments({QStringLiteral("--no-video"), QStringLiteral("--ao=null"), QStringLiteral("--no-terminal"),
                           QStringLiteral("--force-media-title=Bus Song"), QStringLiteral("--start=32"),
@@ -210,13 +193,9 @@ TEST_F(SystemPlayersTest, TheNowPlayingPageOverTheNetEaseShelfShowsAndSeeksTheFo
     CompositionRoot::Objects& objects = root->objects();
     objects.store.setBackend(LibraryBackend::netease);
     ASSERT_TRUE(followsMpv());
-    ApplicationShopViewServices shop{{objects.store, *music, objects.demo, objects.sources, objects.covers,
-                                      objects.telemetry, objects.artwork}};
-    ApplicationWidgetServices widget{{.music = *music,
-                                      .store = objects.store,
-                                      .sources = objects.sources,
-                                      .artwork = objects.artwork,
-                                      .sounds = objects.flipSounds}};
+    test::ApplicationViews views(objects, *music);
+    ApplicationShopViewServices& shop = views.shop;
+    ApplicationWidgetServices& widget = views.widget;
 
     // The time and length the widget shows.
     const PlaybackReadings readings = shop.playbackReadings();
