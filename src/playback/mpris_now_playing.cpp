@@ -201,10 +201,10 @@ QList<MprisPlayerReading> MprisNowPlaying::readPlayers(const QDBusConnection& bu
 
 std::optional<LiveTrack> MprisNowPlaying::fetchNowPlaying()
 {
-    // A player that names no track is not followed: what is shown and
-    // what the commands reach stay one player.
     const std::optional<QDBusConnection> bus = connectedBus();
     QList<MprisPlayerReading> players = bus ? readPlayers(*bus) : QList<MprisPlayerReading>();
+    // A player that names no track is not followed: what is shown and what
+    // the commands reach stay one player.
     players.removeIf([](const MprisPlayerReading& player) { return !player.hasTrack(); });
     const QDateTime now = m_clock.now();
     std::optional<MprisPlayerReading> chosen;

@@ -20,9 +20,9 @@ class Clock;
 // session bus. A reading asks every player at once (each ask with a time
 // limit, so a player that never answers costs one limit, not a stall),
 // follows one of them (MprisPlayerChoice; the application's own process, and
-// a player that names no track, are never followed) and reports it as the media-control report would. The
-// commands of that report go to the followed player as MPRIS calls that are
-// never waited for. Without a bus connection, or with no player, it reports
+// a player that names no track, are never followed) and reports it as the
+// media-control report would. The commands of that report go to the followed
+// player as MPRIS calls that are never waited for. Without a bus connection, or with no player, it reports
 // nothing and sends nothing. The bus is connected to by the first reading,
 // on its worker thread, and again by a reading after the connection failed
 // or was lost: a bus that does not answer holds up a reading, never the
