@@ -3,9 +3,11 @@
 #include "platform/telemetry.h"
 #include "library/library_sources.h"
 #include "library/record_library_store.h"
+#include "media/artwork_store.h"
 #include "media/cover_image_loader.h"
 #include "playback/demo_preview_player.h"
 #include "playback/music_controller.h"
+#include "playback/system_media_bridge.h"
 
 namespace halvane {
 
@@ -49,6 +51,7 @@ ApplicationShopViewServices::ApplicationShopViewServices(const Parts& parts, QOb
         });
     }
     connect(&parts.covers, &CoverImageLoader::revisionChanged, this, &ShopViewServices::changed);
+    connect(&parts.artwork, &ArtworkStore::revisionChanged, this, &ShopViewServices::changed);
 }
 
 LibraryBackend ApplicationShopViewServices::backend() const { return m_parts.store.backend(); }
@@ -127,5 +130,13 @@ QImage ApplicationShopViewServices::coverImage(const std::optional<QString>& url
 }
 
 int ApplicationShopViewServices::coverRevision() const { return m_parts.covers.revision(); }
+
+QImage ApplicationShopViewServices::followedTrackCover()
+{
+    const TrackInfo track = m_parts.music.currentTrack();
+    if (!SystemMediaBridge::isCentreTrackId(track.id) || (!track.artworkData && !track.artworkURL))
+        return {};
+    return m_parts.artwork.image(track);
+}
 
 } // namespace halvane

@@ -4,6 +4,7 @@
 
 namespace halvane {
 
+class ArtworkStore;
 class CoverImageLoader;
 class DemoPreviewPlayer;
 class LibrarySources;
@@ -25,6 +26,7 @@ public:
         const LibrarySources& sources;
         CoverImageLoader& covers;
         Telemetry& telemetry;
+        ArtworkStore& artwork;   // the covers of followed tracks, as the widget shows them
     };
 
     explicit ApplicationShopViewServices(const Parts& parts, QObject* parent = nullptr);
@@ -55,6 +57,7 @@ public:
     void sendUsageSignal(const QString& type, const QList<QPair<QString, QString>>& pairs) override;
     QImage coverImage(const std::optional<QString>& url, const QString& cacheKey) override;
     int coverRevision() const override;
+    QImage followedTrackCover() override;
 
 private:
     Parts m_parts;

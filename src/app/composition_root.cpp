@@ -73,7 +73,10 @@ CompositionRoot::Objects::Objects()
     , spotifyHost([this]() -> RecordLibraryStore& { return store; }, scriptedSpotifyApp)
     , spotify({*spotifyPreferences, secrets, workspace, Scheduler::system(), Clock::system(), scripts,
                Executor::background(), &spotifyHost})
-    , mpris(QDBusConnection::sessionBus(), Clock::system(), QCoreApplication::applicationPid())
+    // The session bus is joined by the first poll, off the GUI thread: a bus
+    // that does not answer never holds up the start.
+    , mpris(MprisNowPlaying::sessionBus(QStringLiteral("halvane-mpris-%1").arg(quintptr(this), 0, 16)), Clock::system(),
+            QCoreApplication::applicationPid())
     , systemMedia(mediaControl, mpris)
     , appleMusicSource(appleMusic, scripts, workspace)
     , localFilesSource(localMusic, Scheduler::system())

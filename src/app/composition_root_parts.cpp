@@ -111,7 +111,8 @@ public:
     ApplicationShopWindow(CompositionRoot::Objects& objects, MusicController& music, WidgetSettings& settings,
                           std::function<void()> onHideWidget, std::function<void()> onShowWidget)
         : m_services(objects.store, music, objects.demo, objects.sources)
-        , m_viewServices({objects.store, music, objects.demo, objects.sources, objects.covers, objects.telemetry})
+        , m_viewServices({objects.store, music, objects.demo, objects.sources, objects.covers, objects.telemetry,
+                          objects.artwork})
         , m_controller(m_services, settings, m_selection, objects.flipSounds, Scheduler::system(), Clock::system(),
                        std::move(onHideWidget), std::move(onShowWidget))
     {

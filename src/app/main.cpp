@@ -12,6 +12,7 @@
 #include "platform/font_config_warm_up.h"
 #include "platform/heap_retention.h"
 #include "platform/logging.h"
+#include "platform/session_bus.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    // A session bus that does not answer never holds up the start.
+    SessionBus::keepQtOffASilentBus();
     QApplication::setOrganizationName(QStringLiteral("Halvane"));
     QApplication::setApplicationName(QStringLiteral("Halvane"));
     QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));

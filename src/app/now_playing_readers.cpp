@@ -9,7 +9,7 @@ NowPlayingReaders::NowPlayingReaders(MusicController& controller, NetEaseLibrary
                                      SpotifyLibrarySource& spotify)
     : m_netEaseSource(netEase)
     , m_spotifySource(spotify)
-    , m_netEase(controller, MusicSource::netease)
+    , m_netEase(controller, MusicSource::netease, NowPlayingReader::FollowedTracks::read)
     , m_spotify(controller, MusicSource::spotify)
 {
     netEase.setNowPlaying(&m_netEase);

@@ -7,10 +7,12 @@
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/logging.h"
+#include "platform/session_bus.h"
 #include "playback/media_control_payload.h"
 #include "playback/system_media_bridge.h"
 
 #include <QBuffer>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -99,11 +101,56 @@ std::optional<double> seconds(const std::optional<qint64>& microseconds)
 
 } // namespace
 
-MprisNowPlaying::MprisNowPlaying(QDBusConnection bus, Clock& clock, qint64 ownProcessId)
-    : m_bus(std::move(bus))
+MprisNowPlaying::MprisNowPlaying(BusConnector connect, Clock& clock, qint64 ownProcessId)
+    : m_connect(std::move(connect))
     , m_clock(clock)
     , m_ownProcessId(ownProcessId)
 {
+}
+
+MprisNowPlaying::MprisNowPlaying(QDBusConnection bus, Clock& clock, qint64 ownProcessId)
+    : MprisNowPlaying([bus] { return bus; }, clock, ownProcessId)
+{
+}
+
+MprisNowPlaying::BusConnector MprisNowPlaying::sessionBus(const QString& connectionName)
+{
+    return [connectionName] {
+        QDBusConnection::disconnectFromBus(connectionName);
+        const QString address = SessionBus::environmentAddress();
+        if (address.isEmpty())
+            return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+        // A bus that takes the connection but answers nothing would hold the
+        // connection attempt, and with it every other D-Bus user of the
+        // process, for as long as it stays silent.
+        if (!SessionBus::answers(address))
+            return QDBusConnection(connectionName);
+        return QDBusConnection::connectToBus(address, connectionName);
+    };
+}
+
+std::optional<QDBusConnection> MprisNowPlaying::connectedBus()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_bus && m_bus->isConnected())
+            return m_bus;
+    }
+    // Readings that come meanwhile wait for this attempt, then use its connection.
+    QMutexLocker attempt(&m_connecting);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_bus && m_bus->isConnected())
+            return m_bus;
+    }
+    QDBusConnection bus = m_connect();
+    if (!bus.isConnected()) {
+        qCDebug(lcPlayback, "No session bus for MPRIS: %s", qUtf8Printable(bus.lastError().message()));
+        return std::nullopt;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_bus = bus;
+    return bus;
 }
 
 bool MprisNowPlaying::isAvailable() const
@@ -118,10 +165,10 @@ QString MprisNowPlaying::followedPlayer() const
     return m_followed ? m_followed->reading.busName : QString();
 }
 
-QStringList MprisNowPlaying::playerNames() const
+QStringList MprisNowPlaying::playerNames(const QDBusConnection& bus) const
 {
     const QDBusMessage list = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("ListNames"));
-    const QDBusMessage reply = m_bus.call(list, QDBus::Block, kReadTimeLimitMs);
+    const QDBusMessage reply = bus.call(list, QDBus::Block, kReadTimeLimitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     QStringList names = reply.arguments().constFirst().toStringList();
@@ -129,19 +176,17 @@ QStringList MprisNowPlaying::playerNames() const
     return names;
 }
 
-QList<MprisPlayerReading> MprisNowPlaying::readPlayers() const
+QList<MprisPlayerReading> MprisNowPlaying::readPlayers(const QDBusConnection& bus) const
 {
-    if (!m_bus.isConnected())
-        return {};
     // Every player is asked at once; the waits below overlap.
     QList<PlayerAsks> asks;
-    for (const QString& name : playerNames()) {
+    for (const QString& name : playerNames(bus)) {
         QDBusMessage processId = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
                                                                 QStringLiteral("GetConnectionUnixProcessID"));
         processId << name;
-        asks.append({name, m_bus.asyncCall(propertiesCall(name, QString::fromLatin1(kPlayerInterface)), kReadTimeLimitMs),
-                     m_bus.asyncCall(propertiesCall(name, kRootInterface), kReadTimeLimitMs),
-                     m_bus.asyncCall(processId, kReadTimeLimitMs)});
+        asks.append({name, bus.asyncCall(propertiesCall(name, QString::fromLatin1(kPlayerInterface)), kReadTimeLimitMs),
+                     bus.asyncCall(propertiesCall(name, kRootInterface), kReadTimeLimitMs),
+                     bus.asyncCall(processId, kReadTimeLimitMs)});
     }
     QList<MprisPlayerReading> players;
     for (PlayerAsks& ask : asks) {
@@ -157,7 +202,11 @@ QList<MprisPlayerReading> MprisNowPlaying::readPlayers() const
 
 std::optional<LiveTrack> MprisNowPlaying::fetchNowPlaying()
 {
-    const QList<MprisPlayerReading> players = readPlayers();
+    const std::optional<QDBusConnection> bus = connectedBus();
+    QList<MprisPlayerReading> players = bus ? readPlayers(*bus) : QList<MprisPlayerReading>();
+    // A player that names no track is not followed: what is shown and what
+    // the commands reach stay one player.
+    players.removeIf([](const MprisPlayerReading& player) { return !player.hasTrack(); });
     const QDateTime now = m_clock.now();
     std::optional<MprisPlayerReading> chosen;
     {
@@ -231,11 +280,13 @@ std::optional<QByteArray> MprisNowPlaying::cachedCoverFileBytes(const QString& f
 void MprisNowPlaying::send(const QStringList& arguments)
 {
     std::optional<Followed> followed;
+    std::optional<QDBusConnection> bus;
     {
         QMutexLocker lock(&m_mutex);
         followed = m_followed;
+        bus = m_bus;
     }
-    if (!followed || arguments.isEmpty())
+    if (!followed || !bus || arguments.isEmpty())
         return;
     static const QHash<QString, QString> methods{
         {QStringLiteral("toggle-play-pause"), QStringLiteral("PlayPause")},
@@ -246,13 +297,13 @@ void MprisNowPlaying::send(const QStringList& arguments)
     };
     const QString& command = arguments.constFirst();
     if (const auto method = methods.constFind(command); method != methods.cend()) {
-        call(playerCall(followed->reading.busName, *method));
+        call(*bus, playerCall(followed->reading.busName, *method));
         return;
     }
     bool isNumber = false;
     const qint64 target = arguments.value(1).toLongLong(&isNumber);
     if (command == QLatin1String("seek") && isNumber && arguments.size() == 2)
-        call(seekCall(*followed, target));
+        call(*bus, seekCall(*followed, target));
 }
 
 QDBusMessage MprisNowPlaying::seekCall(const Followed& followed, qint64 secondsTarget) const
@@ -273,10 +324,10 @@ QDBusMessage MprisNowPlaying::seekCall(const Followed& followed, qint64 secondsT
     return message;
 }
 
-void MprisNowPlaying::call(QDBusMessage message)
+void MprisNowPlaying::call(const QDBusConnection& bus, QDBusMessage message)
 {
     const QString what = message.service() + u' ' + message.member();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kCommandTimeLimitMs));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kCommandTimeLimitMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, what] {
         if (watcher->isError())
             qCDebug(lcPlayback, "MPRIS %s failed: %s", qUtf8Printable(what), qUtf8Printable(watcher->error().message()));

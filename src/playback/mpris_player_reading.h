@@ -30,6 +30,8 @@ struct MprisPlayerReading {
     std::optional<double> rate;        // Rate
 
     bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
+    // The player names a track: a title that is more than white space.
+    bool hasTrack() const { return title && !title->trimmed().isEmpty(); }
     // What identifies the player to the source table: its bus name's part
     // after the prefix, its desktop entry and its identity.
     QString playerIdentifier() const;

@@ -95,6 +95,7 @@ void NowPlayingRecordView::refresh()
     }
     m_equalizer->setStyle(TransportRules::equalizerStyle(m_context.settings.eqStyleRaw()));
     m_equalizer->setVisible(m_playing);
+    m_followedCover = m_context.view.followedTrackCover();
     const std::optional<QString> id = m_item ? std::optional(m_item->id) : std::nullopt;
     if (isVisible() && (!m_prefetched || id != m_prefetchedFor))
         prefetchNeighbours();
@@ -102,7 +103,7 @@ void NowPlayingRecordView::refresh()
     // The shop refreshes its pieces on every change of the player, its clock
     // included: only a change of what this column shows repaints it.
     Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_playing,
-              m_seasonal, m_context.view.coverRevision()};
+              m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
     if (look != m_look) {
         m_look = std::move(look);
         placeEqualizer();
@@ -181,12 +182,16 @@ const QPixmap& NowPlayingRecordView::stillLayer(qreal dpr)
 
 QPixmap NowPlayingRecordView::coverPixmap(const QSize& size, qreal dpr)
 {
-    if (!m_item)
+    // A track followed from the system's player shows that player's cover,
+    // as the widget does; else the record's.
+    const bool followed = !m_followedCover.isNull();
+    if (!followed && !m_item)
         return {};
-    const QString key = QStringLiteral("%1|%2|%3").arg(m_item->id).arg(m_context.view.coverRevision()).arg(dpr);
+    const QString key = followed ? QStringLiteral("followed|%1|%2").arg(m_followedCover.cacheKey()).arg(dpr)
+                                 : QStringLiteral("%1|%2|%3").arg(m_item->id).arg(m_context.view.coverRevision()).arg(dpr);
     if (key == m_coverKey)
         return m_cover;
-    const QImage image = m_context.view.coverImage(m_item->coverURL, m_item->id);
+    const QImage image = followed ? m_followedCover : m_context.view.coverImage(m_item->coverURL, m_item->id);
     m_coverKey = key;
     m_cover = {};
     if (!image.isNull()) {

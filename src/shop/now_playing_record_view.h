@@ -7,6 +7,7 @@
 #include "shop/shop_vinyl_disc.h"
 #include "ui_kit/animated_value.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -92,6 +93,7 @@ private:
         bool playing = false;
         bool seasonal = false;
         int coverRevision = 0;
+        qint64 followedCover = 0;
         bool operator==(const Look&) const = default;
     };
 
@@ -109,6 +111,7 @@ private:
     bool m_seasonal = false;
     std::optional<QString> m_prefetchedFor;
     bool m_prefetched = false;
+    QImage m_followedCover;
     QString m_coverKey;
     QPixmap m_cover;
     std::optional<Look> m_look;

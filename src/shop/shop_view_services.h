@@ -75,6 +75,11 @@ public:
     virtual QImage coverImage(const std::optional<QString>& url, const QString& cacheKey) = 0;
     // Raised whenever a downloaded cover was stored.
     virtual int coverRevision() const = 0;
+    // The cover the desktop widget shows for the now-playing controller's
+    // track while that track is followed from the system's now-playing
+    // centre and brings a cover (its player's, or one found for it); null
+    // otherwise.
+    virtual QImage followedTrackCover() = 0;
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,4 @@
-#include "app/application_shop_view_services.h"
-#include "app/application_widget_services.h"
+#include "application_views.h"
 #include "app/composition_root.h"
 #include "app/composition_root_objects.h"
 #include "app/now_playing_readers.h"
@@ -42,13 +41,9 @@ protected:
     std::unique_ptr<WidgetSettings> settings = root.coordinatorParts().makeSettings();
     std::unique_ptr<MusicController> music = makeMusicController(objects, *settings);
     NowPlayingReaders readers{*music, objects.netEaseSource, objects.spotifySource};
-    ApplicationShopViewServices shop{{objects.store, *music, objects.demo, objects.sources, objects.covers,
-                                      objects.telemetry}};
-    ApplicationWidgetServices widget{{.music = *music,
-                                      .store = objects.store,
-                                      .sources = objects.sources,
-                                      .artwork = objects.artwork,
-                                      .sounds = objects.flipSounds}};
+    test::ApplicationViews views{objects, *music};
+    ApplicationShopViewServices& shop = views.shop;
+    ApplicationWidgetServices& widget = views.widget;
 
     // The transport's and the island's time and length.
     std::pair<double, double> transportTimes() const

@@ -1,38 +1,17 @@
 #include "platform/media_player.h"
 
-#include <QDataStream>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
 
+#include "support/silent_wav.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 using namespace halvane;
-
-namespace {
-
-// A silent 16-bit mono WAV of `ms` milliseconds.
-QByteArray silentWav(int ms)
-{
-    const quint32 rate = 8000;
-    const quint32 dataSize = rate * 2 * quint32(ms) / 1000;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataSize);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataSize;
-    bytes.append(QByteArray(int(dataSize), '\0'));
-    return bytes;
-}
-
-} // namespace
+using halvane::test::silentWav;
 
 TEST(QtMediaPlayer, PlaysAFileToItsEnd)
 {

@@ -144,6 +144,55 @@ TEST_F(MprisNowPlayingTest, FollowsThePlayerThatStartedLastAndLetsGoOfOneThatQui
     centre.send({QStringLiteral("play")});   // no one to send to
 }
 
+TEST_F(MprisNowPlayingTest, APlayerThatNamesNoTrackNeverTakesTheShownTrackOrTheControls)
+{
+    FakeMprisPlayer mpv(bus, QStringLiteral("mpv"));
+    mpv.setStatus(QStringLiteral("Playing"));
+    mpv.setMetadata(songMetadata(QStringLiteral("Song"), QVariant::fromValue(QDBusObjectPath("/track/1"))));
+    ASSERT_EQ(fetch()->track.title, QStringLiteral("Song"));
+
+    QVariantMap withoutTitle = songMetadata(QStringLiteral("x"));
+    withoutTitle.remove(QStringLiteral("xesam:title"));
+    struct Case {
+        const char* name;
+        QVariant metadata;
+    };
+    const Case cases[] = {
+        {"no title", withoutTitle},
+        {"empty title", songMetadata(QString())},
+        {"blank title", songMetadata(QStringLiteral("  "))},
+        {"title of another type", QVariantMap{{QStringLiteral("xesam:title"), 42}}},
+        {"metadata of another type", QStringLiteral("Song")},
+        {"no metadata", QVariantMap()},
+    };
+    for (const Case& c : cases) {
+        FakeMprisPlayer titleless(bus, QStringLiteral("titleless"));
+        titleless.setMetadataValue(c.metadata);
+        titleless.setStatus(QStringLiteral("Playing"));   // started after mpv
+        const std::optional<LiveTrack> live = fetch();
+        ASSERT_TRUE(live) << c.name;
+        EXPECT_EQ(live->track.title, QStringLiteral("Song")) << c.name;
+        EXPECT_EQ(centre.followedPlayer(), mpv.busName()) << c.name;
+        const qsizetype sent = mpv.commands().size();
+        centre.send({QStringLiteral("next-track")});
+        centre.send({QStringLiteral("seek"), QStringLiteral("30")});
+        EXPECT_EQ(awaitCommands(mpv, sent + 2).mid(sent),
+                  (QList<QStringList>{{"Next"}, {"SetPosition", "/track/1", "30000000"}})) << c.name;
+        EXPECT_TRUE(titleless.commands().isEmpty()) << c.name;
+    }
+
+    // Alone, a player without a track is not followed at all.
+    mpv.quit();
+    FakeMprisPlayer titleless(bus, QStringLiteral("titleless"));
+    titleless.setStatus(QStringLiteral("Playing"));
+    EXPECT_FALSE(fetch());
+    EXPECT_FALSE(centre.isAvailable());
+    // Once it names a track, it is followed.
+    titleless.setMetadata(songMetadata(QStringLiteral("Named")));
+    EXPECT_EQ(fetch()->track.title, QStringLiteral("Named"));
+    EXPECT_EQ(centre.followedPlayer(), titleless.busName());
+}
+
 TEST(MprisPlayerChoice, PlayingFirstThenTheLatestStartThenTheLatestChange)
 {
     auto player = [](const char* name, const char* status, const char* title) {

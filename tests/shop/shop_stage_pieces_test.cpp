@@ -358,6 +358,32 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
 }
 
+TEST_F(ShopStagePiecesTest, TheNowPlayingSleeveShowsTheFollowedPlayersCoverOverTheRecords)
+{
+    playRecord3(true);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    const QPoint sleeve(NowPlayingRecordView::kShadowMargin + NowPlayingRecordView::kLeadingPadding
+                            + NowPlayingRecordView::kCoverSide / 2,
+                        NowPlayingRecordView::kShadowMargin + NowPlayingRecordView::kStackHeight / 2);
+    auto sleeveColour = [&] { return record.grab().toImage().pixelColor(sleeve * record.devicePixelRatioF()); };
+    const QColor placeholder = sleeveColour();
+
+    // A track followed from a system player brings its cover: the sleeve shows it.
+    services.followedCover = QImage(64, 64, QImage::Format_RGB32);
+    services.followedCover.fill(QColor(20, 160, 90));
+    services.touch();
+    turn();
+    EXPECT_EQ(sleeveColour(), QColor(20, 160, 90));
+
+    // Without one, the record's own cover (here the placeholder) again.
+    services.followedCover = QImage();
+    services.touch();
+    turn();
+    EXPECT_EQ(sleeveColour(), placeholder);
+}
+
 TEST_F(ShopStagePiecesTest, TheClockRepaintsOnlyTheProgressRow)
 {
     playRecord3(true);

@@ -3,6 +3,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -30,6 +31,8 @@ public:
 
     void setStatus(const QString& status) { m_status = status; }
     void setMetadata(const QVariantMap& metadata) { m_metadata = metadata; }
+    // Metadata of any type, as a faulty player may send it.
+    void setMetadataValue(const QVariant& metadata) { m_metadata = metadata; }
     void setPositionUs(qint64 position) { m_positionUs = position; }
     void setRate(double rate) { m_rate = rate; }
     // Leaves the bus, as a player that quits.
@@ -40,7 +43,7 @@ public:
     // For the adaptors.
     QString desktopEntry() const { return m_desktopEntry; }
     QString status() const { return m_status; }
-    QVariantMap metadata() const { return m_metadata; }
+    QVariant metadata() const { return m_metadata; }
     qlonglong positionUs() const { return m_positionUs; }
     double rate() const { return m_rate; }
     void record(const QStringList& command);
@@ -51,7 +54,7 @@ private:
     QString m_busName;
     QString m_desktopEntry;
     QString m_status = QStringLiteral("Stopped");
-    QVariantMap m_metadata;
+    QVariant m_metadata = QVariantMap();
     qlonglong m_positionUs = 0;
     double m_rate = 1;
     bool m_published = false;
@@ -79,13 +82,13 @@ class FakeMprisPlayerInterface final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(QDBusVariant Metadata READ metadata)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double Rate READ rate)
 public:
     explicit FakeMprisPlayerInterface(FakeMprisPlayer* player) : QDBusAbstractAdaptor(player), m_player(player) {}
     QString playbackStatus() const { return m_player->status(); }
-    QVariantMap metadata() const { return m_player->metadata(); }
+    QDBusVariant metadata() const { return QDBusVariant(m_player->metadata()); }
     qlonglong position() const { return m_player->positionUs(); }
     double rate() const { return m_player->rate(); }
 

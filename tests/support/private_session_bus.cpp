@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace halvane::test {
 
 namespace {
@@ -23,6 +25,7 @@ PrivateSessionBus::PrivateSessionBus()
         ADD_FAILURE() << "dbus-daemon could not be started (scripts/setup installs it)";
         return;
     }
+    m_pid = pid_t(m_daemon.processId());
     QByteArray output;
     const QDeadlineTimer deadline(kStartLimitMs);
     while (!output.contains('\n') && !deadline.hasExpired() && m_daemon.waitForReadyRead(int(deadline.remainingTime())))
@@ -34,6 +37,7 @@ PrivateSessionBus::PrivateSessionBus()
 
 PrivateSessionBus::~PrivateSessionBus()
 {
+    resume();
     for (const QString& name : std::as_const(m_connections))
         QDBusConnection::disconnectFromBus(name);
     if (m_daemon.state() != QProcess::NotRunning) {
@@ -43,6 +47,18 @@ PrivateSessionBus::~PrivateSessionBus()
             m_daemon.waitForFinished(kStartLimitMs);
         }
     }
+}
+
+void PrivateSessionBus::pause()
+{
+    if (m_daemon.state() == QProcess::Running && !m_paused)
+        m_paused = ::kill(m_pid, SIGSTOP) == 0;
+}
+
+void PrivateSessionBus::resume()
+{
+    if (m_paused.exchange(false))
+        ::kill(m_pid, SIGCONT);
 }
 
 // Connection names are process-wide: each bus keeps its own apart.

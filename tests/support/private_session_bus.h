@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
+#include <sys/types.h>
+
 namespace halvane::test {
 
 // A D-Bus session bus of the test's own: a `dbus-daemon --session` started
@@ -26,10 +30,18 @@ public:
     // Closes one connection made by connect(): its names leave the bus.
     void disconnect(const QString& connectionName);
 
+    // Stops the daemon (SIGSTOP): its socket still takes connections, and
+    // nothing is answered until resume() (SIGCONT). A paused bus is resumed
+    // before it is ended. resume() may be called from any thread.
+    void pause();
+    void resume();
+
 private:
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;
+    std::atomic<bool> m_paused = false;
+    pid_t m_pid = 0;
 };
 
 } // namespace halvane::test

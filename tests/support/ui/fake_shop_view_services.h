@@ -49,6 +49,7 @@ public:
     double peak = 0;
     PlaybackReadings readings;
     QImage cover;   // every record's cover (none: the placeholder)
+    QImage followedCover;   // the followed track's cover (none: the record's)
 
     // Calls the view made.
     int showAllGenresCalls = 0;
@@ -116,6 +117,7 @@ public:
     }
     QImage coverImage(const std::optional<QString>&, const QString&) override { return cover; }
     int coverRevision() const override { return 0; }
+    QImage followedTrackCover() override { return followedCover; }
 };
 
 // A monotonic clock moved by hand.
