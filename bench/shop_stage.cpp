@@ -82,6 +82,7 @@ public:
     QList<FavoriteArtistShelf> topFavoriteArtists() const override { return {}; }
     std::optional<QString> playingAlbumId() const override { return {}; }
     std::optional<QString> playingTrackId() const override { return {}; }
+    QImage followedTrackCover() override { return {}; }
     BrowseGroupingMode groupingMode() const override { return BrowseGroupingMode::byAlbum; }
     QString searchQuery() const override { return {}; }
     bool isSyncing() const override { return false; }
