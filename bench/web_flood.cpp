@@ -7,7 +7,8 @@
 // bytes this process read from its sockets and files per request
 // ("rchar_MiB"), the step's limit, the growth of resident memory at its peak
 // over the start of the step ("peak_MiB") and the time from the step's start
-// to its end ("cut_s"). One iteration each.
+// to its end ("cut_s"), and the longest turn of the event loop meanwhile
+// ("longest_turn_ms"). One iteration each.
 #include "library/genre_lookup.h"
 #include "media/cover_image_loader.h"
 #include "media/lyrics_fetcher.h"
@@ -34,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace halvane;
@@ -45,15 +47,23 @@ namespace {
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr int kStepWaitMs = 120'000;
 
+// The longest one turn of the event loop took in the last waitFor: what the
+// GUI thread would have been frozen for.
+qint64 g_longestTurnNs = 0;
+
 // Runs the event loop until `done` or `timeoutMs` have passed.
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    g_longestTurnNs = 0;
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
+        QElapsedTimer turn;
+        turn.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        g_longestTurnNs = std::max(g_longestTurnNs, turn.nsecsElapsed());
         QThread::msleep(1);
     }
     return true;
@@ -111,6 +121,7 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         const std::function<bool()> done = step(peer);
         const bool ended = waitFor(done, kStepWaitMs);
         const double seconds = double(clock.elapsed()) / 1000.0;
+        const double longestTurnMs = double(g_longestTurnNs) / 1e6;
         const qint64 read = bytesReadByThisProcess() - readBefore;
         const qint64 peak = ResidentMemory::peak() - before;
         waitFor([&] { return !peer.isWriting(); }, 5000);
@@ -121,6 +132,7 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         state.counters["peak_MiB"] = double(peak) / kMiB;
         state.counters["rchar_MiB"] = double(read) / requests / kMiB;
         state.counters["cut_s"] = seconds;
+        state.counters["longest_turn_ms"] = longestTurnMs;
         state.counters["ended"] = ended && peer.clientHungUp() ? 1 : 0;
     }
 }
