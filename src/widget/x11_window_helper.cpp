@@ -3,11 +3,13 @@
 #include "platform/x11_root_messages.h"
 #include "ui_kit/x11_window_shape.h"
 
-#include <QWidget>
+#include <QList>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace halvane {
 
@@ -16,33 +18,91 @@ namespace {
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr uint32_t kNetWmStateAdd = 1;
 constexpr uint32_t kSourceApplication = 1;
+constexpr uint32_t kMaxStates = 64;
+
+struct DesktopAtoms {
+    xcb_atom_t desktop = XCB_ATOM_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t sticky = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t skipPager = XCB_ATOM_NONE;
+
+    bool complete() const
+    {
+        return desktop != XCB_ATOM_NONE && state != XCB_ATOM_NONE && sticky != XCB_ATOM_NONE
+            && skipTaskbar != XCB_ATOM_NONE && skipPager != XCB_ATOM_NONE;
+    }
+};
+
+DesktopAtoms desktopAtoms(xcb_connection_t* connection)
+{
+    return {.desktop = internX11Atom(connection, "_NET_WM_DESKTOP"),
+            .state = internX11Atom(connection, "_NET_WM_STATE"),
+            .sticky = internX11Atom(connection, "_NET_WM_STATE_STICKY"),
+            .skipTaskbar = internX11Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+            .skipPager = internX11Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+}
+
+QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, kMaxStates);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QList<xcb_atom_t> atoms;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return atoms;
+}
+
+xcb_window_t nativeWindow(QWindow& window)
+{
+    // The window's current native window: the one a change of window flags
+    // made is not the one a widget may still remember.
+    return window.handle() ? xcb_window_t(window.winId()) : xcb_window_t(0);
+}
 
 } // namespace
 
-void makeStickyOnAllDesktops(QWidget& window)
+void setAllDesktopsBeforeMapping(QWindow& window)
 {
     xcb_connection_t* connection = x11Connection();
-    if (!connection)
+    const xcb_window_t id = nativeWindow(window);
+    if (!connection || id == 0)
         return;
-    const auto id = xcb_window_t(window.winId());
+    const DesktopAtoms atoms = desktopAtoms(connection);
+    if (!atoms.complete())
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &kAllDesktops);
+    QList<xcb_atom_t> states = atomList(connection, id, atoms.state);
+    for (const xcb_atom_t wanted : {atoms.sticky, atoms.skipTaskbar, atoms.skipPager}) {
+        if (!states.contains(wanted))
+            states.append(wanted);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.constData());
+    xcb_flush(connection);
+}
+
+void requestAllDesktopsWhileMapped(QWindow& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    const xcb_window_t id = nativeWindow(window);
+    if (!connection || id == 0)
+        return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen || id == 0)
+    const DesktopAtoms atoms = desktopAtoms(connection);
+    if (!screen || !atoms.complete())
         return;
-
-    const xcb_atom_t desktop = internX11Atom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = internX11Atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t sticky = internX11Atom(connection, "_NET_WM_STATE_STICKY");
-    const xcb_atom_t skipTaskbar = internX11Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t skipPager = internX11Atom(connection, "_NET_WM_STATE_SKIP_PAGER");
-    if (desktop == XCB_ATOM_NONE || state == XCB_ATOM_NONE)
-        return;
-
-    // The property covers a window manager that reads it at map time; the
-    // messages cover one that manages the window already.
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
-    sendClientMessageToRoot(connection, screen->root, id, desktop, {kAllDesktops, kSourceApplication, 0, 0, 0});
-    sendClientMessageToRoot(connection, screen->root, id, state, {kNetWmStateAdd, sticky, skipTaskbar, kSourceApplication, 0});
-    sendClientMessageToRoot(connection, screen->root, id, state, {kNetWmStateAdd, skipPager, 0, kSourceApplication, 0});
+    const xcb_window_t root = screen->root;
+    sendClientMessageToRoot(connection, root, id, atoms.desktop, {kAllDesktops, kSourceApplication, 0, 0, 0});
+    sendClientMessageToRoot(connection, root, id, atoms.state,
+                            {kNetWmStateAdd, atoms.sticky, atoms.skipTaskbar, kSourceApplication, 0});
+    sendClientMessageToRoot(connection, root, id, atoms.state,
+                            {kNetWmStateAdd, atoms.skipPager, 0, kSourceApplication, 0});
     xcb_flush(connection);
 }
 
