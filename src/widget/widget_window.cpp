@@ -2,9 +2,9 @@
 
 #include "ui_kit/shop_key_routing.h"
 #include "widget/widget_playback_controls.h"
-#include "widget/x11_window_helper.h"
 #include "platform/app_notifications.h"
 #include "ui_kit/translucent_window_shaper.h"
+#include "ui_kit/x11_window_desktops.h"
 #include "ui_kit/x11_window_shape.h"
 
 #include <QKeyEvent>

@@ -4,6 +4,8 @@ class QWindow;
 
 namespace halvane {
 
+// A top-level window among the virtual desktops of an EWMH window manager.
+
 // Keeps a top-level window on every virtual desktop and off the task bar and
 // pager (EWMH: `_NET_WM_DESKTOP` 0xFFFFFFFF, `_NET_WM_STATE` with STICKY,
 // SKIP_TASKBAR and SKIP_PAGER). A window manager reads the window's own
@@ -18,5 +20,11 @@ void setAllDesktopsBeforeMapping(QWindow& window);
 
 // Asks the window manager for the same states on a window it manages.
 void requestAllDesktopsWhileMapped(QWindow& window);
+
+// Asks the window manager to move a window it shows on another desktop to
+// the current one, so that it can be brought forward where the user is. A
+// window on every desktop, one not shown, or a desktop without an EWMH
+// window manager is left alone.
+void moveToCurrentDesktop(QWindow& window);
 
 } // namespace halvane

@@ -1,4 +1,4 @@
-#include "widget/x11_window_helper.h"
+#include "ui_kit/x11_window_desktops.h"
 
 #include "platform/x11_root_messages.h"
 #include "ui_kit/x11_window_shape.h"
@@ -41,6 +41,19 @@ DesktopAtoms desktopAtoms(xcb_connection_t* connection)
             .sticky = internX11Atom(connection, "_NET_WM_STATE_STICKY"),
             .skipTaskbar = internX11Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
             .skipPager = internX11Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+}
+
+QList<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QList<uint32_t> values;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
 }
 
 QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
@@ -103,6 +116,28 @@ void requestAllDesktopsWhileMapped(QWindow& window)
                             {kNetWmStateAdd, atoms.sticky, atoms.skipTaskbar, kSourceApplication, 0});
     sendClientMessageToRoot(connection, root, id, atoms.state,
                             {kNetWmStateAdd, atoms.skipPager, 0, kSourceApplication, 0});
+    xcb_flush(connection);
+}
+
+void moveToCurrentDesktop(QWindow& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    const xcb_window_t id = nativeWindow(window);
+    if (!connection || id == 0 || !window.isVisible())
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t desktopAtom = internX11Atom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t currentAtom = internX11Atom(connection, "_NET_CURRENT_DESKTOP");
+    if (!screen || desktopAtom == XCB_ATOM_NONE || currentAtom == XCB_ATOM_NONE)
+        return;
+    // The window manager writes both while it manages the window.
+    const QList<uint32_t> current = cardinals(connection, screen->root, currentAtom);
+    const QList<uint32_t> desktop = cardinals(connection, id, desktopAtom);
+    if (current.isEmpty() || desktop.isEmpty() || desktop.constFirst() == kAllDesktops
+        || desktop.constFirst() == current.constFirst())
+        return;
+    sendClientMessageToRoot(connection, screen->root, id, desktopAtom,
+                            {current.constFirst(), kSourceApplication, 0, 0, 0});
     xcb_flush(connection);
 }
 
