@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace halvane {
 
@@ -43,33 +42,6 @@ DesktopAtoms desktopAtoms(xcb_connection_t* connection)
             .skipPager = internX11Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 }
 
-QList<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
-{
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    QList<uint32_t> values;
-    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
-QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
-{
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, kMaxStates);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    QList<xcb_atom_t> atoms;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return atoms;
-}
-
 xcb_window_t nativeWindow(QWindow& window)
 {
     // The window's current native window: the one a change of window flags
@@ -90,7 +62,7 @@ void setAllDesktopsBeforeMapping(QWindow& window)
         return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &kAllDesktops);
-    QList<xcb_atom_t> states = atomList(connection, id, atoms.state);
+    QList<xcb_atom_t> states = x11Property32(connection, id, atoms.state, XCB_ATOM_ATOM, kMaxStates);
     for (const xcb_atom_t wanted : {atoms.sticky, atoms.skipTaskbar, atoms.skipPager}) {
         if (!states.contains(wanted))
             states.append(wanted);
@@ -131,8 +103,8 @@ void moveToCurrentDesktop(QWindow& window)
     if (!screen || desktopAtom == XCB_ATOM_NONE || currentAtom == XCB_ATOM_NONE)
         return;
     // The window manager writes both while it manages the window.
-    const QList<uint32_t> current = cardinals(connection, screen->root, currentAtom);
-    const QList<uint32_t> desktop = cardinals(connection, id, desktopAtom);
+    const QList<uint32_t> current = x11Property32(connection, screen->root, currentAtom, XCB_ATOM_CARDINAL, 1);
+    const QList<uint32_t> desktop = x11Property32(connection, id, desktopAtom, XCB_ATOM_CARDINAL, 1);
     if (current.isEmpty() || desktop.isEmpty() || desktop.constFirst() == kAllDesktops
         || desktop.constFirst() == current.constFirst())
         return;

@@ -5,6 +5,7 @@
 // music library holds a few silent WAV records, driven with real input
 // (xdotool) and read through the window manager's properties.
 
+#include "platform/x11_root_messages.h"
 #include "support/temp_home.h"
 #include "support/virtual_x_display.h"
 #include "support/x_process_window.h"
@@ -55,41 +56,23 @@ public:
 
     QList<quint32> values(quint32 window, const char* property, xcb_atom_t type) const
     {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom(property), type, 0, 1024), nullptr);
-        QList<quint32> result;
-        if (reply && reply->type == type && reply->format == 32) {
-            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-            result = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return result;
+        return x11Property32(m_connection, window, atom(property), type, 1024);
     }
 
-    QByteArray name(quint32 window) const
+    // A text property (8-bit), empty when the window lacks it.
+    QByteArray text(quint32 window, xcb_atom_t property, xcb_atom_t type) const
     {
-        const xcb_atom_t utf8 = atom("UTF8_STRING");
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), utf8, 0, 256), nullptr);
+            m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 256), nullptr);
         QByteArray result;
-        if (reply && reply->type == utf8 && reply->format == 8)
+        if (reply && reply->type == type && reply->format == 8)
             result = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                                 xcb_get_property_value_length(reply));
         std::free(reply);
         return result;
     }
 
-    QByteArray windowClass(quint32 window) const
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
-        QByteArray result;
-        if (reply && reply->type == XCB_ATOM_STRING && reply->format == 8)
-            result = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                xcb_get_property_value_length(reply));
-        std::free(reply);
-        return result;
-    }
+    QByteArray name(quint32 window) const { return text(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")); }
 
     // The managed window of that name, 0 when there is none.
     quint32 managedWindow(const QByteArray& windowName) const
@@ -149,7 +132,7 @@ public:
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
                 m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
             shown = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-                && windowClass(children[i]).startsWith("halvane");
+                && text(children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).startsWith("halvane");
             std::free(attributes);
         }
         std::free(tree);
