@@ -148,6 +148,22 @@ public:
         return result;
     }
 
+    // Another client holds the keyboard (an open menu does).
+    bool keyboardGrabbedElsewhere() const
+    {
+        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+            m_connection,
+            xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool elsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+            xcb_flush(m_connection);
+        }
+        std::free(reply);
+        return elsewhere;
+    }
+
     // The window's centre in root coordinates.
     QPoint centre(quint32 window) const
     {

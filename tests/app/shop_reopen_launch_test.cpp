@@ -56,5 +56,12 @@ TEST(ShopReopenLaunchTest, ALaunchBringsTheShopLeftOnAnotherDesktopToTheUsersDes
             << "desktop " << desktop << ": the shop stays on the other desktop";
         EXPECT_TRUE(eventually([&] { return windows.activeWindow() == shop; }))
             << "desktop " << desktop << ": the shop is not the active window";
+
+        // Collapsed there and launched again, it comes back there.
+        ASSERT_TRUE(app.pressKey(shop, QStringLiteral("Escape")));
+        ASSERT_TRUE(eventually([&] { return !windows.isViewable(shop) && app.widgetWindow() != 0; }));
+        ASSERT_EQ(app.launchAgain(), 0);
+        EXPECT_TRUE(eventually([&] { return windows.isViewable(shop) && windows.activeWindow() == shop; }))
+            << "desktop " << desktop << ": the collapsed shop did not come back";
     }
 }

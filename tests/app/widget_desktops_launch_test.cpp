@@ -42,7 +42,9 @@ std::string faultOnceSettled(const DesktopAppSession& app)
 // Picks an entry of the widget's right-click menu with the keyboard.
 bool pickFromWidgetMenu(const DesktopAppSession& app, const QStringList& keys)
 {
-    if (!app.click(app.widgetWindow(), 3) || !eventually([&] { return app.windows().popupShown(); }))
+    // The keys go to the menu once it holds the keyboard.
+    if (!app.click(app.widgetWindow(), 3)
+        || !eventually([&] { return app.windows().popupShown() && app.windows().keyboardGrabbedElsewhere(); }))
         return false;
     for (const QString& key : keys) {
         if (!app.xdotool({QStringLiteral("key"), key}))
