@@ -54,18 +54,7 @@ EwmhDesktop::~EwmhDesktop()
 
 QList<quint32> EwmhDesktop::property(WindowId window, quint32 atom, quint32 type, quint32 maxItems) const
 {
-    if (!m_connection || !window || atom == XCB_ATOM_NONE)
-        return {};
-    const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, atom, type, 0, maxItems);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
-    QList<quint32> values;
-    if (reply && reply->type == type && reply->format == 32) {
-        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        values = QList<quint32>(data, data + count);
-    }
-    std::free(reply);
-    return values;
+    return x11Property32(m_connection, window, atom, type, maxItems);
 }
 
 bool EwmhDesktop::isManaged() const

@@ -28,4 +28,20 @@ void sendClientMessageToRoot(xcb_connection_t* connection, xcb_window_t root, xc
                    reinterpret_cast<const char*>(&event));
 }
 
+QList<uint32_t> x11Property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                              uint32_t maxItems)
+{
+    if (!connection || window == 0 || property == XCB_ATOM_NONE)
+        return {};
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, property, type, 0, maxItems);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QList<uint32_t> values;
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
 } // namespace halvane

@@ -4,6 +4,7 @@
 #include "shop/record_shop_services.h"
 #include "shop/record_shop_window.h"
 #include "ui_kit/window_centering.h"
+#include "ui_kit/x11_window_desktops.h"
 #include "library/widget_settings.h"
 #include "model/library_backend_traits.h"
 #include "shop/record_shop_view.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace halvane {
 
@@ -42,6 +44,9 @@ void RecordShopWindowController::show()
     if (m_window) {
         if (m_window->windowState() & Qt::WindowMinimized)
             m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        // Left open on another desktop, the shop comes to the user's.
+        if (QWindow* handle = m_window->windowHandle())
+            moveToCurrentDesktop(*handle);
         m_window->show();
         m_window->raise();
         m_window->activateWindow();

@@ -106,7 +106,7 @@ void DesktopWindowController::applyWindowLayer(bool desktop)
         // panel comes back if it was up.
         if (m_window->windowFlags() != policy.flags) {
             const bool wasVisible = m_window->isVisible();
-            m_window->setWindowFlags(policy.flags);
+            m_window->setLayerFlags(policy.flags);
             if (wasVisible)
                 m_window->show();
         }

@@ -2,12 +2,13 @@
 
 #include "ui_kit/shop_key_routing.h"
 #include "widget/widget_playback_controls.h"
-#include "widget/x11_window_helper.h"
 #include "platform/app_notifications.h"
 #include "ui_kit/translucent_window_shaper.h"
+#include "ui_kit/x11_window_desktops.h"
 #include "ui_kit/x11_window_shape.h"
 
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace halvane {
 
@@ -94,19 +95,53 @@ void WidgetWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void WidgetWindow::setLayerFlags(Qt::WindowFlags flags)
+{
+    const bool created = testAttribute(Qt::WA_WState_Created);
+    setWindowFlags(flags);
+    // Left to itself, the window system would make the new native window
+    // while mapping it, after the show event.
+    if (created)
+        destroy();
+}
+
 void WidgetWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A change of layer makes a new native window, with no shapes.
     m_inputShapeSent = false;
     updateShape();
-    makeStickyOnAllDesktops(*this);
+    // The widget's own show comes before the window is mapped; a window
+    // system's (after the window was restored) comes once it is.
+    if (QWindow* handle = windowHandle()) {
+        if (event->spontaneous()) {
+            requestAllDesktopsWhileMapped(*handle);
+        } else {
+            setAllDesktopsBeforeMapping(*handle);
+            // Said once more when the window shows: a window manager that
+            // was still withdrawing the window may have dropped the
+            // properties.
+            m_awaitsMappedHints = true;
+            handle->installEventFilter(this);
+        }
+    }
 }
 
 void WidgetWindow::hideEvent(QHideEvent* event)
 {
     m_hold.cancel();
+    m_awaitsMappedHints = false;
     QWidget::hideEvent(event);
+}
+
+bool WidgetWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && m_awaitsMappedHints && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        m_awaitsMappedHints = false;
+        requestAllDesktopsWhileMapped(*windowHandle());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WidgetWindow::moveEvent(QMoveEvent* event)

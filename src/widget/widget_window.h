@@ -43,7 +43,13 @@ public:
 
     const ArrowKeyHold& arrowHold() const { return m_hold; }
 
+    // Changes the window flags (which hides the panel) and lets the next
+    // show make the native window anew with them, so that what the window
+    // manager is told before mapping reaches the window it maps.
+    void setLayerFlags(Qt::WindowFlags flags);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -60,6 +66,8 @@ private:
     bool m_inputShapeSent = false;
     ArrowKeyHold m_hold;
     bool m_ignoresMouse = false;
+    // Shown, and not yet told to the window manager as a mapped window.
+    bool m_awaitsMappedHints = false;
 };
 
 } // namespace halvane
