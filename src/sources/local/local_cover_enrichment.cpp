@@ -37,8 +37,16 @@ QCoro::Task<std::optional<QUrl>> generateOffThread(QString key, QString title, Q
 LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers)
 {
     Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}};
-    if (covers)
-        lookups.preload = [covers](QString address, QString cacheKey) { covers->image(address, cacheKey); };
+    // A web cover starts its download. A cover file (a generated one) is
+    // not read ahead: a run over a large library would fill the memory
+    // cache with pictures of records nobody looks at, and a record on
+    // screen reads its file in place when it is drawn.
+    if (covers) {
+        lookups.preload = [covers](QString address, QString cacheKey) {
+            if (!QUrl(address).isLocalFile())
+                covers->image(address, cacheKey);
+        };
+    }
     return lookups;
 }
 
