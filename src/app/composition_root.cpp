@@ -19,15 +19,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
-#include <QTimer>
 
 namespace halvane {
 
 namespace {
 
 // How long after the shelf last changed the memory freed meanwhile is
-// handed back.
+// handed back, and how long a stream of changes may put that off.
 constexpr int kHeapSettleMs = 1000;
+constexpr int kHeapSettleLongestMs = 5000;
 
 LocalMusicLibraryProvider::Dependencies localMusicDependencies(FolderPicker& folderPicker)
 {
@@ -55,7 +55,9 @@ std::function<void()> installed(T& object)
 } // namespace
 
 CompositionRoot::Objects::Objects()
-    : telemetryPreferences(Preferences::open())
+    : heapSettle(Scheduler::system(), kHeapSettleMs, kHeapSettleLongestMs,
+                 [] { Executor::background().post([] { HeapRetention::releaseFreedMemory(); }); })
+    , telemetryPreferences(Preferences::open())
     , telemetry(*telemetryPreferences)
     , settingsPreferences(Preferences::open())
     , updater(releasesPage(), [this](const QUrl& url) { return workspace.openURL(url); })
@@ -129,18 +131,16 @@ void CompositionRoot::Objects::wire()
                      [this] { sources.activate(store.backend()); });
     // What the start-up load and the first frames freed, and what any later
     // rebuild of the shelf (a search as the user types, a sync) freed, goes
-    // back to the system once the shelf has been still for a moment. The
-    // trim runs on a worker, away from the GUI thread's frames.
-    heapSettle.setSingleShot(true);
-    heapSettle.setInterval(kHeapSettleMs);
-    QObject::connect(&heapSettle, &QTimer::timeout, &quitContext,
-                     [] { Executor::background().post([] { HeapRetention::releaseFreedMemory(); }); });
+    // back to the system once the shelf has been still for a moment, or a
+    // few seconds after it began to change when it keeps changing (a cover
+    // run after a scan rebuilds it every fraction of a second). The trim
+    // runs on a worker, away from the GUI thread's frames.
     const auto settleLater = [this] {
         if (!store.isLoading())
-            heapSettle.start();
+            heapSettle.changed();
     };
-    QObject::connect(&store, &RecordLibraryStore::isLoadingChanged, &heapSettle, settleLater);
-    QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &heapSettle, settleLater);
+    QObject::connect(&store, &RecordLibraryStore::isLoadingChanged, &quitContext, settleLater);
+    QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &quitContext, settleLater);
     // The last saves reach the disk before the application ends.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] {

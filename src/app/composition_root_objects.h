@@ -18,6 +18,7 @@
 #include "media/cover_image_loader.h"
 #include "media/lyrics_fetcher.h"
 #include "platform/executor.h"
+#include "platform/heap_settle.h"
 #include "platform/music_library_framework.h"
 #include "platform/network_cost_monitor.h"
 #include "platform/script_runner.h"
@@ -57,7 +58,6 @@
 
 #include <QObject>
 #include <QSettings>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -79,7 +79,7 @@ struct CompositionRoot::Objects {
     SerialExecutor playerCommands;   // scripted player commands, one at a time in order
     SerialExecutor cacheWrites;      // the store's cache saves, off the GUI thread
     QObject quitContext;             // receives aboutToQuit and the store's changes while the objects live
-    QTimer heapSettle;               // hands freed heap memory back once the shelf is still
+    HeapSettle heapSettle;           // hands freed heap memory back once the shelf is still
 
     // Application services. Each owner keeps its own handle on the user's
     // preferences, as it always has.

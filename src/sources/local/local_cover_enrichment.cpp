@@ -37,8 +37,16 @@ QCoro::Task<std::optional<QUrl>> generateOffThread(QString key, QString title, Q
 LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers)
 {
     Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}};
-    if (covers)
-        lookups.preload = [covers](QString address, QString cacheKey) { covers->image(address, cacheKey); };
+    // A web cover starts its download. A cover file (a generated one) is
+    // not read ahead: a run over a large library would fill the memory
+    // cache with pictures of records nobody looks at, and a record on
+    // screen reads its file in place when it is drawn.
+    if (covers) {
+        lookups.preload = [covers](QString address, QString cacheKey) {
+            if (!QUrl(address).isLocalFile())
+                covers->image(address, cacheKey);
+        };
+    }
     return lookups;
 }
 
@@ -48,8 +56,10 @@ LocalCoverEnrichment::LocalCoverEnrichment(Scheduler& scheduler) : m_scheduler(s
 
 LocalCoverEnrichment::~LocalCoverEnrichment()
 {
-    if (m_run)
+    if (m_run) {
         m_run->cancelled = true;
+        release(*m_run);
+    }
 }
 
 QList<RecordAlbumItem> LocalCoverEnrichment::candidates(const QList<LibraryTrack>& tracks)
@@ -85,6 +95,7 @@ void LocalCoverEnrichment::cancel()
         return;
     run->cancelled = true;
     saveIfPending(*run);
+    release(*run);
 }
 
 bool LocalCoverEnrichment::isRunning() const
@@ -104,6 +115,7 @@ QCoro::Task<> LocalCoverEnrichment::work(std::shared_ptr<Run> run, Scheduler& sc
         co_return;
     run->finished = true;
     saveIfPending(*run);
+    release(*run);
 }
 
 QCoro::Task<> LocalCoverEnrichment::coverOne(Run& run, qsizetype index)
@@ -125,6 +137,14 @@ QCoro::Task<> LocalCoverEnrichment::coverOne(Run& run, qsizetype index)
     const bool write = run.pending + 1 >= kCoversPerCacheWrite;
     if (run.shelf.apply(album, address->toString(QUrl::FullyEncoded), write))
         run.pending = write ? 0 : run.pending + 1;
+}
+
+void LocalCoverEnrichment::release(Run& run)
+{
+    // The records share the track list of the shelf they were found on: a
+    // run that waits out its pause (or a lookup) after it ended must not
+    // keep that list, a whole library's worth, alive.
+    run.albums = {};
 }
 
 void LocalCoverEnrichment::saveIfPending(Run& run)

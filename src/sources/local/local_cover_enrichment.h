@@ -71,8 +71,11 @@ public:
 private:
     struct Run;
     static QCoro::Task<> work(std::shared_ptr<Run> run, Scheduler& scheduler);
-    // `run` is kept alive by the awaiting work().
+    // `run` is kept alive by the awaiting work(); the album is not touched
+    // again once the run is cancelled.
     static QCoro::Task<> coverOne(Run& run, qsizetype index);
+    // Drops the records of a run that has ended or was cancelled.
+    static void release(Run& run);
     static void saveIfPending(Run& run);
 
     Scheduler& m_scheduler;

@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
@@ -24,25 +27,36 @@ namespace {
 // file systems that report no type need one.
 enum class EntryKind { file, folder, other };
 
-EntryKind kindOf(int folderFd, const dirent& entry, struct stat& status, bool& statted)
+struct Entry {
+    EntryKind kind = EntryKind::other;
+    struct stat status {};
+    bool statted = false;   // `status` holds the file's own (followed) status
+    bool link = false;      // the entry is a symbolic link
+};
+
+Entry entryOf(int folderFd, const dirent& listed)
 {
-    unsigned char type = entry.d_type;
+    Entry entry;
+    unsigned char type = listed.d_type;
     if (type == DT_UNKNOWN) {
-        if (::fstatat(folderFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return EntryKind::other;
-        type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
-        statted = type == DT_REG;
+        if (::fstatat(folderFd, listed.d_name, &entry.status, AT_SYMLINK_NOFOLLOW) != 0)
+            return entry;
+        const mode_t mode = entry.status.st_mode;
+        type = S_ISLNK(mode) ? DT_LNK : S_ISDIR(mode) ? DT_DIR : S_ISREG(mode) ? DT_REG : DT_UNKNOWN;
+        entry.statted = type == DT_REG;
     }
     if (type == DT_DIR)
-        return EntryKind::folder;
-    if (type == DT_REG)
-        return EntryKind::file;
+        entry.kind = EntryKind::folder;
+    else if (type == DT_REG)
+        entry.kind = EntryKind::file;
     if (type != DT_LNK)
-        return EntryKind::other;
+        return entry;
     // A link counts as the file it points to; links to folders are not
     // followed and broken links are passed over.
-    statted = ::fstatat(folderFd, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
-    return statted ? EntryKind::file : EntryKind::other;
+    entry.link = true;
+    entry.statted = ::fstatat(folderFd, listed.d_name, &entry.status, 0) == 0 && S_ISREG(entry.status.st_mode);
+    entry.kind = entry.statted ? EntryKind::file : EntryKind::other;
+    return entry;
 }
 
 // The lower-cased text after the last dot of a file name, empty when none.
@@ -75,8 +89,9 @@ public:
     {
     }
 
-    // `nativePath` is the folder as the file system spells it.
-    void folder(QByteArray nativePath)
+    // `nativePath` is the folder as the file system spells it; `throughLink`
+    // tells that the path passes a link.
+    void folder(QByteArray nativePath, bool throughLink)
     {
         DIR* listing = ::opendir(nativePath.constData());
         if (!listing)
@@ -100,13 +115,11 @@ public:
             // Hidden entries, "." and ".." among them, are neither listed nor entered.
             if (entry->d_name[0] == '.')
                 continue;
-            struct stat status {};
-            bool statted = false;
-            const EntryKind kind = kindOf(fd, *entry, status, statted);
-            if (kind == EntryKind::folder)
-                folder(nativePath + entry->d_name);
-            else if (kind == EntryKind::file)
-                holdsAudio |= file(fd, *entry, status, statted, {nativePath, key, name}, cover);
+            Entry found = entryOf(fd, *entry);
+            if (found.kind == EntryKind::folder)
+                folder(nativePath + entry->d_name, throughLink);
+            else if (found.kind == EntryKind::file)
+                holdsAudio |= file(fd, *entry, found, {nativePath, key, name, throughLink}, cover);
         }
         ::closedir(listing);
         const std::optional<QString> picture = cover.best();
@@ -119,12 +132,12 @@ private:
         const QByteArray& folder;   // the folder's native path with a final slash
         const QString& key;
         const QString& name;
+        bool throughLink;
     };
 
     // Adds a supported audio file (true), counts an unsupported one, or
     // offers any other file as the folder's cover.
-    bool file(int folderFd, const dirent& entry, struct stat& status, bool statted, const Place& place,
-              FolderCoverFinder& cover)
+    bool file(int folderFd, const dirent& entry, Entry& found, const Place& place, FolderCoverFinder& cover)
     {
         // Decoded only for its extension and to be offered as a cover: both
         // are plain ASCII, so bytes lost here never matter.
@@ -133,11 +146,13 @@ private:
         if (extension.isEmpty())
             return false;
         if (m_supported.contains(extension)) {
-            if (!statted)
-                statted = ::fstatat(folderFd, entry.d_name, &status, 0) == 0;
+            if (!found.statted)
+                found.statted = ::fstatat(folderFd, entry.d_name, &found.status, 0) == 0;
+            const bool statted = found.statted;
             m_result.files.append({NativePath::decode(place.folder + entry.d_name), place.key, place.name,
-                                   statted ? std::optional(LocalTrackBuilder::modificationTimeMs(status.st_mtim)) : std::nullopt,
-                                   statted ? std::optional(identityOf(status)) : std::nullopt});
+                                   statted ? std::optional(LocalTrackBuilder::modificationTimeMs(found.status.st_mtim)) : std::nullopt,
+                                   statted ? std::optional(identityOf(found.status)) : std::nullopt,
+                                   place.throughLink || found.link});
             return true;
         }
         if (m_unsupported.contains(extension))
@@ -154,14 +169,45 @@ private:
     std::unordered_set<FileIdentity, IdentityHash> m_walkedFolders;
 };
 
-// Keeps the first path of each file reached by several.
+// Keeps one path of each file reached by several: the first that passes no
+// link, else the first.
 void dropRepeatedFiles(QList<DiscoveredAudioFile>& files)
 {
-    std::unordered_set<FileIdentity, IdentityHash> seen;
-    seen.reserve(size_t(files.size()));
-    files.removeIf([&seen](const DiscoveredAudioFile& file) {
-        return file.identity && !seen.insert(*file.identity).second;
+    std::unordered_map<FileIdentity, qsizetype, IdentityHash> kept;
+    kept.reserve(size_t(files.size()));
+    bool repeated = false;
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        const DiscoveredAudioFile& file = files.at(index);
+        if (!file.identity)
+            continue;
+        const auto [place, added] = kept.try_emplace(*file.identity, index);
+        if (added)
+            continue;
+        repeated = true;
+        if (files.at(place->second).throughLink && !file.throughLink)
+            place->second = index;
+    }
+    if (!repeated)
+        return;
+    qsizetype index = -1;
+    files.removeIf([&kept, &index](const DiscoveredAudioFile& file) {
+        ++index;
+        return file.identity && kept.at(*file.identity) != index;
     });
+}
+
+// Whether a folder's path passes a link: its real path differs.
+bool passesLink(const QByteArray& nativePath)
+{
+    char* real = ::realpath(nativePath.constData(), nullptr);
+    if (!real)
+        return false;
+    QByteArray spelled = nativePath;
+    while (spelled.size() > 1 && spelled.endsWith('/'))
+        spelled.chop(1);
+    const bool differs = spelled != real;
+    std::free(real);
+    return differs;
 }
 
 } // namespace
@@ -172,10 +218,18 @@ LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folde
     Result result;
     result.files.reserve(expectedFiles);
     Walk walk(result, cancelled);
+    // A folder reached twice is walked once, by the first path: chosen
+    // folders whose path passes no link go first, so theirs is the one kept.
+    QList<std::pair<QByteArray, bool>> chosen;
     for (const QString& folder : folders) {
+        const QByteArray path = NativePath::encode(folder);
+        chosen.append({path, passesLink(path)});
+    }
+    std::stable_partition(chosen.begin(), chosen.end(), [](const auto& folder) { return !folder.second; });
+    for (const auto& [path, throughLink] : std::as_const(chosen)) {
         if (cancelled.load(std::memory_order_relaxed))
             return result;
-        walk.folder(NativePath::encode(folder));
+        walk.folder(path, throughLink);
     }
     if (cancelled.load(std::memory_order_relaxed))
         return result;

@@ -26,6 +26,7 @@ struct DiscoveredAudioFile {
     QString folderName;     // last path component of its parent folder, as shown
     std::optional<qint64> modifiedMs;   // modification time seen by the walk, if it could stat the file
     std::optional<FileIdentity> identity;   // the file reached, if it could stat it
+    bool throughLink = false;   // the path passes a link: the file's own entry, or the chosen folder's path
 
     bool operator==(const DiscoveredAudioFile&) const = default;
 };
@@ -54,9 +55,12 @@ public:
     // Each folder is listed once: the same listing finds the folder's cover
     // picture (see FolderCoverFinder), and each added file is stat'ed once,
     // relative to its open folder, for its modification time.
-    // One file reached by several paths (a link beside it, say) is found once,
-    // by the path that sorts first. `expectedFiles`, when known (say from the
-    // last scan), saves growing the file list.
+    // One file reached by several paths (a link beside it, a hard link, a
+    // chosen folder that is a link to a folder below another) is found once:
+    // by its real path, the one that passes no link, where there is one
+    // (chosen folders reached without a link are walked first), else by the
+    // path that sorts first. `expectedFiles`, when known (say from the last
+    // scan), saves growing the file list.
     static Result discover(const QStringList& folders, const std::atomic_bool& cancelled,
                            qsizetype expectedFiles = 0);
 };

@@ -168,11 +168,14 @@ bool LocalLibraryImporter::applyCover(const RecordAlbumItem& album, const QStrin
     }
     if (!changed)
         return false;
+    // Taken before the shelf changes: what follows a change may end the
+    // cover run that holds `album`.
+    const QString albumId = album.id;
     m_host.setTracks(updated);
     if (writeCache)
         m_host.saveCache();
     if (m_coverLookups.preload)
-        m_coverLookups.preload(address, album.id);
+        m_coverLookups.preload(address, albumId);
     return true;
 }
 

@@ -1,6 +1,10 @@
 #include "sources/local/local_cover_enrichment.h"
 
+#include "media/cover_image_loader.h"
 #include "support/manual_scheduler.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +183,23 @@ TEST(LocalCoverEnrichment, OnlyRealChangesCount)
     scheduler.advance(kPause * 2);
     EXPECT_TRUE(log.applied.isEmpty());
     EXPECT_TRUE(log.savedAfter.isEmpty());
+}
+
+// A generated cover (a file) is not decoded into the memory cache when a run
+// applies it: the cache would fill with every record of a large library. A
+// record drawn later still finds it.
+TEST(LocalCoverEnrichment, AppliedCoverFilesAreNotReadAhead)
+{
+    QTemporaryDir dir;
+    test::ManualScheduler clock;
+    CoverImageLoader covers(clock, dir.filePath(QStringLiteral("covers")));
+    QImage picture(120, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = dir.filePath(QStringLiteral("album_gen.jpg"));
+    ASSERT_TRUE(picture.save(file, "JPG"));
+    const QString address = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+
+    LocalCoverEnrichment::Lookups::standard(&covers).preload(address, QStringLiteral("local-alb-1"));
+    EXPECT_EQ(covers.memoryCacheBytes(), 0);
+    EXPECT_FALSE(covers.image(address, QStringLiteral("local-alb-1")).isNull());
 }

@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <unistd.h>
+
 using namespace halvane;
 using namespace halvane::test;
 
@@ -147,8 +149,8 @@ TEST_F(LocalFolderScanTest, OneTrackPerFileWhenFoldersOverlapOrLinksReachTheSame
         provider->resetLibrary();
         addFolders(*provider, chosen);
         const auto [playlists, tracks] = scan(*provider);
-        // The file that two links reach is listed once, by the path that sorts first.
-        EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"a link", "other", "top"}))
+        // The file that two links reach is listed once, by its own path.
+        EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"inner", "other", "top"}))
             << chosen.join(u',').toStdString();
         qsizetype inFolders = 0;
         for (const NetEasePlaylistSummary& playlist : playlists) {
@@ -156,6 +158,73 @@ TEST_F(LocalFolderScanTest, OneTrackPerFileWhenFoldersOverlapOrLinksReachTheSame
                 inFolders += tracks.value(playlist.id).size();
         }
         EXPECT_EQ(inFolders, 3);
+    }
+}
+
+// One file reached by several paths is kept by the path that passes no
+// link, wherever the link sorts; of two real paths (hard links) the one that
+// sorts first. The folder playlists count the kept path's folder.
+TEST_F(LocalFolderScanTest, TheRealPathOfAFileReachedTwiceIsKept)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& root)> make;   // builds below `root`
+        QStringList chosen;                               // relative to `root`
+        QStringList paths;                                // kept, relative to `root`
+        QStringList folders;                              // folder playlists as "name (count)"
+    };
+    const auto linkTo = [](const QString& target, const QString& link) { return QFile::link(target, link); };
+    const Case cases[] = {
+        {"linked file in a folder that sorts first",
+         [&](const QString& root) { return linkTo(root + "/sub/song.mp3", root + "/ovl/a link.mp3"); },
+         {""}, {"ovl/own.mp3", "sub/song.mp3", "sub/two.mp3"}, {"ovl (1)", "sub (2)"}},
+        {"linked file beside its file",
+         [&](const QString& root) { return linkTo(root + "/sub/song.mp3", root + "/sub/a link.mp3"); },
+         {""}, {"ovl/own.mp3", "sub/song.mp3", "sub/two.mp3"}, {"ovl (1)", "sub (2)"}},
+        {"hard link",
+         [](const QString& root) {
+             return ::link(QFile::encodeName(root + "/sub/song.mp3").constData(),
+                           QFile::encodeName(root + "/ovl/a hard.mp3").constData()) == 0;
+         },
+         {""}, {"ovl/a hard.mp3", "ovl/own.mp3", "sub/two.mp3"}, {"ovl (2)", "sub (1)"}},
+        {"linked folder inside the chosen one",
+         [&](const QString& root) { return linkTo(root + "/sub", root + "/a linked"); },
+         {""}, {"ovl/own.mp3", "sub/song.mp3", "sub/two.mp3"}, {"ovl (1)", "sub (2)"}},
+        {"linked folder chosen before the folder holding its target",
+         [&](const QString& root) { return linkTo(root + "/sub", root + "/a linked"); },
+         {"a linked", ""}, {"ovl/own.mp3", "sub/song.mp3", "sub/two.mp3"}, {"ovl (1)", "sub (2)"}},
+        {"linked folder chosen alone",
+         [&](const QString& root) { return linkTo(root + "/sub", root + "/a linked"); },
+         {"a linked"}, {"a linked/song.mp3", "a linked/two.mp3"}, {}},
+    };
+    auto provider = makeProvider();
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QStringLiteral("real path %1").arg(++number);
+        touch(base + QStringLiteral("/sub/song.mp3"));
+        touch(base + QStringLiteral("/sub/two.mp3"));
+        touch(base + QStringLiteral("/ovl/own.mp3"));
+        // Its real path, should the temporary folder lie behind a link.
+        const QString root = QFileInfo(musicDir(base)).canonicalFilePath();
+        ASSERT_TRUE(c.make(root));
+        provider->resetLibrary();
+        QList<QString> chosen;
+        for (const QString& folder : c.chosen)
+            chosen.append(folder.isEmpty() ? root : root + u'/' + folder);
+        addFolders(*provider, chosen);
+
+        const auto [playlists, tracks] = scan(*provider);
+        QStringList paths;
+        for (const LibraryTrack& track : tracks.value(test::kAllLocalTracks))
+            paths.append(QDir(root).relativeFilePath(*provider->filePath(track.id)));
+        EXPECT_EQ(paths, c.paths);
+        QStringList folders;
+        for (const NetEasePlaylistSummary& playlist : playlists) {
+            if (playlist.id != test::kAllLocalTracks)
+                folders.append(QStringLiteral("%1 (%2)").arg(playlist.name).arg(tracks.value(playlist.id).size()));
+        }
+        EXPECT_EQ(folders, c.folders);
     }
 }
 
