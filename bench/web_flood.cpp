@@ -20,10 +20,12 @@
 #include "sources/spotify/spotify_web_client.h"
 #include "support/flood_peer.h"
 #include "support/manual_scheduler.h"
+#include "support/process_reads.h"
 #include "support/resident_memory.h"
 
 #include "../tests/support/flood_peer.cpp"
 #include "../tests/support/manual_scheduler.cpp"
+#include "../tests/support/process_reads.cpp"
 #include "../tests/support/resident_memory.cpp"
 
 #include <QCoreApplication>
@@ -93,20 +95,6 @@ void setEndpoints(const QString& base)
         qputenv(QByteArray(QByteArray("HALVANE_ENDPOINT_") + name).constData(), base.toUtf8());
 }
 
-// The bytes this process has taken in through read() (`rchar` of
-// /proc/self/io); 0 where the kernel does not say.
-qint64 bytesReadByThisProcess()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return 0;
-}
-
 void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const Step& step)
 {
     for (auto _ : state) {
@@ -115,14 +103,14 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         HeapRetention::releaseFreedMemory();
         const qint64 before = ResidentMemory::current();
         ResidentMemory::resetPeak();
-        const qint64 readBefore = bytesReadByThisProcess();
+        const qint64 readBefore = test::ProcessReads::bytes();
         QElapsedTimer clock;
         clock.start();
         const std::function<bool()> done = step(peer);
         const bool ended = waitFor(done, kStepWaitMs);
         const double seconds = double(clock.elapsed()) / 1000.0;
         const double longestTurnMs = double(g_longestTurnNs) / 1e6;
-        const qint64 read = bytesReadByThisProcess() - readBefore;
+        const qint64 read = test::ProcessReads::bytes() - readBefore;
         const qint64 peak = ResidentMemory::peak() - before;
         waitFor([&] { return !peer.isWriting(); }, 5000);
         const int requests = std::max(1, peer.requestCount());

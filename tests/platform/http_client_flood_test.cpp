@@ -3,6 +3,7 @@
 
 #include "support/flood_peer.h"
 #include "support/manual_scheduler.h"
+#include "support/process_reads.h"
 #include "support/resident_memory.h"
 
 #include <QFile>
@@ -33,20 +34,6 @@ struct FloodOutcome {
     qint64 peakGrowth = 0;
 };
 
-// The bytes this process has taken in through read(), sockets included
-// (`rchar` of /proc/self/io); -1 where the kernel does not say.
-qint64 bytesReadByThisProcess()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-
 QCoro::Task<> floodedSendInto(std::optional<HttpResponse>* out, QNetworkRequest request, qint64 limit,
                               Scheduler* scheduler)
 {
@@ -64,11 +51,11 @@ FloodOutcome floodedGet(FloodPeer::Body body, qint64 limit)
     request.setTransferTimeout(60'000);
     const qint64 before = ResidentMemory::current();
     ResidentMemory::resetPeak();
-    const qint64 readBefore = bytesReadByThisProcess();
+    const qint64 readBefore = test::ProcessReads::bytes();
     std::optional<HttpResponse> response;
     floodedSendInto(&response, request, limit, &scheduler);
     EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
-    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, bytesReadByThisProcess() - readBefore,
+    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, test::ProcessReads::bytes() - readBefore,
                          ResidentMemory::peak() - before};
     EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.isWriting(); }, 5000));
     EXPECT_TRUE(peer.clientHungUp()) << "the peer ran into its cap";
