@@ -29,7 +29,6 @@
 #include "../tests/support/resident_memory.cpp"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QElapsedTimer>

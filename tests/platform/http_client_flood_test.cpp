@@ -6,7 +6,6 @@
 #include "support/process_reads.h"
 #include "support/resident_memory.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
