@@ -1,12 +1,9 @@
 #include "widget/qt_sound_output.h"
 
 #include "widget/flip_sound_mixer.h"
+#include "widget/qt_audio_sink.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QIODevice>
-#include <QMediaDevices>
 
 #include <array>
 #include <cstring>
@@ -17,7 +14,6 @@ namespace halvane {
 
 namespace {
 
-constexpr int kSampleRate = 48000;
 constexpr int kChunkFrames = 512;
 
 // An endless read-only device whose bytes are the mixer's frames.
@@ -74,24 +70,28 @@ using SharedState = std::shared_ptr<std::atomic<QtSoundOutput::State>>;
 // Lives on the audio thread; owns the sink.
 class SinkWorker final : public QObject {
 public:
-    explicit SinkWorker(SharedState state) : m_state(std::move(state)) {}
+    SinkWorker(SharedState state, SoundSinkFactory factory)
+        : m_state(std::move(state))
+        , m_factory(std::move(factory))
+    {
+    }
 
-    void open(FlipSoundMixer* mixer, QAudioDevice device, QAudioFormat format)
+    void open(FlipSoundMixer* mixer, const SoundSinkChoice& choice)
     {
         close();
-        m_sink = new QAudioSink(device, format, this);
-        const int frameBytes = format.bytesPerFrame();
-        m_sink->setBufferSize(qsizetype(kSampleRate) * QtSoundOutput::kBufferMs / 1000 * frameBytes);
-        m_io = new MixerDevice(*mixer, format, this);
+        m_sink = m_factory.open(choice);
+        m_io = new MixerDevice(*mixer, choice.format, this);
         m_io->open(QIODevice::ReadOnly);
-        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError)
-                m_state->store(QtSoundOutput::State::Failed);
-        });
         m_sink->start(m_io);
         const bool ok = m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
-        if (!ok)
+        if (!ok) {
             close();
+        } else {
+            m_sink->setStateHandler([this] {
+                if (m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError)
+                    m_state->store(QtSoundOutput::State::Failed);
+            });
+        }
         m_state->store(ok ? QtSoundOutput::State::Running : QtSoundOutput::State::Failed);
     }
 
@@ -110,45 +110,34 @@ public:
     void close()
     {
         if (m_sink) {
-            m_sink->disconnect(this);
+            m_sink->setStateHandler({});
             m_sink->stop();
         }
-        delete m_sink;
+        m_sink.reset();
         delete m_io;
-        m_sink = nullptr;
         m_io = nullptr;
     }
 
 private:
     SharedState m_state;
-    QAudioSink* m_sink = nullptr;
+    SoundSinkFactory m_factory;
+    std::unique_ptr<SoundSink> m_sink;
     MixerDevice* m_io = nullptr;
 };
-
-// Mono float at 48 kHz when the device takes it, else mono 16-bit, else the
-// same in stereo; nothing when the device takes none of them.
-std::optional<QAudioFormat> chooseFormat(const QAudioDevice& device)
-{
-    for (int channels : {1, 2}) {
-        for (QAudioFormat::SampleFormat sample : {QAudioFormat::Float, QAudioFormat::Int16}) {
-            QAudioFormat format;
-            format.setSampleRate(kSampleRate);
-            format.setChannelCount(channels);
-            format.setSampleFormat(sample);
-            if (device.isFormatSupported(format))
-                return format;
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
 QtSoundOutput::QtSoundOutput()
+    : QtSoundOutput(QtAudioSink::factory(kSampleRate, kBufferMs))
+{
+}
+
+QtSoundOutput::QtSoundOutput(SoundSinkFactory factory)
     : m_state(std::make_shared<std::atomic<State>>(State::Closed))
+    , m_choose(factory.choose)
 {
     m_thread.setObjectName(QStringLiteral("halvane-flip-sounds"));
-    auto* worker = new SinkWorker(m_state);
+    auto* worker = new SinkWorker(m_state, std::move(factory));
     worker->moveToThread(&m_thread);
     m_worker = worker;
     m_thread.start(QThread::TimeCriticalPriority);
@@ -183,14 +172,12 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
     case State::Closed:
         break;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    const std::optional<QAudioFormat> format = device.isNull() ? std::nullopt : chooseFormat(device);
-    if (!format)
+    const std::optional<SoundSinkChoice> choice = m_choose();
+    if (!choice)
         return false;
     m_state->store(State::Opening);
     FlipSoundMixer* target = &mixer;
-    const QAudioFormat chosen = *format;
-    QMetaObject::invokeMethod(worker, [worker, target, device, chosen] { worker->open(target, device, chosen); },
+    QMetaObject::invokeMethod(worker, [worker, target, chosen = *choice] { worker->open(target, chosen); },
                               Qt::QueuedConnection);
     return true;
 }

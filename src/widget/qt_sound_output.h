@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widget/sound_output.h"
+#include "widget/sound_sink.h"
 
 #include <QThread>
 
@@ -21,7 +22,11 @@ class QtSoundOutput final : public SoundOutput {
 public:
     static constexpr int kBufferMs = 30;
 
+    static constexpr int kSampleRate = 48000;
+
+    // On the default audio device.
     QtSoundOutput();
+    explicit QtSoundOutput(SoundSinkFactory factory);
     ~QtSoundOutput() override;
 
     bool start(FlipSoundMixer& mixer) override;
@@ -33,6 +38,7 @@ private:
     QThread m_thread;
     QObject* m_worker = nullptr;
     std::shared_ptr<std::atomic<State>> m_state;
+    std::function<std::optional<SoundSinkChoice>()> m_choose;
 };
 
 } // namespace halvane
