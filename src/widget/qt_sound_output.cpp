@@ -4,11 +4,13 @@
 #include "widget/qt_audio_sink.h"
 
 #include <QIODevice>
+#include <QTimer>
 
 #include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace halvane {
 
@@ -54,61 +56,93 @@ protected:
             }
             done += chunk;
         }
+        m_pulled += frames * frameBytes;
         return frames * frameBytes;
     }
 
     qint64 writeData(const char*, qint64) override { return -1; }
 
+public:
+    // Bytes read so far.
+    qint64 pulled() const { return m_pulled; }
+
 private:
     FlipSoundMixer& m_mixer;
     QAudioFormat m_format;
     std::array<float, kChunkFrames> m_scratch{};
+    qint64 m_pulled = 0;
 };
 
 using SharedState = std::shared_ptr<std::atomic<QtSoundOutput::State>>;
 
-// Lives on the audio thread; owns the sink.
+bool isPlaying(const SoundSink& sink)
+{
+    const QAudio::State state = sink.state();
+    const QAudio::Error error = sink.error();
+    return (state == QAudio::ActiveState || state == QAudio::IdleState)
+        && (error == QAudio::NoError || error == QAudio::UnderrunError);
+}
+
+// Lives on the audio thread; owns the sink and keeps it playing: a stream
+// that comes back from its sleep in any state but suspended, stops with an
+// error or takes no frames once woken is replaced by a new one.
 class SinkWorker final : public QObject {
 public:
     SinkWorker(SharedState state, SoundSinkFactory factory)
         : m_state(std::move(state))
         , m_factory(std::move(factory))
+        , m_stallCheck(new QTimer(this))
     {
+        m_stallCheck->setSingleShot(true);
+        QObject::connect(m_stallCheck, &QTimer::timeout, this, [this] {
+            if (m_sink && !m_asleep && m_io->pulled() == m_pulledAtWake)
+                reopen();
+        });
     }
 
     void open(FlipSoundMixer* mixer, const SoundSinkChoice& choice)
     {
-        close();
-        m_sink = m_factory.open(choice);
-        m_io = new MixerDevice(*mixer, choice.format, this);
-        m_io->open(QIODevice::ReadOnly);
-        m_sink->start(m_io);
-        const bool ok = m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
-        if (!ok) {
-            close();
-        } else {
-            m_sink->setStateHandler([this] {
-                if (m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError)
-                    m_state->store(QtSoundOutput::State::Failed);
-            });
+        m_mixer = mixer;
+        m_choice = choice;
+        reopen();
+    }
+
+    void wake()
+    {
+        if (!m_sink) {
+            if (m_mixer)
+                reopen();
+            return;
         }
-        m_state->store(ok ? QtSoundOutput::State::Running : QtSoundOutput::State::Failed);
+        const bool slept = std::exchange(m_asleep, false);
+        if (m_sink->state() == QAudio::SuspendedState) {
+            m_sink->resume();
+        } else if (slept) {
+            // It left its sleep without us: a stream that underruns while
+            // it is being corked ends Idle and still corked, and resume()
+            // no longer uncorks it.
+            reopen();
+            return;
+        }
+        if (!isPlaying(*m_sink)) {
+            reopen();
+            return;
+        }
+        watchForStall();
     }
 
     void suspend()
     {
-        if (m_sink)
-            m_sink->suspend();
-    }
-
-    void resume()
-    {
-        if (m_sink)
-            m_sink->resume();
+        if (!m_sink || !isPlaying(*m_sink))
+            return;
+        m_stallCheck->stop();
+        m_sink->suspend();
+        m_asleep = true;
     }
 
     void close()
     {
+        m_stallCheck->stop();
         if (m_sink) {
             m_sink->setStateHandler({});
             m_sink->stop();
@@ -116,13 +150,57 @@ public:
         m_sink.reset();
         delete m_io;
         m_io = nullptr;
+        m_asleep = false;
     }
 
 private:
+    void reopen()
+    {
+        close();
+        m_sink = m_factory.open(m_choice);
+        m_io = new MixerDevice(*m_mixer, m_choice.format, this);
+        m_io->open(QIODevice::ReadOnly);
+        m_sink->start(m_io);
+        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+            close();
+            m_state->store(QtSoundOutput::State::Failed);
+            return;
+        }
+        SoundSink* sink = m_sink.get();
+        m_sink->setStateHandler([this, sink] {
+            if (sink->state() != QAudio::StoppedState || sink->error() == QAudio::NoError)
+                return;
+            // The stream is gone (the sound server went away): the next
+            // sound opens a new one. Not from within the sink's own signal.
+            m_state->store(QtSoundOutput::State::Closed);
+            QMetaObject::invokeMethod(this, [this, sink] {
+                if (m_sink.get() == sink)
+                    close();
+            }, Qt::QueuedConnection);
+        });
+        m_state->store(QtSoundOutput::State::Running);
+        watchForStall();
+    }
+
+    // A stream that takes no frames soon after it was woken is corked or
+    // stuck where its state does not tell.
+    void watchForStall()
+    {
+        if (m_stallCheck->isActive())
+            return;
+        m_pulledAtWake = m_io->pulled();
+        m_stallCheck->start(QtSoundOutput::kStallCheckMs);
+    }
+
     SharedState m_state;
     SoundSinkFactory m_factory;
+    QTimer* m_stallCheck;
+    FlipSoundMixer* m_mixer = nullptr;
+    SoundSinkChoice m_choice;
     std::unique_ptr<SoundSink> m_sink;
     MixerDevice* m_io = nullptr;
+    bool m_asleep = false;
+    qint64 m_pulledAtWake = 0;
 };
 
 } // namespace
@@ -159,11 +237,11 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
     auto* worker = static_cast<SinkWorker*>(m_worker);
     switch (m_state->load()) {
     case State::Opening:
-    case State::Running:
         return true;
-    case State::Suspended:
-        m_state->store(State::Running);
-        QMetaObject::invokeMethod(worker, [worker] { worker->resume(); }, Qt::QueuedConnection);
+    case State::Running:
+        // Every sound checks the stream: asleep, lost or stalled, it is
+        // woken or replaced.
+        QMetaObject::invokeMethod(worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
         return true;
     case State::Failed:
         // Report the failed open once; the next call opens again.
@@ -184,8 +262,7 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
 
 void QtSoundOutput::suspend()
 {
-    State expected = State::Running;
-    if (!m_state->compare_exchange_strong(expected, State::Suspended))
+    if (m_state->load() != State::Running)
         return;
     auto* worker = static_cast<SinkWorker*>(m_worker);
     QMetaObject::invokeMethod(worker, [worker] { worker->suspend(); }, Qt::QueuedConnection);

@@ -18,10 +18,17 @@ namespace halvane {
 // `start` never blocks on the device: the first call asks the audio thread
 // to open the sink and answers true; when that open fails, the next call
 // answers false once (the engine then waits before trying again).
+//
+// The stream is kept playing whatever state it reaches: each `start` wakes
+// a suspended stream, and one that left its sleep by itself (an underrun
+// while it was being corked leaves it Idle and still corked), stopped with
+// an error, or takes no frames within `kStallCheckMs` of being woken is
+// closed and opened again.
 class QtSoundOutput final : public SoundOutput {
 public:
     static constexpr int kBufferMs = 30;
-
+    // A woken stream that has taken no frames after this long is replaced.
+    static constexpr int kStallCheckMs = 500;
     static constexpr int kSampleRate = 48000;
 
     // On the default audio device.
@@ -32,7 +39,7 @@ public:
     bool start(FlipSoundMixer& mixer) override;
     void suspend() override;
 
-    enum class State { Closed, Opening, Running, Suspended, Failed };
+    enum class State { Closed, Opening, Running, Failed };
 
 private:
     QThread m_thread;
