@@ -31,6 +31,9 @@ public:
 
     const QStringList& rows() const { return m_lines; }
     std::optional<int> current() const { return m_current; }
+    // Lays the rows out now, shown or not: before the hidden view is
+    // photographed.
+    void layOutNow() { layOut(); }
     // Row `index` in this widget's coordinates.
     QRect rowRect(int index) const;
 
