@@ -33,6 +33,8 @@ constexpr double kTabSpacing = 2;
 constexpr double kPillPadX = 12;
 constexpr double kPillPadY = 6.5;
 constexpr double kBrandIconSide = 24;
+const QString kBrandName = QStringLiteral("Halvane");
+const QString kBrandTagline = QStringLiteral("私人歌单播放器");
 // Device rows of the tab bar filled at a time (its shadow included).
 constexpr int kTabBarBandRows = 8;
 
@@ -465,21 +467,35 @@ void TopBar::paintBrand(QPainter& painter)
     double x = icon.right() + kHeaderSpacing;
     painter.setFont(nameFont);
     painter.setPen(seasonal() ? ShopPalette::white() : ShopPalette::ink());
-    painter.drawText(QPointF(x, baseline), QStringLiteral("Halvane"));
-    x += QFontMetricsF(nameFont).horizontalAdvance(QStringLiteral("Halvane")) + 7;
+    painter.drawText(QPointF(x, baseline), kBrandName);
+    x += QFontMetricsF(nameFont).horizontalAdvance(kBrandName) + 7;
     painter.setFont(taglineFont);
     painter.setPen(seasonal() ? ShopPalette::white(0.72) : ShopPalette::secondary());
-    painter.drawText(QPointF(x, baseline), QStringLiteral("私人歌单播放器"));
-    x += QFontMetricsF(taglineFont).horizontalAdvance(QStringLiteral("私人歌单播放器")) + kHeaderSpacing;
-    const TopBarModel::Visibility shown = visibility();
-    if (!shown.syncText)
+    painter.drawText(QPointF(x, baseline), kBrandTagline);
+    const QString status = statusText();
+    if (status.isEmpty())
         return;
-    if (shown.syncSpinner)
-        paintSpinner(painter, QPointF(x + 6, height() / 2.0));
+    const QRectF rect = statusRect();
+    if (visibility().syncSpinner)
+        paintSpinner(painter, QPointF(rect.left() - 12, height() / 2.0));
     painter.setFont(light(11.5));
     painter.setPen(ShopPalette::secondary());
-    const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - (x + 18), 40.0);
-    drawElidedText(painter, QRectF(x + 18, 0, textW, height()), m_store.syncProgressText(), Qt::ElideRight);
+    drawElidedText(painter, rect, status, Qt::ElideRight);
+}
+
+QString TopBar::statusText() const
+{
+    return visibility().syncText ? m_store.syncProgressText() : QString();
+}
+
+QRectF TopBar::statusRect() const
+{
+    if (statusText().isEmpty())
+        return {};
+    const double x = kBrandIconSide + kHeaderSpacing + QFontMetricsF(uiFont(14.5, QFont::Bold)).horizontalAdvance(kBrandName)
+        + 7 + QFontMetricsF(light(12)).horizontalAdvance(kBrandTagline) + kHeaderSpacing + 18;
+    const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - x, 40.0);
+    return {x, 0, textW, double(height())};
 }
 
 void TopBar::paintSpinner(QPainter& painter, QPointF centre)

@@ -49,6 +49,10 @@ public:
     TopBarModel::Visibility visibility() const;
     // The text beside the back pill (caption or shelf title); empty in the brand state.
     QString headerText() const;
+    // The status line: the sync's text beside the brand; empty when none
+    // shows. `statusRect` is where it is drawn (cut to fit).
+    QString statusText() const;
+    QRectF statusRect() const;
 
     // The controls, for the shell's tests and screenshots.
     PaintedButton* tabButton(ShopMainTab tab) const;
