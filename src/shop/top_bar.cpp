@@ -15,7 +15,9 @@
 
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTimerEvent>
 
 namespace halvane {
@@ -434,6 +436,23 @@ void TopBar::paintEvent(QPaintEvent*)
                      [&] { paintTabBar(painter); });
 }
 
+bool TopBar::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QRectF line = statusRect();
+    const QString status = statusText();
+    const QFont font = headerState() == TopBarModel::HeaderState::nowPlaying ? medium(12) : light(11.5);
+    if (line.contains(help->pos()) && QFontMetricsF(font).horizontalAdvance(status) > line.width()) {
+        QToolTip::showText(help->globalPos(), plainToolTip(status), this, line.toAlignedRect());
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
 void TopBar::paintTabBar(QPainter& painter)
 {
     painter.fillPath(capsulePath(m_tabBarRect), ShopPalette::ink(0.055));
@@ -453,6 +472,12 @@ void TopBar::paintHeader(QPainter& painter)
     painter.setPen(nowPlaying && seasonal() ? ShopPalette::white(0.68) : ShopPalette::secondary());
     const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - m_headerTextX, 40.0);
     drawElidedText(painter, QRectF(m_headerTextX, 0, textW, height()), headerText(), Qt::ElideRight);
+    const QString status = statusText();
+    if (!nowPlaying || status.isEmpty())
+        return;
+    painter.setFont(medium(12));
+    painter.setPen(ShopPalette::accent());
+    drawElidedText(painter, statusRect(), status, Qt::ElideRight);
 }
 
 void TopBar::paintBrand(QPainter& painter)
@@ -485,13 +510,26 @@ void TopBar::paintBrand(QPainter& painter)
 
 QString TopBar::statusText() const
 {
-    return visibility().syncText ? m_store.syncProgressText() : QString();
+    const TopBarModel::Visibility shown = visibility();
+    return shown.syncText || shown.failureText ? m_store.syncProgressText() : QString();
 }
 
 QRectF TopBar::statusRect() const
 {
     if (statusText().isEmpty())
         return {};
+    if (headerState() == TopBarModel::HeaderState::nowPlaying) {
+        // After the caption, up to the first toolbar button (the page shows no tabs).
+        const double x = m_headerTextX + QFontMetricsF(medium(12.5)).horizontalAdvance(headerText()) + 2 * kHeaderSpacing;
+        double right = width();
+        for (const QWidget* control : {static_cast<QWidget*>(m_searchButton), m_searchField,
+                                       static_cast<QWidget*>(m_themeButton), static_cast<QWidget*>(m_settingsButton),
+                                       static_cast<QWidget*>(m_collapseButton)}) {
+            if (control->isVisibleTo(this))
+                right = std::min(right, double(control->geometry().left()));
+        }
+        return {x, 0, std::max(right - kHeaderSpacing - x, 40.0), double(height())};
+    }
     const double x = kBrandIconSide + kHeaderSpacing + QFontMetricsF(uiFont(14.5, QFont::Bold)).horizontalAdvance(kBrandName)
         + 7 + QFontMetricsF(light(12)).horizontalAdvance(kBrandTagline) + kHeaderSpacing + 18;
     const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - x, 40.0);
