@@ -94,7 +94,8 @@ void WidgetRootView::startTurn()
         // The back's lines are laid out only once it shows: the picture of
         // its turn needs them, or the card stays without lyrics until the
         // spring has come to rest.
-        if (auto* back = qobject_cast<CardBackView*>(m_back.data()))
+        auto* back = qobject_cast<CardBackView*>(m_back.data());
+        if (back && m_isFlipped)
             back->prepareToShow();
         m_frontShot = m_front->grab();
         m_backShot = m_back->grab();
