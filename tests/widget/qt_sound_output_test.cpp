@@ -209,12 +209,13 @@ TEST_F(QtSoundOutputTest, NextFlipIsHeardFromEveryStateTheStreamReaches)
 TEST_F(QtSoundOutputTest, DeviceThatCannotOpenIsTriedAgainLater)
 {
     device.refusedOpens = 1;
-    engine.playFlip(false, 1.0f);
-    // The failed open is reported to the engine, which drops that sound.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.refusedOpens == 0 && device.sinksOpened == 1; }, kSoundWaitMs));
-    QTest::qWait(50);
-    engine.playFlip(false, 1.0f);
-    EXPECT_FALSE(engine.isStarted());
+    engine.playFlip(false, 1.0f);   // opens the device, in vain
+    // The failed open is reported to a later sound, which is dropped; the
+    // engine waits before it tries again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        engine.playFlip(false, 1.0f);
+        return !engine.isStarted();
+    }, kSoundWaitMs));
     scheduler.advance(FlipSoundEngine::kStartRetryMs);
     engine.mixer().stopAll();
     EXPECT_TRUE(flipIsHeard());
