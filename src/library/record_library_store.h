@@ -160,8 +160,9 @@ public:
     std::optional<QDateTime> lastSyncedAt() const { return m_lastSyncedAt; }
     // A failure of the active source outside a sync that the user must act
     // on (an expired login, a play that started nowhere): `text` stays in
-    // the status as a failed sync's does, until the next sync or source
-    // change. Dropped while a sync runs: the sync reports for itself.
+    // the status as a failed sync's does, until the next sync, source
+    // change or play (which tells its own failure again). Dropped while a
+    // sync runs: the sync reports for itself.
     void showSourceFailure(const QString& text);
 
     // --- the playing position on the shelf (views write it directly)
@@ -375,6 +376,7 @@ private:
     bool m_isSyncing = false;
     QString m_syncProgressText;
     bool m_syncFailed = false;
+    bool m_failureFromSource = false;   // the failure shown came from showSourceFailure
     QString m_syncPhaseTitle;
     double m_syncProgressFraction = 0;
     int m_syncProcessedCount = 0;

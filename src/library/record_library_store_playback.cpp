@@ -123,6 +123,12 @@ void RecordLibraryStore::dispatchPlayback(const LibraryTrack& track)
     if (m_playback.stopDemoPreview)
         m_playback.stopDemoPreview();
 
+    if (m_failureFromSource && m_syncFailed && !m_isSyncing) {
+        // A new play: why the last one failed is told no more.
+        m_failureFromSource = false;
+        setSyncProgressText({});
+        setSyncFailed(false);
+    }
     setPlayingTrackId(track.id);
     m_lastDispatchedAt = now;
     m_lastDispatchedTitle = track.title;

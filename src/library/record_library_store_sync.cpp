@@ -116,6 +116,7 @@ RecordLibraryStore::SyncTicket RecordLibraryStore::beginSync(std::function<void(
 {
     setIsSyncing(true);
     setSyncFailed(false);
+    m_failureFromSource = false;
     m_whenSyncAbandoned = std::move(whenAbandoned);
     return m_syncRunner.begin(m_session);
 }
@@ -158,6 +159,7 @@ void RecordLibraryStore::showSourceFailure(const QString& text)
         return;
     setSyncProgressText(text);
     setSyncFailed(true);
+    m_failureFromSource = true;
 }
 
 void RecordLibraryStore::abandonRunningSync()

@@ -15,7 +15,9 @@
 
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTimerEvent>
 
 namespace halvane {
@@ -33,6 +35,8 @@ constexpr double kTabSpacing = 2;
 constexpr double kPillPadX = 12;
 constexpr double kPillPadY = 6.5;
 constexpr double kBrandIconSide = 24;
+const QString kBrandName = QStringLiteral("Halvane");
+const QString kBrandTagline = QStringLiteral("私人歌单播放器");
 // Device rows of the tab bar filled at a time (its shadow included).
 constexpr int kTabBarBandRows = 8;
 
@@ -432,6 +436,23 @@ void TopBar::paintEvent(QPaintEvent*)
                      [&] { paintTabBar(painter); });
 }
 
+bool TopBar::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QRectF line = statusRect();
+    const QString status = statusText();
+    const QFont font = headerState() == TopBarModel::HeaderState::nowPlaying ? medium(12) : light(11.5);
+    if (line.contains(help->pos()) && QFontMetricsF(font).horizontalAdvance(status) > line.width()) {
+        QToolTip::showText(help->globalPos(), plainToolTip(status), this, line.toAlignedRect());
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
 void TopBar::paintTabBar(QPainter& painter)
 {
     painter.fillPath(capsulePath(m_tabBarRect), ShopPalette::ink(0.055));
@@ -451,6 +472,12 @@ void TopBar::paintHeader(QPainter& painter)
     painter.setPen(nowPlaying && seasonal() ? ShopPalette::white(0.68) : ShopPalette::secondary());
     const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - m_headerTextX, 40.0);
     drawElidedText(painter, QRectF(m_headerTextX, 0, textW, height()), headerText(), Qt::ElideRight);
+    const QString status = statusText();
+    if (!nowPlaying || status.isEmpty())
+        return;
+    painter.setFont(medium(12));
+    painter.setPen(ShopPalette::accent());
+    drawElidedText(painter, statusRect(), status, Qt::ElideRight);
 }
 
 void TopBar::paintBrand(QPainter& painter)
@@ -465,21 +492,48 @@ void TopBar::paintBrand(QPainter& painter)
     double x = icon.right() + kHeaderSpacing;
     painter.setFont(nameFont);
     painter.setPen(seasonal() ? ShopPalette::white() : ShopPalette::ink());
-    painter.drawText(QPointF(x, baseline), QStringLiteral("Halvane"));
-    x += QFontMetricsF(nameFont).horizontalAdvance(QStringLiteral("Halvane")) + 7;
+    painter.drawText(QPointF(x, baseline), kBrandName);
+    x += QFontMetricsF(nameFont).horizontalAdvance(kBrandName) + 7;
     painter.setFont(taglineFont);
     painter.setPen(seasonal() ? ShopPalette::white(0.72) : ShopPalette::secondary());
-    painter.drawText(QPointF(x, baseline), QStringLiteral("私人歌单播放器"));
-    x += QFontMetricsF(taglineFont).horizontalAdvance(QStringLiteral("私人歌单播放器")) + kHeaderSpacing;
-    const TopBarModel::Visibility shown = visibility();
-    if (!shown.syncText)
+    painter.drawText(QPointF(x, baseline), kBrandTagline);
+    const QString status = statusText();
+    if (status.isEmpty())
         return;
-    if (shown.syncSpinner)
-        paintSpinner(painter, QPointF(x + 6, height() / 2.0));
+    const QRectF rect = statusRect();
+    if (visibility().syncSpinner)
+        paintSpinner(painter, QPointF(rect.left() - 12, height() / 2.0));
     painter.setFont(light(11.5));
     painter.setPen(ShopPalette::secondary());
-    const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - (x + 18), 40.0);
-    drawElidedText(painter, QRectF(x + 18, 0, textW, height()), m_store.syncProgressText(), Qt::ElideRight);
+    drawElidedText(painter, rect, status, Qt::ElideRight);
+}
+
+QString TopBar::statusText() const
+{
+    const TopBarModel::Visibility shown = visibility();
+    return shown.syncText || shown.failureText ? m_store.syncProgressText() : QString();
+}
+
+QRectF TopBar::statusRect() const
+{
+    if (statusText().isEmpty())
+        return {};
+    if (headerState() == TopBarModel::HeaderState::nowPlaying) {
+        // After the caption, up to the first toolbar button (the page shows no tabs).
+        const double x = m_headerTextX + QFontMetricsF(medium(12.5)).horizontalAdvance(headerText()) + 2 * kHeaderSpacing;
+        double right = width();
+        for (const QWidget* control : {static_cast<QWidget*>(m_searchButton), m_searchField,
+                                       static_cast<QWidget*>(m_themeButton), static_cast<QWidget*>(m_settingsButton),
+                                       static_cast<QWidget*>(m_collapseButton)}) {
+            if (control->isVisibleTo(this))
+                right = std::min(right, double(control->geometry().left()));
+        }
+        return {x, 0, std::max(right - kHeaderSpacing - x, 40.0), double(height())};
+    }
+    const double x = kBrandIconSide + kHeaderSpacing + QFontMetricsF(uiFont(14.5, QFont::Bold)).horizontalAdvance(kBrandName)
+        + 7 + QFontMetricsF(light(12)).horizontalAdvance(kBrandTagline) + kHeaderSpacing + 18;
+    const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - x, 40.0);
+    return {x, 0, textW, double(height())};
 }
 
 void TopBar::paintSpinner(QPainter& painter, QPointF centre)

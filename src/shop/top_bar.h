@@ -49,6 +49,12 @@ public:
     TopBarModel::Visibility visibility() const;
     // The text beside the back pill (caption or shelf title); empty in the brand state.
     QString headerText() const;
+    // The status line: the sync's text beside the brand, or why the last
+    // sync or play failed beside the now-playing caption; empty when none
+    // shows. `statusRect` is where it is drawn; a text cut to fit shows
+    // whole in its tooltip.
+    QString statusText() const;
+    QRectF statusRect() const;
 
     // The controls, for the shell's tests and screenshots.
     PaintedButton* tabButton(ShopMainTab tab) const;
@@ -75,6 +81,7 @@ Q_SIGNALS:
     void collapseRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -42,6 +42,8 @@ Visibility visibility(const VisibilityInputs& inputs)
     const bool brand = inputs.header == HeaderState::brand;
     shown.syncText = (inputs.syncing || inputs.syncFailed) && brand;
     shown.syncSpinner = inputs.syncing && brand;
+    // The page hides the brand: why a play failed is told beside its caption.
+    shown.failureText = inputs.syncFailed && !inputs.syncing && nowPlaying;
     return shown;
 }
 

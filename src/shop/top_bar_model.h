@@ -47,6 +47,7 @@ struct Visibility {
     bool themeButton = false;
     bool syncText = false;     // the sync text beside the brand
     bool syncSpinner = false;  // the spinner before it, while a sync runs
+    bool failureText = false;  // a failure's text beside the now-playing caption
 };
 
 struct VisibilityInputs {

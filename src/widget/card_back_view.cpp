@@ -124,6 +124,12 @@ void CardBackView::layoutChildren()
     update();
 }
 
+void CardBackView::prepareToShow()
+{
+    layoutChildren();
+    m_rows->layOutNow();
+}
+
 void CardBackView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -43,6 +43,10 @@ public:
     CardBackView(WidgetServices& music, WidgetSettings& settings, std::function<void()> onFlipBack,
                  QWidget* parent = nullptr);
 
+    // Readies the hidden face to be photographed for a turn towards it: the
+    // lines laid out, as they will stand once the turn has ended.
+    void prepareToShow();
+
     QRectF cardRect() const;
     QRectF headerRect() const;
     QRectF commentRect() const;   // empty without a hot comment

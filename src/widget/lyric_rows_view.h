@@ -31,6 +31,13 @@ public:
 
     const QStringList& rows() const { return m_lines; }
     std::optional<int> current() const { return m_current; }
+    // Lays the rows out now if they are not, shown or not: before the
+    // hidden view is photographed.
+    void layOutNow()
+    {
+        if (m_layoutWidth != width())
+            layOut();
+    }
     // Row `index` in this widget's coordinates.
     QRect rowRect(int index) const;
 

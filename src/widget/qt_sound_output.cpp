@@ -1,23 +1,21 @@
 #include "widget/qt_sound_output.h"
 
 #include "widget/flip_sound_mixer.h"
+#include "widget/qt_audio_sink.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QIODevice>
-#include <QMediaDevices>
+#include <QTimer>
 
 #include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace halvane {
 
 namespace {
 
-constexpr int kSampleRate = 48000;
 constexpr int kChunkFrames = 512;
 
 // An endless read-only device whose bytes are the mixer's frames.
@@ -58,97 +56,166 @@ protected:
             }
             done += chunk;
         }
+        m_pulled += frames * frameBytes;
         return frames * frameBytes;
     }
 
     qint64 writeData(const char*, qint64) override { return -1; }
 
+public:
+    // Bytes read so far.
+    qint64 pulled() const { return m_pulled; }
+
 private:
     FlipSoundMixer& m_mixer;
     QAudioFormat m_format;
     std::array<float, kChunkFrames> m_scratch{};
+    qint64 m_pulled = 0;
 };
 
 using SharedState = std::shared_ptr<std::atomic<QtSoundOutput::State>>;
 
-// Lives on the audio thread; owns the sink.
+bool isPlaying(const SoundSink& sink)
+{
+    const QAudio::State state = sink.state();
+    const QAudio::Error error = sink.error();
+    return (state == QAudio::ActiveState || state == QAudio::IdleState)
+        && (error == QAudio::NoError || error == QAudio::UnderrunError);
+}
+
+// Lives on the audio thread; owns the sink and keeps it playing: a stream
+// that comes back from its sleep in any state but suspended, stops with an
+// error or takes no frames once woken is replaced by a new one.
 class SinkWorker final : public QObject {
 public:
-    explicit SinkWorker(SharedState state) : m_state(std::move(state)) {}
-
-    void open(FlipSoundMixer* mixer, QAudioDevice device, QAudioFormat format)
+    SinkWorker(SharedState state, SoundSinkFactory factory)
+        : m_state(std::move(state))
+        , m_factory(std::move(factory))
+        , m_stallCheck(new QTimer(this))
     {
-        close();
-        m_sink = new QAudioSink(device, format, this);
-        const int frameBytes = format.bytesPerFrame();
-        m_sink->setBufferSize(qsizetype(kSampleRate) * QtSoundOutput::kBufferMs / 1000 * frameBytes);
-        m_io = new MixerDevice(*mixer, format, this);
-        m_io->open(QIODevice::ReadOnly);
-        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError)
-                m_state->store(QtSoundOutput::State::Failed);
+        m_stallCheck->setSingleShot(true);
+        QObject::connect(m_stallCheck, &QTimer::timeout, this, [this] {
+            if (m_sink && !m_asleep && m_io->pulled() == m_pulledAtWake)
+                reopen();
         });
-        m_sink->start(m_io);
-        const bool ok = m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
-        if (!ok)
-            close();
-        m_state->store(ok ? QtSoundOutput::State::Running : QtSoundOutput::State::Failed);
+    }
+
+    void open(FlipSoundMixer* mixer, const SoundSinkChoice& choice)
+    {
+        m_mixer = mixer;
+        m_choice = choice;
+        reopen();
+    }
+
+    void wake()
+    {
+        if (!m_sink) {
+            if (m_mixer)
+                reopen();
+            return;
+        }
+        const bool slept = std::exchange(m_asleep, false);
+        if (m_sink->state() == QAudio::SuspendedState) {
+            m_sink->resume();
+        } else if (slept) {
+            // It left its sleep without us: a stream that underruns while
+            // it is being corked ends Idle and still corked, and resume()
+            // no longer uncorks it.
+            reopen();
+            return;
+        }
+        if (!isPlaying(*m_sink)) {
+            reopen();
+            return;
+        }
+        watchForStall();
     }
 
     void suspend()
     {
-        if (m_sink)
-            m_sink->suspend();
-    }
-
-    void resume()
-    {
-        if (m_sink)
-            m_sink->resume();
+        if (!m_sink || !isPlaying(*m_sink))
+            return;
+        m_stallCheck->stop();
+        m_sink->suspend();
+        m_asleep = true;
     }
 
     void close()
     {
+        m_stallCheck->stop();
         if (m_sink) {
-            m_sink->disconnect(this);
+            m_sink->setStateHandler({});
             m_sink->stop();
         }
-        delete m_sink;
+        m_sink.reset();
         delete m_io;
-        m_sink = nullptr;
         m_io = nullptr;
+        m_asleep = false;
     }
 
 private:
-    SharedState m_state;
-    QAudioSink* m_sink = nullptr;
-    MixerDevice* m_io = nullptr;
-};
-
-// Mono float at 48 kHz when the device takes it, else mono 16-bit, else the
-// same in stereo; nothing when the device takes none of them.
-std::optional<QAudioFormat> chooseFormat(const QAudioDevice& device)
-{
-    for (int channels : {1, 2}) {
-        for (QAudioFormat::SampleFormat sample : {QAudioFormat::Float, QAudioFormat::Int16}) {
-            QAudioFormat format;
-            format.setSampleRate(kSampleRate);
-            format.setChannelCount(channels);
-            format.setSampleFormat(sample);
-            if (device.isFormatSupported(format))
-                return format;
+    void reopen()
+    {
+        close();
+        m_sink = m_factory.open(m_choice);
+        m_io = new MixerDevice(*m_mixer, m_choice.format, this);
+        m_io->open(QIODevice::ReadOnly);
+        m_sink->start(m_io);
+        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+            close();
+            m_state->store(QtSoundOutput::State::Failed);
+            return;
         }
+        SoundSink* sink = m_sink.get();
+        m_sink->setStateHandler([this, sink] {
+            if (sink->state() != QAudio::StoppedState || sink->error() == QAudio::NoError)
+                return;
+            // The stream is gone (the sound server went away): the next
+            // sound opens a new one. Not from within the sink's own signal.
+            m_state->store(QtSoundOutput::State::Closed);
+            QMetaObject::invokeMethod(this, [this, sink] {
+                if (m_sink.get() == sink)
+                    close();
+            }, Qt::QueuedConnection);
+        });
+        m_state->store(QtSoundOutput::State::Running);
+        watchForStall();
     }
-    return std::nullopt;
-}
+
+    // A stream that takes no frames soon after it was woken is corked or
+    // stuck where its state does not tell.
+    void watchForStall()
+    {
+        if (m_stallCheck->isActive())
+            return;
+        m_pulledAtWake = m_io->pulled();
+        m_stallCheck->start(QtSoundOutput::kStallCheckMs);
+    }
+
+    SharedState m_state;
+    SoundSinkFactory m_factory;
+    QTimer* m_stallCheck;
+    FlipSoundMixer* m_mixer = nullptr;
+    SoundSinkChoice m_choice;
+    std::unique_ptr<SoundSink> m_sink;
+    MixerDevice* m_io = nullptr;
+    bool m_asleep = false;
+    qint64 m_pulledAtWake = 0;
+};
 
 } // namespace
 
 QtSoundOutput::QtSoundOutput()
+    : QtSoundOutput(QtAudioSink::factory(kSampleRate, kBufferMs))
+{
+}
+
+QtSoundOutput::QtSoundOutput(SoundSinkFactory factory)
     : m_state(std::make_shared<std::atomic<State>>(State::Closed))
+    , m_choose(factory.choose)
 {
     m_thread.setObjectName(QStringLiteral("halvane-flip-sounds"));
-    auto* worker = new SinkWorker(m_state);
+    auto* worker = new SinkWorker(m_state, std::move(factory));
     worker->moveToThread(&m_thread);
     m_worker = worker;
     m_thread.start(QThread::TimeCriticalPriority);
@@ -170,11 +237,11 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
     auto* worker = static_cast<SinkWorker*>(m_worker);
     switch (m_state->load()) {
     case State::Opening:
-    case State::Running:
         return true;
-    case State::Suspended:
-        m_state->store(State::Running);
-        QMetaObject::invokeMethod(worker, [worker] { worker->resume(); }, Qt::QueuedConnection);
+    case State::Running:
+        // Every sound checks the stream: asleep, lost or stalled, it is
+        // woken or replaced.
+        QMetaObject::invokeMethod(worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
         return true;
     case State::Failed:
         // Report the failed open once; the next call opens again.
@@ -183,22 +250,19 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
     case State::Closed:
         break;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    const std::optional<QAudioFormat> format = device.isNull() ? std::nullopt : chooseFormat(device);
-    if (!format)
+    const std::optional<SoundSinkChoice> choice = m_choose();
+    if (!choice)
         return false;
     m_state->store(State::Opening);
     FlipSoundMixer* target = &mixer;
-    const QAudioFormat chosen = *format;
-    QMetaObject::invokeMethod(worker, [worker, target, device, chosen] { worker->open(target, device, chosen); },
+    QMetaObject::invokeMethod(worker, [worker, target, chosen = *choice] { worker->open(target, chosen); },
                               Qt::QueuedConnection);
     return true;
 }
 
 void QtSoundOutput::suspend()
 {
-    State expected = State::Running;
-    if (!m_state->compare_exchange_strong(expected, State::Suspended))
+    if (m_state->load() != State::Running)
         return;
     auto* worker = static_cast<SinkWorker*>(m_worker);
     QMetaObject::invokeMethod(worker, [worker] { worker->suspend(); }, Qt::QueuedConnection);

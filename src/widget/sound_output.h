@@ -10,8 +10,9 @@ class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
 
-    // Opens the device (or resumes a suspended one) and starts pulling from
-    // `mixer`. False when no device could be opened; the caller retries later.
+    // Opens the device (or wakes a suspended one, or replaces one that was
+    // lost) and starts pulling from `mixer`. False when no device could be
+    // opened; the caller retries later.
     virtual bool start(FlipSoundMixer& mixer) = 0;
     // Lets the device sleep while nothing plays; `start` wakes it.
     virtual void suspend() = 0;

@@ -91,6 +91,12 @@ void WidgetRootView::startTurn()
     // Both faces are photographed once per turn, not per frame; a turn
     // reversed midway keeps its photographs.
     if (m_frontShot.isNull()) {
+        // The back's lines are laid out only once it shows: the picture of
+        // its turn needs them, or the card stays without lyrics until the
+        // spring has come to rest.
+        auto* back = qobject_cast<CardBackView*>(m_back.data());
+        if (back && m_isFlipped)
+            back->prepareToShow();
         m_frontShot = m_front->grab();
         m_backShot = m_back->grab();
         m_front->hide();

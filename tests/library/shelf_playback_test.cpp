@@ -280,3 +280,17 @@ TEST_F(ShelfPlaybackTest, FocusGuardBringsTheUsersAppBack)
     store->dispatchPlayback(playbackTrack(QStringLiteral("U")));
     EXPECT_FALSE(services.netEaseSource.launcher().isFocusGuardActive());
 }
+
+TEST_F(ShelfPlaybackTest, PlayFailureIsToldUntilTheNextPlay)
+{
+    const QString failure = QString::fromUtf8("找不到本地音频文件：Title a-t0");
+    store->playTrack(shelf[0], 0);
+    store->showSourceFailure(failure);
+    EXPECT_TRUE(store->syncFailed());
+    EXPECT_EQ(store->syncProgressText(), failure);
+    later();
+    store->playTrack(shelf[1], 0);
+    EXPECT_FALSE(store->syncFailed());
+    EXPECT_TRUE(store->syncProgressText().isEmpty());
+    EXPECT_EQ(playedId(), QStringLiteral("b-t0"));
+}

@@ -10,8 +10,11 @@
 #include "support/ui/fake_shop_view_services.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
+#include "ui_kit/text_helpers.h"
 
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace halvane::test {
 namespace {
@@ -101,6 +104,40 @@ TEST_F(ShopBarPiecesTest, PopoverFlagAndCollapseGoThroughTheView)
 
     QTest::mouseClick(bar().collapseButton(), Qt::LeftButton, {}, bar().collapseButton()->rect().center());
     EXPECT_EQ(collapses, 1);
+}
+
+// A play that failed (no Spotify device, a file gone) says why on the
+// now-playing page too, where Return and the next button take the user; a
+// text cut to fit shows whole, as plain text, on hover.
+TEST_F(ShopBarPiecesTest, PlayFailureShowsOnTheNowPlayingPageAndWholeOnHover)
+{
+    const QString failure =
+        QStringLiteral("没有可用的 Spotify 播放设备：请先在手机或电脑上打开 Spotify 再播放 <b>R&B</b>");
+    view->resize(760, 670);
+    turn();
+    store->showSourceFailure(failure);
+    turn();
+    for (const bool onPage : {false, true}) {
+        SCOPED_TRACE(onPage ? "now-playing page" : "stage");
+        view->state().setShowingNowPlaying(onPage);
+        turn();
+        ASSERT_EQ(bar().headerState() == TopBarModel::HeaderState::nowPlaying, onPage);
+        EXPECT_EQ(bar().statusText(), failure);
+        const QRectF line = bar().statusRect();
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_TRUE(QRectF(bar().rect()).contains(line));
+        if (onPage) {
+            EXPECT_GE(line.left(), bar().backButton()->geometry().right());
+            EXPECT_LE(line.right(), bar().settingsButton()->geometry().left());
+        }
+
+        QToolTip::hideText();
+        QHelpEvent hover(QEvent::ToolTip, line.center().toPoint(), bar().mapToGlobal(line.center().toPoint()));
+        QCoreApplication::sendEvent(&bar(), &hover);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), plainToolTip(failure));
+    }
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST(TopBarModelTest, VisibilityFollowsPageSearchShortcutAndSync)
 {
     struct Case {
         VisibilityInputs in;       // header, searchExpanded, queryEmpty, themeShortcut, syncing, syncFailed
-        Visibility expected;       // tabs, searchButton, searchField, themeButton, syncText, syncSpinner
+        Visibility expected;       // tabs, searchButton, searchField, themeButton, syncText, syncSpinner, failureText
     };
     const Case cases[] = {
         {{HeaderState::brand, false, true, false, false, false}, {true, true, false, false, false, false}},
@@ -58,6 +58,9 @@ TEST(TopBarModelTest, VisibilityFollowsPageSearchShortcutAndSync)
         {{HeaderState::shelfDetail, false, false, false, true, false}, {true, false, true, false, false, false}},
         // Now playing: no tabs and no search; the sync text stays with the brand.
         {{HeaderState::nowPlaying, true, false, true, true, true}, {false, false, false, true, false, false}},
+        // ... but why the last sync or play failed is told on the page.
+        {{HeaderState::nowPlaying, false, true, false, false, true}, {false, false, false, false, false, false, true}},
+        {{HeaderState::shelfDetail, false, true, false, false, true}, {true, true, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
         const Visibility v = visibility(c.in);
@@ -67,6 +70,7 @@ TEST(TopBarModelTest, VisibilityFollowsPageSearchShortcutAndSync)
         EXPECT_EQ(v.themeButton, c.expected.themeButton);
         EXPECT_EQ(v.syncText, c.expected.syncText);
         EXPECT_EQ(v.syncSpinner, c.expected.syncSpinner);
+        EXPECT_EQ(v.failureText, c.expected.failureText);
     }
 }
 

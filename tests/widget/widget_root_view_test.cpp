@@ -11,6 +11,8 @@
 #include "widget/notch_island_view.h"
 #include "widget/widget_notifications.h"
 #include "widget/widget_quick_menu_button.h"
+#include "widget/lyric_rows_view.h"
+#include <QScrollArea>
 #include "widget/widget_root_view.h"
 #include "widget/vinyl_theme_view.h"
 #include "widget/widget_metrics.h"
@@ -356,5 +358,51 @@ TEST_F(WidgetRootViewTest, ScreenshotsOfFrontBackAndMidFlip)
     for (int i = 0; i < 120 && root->isTurning(); ++i)
         ticker.tick(1.0 / 60);
     test::saveScreenshot(*root, QStringLiteral("widget_front_hovered"));
+    AnimationTicker::setShared(nullptr);
+}
+
+namespace {
+
+// Pixels of the back's lyrics area bright enough to be text.
+int lyricTextPixels(WidgetRootView& root)
+{
+    auto* back = qobject_cast<CardBackView*>(root.backFace());
+    const QRect area = back->lyricsRect().toAlignedRect().translated(back->pos());
+    const QImage image = root.grab(area).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) > 140;
+    return count;
+}
+
+} // namespace
+
+// The spring of a turn runs on after the card looks at rest: the back's
+// lines are on it by then, also the first time, in every card style.
+TEST_F(WidgetRootViewTest, FirstTurnToTheBackShowsTheLyricsAsItEnds)
+{
+    test::ManualScheduler clock;
+    AnimationTicker ticker(clock, &clock);
+    AnimationTicker::setShared(&ticker);
+    AnimationTicker::setAnimationsEnabled(true);
+    services.tracks[0].lyrics = {QStringLiteral("车窗外的海风吹乱了磁带"), QStringLiteral("我们一遍一遍地唱"),
+                                 QStringLiteral("Sunset Drive"), QStringLiteral("副歌里藏着那年夏天")};
+    services.tracks[0].duration = 240;
+    for (const WidgetTheme theme : {WidgetTheme::halvane, WidgetTheme::compact, WidgetTheme::vinyl}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        settings.setThemeRaw(rawValue(theme));
+        auto root = makeRoot();
+        root->flipCard();
+        for (int i = 0; i < 30; ++i)   // half a second
+            ticker.tick(1.0 / 60);
+        const int halfway = lyricTextPixels(*root);
+        for (int i = 0; i < 600 && root->isTurning(); ++i)
+            ticker.tick(1.0 / 60);
+        ASSERT_FALSE(root->isTurning());
+        const int atRest = lyricTextPixels(*root);
+        EXPECT_GT(atRest, 50);
+        EXPECT_GT(halfway, atRest * 8 / 10);
+    }
     AnimationTicker::setShared(nullptr);
 }
