@@ -4,6 +4,7 @@
 #include "widget/qt_audio_sink.h"
 
 #include <QIODevice>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <array>
@@ -95,8 +96,16 @@ public:
     {
         m_stallCheck->setSingleShot(true);
         QObject::connect(m_stallCheck, &QTimer::timeout, this, [this] {
-            if (m_sink && !m_asleep && m_io->pulled() == m_pulledAtWake)
-                reopen();
+            if (!m_sink || m_asleep || m_io->pulled() != m_pulledAtWake)
+                return;
+            // Woken again since the check began: that wake gets its own
+            // full wait.
+            const qint64 sinceWake = m_wokenAt.elapsed();
+            if (sinceWake < QtSoundOutput::kStallCheckMs) {
+                m_stallCheck->start(int(QtSoundOutput::kStallCheckMs - sinceWake));
+                return;
+            }
+            reopen();
         });
     }
 
@@ -184,12 +193,14 @@ private:
 
     // A stream that takes no frames soon after it was woken is corked or
     // stuck where its state does not tell.
+    // A check already running goes on, but counts from this wake: a stream
+    // that stops taking frames just after an earlier wake is caught too.
     void watchForStall()
     {
-        if (m_stallCheck->isActive())
-            return;
         m_pulledAtWake = m_io->pulled();
-        m_stallCheck->start(QtSoundOutput::kStallCheckMs);
+        m_wokenAt.start();
+        if (!m_stallCheck->isActive())
+            m_stallCheck->start(QtSoundOutput::kStallCheckMs);
     }
 
     SharedState m_state;
@@ -201,6 +212,7 @@ private:
     MixerDevice* m_io = nullptr;
     bool m_asleep = false;
     qint64 m_pulledAtWake = 0;
+    QElapsedTimer m_wokenAt;
 };
 
 } // namespace
