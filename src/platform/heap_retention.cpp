@@ -4,7 +4,16 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
+#include <cstdlib>
+
 namespace halvane {
+
+namespace {
+
+std::atomic<bool> g_padKept{false};
+
+} // namespace
 
 bool HeapRetention::keepFreedMemoryForReuse()
 {
@@ -12,8 +21,10 @@ bool HeapRetention::keepFreedMemoryForReuse()
     // Setting the pad also fixes the size from which a block gets a mapping
     // of its own (glibc no longer raises it as large blocks are freed), and
     // every such block costs fresh pages each time it is made again.
-    return ::mallopt(M_TOP_PAD, int(kTopPadBytes)) == 1
+    const bool kept = ::mallopt(M_TOP_PAD, int(kTopPadBytes)) == 1
         && ::mallopt(M_MMAP_THRESHOLD, int(kOwnMappingBytes)) == 1;
+    g_padKept = kept;
+    return kept;
 #else
     return false;
 #endif
@@ -23,6 +34,22 @@ void HeapRetention::releaseFreedMemory()
 {
 #if defined(__GLIBC__)
     ::malloc_trim(0);
+#endif
+}
+
+void HeapRetention::releaseThisThreadsFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+    // glibc trims a thread's heap only when a large block is freed in it,
+    // down to the pad then in force: free one with no pad for that moment.
+    // (Another thread that frees meanwhile trims its own heap as well.)
+    constexpr std::size_t kTrimmingFreeBytes = std::size_t(1) << 20;
+    constexpr int kGlibcTopPad = 128 * 1024;
+    ::mallopt(M_TOP_PAD, 0);
+    void* volatile block = std::malloc(kTrimmingFreeBytes);   // volatile: the pair is not optimised away
+    std::free(block);
+    ::mallopt(M_TOP_PAD, g_padKept ? int(kTopPadBytes) : kGlibcTopPad);
 #endif
 }
 

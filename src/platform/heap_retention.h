@@ -27,6 +27,12 @@ public:
     // or not (after a burst of work that will not come again soon, such as
     // the start-up load). Safe from any thread.
     static void releaseFreedMemory();
+    // Hands back the free top of the calling thread's own heap too, which
+    // releaseFreedMemory leaves at the pad: for a worker thread that has
+    // just freed a burst of memory that only it used (a reply of many
+    // megabytes read and dropped). Each thread's heap keeps its pad
+    // otherwise, and a pool of worker threads keeps as many pads.
+    static void releaseThisThreadsFreedMemory();
 };
 
 } // namespace halvane

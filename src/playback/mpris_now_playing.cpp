@@ -3,6 +3,7 @@
 #include "media/cover_image_loader.h"
 #include "media/image_completeness.h"
 #include "platform/bounded_file.h"
+#include "platform/heap_retention.h"
 #include "platform/native_path.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
@@ -202,8 +203,23 @@ QList<MprisPlayerReading> MprisNowPlaying::readPlayers(const QDBusConnection& bu
 
 std::optional<LiveTrack> MprisNowPlaying::fetchNowPlaying()
 {
+    bool heavy = false;
+    std::optional<LiveTrack> live = followPlayers(&heavy);
+    // The replies of a reading are gone by now: what a player sent in many
+    // megabytes goes back to the system, not into this worker's keeping.
+    if (heavy)
+        HeapRetention::releaseThisThreadsFreedMemory();
+    return live;
+}
+
+std::optional<LiveTrack> MprisNowPlaying::followPlayers(bool* heavy)
+{
     const std::optional<QDBusConnection> bus = connectedBus();
     QList<MprisPlayerReading> players = bus ? readPlayers(*bus) : QList<MprisPlayerReading>();
+    qsizetype characters = 0;
+    for (const MprisPlayerReading& player : players)
+        characters += player.metadataChars;
+    *heavy = characters > kHeavyReadingChars;
     // A player that names no track is not followed: what is shown and what
     // the commands reach stay one player.
     players.removeIf([](const MprisPlayerReading& player) { return !player.hasTrack(); });

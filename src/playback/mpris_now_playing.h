@@ -54,8 +54,11 @@ public:
     // "toggle-play-pause", "play", "pause", "previous-track", "next-track",
     // "seek" with whole seconds; others are dropped.
     void send(const QStringList& arguments) override;
-    // The followed player's track; blocks up to twice kReadTimeLimitMs.
+    // The followed player's track; blocks up to twice kReadTimeLimitMs. A
+    // reading whose players sent more than kHeavyReadingChars of metadata
+    // text hands what it read back to the system before it returns.
     std::optional<LiveTrack> fetchNowPlaying() override;
+    static constexpr qsizetype kHeavyReadingChars = 256 * 1024;
 
     // The live track of one reading taken at `now` (its cover read as a local
     // cover is: a file of at most the cover loader's size that decodes as a
@@ -82,6 +85,7 @@ private:
         QDateTime readAt;
     };
 
+    std::optional<LiveTrack> followPlayers(bool* heavy);
     // The bus, connected to first when there is no open connection.
     std::optional<QDBusConnection> connectedBus();
     QList<MprisPlayerReading> readPlayers(const QDBusConnection& bus) const;

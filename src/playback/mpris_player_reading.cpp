@@ -91,6 +91,21 @@ std::optional<QString> artistOf(const QVariant& raw)
     return joined;
 }
 
+qsizetype charactersOf(const QVariantMap& metadata)
+{
+    qsizetype characters = 0;
+    for (const QVariant& raw : metadata) {
+        const QVariant value = unwrapped(raw);
+        if (value.metaType() == QMetaType::fromType<QString>()) {
+            characters += value.toString().size();
+        } else if (value.metaType() == QMetaType::fromType<QStringList>()) {
+            for (const QString& text : value.toStringList())
+                characters += text.size();
+        }
+    }
+    return characters;
+}
+
 } // namespace
 
 QVariantMap MprisPlayerReading::metadataMap(const QVariant& raw)
@@ -122,6 +137,7 @@ MprisPlayerReading MprisPlayerReading::read(const QString& busName, const QVaria
     reading.title = textOf(metadata.value(QStringLiteral("xesam:title")));
     reading.artist = artistOf(metadata.value(QStringLiteral("xesam:artist")));
     reading.album = textOf(metadata.value(QStringLiteral("xesam:album")));
+    reading.metadataChars = charactersOf(metadata);
     reading.artUrl = textOf(metadata.value(QStringLiteral("mpris:artUrl")));
     reading.lengthUs = integerOf(metadata.value(QStringLiteral("mpris:length")));
     reading.trackId = objectPathOf(metadata.value(QStringLiteral("mpris:trackid")));

@@ -28,6 +28,9 @@ struct MprisPlayerReading {
     std::optional<qint64> lengthUs;    // mpris:length
     std::optional<qint64> positionUs;  // Position, taken when read
     std::optional<double> rate;        // Rate
+    // The characters of the metadata's texts as sent, those too long to
+    // keep included.
+    qsizetype metadataChars = 0;
 
     bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
     // The player names a track: a title that is more than white space.

@@ -2,10 +2,12 @@
 
 #include "playback/desktop_now_playing.h"
 #include "playback/mpris_player_choice.h"
+#include "platform/heap_retention.h"
 #include "media/cover_test_images.h"
 #include "support/fake_mpris_player.h"
 #include "support/manual_scheduler.h"
 #include "support/private_session_bus.h"
+#include "support/resident_memory.h"
 #include "support/recording_now_playing_centre.h"
 #include "support/temp_home.h"
 
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -418,4 +421,49 @@ TEST(DesktopNowPlaying, TheToolWhereInstalledElseMpris)
     EXPECT_EQ(mpris.sent, QList<QStringList>{{"pause"}});
     mpris.available = false;
     EXPECT_FALSE(centre.isAvailable());
+}
+
+TEST_F(MprisNowPlayingTest, WhatAPlayerSentInManyMegabytesIsNotKeptByTheThreadsThatReadIt)
+{
+    if (!ResidentMemory::isMeaningful() || !HeapRetention::keepFreedMemoryForReuse())
+        GTEST_SKIP() << "needs glibc's heap and no sanitizer";
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr int kReaders = 24;
+    QThreadPool readers;
+    readers.setMaxThreadCount(kReaders);
+    readers.setExpiryTimeout(-1);
+    // Every reading runs on a thread of its own, all alive at once, as the
+    // poll's readings do on the pool: each thread has a heap of its own.
+    const auto readOnEveryThread = [&] {
+        QSemaphore started;
+        QSemaphore go;
+        std::atomic<int> done{0};
+        for (int i = 0; i < kReaders; ++i) {
+            readers.start([&] {
+                started.release();
+                go.acquire();
+                centre.fetchNowPlaying();
+                ++done;
+            });
+        }
+        while (!started.tryAcquire(kReaders, 10))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        go.release(kReaders);
+        while (done < kReaders)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    readOnEveryThread();   // the threads' own one-off costs
+    HeapRetention::releaseFreedMemory();
+    const qint64 before = ResidentMemory::current();
+    {
+        FakeMprisPlayer player(bus, QStringLiteral("huge"), QStringLiteral("huge"));
+        player.setStatus(QStringLiteral("Playing"));
+        player.setMetadata(songMetadata(QString(7 * kMiB, u'T')));
+        readOnEveryThread();
+    }
+    readOnEveryThread();   // the player is gone
+    HeapRetention::releaseFreedMemory();
+    EXPECT_FALSE(centre.isAvailable());
+    const qint64 held = ResidentMemory::current() - before;
+    EXPECT_LT(held, 48 * kMiB) << "still held: " << held / kMiB << " MiB";
 }
