@@ -265,8 +265,8 @@ QByteArray HttpExchange::requestHead(const QUrl& url, const QByteArray& verb,
                                      const QList<std::pair<QByteArray, QByteArray>>& headers, qint64 bodyBytes)
 {
     QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (target.isEmpty())
-        target = "/";
+    if (!target.startsWith('/'))
+        target.prepend('/');   // no path: "/", or "/?query"
     if (verb.isEmpty() || breaksTheHead(verb) || verb.contains(' ') || breaksTheHead(target) || target.contains(' '))
         return {};
     QByteArray host = QUrl::toAce(url.host());

@@ -194,6 +194,12 @@ TEST(HttpClient, RequestsGoOutAsHttpOneOneWithTheirOwnHeadersOnly)
     EXPECT_EQ(seen.headers.value("accept-encoding"), "identity");
     EXPECT_EQ(seen.body, "{\"a\":1}");
 
+    // An address with a query and no path asks for the root.
+    server.on(QStringLiteral("/"), test::FakeResponse::json("{}"));
+    EXPECT_TRUE(QCoro::waitFor(HttpClient::get(QUrl(server.baseUrl() + "?only=query"), 20'000)).ok());
+    EXPECT_EQ(server.requests().last().rawPath, QStringLiteral("/"));
+    EXPECT_EQ(server.requests().last().query.queryItemValue(QStringLiteral("only")), QStringLiteral("query"));
+
     // A value with a line break would write a header of its own: such a
     // request is never sent.
     QNetworkRequest injected(QUrl(server.baseUrl() + "/echo"));
@@ -203,7 +209,7 @@ TEST(HttpClient, RequestsGoOutAsHttpOneOneWithTheirOwnHeadersOnly)
     const HttpResponse broken = QCoro::waitFor(HttpClient::send(injected));
     EXPECT_FALSE(broken.ok());
     EXPECT_EQ(broken.status, 0);
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), 3);
 }
 
 TEST(HttpClient, RedirectsAreFollowedButNotToPlainHttpNorWithCredentialsElsewhere)
