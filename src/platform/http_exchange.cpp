@@ -187,7 +187,8 @@ private:
         else
             m_socket->connectToHost(m_url.host(), port);
         // A connection wait that runs out cannot go on, so it waits once,
-        // until the deadline (the host lookup included).
+        // until the deadline (a host lookup in it keeps the resolver's own
+        // time-outs).
         if (m_socket->state() != QAbstractSocket::ConnectedState
             && !m_socket->waitForConnected(int(std::max<qint64>(1, m_deadline.remainingTime()))))
             return socketFailure(*m_socket, m_deadlineMs);

@@ -26,13 +26,14 @@ struct HttpExchangeRequest {
 // Runs one HTTP/1.1 exchange with blocking sockets on the calling thread,
 // which must be a worker: connecting (TLS for https), sending, and reading the
 // reply through HttpReplyParser, so nothing it holds grows past the reply's
-// bounds. It ends at the deadline whatever stage it is in (the host lookup
-// and the connection wait at most until then), and within a fraction of a
-// second of `shouldStop` answering true (it is asked between
-// waits on the socket, from the exchange's thread). Redirects are followed unless asked not
-// to, never from https to http, and the Authorization and Cookie headers are
-// not sent on to another origin. Each exchange has a connection of its own,
-// closed at its end.
+// bounds. It ends at the deadline whatever stage it is in (the connection
+// waits at most until then; only the system's host lookup, which Qt runs
+// blocking inside that wait, keeps to the resolver's own time-outs), and
+// within a fraction of a second of `shouldStop` answering true (it is asked
+// between waits on the socket, from the exchange's thread). Redirects are
+// followed unless asked not to, never from https to http, and the
+// Authorization and Cookie headers are not sent on to another origin. Each
+// exchange has a connection of its own, closed at its end.
 class HttpExchange final {
 public:
     static HttpResponse run(const HttpExchangeRequest& request, const std::function<bool()>& shouldStop);
