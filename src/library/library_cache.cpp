@@ -34,9 +34,7 @@ constexpr const char* kFileWhat = "library cache";
 
 std::optional<PersistedLibraryPayload> readFile(UnreadableFileGuard& unreadable, const QString& path)
 {
-    std::optional<PersistedLibraryPayload> payload = LibraryCacheFile::read(path);
-    unreadable.noteRead(path, payload.has_value(), kFileWhat);
-    return payload;
+    return unreadable.read(path, kFileWhat, &LibraryCacheFile::read);
 }
 
 void perform(UnreadableFileGuard& unreadable, const QString& path, const std::optional<PersistedLibraryPayload>& payload)

@@ -100,9 +100,7 @@ LyricsFetcher::LyricsFetcher(Scheduler& scheduler, Clock& clock, QString cacheFi
 
 std::optional<LyricsDiskPayload> LyricsFetcher::readCacheFile()
 {
-    std::optional<LyricsDiskPayload> payload = LyricsCacheFile::read(m_cacheFilePath);
-    m_unreadableFile.noteRead(m_cacheFilePath, payload.has_value(), "lyrics cache");
-    return payload;
+    return m_unreadableFile.read(m_cacheFilePath, "lyrics cache", &LyricsCacheFile::read);
 }
 
 LyricsFetcher::~LyricsFetcher()

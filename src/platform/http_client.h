@@ -71,6 +71,12 @@ public:
     static constexpr qint64 kMaximumImageBytes = 48LL * 1024 * 1024;
 
     static bool isWebUrl(const QUrl& url);
+    // The port a request to `url` goes to: its own, else its scheme's (443
+    // for https, 80 otherwise).
+    static int portOf(const QUrl& url);
+    // Whether two addresses name one origin: scheme and host in any case,
+    // and the port with its default.
+    static bool isSameOrigin(const QUrl& a, const QUrl& b);
 
     // The overall deadline of a request that sets no transfer time-out.
     static constexpr int kDefaultDeadlineMs = QNetworkRequest::DefaultTransferTimeoutConstant;

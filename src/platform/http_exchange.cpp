@@ -27,17 +27,6 @@ bool isSecure(const QUrl& url)
     return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
 }
 
-int defaultPort(const QUrl& url)
-{
-    return isSecure(url) ? 443 : 80;
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
-
 bool breaksTheHead(QByteArrayView text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -181,7 +170,7 @@ private:
 
     std::optional<HttpResponse> connect()
     {
-        const quint16 port = quint16(m_url.port(defaultPort(m_url)));
+        const quint16 port = quint16(HttpClient::portOf(m_url));
         if (auto* secure = qobject_cast<QSslSocket*>(m_socket.get()))
             secure->connectToHostEncrypted(m_url.host(), port);
         else
@@ -275,7 +264,8 @@ QByteArray HttpExchange::requestHead(const QUrl& url, const QByteArray& verb,
         host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    if (url.port(defaultPort(url)) != defaultPort(url))
+    // The port is written only where it is not the scheme's own.
+    if (HttpClient::portOf(url) != HttpClient::portOf(url.adjusted(QUrl::RemovePort)))
         host += ':' + QByteArray::number(url.port());
 
     QByteArray head = verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
@@ -338,7 +328,7 @@ HttpResponse HttpExchange::run(const HttpExchangeRequest& request, const std::fu
             body.clear();
             headers = withoutField(std::move(headers), "Content-Type");
         }
-        if (!sameOrigin(url, next)) {
+        if (!HttpClient::isSameOrigin(url, next)) {
             headers = withoutField(std::move(headers), "Authorization");
             headers = withoutField(std::move(headers), "Cookie");
         }

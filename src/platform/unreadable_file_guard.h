@@ -20,6 +20,16 @@ public:
     // (`what` names it in the log, e.g. "library cache").
     void noteRead(const QString& path, bool read, const char* what);
 
+    // Reads `path` with `readFile` (a file reader answering an optional) and
+    // notes the outcome as noteRead does.
+    template <typename Read>
+    auto read(const QString& path, const char* what, Read&& readFile)
+    {
+        auto content = readFile(path);
+        noteRead(path, content.has_value(), what);
+        return content;
+    }
+
     // Before `path` is written or removed: moves a noted file aside. False
     // when it could not be moved, so the write must not happen.
     bool clearForWrite(const QString& path);

@@ -43,6 +43,10 @@ constexpr int kTabBarBandRows = 8;
 QFont medium(double size) { return namedFont(QStringLiteral("STHeitiSC-Medium"), size); }
 QFont light(double size) { return namedFont(QStringLiteral("STHeitiSC-Light"), size); }
 QFont pillFont() { return medium(12.5); }
+QFont brandNameFont() { return uiFont(14.5, QFont::Bold); }
+QFont brandTaglineFont() { return light(12); }
+// The gap between the brand's name and its tagline.
+constexpr double kBrandNameGap = 7;
 
 // The square white label of the toolbar buttons.
 void paintToolbarLabel(QPainter& painter, const QRectF& rect, const QString& symbol, PaintedButton::State state)
@@ -443,8 +447,7 @@ bool TopBar::event(QEvent* event)
     auto* help = static_cast<QHelpEvent*>(event);
     const QRectF line = statusRect();
     const QString status = statusText();
-    const QFont font = headerState() == TopBarModel::HeaderState::nowPlaying ? medium(12) : light(11.5);
-    if (line.contains(help->pos()) && QFontMetricsF(font).horizontalAdvance(status) > line.width()) {
+    if (line.contains(help->pos()) && QFontMetricsF(statusFont()).horizontalAdvance(status) > line.width()) {
         QToolTip::showText(help->globalPos(), plainToolTip(status), this, line.toAlignedRect());
     } else {
         QToolTip::hideText();
@@ -475,7 +478,7 @@ void TopBar::paintHeader(QPainter& painter)
     const QString status = statusText();
     if (!nowPlaying || status.isEmpty())
         return;
-    painter.setFont(medium(12));
+    painter.setFont(statusFont());
     painter.setPen(ShopPalette::accent());
     drawElidedText(painter, statusRect(), status, Qt::ElideRight);
 }
@@ -486,14 +489,14 @@ void TopBar::paintBrand(QPainter& painter)
     ShadowCache::shared().drawShadow(painter, icon, 6, ShopPalette::accent(0.25), 5, {0, 2});
     if (!m_appIcon.isNull())
         painter.drawImage(icon, m_appIcon);
-    const QFont nameFont = uiFont(14.5, QFont::Bold);
-    const QFont taglineFont = light(12);
+    const QFont nameFont = brandNameFont();
+    const QFont taglineFont = brandTaglineFont();
     const double baseline = height() / 2 + QFontMetricsF(nameFont).ascent() / 2 - 1;
     double x = icon.right() + kHeaderSpacing;
     painter.setFont(nameFont);
     painter.setPen(seasonal() ? ShopPalette::white() : ShopPalette::ink());
     painter.drawText(QPointF(x, baseline), kBrandName);
-    x += QFontMetricsF(nameFont).horizontalAdvance(kBrandName) + 7;
+    x += QFontMetricsF(nameFont).horizontalAdvance(kBrandName) + kBrandNameGap;
     painter.setFont(taglineFont);
     painter.setPen(seasonal() ? ShopPalette::white(0.72) : ShopPalette::secondary());
     painter.drawText(QPointF(x, baseline), kBrandTagline);
@@ -503,9 +506,14 @@ void TopBar::paintBrand(QPainter& painter)
     const QRectF rect = statusRect();
     if (visibility().syncSpinner)
         paintSpinner(painter, QPointF(rect.left() - 12, height() / 2.0));
-    painter.setFont(light(11.5));
+    painter.setFont(statusFont());
     painter.setPen(ShopPalette::secondary());
     drawElidedText(painter, rect, status, Qt::ElideRight);
+}
+
+QFont TopBar::statusFont() const
+{
+    return headerState() == TopBarModel::HeaderState::nowPlaying ? medium(12) : light(11.5);
 }
 
 QString TopBar::statusText() const
@@ -530,8 +538,8 @@ QRectF TopBar::statusRect() const
         }
         return {x, 0, std::max(right - kHeaderSpacing - x, 40.0), double(height())};
     }
-    const double x = kBrandIconSide + kHeaderSpacing + QFontMetricsF(uiFont(14.5, QFont::Bold)).horizontalAdvance(kBrandName)
-        + 7 + QFontMetricsF(light(12)).horizontalAdvance(kBrandTagline) + kHeaderSpacing + 18;
+    const double x = kBrandIconSide + kHeaderSpacing + QFontMetricsF(brandNameFont()).horizontalAdvance(kBrandName)
+        + kBrandNameGap + QFontMetricsF(brandTaglineFont()).horizontalAdvance(kBrandTagline) + kHeaderSpacing + 18;
     const double textW = std::max(m_tabBarRect.left() - kHeaderSpacing - x, 40.0);
     return {x, 0, textW, double(height())};
 }

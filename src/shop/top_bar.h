@@ -86,6 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFont statusFont() const;
     PaintedButton* makeToolbarButton(const QString& tooltip);
     void buildTabs();
     void buildSearchField();

@@ -42,6 +42,12 @@ DesktopAtoms desktopAtoms(xcb_connection_t* connection)
             .skipPager = internX11Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 }
 
+xcb_window_t rootWindow(xcb_connection_t* connection)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen ? screen->root : xcb_window_t(0);
+}
+
 xcb_window_t nativeWindow(QWindow& window)
 {
     // The window's current native window: the one a change of window flags
@@ -78,11 +84,10 @@ void requestAllDesktopsWhileMapped(QWindow& window)
     const xcb_window_t id = nativeWindow(window);
     if (!connection || id == 0)
         return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t root = rootWindow(connection);
     const DesktopAtoms atoms = desktopAtoms(connection);
-    if (!screen || !atoms.complete())
+    if (root == 0 || !atoms.complete())
         return;
-    const xcb_window_t root = screen->root;
     sendClientMessageToRoot(connection, root, id, atoms.desktop, {kAllDesktops, kSourceApplication, 0, 0, 0});
     sendClientMessageToRoot(connection, root, id, atoms.state,
                             {kNetWmStateAdd, atoms.sticky, atoms.skipTaskbar, kSourceApplication, 0});
@@ -97,18 +102,18 @@ void moveToCurrentDesktop(QWindow& window)
     const xcb_window_t id = nativeWindow(window);
     if (!connection || id == 0 || !window.isVisible())
         return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t root = rootWindow(connection);
     const xcb_atom_t desktopAtom = internX11Atom(connection, "_NET_WM_DESKTOP");
     const xcb_atom_t currentAtom = internX11Atom(connection, "_NET_CURRENT_DESKTOP");
-    if (!screen || desktopAtom == XCB_ATOM_NONE || currentAtom == XCB_ATOM_NONE)
+    if (root == 0 || desktopAtom == XCB_ATOM_NONE || currentAtom == XCB_ATOM_NONE)
         return;
     // The window manager writes both while it manages the window.
-    const QList<uint32_t> current = x11Property32(connection, screen->root, currentAtom, XCB_ATOM_CARDINAL, 1);
+    const QList<uint32_t> current = x11Property32(connection, root, currentAtom, XCB_ATOM_CARDINAL, 1);
     const QList<uint32_t> desktop = x11Property32(connection, id, desktopAtom, XCB_ATOM_CARDINAL, 1);
     if (current.isEmpty() || desktop.isEmpty() || desktop.constFirst() == kAllDesktops
         || desktop.constFirst() == current.constFirst())
         return;
-    sendClientMessageToRoot(connection, screen->root, id, desktopAtom,
+    sendClientMessageToRoot(connection, root, id, desktopAtom,
                             {current.constFirst(), kSourceApplication, 0, 0, 0});
     xcb_flush(connection);
 }

@@ -192,9 +192,9 @@ private:
     }
 
     // A stream that takes no frames soon after it was woken is corked or
-    // stuck where its state does not tell.
-    // A check already running goes on, but counts from this wake: a stream
-    // that stops taking frames just after an earlier wake is caught too.
+    // stuck where its state does not tell. A check already running goes on,
+    // but counts from this wake: a stream that stops taking frames just
+    // after an earlier wake is caught too.
     void watchForStall()
     {
         m_pulledAtWake = m_io->pulled();

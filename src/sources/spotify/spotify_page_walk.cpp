@@ -1,5 +1,6 @@
 #include "sources/spotify/spotify_page_walk.h"
 
+#include "platform/http_client.h"
 #include "platform/logging.h"
 #include "sources/spotify/spotify_web_client.h"
 
@@ -20,7 +21,7 @@ QString SpotifyPageWalk::key(const QUrl& url)
     if (path.isEmpty())
         path = QStringLiteral("/");
     return plain.scheme().toLower() + QStringLiteral("://") + plain.host(QUrl::FullyEncoded).toLower() + u':'
-        + QString::number(SpotifyWebClient::portOf(plain)) + path + u'?' + plain.query(QUrl::FullyEncoded);
+        + QString::number(HttpClient::portOf(plain)) + path + u'?' + plain.query(QUrl::FullyEncoded);
 }
 
 void SpotifyPageWalk::restartAt(const QUrl& address)

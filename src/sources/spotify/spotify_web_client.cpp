@@ -21,17 +21,10 @@ QUrl SpotifyWebClient::apiUrl(const QString& path)
     return ServiceEndpoints::url(ServiceEndpoints::Service::SpotifyApi, path);
 }
 
-int SpotifyWebClient::portOf(const QUrl& url)
-{
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
-
 bool SpotifyWebClient::isApiAddress(const QUrl& url)
 {
     const QUrl base(ServiceEndpoints::base(ServiceEndpoints::Service::SpotifyApi));
-    return url.isValid() && HttpClient::isWebUrl(url)
-        && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
-        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && portOf(url) == portOf(base);
+    return url.isValid() && HttpClient::isWebUrl(url) && HttpClient::isSameOrigin(url, base);
 }
 
 bool SpotifyWebClient::isBearerToken(const QString& token)

@@ -32,10 +32,6 @@ public:
     static QUrl accountsUrl(const QString& path);
     static QUrl apiUrl(const QString& path);
 
-    // The port a request to `url` goes to: the one it names, else its
-    // scheme's default (443 for https, 80 for http).
-    static int portOf(const QUrl& url);
-
     // True when `url` has the scheme, host and port of the configured API
     // base: only such addresses are given the bearer token.
     static bool isApiAddress(const QUrl& url);
