@@ -28,6 +28,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +90,16 @@ void setRoleColor(QWidget* widget, QPalette::ColorRole role, const QColor& color
     widget->setPalette(palette);
 }
 
+// `widget` with the column's padding on its left and right.
+QWidget* sidePadded(QWidget* widget)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(SettingsView::kPadding, 0, SettingsView::kPadding, 0);
+    layout->addWidget(widget);
+    return box;
+}
+
 QFrame* divider()
 {
     auto* line = new QFrame;
@@ -142,17 +154,33 @@ SettingsView::SettingsView(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_deps(std::move(dependencies))
 {
-    setFixedWidth(kWidth);
+    // The header and the footer stay in place; the groups between them
+    // scroll when the window is shorter than they are.
     auto* column = new QVBoxLayout(this);
     column->setSpacing(kSpacing);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    column->addWidget(buildHeader());
-    column->addWidget(buildWidgetGroup());
-    column->addWidget(buildLocalGroup());
-    column->addWidget(m_labsGroup = buildLabsGroup());
-    column->addWidget(buildUpdateGroup());
-    column->addWidget(buildFooter());
+    column->setContentsMargins(0, kPadding, 0, kPadding);
+    column->addWidget(sidePadded(buildHeader()));
+    m_body = new QWidget;
+    auto* groups = new QVBoxLayout(m_body);
+    groups->setSpacing(kSpacing);
+    groups->setContentsMargins(kPadding, 0, kPadding, 0);
+    groups->addWidget(buildWidgetGroup());
+    groups->addWidget(buildLocalGroup());
+    groups->addWidget(m_labsGroup = buildLabsGroup());
+    groups->addWidget(buildUpdateGroup());
+    groups->addStretch(1);
+    m_body->installEventFilter(this);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_body);
+    // The groups draw on the window's background, as the header does.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body->setAutoFillBackground(false);   // after setWidget, which turns it on
+    m_scroll->setMinimumHeight(0);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(sidePadded(buildFooter()));
 
     WidgetSettings& settings = m_deps.settings;
     connect(&settings, &WidgetSettings::themeRawChanged, this, &SettingsView::refreshTheme);
@@ -230,6 +258,7 @@ QWidget* SettingsView::buildHeader()
     m_subtitle = secondaryLabel(QString(), kSubtitleSize);
     layout->addWidget(stacked(plainLabel(QStringLiteral("Halvane 私人歌单播放器"), kTitleSize, QFont::Bold), m_subtitle));
     layout->addStretch(1);
+    m_header = header;
     return header;
 }
 
@@ -373,8 +402,32 @@ QWidget* SettingsView::buildFooter()
     return footer;
 }
 
+QSize SettingsView::sizeHint() const
+{
+    // Everything at its own size, the groups unscrolled; no narrower than
+    // the column is meant to be.
+    const QMargins margins = layout()->contentsMargins();
+    QSize size(kWidth, margins.top() + margins.bottom() + 2 * kSpacing);
+    for (const QWidget* part : {m_header->parentWidget(), m_body, m_footer->parentWidget()}) {
+        const QSize hint = part->sizeHint();
+        size.setWidth(qMax(size.width(), hint.width()));
+        size.rheight() += hint.height();
+    }
+    return size;
+}
+
+int SettingsView::scrollBarWidth() const
+{
+    return m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 bool SettingsView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The groups changed their height (the labs group, the folder rows).
+    if (watched == m_body && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        Q_EMIT contentHeightChanged();
+    }
     // Every press is a tap: a quick second press comes as a double click.
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (watched == m_version && press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -534,6 +587,8 @@ void SettingsView::setUnlockToast(const std::optional<QString>& text)
     m_unlockToast = text;
     m_toast->setText(text.value_or(QString()));
     m_toast->setVisible(text.has_value());
+    updateGeometry();
+    Q_EMIT contentHeightChanged();
 }
 
 void SettingsView::showSpotifySheet()

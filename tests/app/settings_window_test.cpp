@@ -63,11 +63,55 @@ TEST(SettingsWindowTest, TheRealWindowStaysOnItsScreenAndScrollsToItsLastRow)
     EXPECT_LE(window.frameGeometry().height(), available.height());
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << window.frameGeometry().y() << " " << window.frameGeometry().height();
-    // Whatever does not fit can be scrolled to.
+    // Whatever does not fit can be scrolled to, at the groups' full width.
     QScrollArea* area = window.scrollArea();
-    EXPECT_GE(area->verticalScrollBar()->maximum(), window.view().height() - area->viewport()->height());
-    EXPECT_GE(area->viewport()->width(), window.view().width());
-    EXPECT_EQ(window.height(), qMin(window.view().height(), available.height()));
+    EXPECT_GE(area->verticalScrollBar()->maximum(), area->widget()->sizeHint().height() - area->viewport()->height());
+    EXPECT_GE(area->viewport()->width(), area->widget()->sizeHint().width());
+    EXPECT_EQ(window.height(), qMin(window.view().sizeHint().height(), available.height()));
+}
+
+namespace {
+
+// `widget` is drawn whole: nothing of it is cut by a scroll area or by the
+// edges of its window.
+bool wholeInView(QWidget* widget)
+{
+    const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    return widget->visibleRegion().boundingRect() == widget->rect() && widget->window()->rect().contains(inWindow);
+}
+
+} // namespace
+
+// A screen shorter than the window's content (many folders, labs on): the
+// window fits the available area and the groups scroll between the header
+// and the version label, which are whole in view at either end.
+TEST(SettingsWindowTest, OnAShortScreenTheHeaderAndTheVersionLabelStayWhole)
+{
+    test::TempHome home;
+    test::SettingsDependencies deps;
+    for (int i = 0; i < 16; ++i)
+        deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
+    WidgetSettings settings{*deps.preferences, deps.telemetry};
+    settings.setEnableLabsMultiPlatform(true);
+    SettingsWindow window(deps.dependencies(settings));
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_LE(window.frameGeometry().height(), available.height());
+
+    QLabel* title = nullptr;
+    for (QLabel* label : window.view().findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Halvane 私人歌单播放器"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    QScrollBar* scroll = window.scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the content fits: nothing here could leave the view";
+    for (const int value : {scroll->minimum(), scroll->maximum()}) {
+        scroll->setValue(value);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wholeInView(title)) << "scrolled to " << value;
+        EXPECT_TRUE(wholeInView(window.view().versionLabel())) << "scrolled to " << value;
+    }
 }
 
 namespace {
@@ -120,11 +164,8 @@ TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
     ASSERT_TRUE(window.view().unlockToast().has_value());
 
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the view fits: nothing here could leave the view";
-    const QRect visible = area->viewport()->rect();
-    QWidget* footer = window.view().footer();
-    const QRect footerRect(footer->mapTo(area->viewport(), QPoint(0, 0)), footer->size());
-    EXPECT_TRUE(visible.contains(footerRect)) << footerRect.y() << "+" << footerRect.height() << " in "
-                                              << visible.height();
+    EXPECT_TRUE(wholeInView(window.view().footer()));
+    EXPECT_LE(window.frameGeometry().height(), window.screen()->availableGeometry().height());
 }
 
 // Every text of the window reads at 4.5:1 or more on a light and on a dark
