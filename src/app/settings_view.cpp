@@ -324,7 +324,10 @@ QGroupBox* SettingsView::buildLocalGroup()
         connect(guide, &QPushButton::clicked, this, &SettingsView::showSourceGuide);
         layout->addWidget(divider());
         layout->addLayout(row(stacked(plainLabel(QStringLiteral("音乐数据源"), kRowTextSize, QFont::Medium),
-                                      secondaryLabel(QStringLiteral("连接 Apple Music、迁移歌单或切换网易云"), kNoteSize)),
+                                      secondaryLabel(m_deps.appleMusicAvailable
+                                                         ? QStringLiteral("连接 Apple Music、迁移歌单或切换网易云")
+                                                         : QStringLiteral("选择本地音乐文件夹或切换网易云"),
+                                                     kNoteSize)),
                               guide));
     }
 
@@ -460,8 +463,11 @@ std::optional<WidgetTheme> SettingsView::shownWidgetTheme() const
 void SettingsView::refreshLabs()
 {
     const bool labs = m_deps.settings.enableLabsMultiPlatform();
-    m_subtitle->setText(labs ? QStringLiteral("Apple Music · 本地音乐 · Spotify · 网易云音乐")
-                             : QStringLiteral("For Apple Music & Local Music"));
+    if (m_deps.appleMusicAvailable)
+        m_subtitle->setText(labs ? QStringLiteral("Apple Music · 本地音乐 · Spotify · 网易云音乐")
+                                 : QStringLiteral("For Apple Music & Local Music"));
+    else
+        m_subtitle->setText(labs ? QStringLiteral("本地音乐 · Spotify · 网易云音乐") : QStringLiteral("For Local Music"));
     m_labsGroup->setVisible(labs);
     const QSignalBlocker blocker(m_labsSwitch);
     m_labsSwitch->setChecked(labs);
@@ -571,7 +577,8 @@ void SettingsView::handleVersionTap()
         return;
     m_deps.settings.setEnableLabsMultiPlatform(!m_deps.settings.enableLabsMultiPlatform());
     switchAwayFromLabsSource();
-    setUnlockToast(m_deps.settings.enableLabsMultiPlatform() ? kLabsOnToast : kLabsOffToast);
+    const QString offToast = m_deps.appleMusicAvailable ? kLabsOffToast : kLabsOffToastWithoutAppleMusic;
+    setUnlockToast(m_deps.settings.enableLabsMultiPlatform() ? kLabsOnToast : offToast);
     Q_EMIT toastShown();
     // Each timer clears only its own toast: a newer one keeps its time.
     const quint64 generation = m_toastGeneration;

@@ -47,6 +47,8 @@ public:
 
     static inline const QString kLabsOnToast = QStringLiteral("已解锁实验室：支持 Spotify 与网易云音乐");
     static inline const QString kLabsOffToast = QStringLiteral("已恢复纯净 Apple Music 模式");
+    // Where the system has no Apple Music library, the plain mode has none.
+    static inline const QString kLabsOffToastWithoutAppleMusic = QStringLiteral("已恢复纯净模式：实验室音源已关闭");
     static constexpr const char* kHelpPath = "/help";
     static constexpr const char* kLabsPath = "/labs/";
 
@@ -68,6 +70,9 @@ public:
         std::function<void(ScreenAnchor)> onSnap;
         // Builds the music source guide sheet; empty: no entry for it.
         std::function<QDialog*(QWidget* parent)> makeSourceGuide = {};
+        // Whether this system has an Apple Music library at all; without
+        // one the header and the notes name only the sources it has.
+        bool appleMusicAvailable = true;
     };
 
     explicit SettingsView(Dependencies dependencies, QWidget* parent = nullptr);

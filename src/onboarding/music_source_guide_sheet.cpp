@@ -1,5 +1,6 @@
 #include "onboarding/music_source_guide_sheet.h"
 
+#include "onboarding/apple_music_guide_view.h"
 #include "onboarding/card_frame.h"
 #include "onboarding/onboarding_actions.h"
 #include "onboarding/onboarding_library.h"
@@ -165,10 +166,17 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
         if (s.pressed)
             p.fillPath(capsulePath(r), QColor(0, 0, 0, 30));
         p.setFont(look.font);
-        p.setPen(Qt::white);
+        QColor ink(Qt::white);
+        if (!s.enabled)
+            ink.setAlphaF(0.45f);
+        p.setPen(ink);
         p.drawText(r, Qt::AlignCenter, m_appleText);
     });
     connect(m_appleButton, &PaintedButton::clicked, this, &MusicSourceGuideSheet::connectAppleMusic);
+    // The card says Apple Music cannot be had here: nothing to connect.
+    m_appleButton->setEnabled(available);
+    if (!available)
+        m_appleButton->unsetCursor();
     actions->addWidget(m_appleButton);
     m_authorized = new QWidget;
     auto* authorizedRow = new QHBoxLayout(m_authorized);
@@ -180,6 +188,14 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     actions->addWidget(m_authorized);
     actions->addStretch();
     column->addLayout(actions);
+    if (!available) {
+        // Where the card sends the user instead: a music folder of their own.
+        m_localFolder = OnboardingStyle::button(
+            OnboardingStyle::localFolderLook(AppleMusicGuideView::kLocalFolderPrimaryText));
+        connect(m_localFolder, &PaintedButton::clicked, this,
+                [this] { OnboardingActions::chooseLocalFolder(m_services.library); });
+        column->addWidget(m_localFolder);
+    }
     return m_appleCard;
 }
 
