@@ -159,6 +159,8 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     m_appleButton = OnboardingStyle::button(look);
     m_appleButton->setPainter([this, look](QPainter& p, const QRectF& r, PaintedButton::State s) {
         p.setRenderHint(QPainter::Antialiasing);
+        if (!s.enabled)
+            p.setOpacity(0.4);   // faded as a whole: nothing to press
         QLinearGradient fill(r.topLeft(), r.topRight());
         fill.setColorAt(0, color("#FF7244"));
         fill.setColorAt(1, color("#FF3D63"));
@@ -166,10 +168,7 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
         if (s.pressed)
             p.fillPath(capsulePath(r), QColor(0, 0, 0, 30));
         p.setFont(look.font);
-        QColor ink(Qt::white);
-        if (!s.enabled)
-            ink.setAlphaF(0.45f);
-        p.setPen(ink);
+        p.setPen(Qt::white);
         p.drawText(r, Qt::AlignCenter, m_appleText);
     });
     connect(m_appleButton, &PaintedButton::clicked, this, &MusicSourceGuideSheet::connectAppleMusic);
