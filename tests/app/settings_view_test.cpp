@@ -22,7 +22,7 @@ using namespace halvane;
 
 namespace {
 
-class SettingsViewTest : public ::testing::Test {
+class SettingsViewTest : public ::testing::Test, protected test::SettingsHome {
 protected:
     SettingsView& build(SettingsLibrary* library = nullptr)
     {
@@ -39,9 +39,6 @@ protected:
         }
     }
 
-    test::TempHome home;
-    test::SettingsDependencies deps;
-    WidgetSettings settings{*deps.preferences, deps.telemetry};
     std::unique_ptr<SettingsView> view;
 };
 

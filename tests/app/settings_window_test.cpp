@@ -80,6 +80,21 @@ bool wholeInView(QWidget* widget)
     return widget->visibleRegion().boundingRect() == widget->rect() && widget->window()->rect().contains(inWindow);
 }
 
+// A presented settings window over faked services, with more music folders
+// than a screen holds.
+struct TallSettingsWindow : test::SettingsHome {
+    explicit TallSettingsWindow(bool labs)
+    {
+        for (int i = 0; i < 16; ++i)
+            deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
+        settings.setEnableLabsMultiPlatform(labs);
+        window = std::make_unique<SettingsWindow>(deps.dependencies(settings));
+        window->present();
+    }
+
+    std::unique_ptr<SettingsWindow> window;
+};
+
 } // namespace
 
 // A screen shorter than the window's content (many folders, labs on): the
@@ -87,14 +102,8 @@ bool wholeInView(QWidget* widget)
 // and the version label, which are whole in view at either end.
 TEST(SettingsWindowTest, OnAShortScreenTheHeaderAndTheVersionLabelStayWhole)
 {
-    test::TempHome home;
-    test::SettingsDependencies deps;
-    for (int i = 0; i < 16; ++i)
-        deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
-    WidgetSettings settings{*deps.preferences, deps.telemetry};
-    settings.setEnableLabsMultiPlatform(true);
-    SettingsWindow window(deps.dependencies(settings));
-    window.present();
+    TallSettingsWindow tall(true);
+    SettingsWindow& window = *tall.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect available = window.screen()->availableGeometry();
     EXPECT_LE(window.frameGeometry().height(), available.height());
@@ -137,14 +146,11 @@ void tapAt(QWidget* widget, int timestamp)
 // labs turn on at the fifth, and the toast and the tapped label are on view.
 TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
 {
-    test::TempHome home;
-    test::SettingsDependencies deps;
     // Enough folders that the grown view is taller than the screen.
-    for (int i = 0; i < 16; ++i)
-        deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
-    WidgetSettings settings{*deps.preferences, deps.telemetry};
-    SettingsWindow window(deps.dependencies(settings));
-    window.present();
+    TallSettingsWindow tall(false);
+    SettingsWindow& window = *tall.window;
+    WidgetSettings& settings = tall.settings;
+    test::SettingsDependencies& deps = tall.deps;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // The user scrolls down to the label first.
