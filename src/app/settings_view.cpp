@@ -579,7 +579,6 @@ void SettingsView::handleVersionTap()
     switchAwayFromLabsSource();
     const QString offToast = m_deps.appleMusicAvailable ? kLabsOffToast : kLabsOffToastWithoutAppleMusic;
     setUnlockToast(m_deps.settings.enableLabsMultiPlatform() ? kLabsOnToast : offToast);
-    Q_EMIT toastShown();
     // Each timer clears only its own toast: a newer one keeps its time.
     const quint64 generation = m_toastGeneration;
     m_deps.scheduler.singleShot(kToastDurationMs, this, [this, generation] {

@@ -115,9 +115,6 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    // The labs gesture completed and its toast shows (the view may have
-    // grown or shrunk with the labs group).
-    void toastShown();
     // The column's own height changed (labs group, folder rows, toast).
     void contentHeightChanged();
 
