@@ -198,7 +198,8 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
                      [&objects](const QUrl& url) { objects.workspace.openURL(url); },
                      objects.musicLibrary.isAvailable()},
                     parent);
-            }});
+            },
+            objects.musicLibrary.isAvailable()});
     };
     // The updater was made with the other objects; nothing more to start.
     parts.startUpdater = [] {};

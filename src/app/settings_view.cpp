@@ -28,6 +28,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +90,16 @@ void setRoleColor(QWidget* widget, QPalette::ColorRole role, const QColor& color
     widget->setPalette(palette);
 }
 
+// `widget` with the column's padding on its left and right.
+QWidget* sidePadded(QWidget* widget)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(SettingsView::kPadding, 0, SettingsView::kPadding, 0);
+    layout->addWidget(widget);
+    return box;
+}
+
 QFrame* divider()
 {
     auto* line = new QFrame;
@@ -142,17 +154,33 @@ SettingsView::SettingsView(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_deps(std::move(dependencies))
 {
-    setFixedWidth(kWidth);
+    // The header and the footer stay in place; the groups between them
+    // scroll when the window is shorter than they are.
     auto* column = new QVBoxLayout(this);
     column->setSpacing(kSpacing);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    column->addWidget(buildHeader());
-    column->addWidget(buildWidgetGroup());
-    column->addWidget(buildLocalGroup());
-    column->addWidget(m_labsGroup = buildLabsGroup());
-    column->addWidget(buildUpdateGroup());
-    column->addWidget(buildFooter());
+    column->setContentsMargins(0, kPadding, 0, kPadding);
+    column->addWidget(sidePadded(buildHeader()));
+    m_body = new QWidget;
+    auto* groups = new QVBoxLayout(m_body);
+    groups->setSpacing(kSpacing);
+    groups->setContentsMargins(kPadding, 0, kPadding, 0);
+    groups->addWidget(buildWidgetGroup());
+    groups->addWidget(buildLocalGroup());
+    groups->addWidget(m_labsGroup = buildLabsGroup());
+    groups->addWidget(buildUpdateGroup());
+    groups->addStretch(1);
+    m_body->installEventFilter(this);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_body);
+    // The groups draw on the window's background, as the header does.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body->setAutoFillBackground(false);   // after setWidget, which turns it on
+    m_scroll->setMinimumHeight(0);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(sidePadded(buildFooter()));
 
     WidgetSettings& settings = m_deps.settings;
     connect(&settings, &WidgetSettings::themeRawChanged, this, &SettingsView::refreshTheme);
@@ -230,6 +258,7 @@ QWidget* SettingsView::buildHeader()
     m_subtitle = secondaryLabel(QString(), kSubtitleSize);
     layout->addWidget(stacked(plainLabel(QStringLiteral("Halvane 私人歌单播放器"), kTitleSize, QFont::Bold), m_subtitle));
     layout->addStretch(1);
+    m_header = header;
     return header;
 }
 
@@ -295,7 +324,10 @@ QGroupBox* SettingsView::buildLocalGroup()
         connect(guide, &QPushButton::clicked, this, &SettingsView::showSourceGuide);
         layout->addWidget(divider());
         layout->addLayout(row(stacked(plainLabel(QStringLiteral("音乐数据源"), kRowTextSize, QFont::Medium),
-                                      secondaryLabel(QStringLiteral("连接 Apple Music、迁移歌单或切换网易云"), kNoteSize)),
+                                      secondaryLabel(m_deps.appleMusicAvailable
+                                                         ? QStringLiteral("连接 Apple Music、迁移歌单或切换网易云")
+                                                         : QStringLiteral("选择本地音乐文件夹或切换网易云"),
+                                                     kNoteSize)),
                               guide));
     }
 
@@ -373,8 +405,32 @@ QWidget* SettingsView::buildFooter()
     return footer;
 }
 
+QSize SettingsView::sizeHint() const
+{
+    // Everything at its own size, the groups unscrolled; no narrower than
+    // the column is meant to be.
+    const QMargins margins = layout()->contentsMargins();
+    QSize size(kWidth, margins.top() + margins.bottom() + 2 * kSpacing);
+    for (const QWidget* part : {m_header->parentWidget(), m_body, m_footer->parentWidget()}) {
+        const QSize hint = part->sizeHint();
+        size.setWidth(qMax(size.width(), hint.width()));
+        size.rheight() += hint.height();
+    }
+    return size;
+}
+
+int SettingsView::scrollBarWidth() const
+{
+    return m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 bool SettingsView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The groups changed their height (the labs group, the folder rows).
+    if (watched == m_body && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        Q_EMIT contentHeightChanged();
+    }
     // Every press is a tap: a quick second press comes as a double click.
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (watched == m_version && press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -407,8 +463,11 @@ std::optional<WidgetTheme> SettingsView::shownWidgetTheme() const
 void SettingsView::refreshLabs()
 {
     const bool labs = m_deps.settings.enableLabsMultiPlatform();
-    m_subtitle->setText(labs ? QStringLiteral("Apple Music · 本地音乐 · Spotify · 网易云音乐")
-                             : QStringLiteral("For Apple Music & Local Music"));
+    if (m_deps.appleMusicAvailable)
+        m_subtitle->setText(labs ? QStringLiteral("Apple Music · 本地音乐 · Spotify · 网易云音乐")
+                                 : QStringLiteral("For Apple Music & Local Music"));
+    else
+        m_subtitle->setText(labs ? QStringLiteral("本地音乐 · Spotify · 网易云音乐") : QStringLiteral("For Local Music"));
     m_labsGroup->setVisible(labs);
     const QSignalBlocker blocker(m_labsSwitch);
     m_labsSwitch->setChecked(labs);
@@ -518,8 +577,8 @@ void SettingsView::handleVersionTap()
         return;
     m_deps.settings.setEnableLabsMultiPlatform(!m_deps.settings.enableLabsMultiPlatform());
     switchAwayFromLabsSource();
-    setUnlockToast(m_deps.settings.enableLabsMultiPlatform() ? kLabsOnToast : kLabsOffToast);
-    Q_EMIT toastShown();
+    const QString offToast = m_deps.appleMusicAvailable ? kLabsOffToast : kLabsOffToastWithoutAppleMusic;
+    setUnlockToast(m_deps.settings.enableLabsMultiPlatform() ? kLabsOnToast : offToast);
     // Each timer clears only its own toast: a newer one keeps its time.
     const quint64 generation = m_toastGeneration;
     m_deps.scheduler.singleShot(kToastDurationMs, this, [this, generation] {
@@ -534,6 +593,8 @@ void SettingsView::setUnlockToast(const std::optional<QString>& text)
     m_unlockToast = text;
     m_toast->setText(text.value_or(QString()));
     m_toast->setVisible(text.has_value());
+    updateGeometry();
+    Q_EMIT contentHeightChanged();
 }
 
 void SettingsView::showSpotifySheet()

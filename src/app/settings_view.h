@@ -15,6 +15,7 @@ class QCheckBox;
 class QDialog;
 class QGroupBox;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace halvane {
@@ -28,10 +29,12 @@ class Telemetry;
 class UpdateController;
 class WidgetSettings;
 
-// The settings window's content: the widget style, the winter-theme entry
-// and the flip sound, the library reset, the local music folders, the labs
-// sources (while the labs preference is on), updates and help, and the
-// version label whose five quick taps switch the labs sources on or off.
+// The settings window's content: a header, then the widget style, the
+// winter-theme entry and the flip sound, the library reset, the local music
+// folders, the labs sources (while the labs preference is on), updates and
+// help, and a footer with the version label whose five quick taps switch
+// the labs sources on or off. The groups scroll between the header and the
+// footer when the view is shorter than its own height.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +47,8 @@ public:
 
     static inline const QString kLabsOnToast = QStringLiteral("已解锁实验室：支持 Spotify 与网易云音乐");
     static inline const QString kLabsOffToast = QStringLiteral("已恢复纯净 Apple Music 模式");
+    // Where the system has no Apple Music library, the plain mode has none.
+    static inline const QString kLabsOffToastWithoutAppleMusic = QStringLiteral("已恢复纯净模式：实验室音源已关闭");
     static constexpr const char* kHelpPath = "/help";
     static constexpr const char* kLabsPath = "/labs/";
 
@@ -65,6 +70,9 @@ public:
         std::function<void(ScreenAnchor)> onSnap;
         // Builds the music source guide sheet; empty: no entry for it.
         std::function<QDialog*(QWidget* parent)> makeSourceGuide = {};
+        // Whether this system has an Apple Music library at all; without
+        // one the header and the notes name only the sources it has.
+        bool appleMusicAvailable = true;
     };
 
     explicit SettingsView(Dependencies dependencies, QWidget* parent = nullptr);
@@ -93,14 +101,22 @@ public:
     QString subtitleText() const;
     QDialog* spotifySheet() const { return m_spotifySheet; }
     QDialog* sourceGuide() const { return m_sourceGuide; }
-    // The toast and the version label below it.
+    // The header (icon, title, subtitle), always in view.
+    QWidget* header() const { return m_header; }
+    // The toast and the version label below it, always in view.
     QWidget* footer() const { return m_footer; }
     QLabel* versionLabel() const { return m_version; }
+    // Where the groups between the header and the footer scroll.
+    QScrollArea* scrollArea() const { return m_scroll; }
+    int scrollBarWidth() const;
+
+    // The whole column at its own size, nothing scrolled, at least `kWidth`
+    // wide (a window that scrolls the groups adds the scroll bar's width).
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
-    // The labs gesture completed and its toast shows (the view may have
-    // grown or shrunk with the labs group).
-    void toastShown();
+    // The column's own height changed (labs group, folder rows, toast).
+    void contentHeightChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +142,9 @@ private:
     std::optional<QString> m_unlockToast;
     quint64 m_toastGeneration = 0;
 
+    QWidget* m_header = nullptr;
+    QWidget* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_subtitle = nullptr;
     QButtonGroup* m_styleGroup = nullptr;
     QCheckBox* m_winterSwitch = nullptr;

@@ -2,12 +2,8 @@
 
 #include "ui_kit/window_centering.h"
 
-#include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace halvane {
@@ -19,26 +15,10 @@ SettingsWindow::SettingsWindow(SettingsView::Dependencies dependencies, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new SettingsView(std::move(dependencies));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The view sizes itself (its layout is fixed-size); the area only shows it.
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setWidget(m_view);
-    layout->addWidget(m_scroll);
-    // The view grows and shrinks with the labs group and the folder list.
-    m_view->installEventFilter(this);
-    connect(m_view, &SettingsView::toastShown, this, &SettingsWindow::keepFooterInView);
+    layout->addWidget(m_view);
+    // The view's height follows the labs group, the folder list and the toast.
+    connect(m_view, &SettingsView::contentHeightChanged, this, [this] { fitToScreen(); });
     fitToScreen();
-}
-
-void SettingsWindow::keepFooterInView()
-{
-    // The view's fixed-size layout resizes it now, which refits this window
-    // (see eventFilter); then this window's own layout sizes the scroll area.
-    m_view->layout()->activate();
-    layout()->activate();
-    m_scroll->ensureWidgetVisible(m_view->footer(), 0, 0);
 }
 
 QRect SettingsWindow::availableArea() const
@@ -77,18 +57,10 @@ SettingsWindow::Fit SettingsWindow::fit(const QSize& content, int scrollBarWidth
 
 void SettingsWindow::fitToScreen(bool move)
 {
-    const Fit fitted = fit(m_view->size(), m_scroll->verticalScrollBar()->sizeHint().width(), frameMargins(),
-                           availableArea(), pos());
+    const Fit fitted = fit(m_view->sizeHint(), m_view->scrollBarWidth(), frameMargins(), availableArea(), pos());
     setFixedSize(fitted.size);
     if ((move || isVisible()) && fitted.origin != pos())
         QWidget::move(fitted.origin);
-}
-
-bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_view && event->type() == QEvent::Resize)
-        fitToScreen();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsWindow::present()

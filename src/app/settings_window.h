@@ -9,10 +9,10 @@ class QScrollArea;
 namespace halvane {
 
 // The settings window "Halvane 系统设置": titled and closable only, sized to
-// its view but never taller than its screen's available area, where the
-// view scrolls. Closing hides it; it is shown again with its state, fully
-// on screen. When the labs gesture completes, the version label and its
-// toast stay in view however the view's height changed.
+// its view but never taller than its screen's available area; there the
+// view's groups scroll between its header and its footer, which stay whole
+// in view. Closing hides it; it is shown again with its state, fully on
+// screen, and it is fitted again whenever the view's height changes.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -35,14 +35,11 @@ public:
                    const QPoint& origin);
 
     SettingsView& view() const { return *m_view; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const { return m_view->scrollArea(); }
 
     // Brings the window to the front with focus, centred on its screen the
     // first time, and moved back inside the screen's available area.
     void present();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Sizes the window to the view within the available area and, once
@@ -50,12 +47,8 @@ private:
     void fitToScreen(bool move = false);
     QRect availableArea() const;
     QMargins frameMargins() const;
-    // After the labs gesture: the view takes its new height at once and the
-    // tapped label and its toast are scrolled into view.
-    void keepFooterInView();
 
     SettingsView* m_view = nullptr;
-    QScrollArea* m_scroll = nullptr;
     bool m_placed = false;
 };
 

@@ -100,7 +100,7 @@ QList<StatusMenuEntry> StatusMenuModel::entries() const
     entries.append(button(QStringLiteral("回到主界面"), m_actions.showShop, QKeySequence(Qt::CTRL | Qt::Key_L)));
     entries.append(separator);
     entries.append(button(QStringLiteral("显示并聚焦桌面挂件"), m_actions.showWidget));
-    entries.append(button(QStringLiteral("收起到顶部菜单栏"), m_actions.collapseWidget));
+    entries.append(button(QStringLiteral("收起到系统托盘"), m_actions.collapseWidget));
     entries.append(separator);
     // The island has no layer of its own to choose.
     if (m_settings.themeRaw() != rawValue(WidgetTheme::notch))

@@ -1,5 +1,6 @@
 #include "onboarding/music_source_guide_sheet.h"
 
+#include "onboarding/apple_music_guide_view.h"
 #include "onboarding/card_frame.h"
 #include "onboarding/onboarding_actions.h"
 #include "onboarding/onboarding_library.h"
@@ -158,6 +159,8 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     m_appleButton = OnboardingStyle::button(look);
     m_appleButton->setPainter([this, look](QPainter& p, const QRectF& r, PaintedButton::State s) {
         p.setRenderHint(QPainter::Antialiasing);
+        if (!s.enabled)
+            p.setOpacity(0.4);   // faded as a whole: nothing to press
         QLinearGradient fill(r.topLeft(), r.topRight());
         fill.setColorAt(0, color("#FF7244"));
         fill.setColorAt(1, color("#FF3D63"));
@@ -169,6 +172,10 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
         p.drawText(r, Qt::AlignCenter, m_appleText);
     });
     connect(m_appleButton, &PaintedButton::clicked, this, &MusicSourceGuideSheet::connectAppleMusic);
+    // The card says Apple Music cannot be had here: nothing to connect.
+    m_appleButton->setEnabled(available);
+    if (!available)
+        m_appleButton->unsetCursor();
     actions->addWidget(m_appleButton);
     m_authorized = new QWidget;
     auto* authorizedRow = new QHBoxLayout(m_authorized);
@@ -180,6 +187,14 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     actions->addWidget(m_authorized);
     actions->addStretch();
     column->addLayout(actions);
+    if (!available) {
+        // Where the card sends the user instead: a music folder of their own.
+        m_localFolder = OnboardingStyle::button(
+            OnboardingStyle::localFolderLook(AppleMusicGuideView::kLocalFolderPrimaryText));
+        connect(m_localFolder, &PaintedButton::clicked, this,
+                [this] { OnboardingActions::chooseLocalFolder(m_services.library); });
+        column->addWidget(m_localFolder);
+    }
     return m_appleCard;
 }
 

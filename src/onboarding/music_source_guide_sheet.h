@@ -24,7 +24,9 @@ class PaintedButton;
 // texts and status lines from the store and the Apple Music source, and it
 // follows both by itself. Buttons never close it. Apple Music's button asks
 // for access first: a denial shows on the card, and the current source
-// stays. The sheet keeps its light look on a dark desktop palette.
+// stays. Where the system has no Apple Music library, the Apple Music card
+// says so, its button is disabled, and it offers a local music folder in
+// its place. The sheet keeps its light look on a dark desktop palette.
 class MusicSourceGuideSheet final : public QDialog {
     Q_OBJECT
 public:
@@ -44,8 +46,9 @@ public:
         // Asked before Apple Music is connected; empty: connects at once.
         AppleMusicAccessRequest requestAppleMusicAccess = {};
         // Whether this system has an Apple Music library at all. Without
-        // one the Apple Music card recommends nothing and says so, and the
-        // migration into Apple Music is not offered.
+        // one the Apple Music card recommends nothing, says so and offers
+        // a local folder instead, and the migration into Apple Music is not
+        // offered.
         bool appleMusicAvailable = true;
     };
 
@@ -73,6 +76,8 @@ public:
     int linkCount() const { return m_linkCount; }
     PaintedButton* appleMusicButton() const { return m_appleButton; }
     PaintedButton* netEaseButton() const { return m_netEaseButton; }
+    // The folder picker's button; only where Apple Music cannot be had.
+    PaintedButton* localFolderButton() const { return m_localFolder; }
 
 private:
     QWidget* buildHeader();
@@ -91,6 +96,7 @@ private:
     QWidget* m_authorized = nullptr;
     PaintedButton* m_appleButton = nullptr;
     PaintedButton* m_netEaseButton = nullptr;
+    PaintedButton* m_localFolder = nullptr;
     QLabel* m_netEaseStatus = nullptr;
     QLabel* m_netEaseStatusIcon = nullptr;
     QWidget* m_cards = nullptr;

@@ -163,6 +163,8 @@ QWidget* PlatformChooserView::buildCard(Card which)
         connectLook.fill = color("#1E293B");
     PaintedButton* connectButton = OnboardingStyle::button(connectLook);
     connect(connectButton, &PaintedButton::clicked, this, [this, which] { connectCard(which); });
+    // A card that says Apple Music cannot be had here offers no connect.
+    connectButton->setEnabled(!unavailable);
     m_connect[int(which)] = connectButton;
     column->addWidget(connectButton);
     if (which == Card::appleMusic) {

@@ -14,8 +14,8 @@ struct OnboardingHost;
 // each with its requirement and a connect button, and below them the local
 // music folder, the one source that needs no outside set-up. A denied
 // Apple Music connect shows its reason on that card; where the system has
-// no Apple Music library, that card recommends nothing and says so. Scrolls when the
-// window is too short. refresh() follows the theme (only the title
+// no Apple Music library, that card recommends nothing, says so and its
+// connect button is disabled. Scrolls when the window is too short. refresh() follows the theme (only the title
 // changes).
 class PlatformChooserView final : public QWidget {
     Q_OBJECT

@@ -20,7 +20,7 @@ struct OnboardingHost;
 class PreviewModeView final : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kBadgeText = QStringLiteral("✨ 试听模式 · 30 秒正版试听");
+    static inline const QString kBadgeText = QStringLiteral("✨ 试听模式 · 30 秒示例试听");
     static inline const QString kConnectText = QStringLiteral("连接我的 Apple Music →");
     // Where the system has no Apple Music library: the guide leads to a folder.
     static inline const QString kConnectLocalText = QStringLiteral("连接我的音乐 →");

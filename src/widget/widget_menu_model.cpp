@@ -15,7 +15,7 @@ const QString kLayerSubmenu = QStringLiteral("窗口位置");
 const QString kStyleSubmenu = QStringLiteral("组件样式");
 const QString kFlip = QStringLiteral("翻转查看完整歌词 (双击卡片 / F)");
 const QString kBackToFloating = QStringLiteral("切回窗口置顶");
-const QString kHide = QStringLiteral("收起到顶部菜单栏");
+const QString kHide = QStringLiteral("收起到系统托盘");
 const QString kSettings = QStringLiteral("系统设置");
 const QString kQuit = QStringLiteral("退出 Halvane");
 

@@ -3,11 +3,13 @@
 #include "app/settings_library.h"
 #include "app/settings_view.h"
 #include "app/update_controller.h"
+#include "library/widget_settings.h"
 #include "platform/preferences.h"
 #include "support/fake_local_music_source.h"
 #include "support/fake_spotify_source.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_telemetry.h"
+#include "support/temp_home.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -69,6 +71,14 @@ struct SettingsDependencies {
                 {},
                 {}};
     }
+};
+
+// A temporary home, the faked services and the settings over them, made
+// in that order.
+struct SettingsHome {
+    TempHome home;
+    SettingsDependencies deps;
+    WidgetSettings settings{*deps.preferences, deps.telemetry};
 };
 
 } // namespace halvane::test

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -21,7 +22,7 @@ using namespace halvane;
 
 namespace {
 
-class SettingsViewTest : public ::testing::Test {
+class SettingsViewTest : public ::testing::Test, protected test::SettingsHome {
 protected:
     SettingsView& build(SettingsLibrary* library = nullptr)
     {
@@ -38,9 +39,6 @@ protected:
         }
     }
 
-    test::TempHome home;
-    test::SettingsDependencies deps;
-    WidgetSettings settings{*deps.preferences, deps.telemetry};
     std::unique_ptr<SettingsView> view;
 };
 
@@ -256,6 +254,41 @@ TEST_F(SettingsViewTest, SourceGuideOpensFromTheSourceSectionOnce)
     build();
     for (QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_NE(button->text(), QStringLiteral("数据源指南"));
+}
+
+// Where the system has no Apple Music library, nothing the window shows
+// names it, with the labs on or off, after either toast: the header and
+// the notes name the sources this system has.
+TEST_F(SettingsViewTest, WithoutAppleMusicTheWindowNamesOnlyTheSourcesItHas)
+{
+    struct Case {
+        bool labsAfterTaps;
+        const char* subtitle;
+        const QString& toast;
+    };
+    const Case cases[] = {
+        {true, "本地音乐 · Spotify · 网易云音乐", SettingsView::kLabsOnToast},
+        {false, "For Local Music", SettingsView::kLabsOffToastWithoutAppleMusic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subtitle);
+        settings.setEnableLabsMultiPlatform(!c.labsAfterTaps);
+        SettingsView::Dependencies dependencies = deps.dependencies(settings);
+        dependencies.makeSourceGuide = [](QWidget* parent) { return new QDialog(parent); };
+        dependencies.appleMusicAvailable = false;
+        view = std::make_unique<SettingsView>(dependencies);
+        tapAfter({5000, 100, 100, 100, 100});
+        ASSERT_EQ(settings.enableLabsMultiPlatform(), c.labsAfterTaps);
+        EXPECT_EQ(view->subtitleText(), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(view->unlockToast(), c.toast);
+        QStringList shown;
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            if (label->isVisibleTo(view.get()))
+                shown.append(label->text());
+        EXPECT_TRUE(shown.contains(QStringLiteral("选择本地音乐文件夹或切换网易云"))) << shown.join(u'|').toStdString();
+        for (const QString& text : shown)
+            EXPECT_FALSE(text.contains(QStringLiteral("Apple Music"))) << text.toStdString();
+    }
 }
 
 // The settings window's guide links, the chooser's "查看接入说明" and the

@@ -63,11 +63,64 @@ TEST(SettingsWindowTest, TheRealWindowStaysOnItsScreenAndScrollsToItsLastRow)
     EXPECT_LE(window.frameGeometry().height(), available.height());
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << window.frameGeometry().y() << " " << window.frameGeometry().height();
-    // Whatever does not fit can be scrolled to.
+    // Whatever does not fit can be scrolled to, at the groups' full width.
     QScrollArea* area = window.scrollArea();
-    EXPECT_GE(area->verticalScrollBar()->maximum(), window.view().height() - area->viewport()->height());
-    EXPECT_GE(area->viewport()->width(), window.view().width());
-    EXPECT_EQ(window.height(), qMin(window.view().height(), available.height()));
+    EXPECT_GE(area->verticalScrollBar()->maximum(), area->widget()->sizeHint().height() - area->viewport()->height());
+    EXPECT_GE(area->viewport()->width(), area->widget()->sizeHint().width());
+    EXPECT_EQ(window.height(), qMin(window.view().sizeHint().height(), available.height()));
+}
+
+namespace {
+
+// `widget` is drawn whole: nothing of it is cut by a scroll area or by the
+// edges of its window.
+bool wholeInView(QWidget* widget)
+{
+    const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    return widget->visibleRegion().boundingRect() == widget->rect() && widget->window()->rect().contains(inWindow);
+}
+
+// A presented settings window over faked services, with more music folders
+// than a screen holds.
+struct TallSettingsWindow : test::SettingsHome {
+    explicit TallSettingsWindow(bool labs)
+    {
+        for (int i = 0; i < 16; ++i)
+            deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
+        settings.setEnableLabsMultiPlatform(labs);
+        window = std::make_unique<SettingsWindow>(deps.dependencies(settings));
+        window->present();
+    }
+
+    std::unique_ptr<SettingsWindow> window;
+};
+
+} // namespace
+
+// A screen shorter than the window's content (many folders, labs on): the
+// window fits the available area and the groups scroll between the header
+// and the version label, which are whole in view at either end.
+TEST(SettingsWindowTest, OnAShortScreenTheHeaderAndTheVersionLabelStayWhole)
+{
+    TallSettingsWindow tall(true);
+    SettingsWindow& window = *tall.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_LE(window.frameGeometry().height(), available.height());
+
+    QLabel* title = nullptr;
+    for (QLabel* label : window.view().findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Halvane 私人歌单播放器"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    QScrollBar* scroll = window.scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the content fits: nothing here could leave the view";
+    for (const int value : {scroll->minimum(), scroll->maximum()}) {
+        scroll->setValue(value);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wholeInView(title)) << "scrolled to " << value;
+        EXPECT_TRUE(wholeInView(window.view().versionLabel())) << "scrolled to " << value;
+    }
 }
 
 namespace {
@@ -93,14 +146,11 @@ void tapAt(QWidget* widget, int timestamp)
 // labs turn on at the fifth, and the toast and the tapped label are on view.
 TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
 {
-    test::TempHome home;
-    test::SettingsDependencies deps;
     // Enough folders that the grown view is taller than the screen.
-    for (int i = 0; i < 16; ++i)
-        deps.localMusic.folders.append(QUrl::fromLocalFile(home.path() + QStringLiteral("/music%1").arg(i)));
-    WidgetSettings settings{*deps.preferences, deps.telemetry};
-    SettingsWindow window(deps.dependencies(settings));
-    window.present();
+    TallSettingsWindow tall(false);
+    SettingsWindow& window = *tall.window;
+    WidgetSettings& settings = tall.settings;
+    test::SettingsDependencies& deps = tall.deps;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // The user scrolls down to the label first.
@@ -120,11 +170,8 @@ TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
     ASSERT_TRUE(window.view().unlockToast().has_value());
 
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the view fits: nothing here could leave the view";
-    const QRect visible = area->viewport()->rect();
-    QWidget* footer = window.view().footer();
-    const QRect footerRect(footer->mapTo(area->viewport(), QPoint(0, 0)), footer->size());
-    EXPECT_TRUE(visible.contains(footerRect)) << footerRect.y() << "+" << footerRect.height() << " in "
-                                              << visible.height();
+    EXPECT_TRUE(wholeInView(window.view().footer()));
+    EXPECT_LE(window.frameGeometry().height(), window.screen()->availableGeometry().height());
 }
 
 // Every text of the window reads at 4.5:1 or more on a light and on a dark

@@ -74,7 +74,7 @@ TEST_F(StatusMenuTest, EntriesInOrderWithRawTextsAndTheirActions)
 {
     const QList<StatusMenuEntry> entries = model().entries();
     EXPECT_EQ(texts(entries),
-              QStringList({"回到主界面", "-", "显示并聚焦桌面挂件", "收起到顶部菜单栏", "-", "窗口位置", "组件样式",
+              QStringList({"回到主界面", "-", "显示并聚焦桌面挂件", "收起到系统托盘", "-", "窗口位置", "组件样式",
                            "音源模式", "-", "翻转查看完整歌词 (双击卡片 / F)", "翻唱片纸质摩擦音效", "系统设置", "-",
                            "退出 Halvane"}));
     EXPECT_EQ(entries.first().shortcut, QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -85,7 +85,7 @@ TEST_F(StatusMenuTest, EntriesInOrderWithRawTextsAndTheirActions)
               QStringList({"自动检测（推荐）", "网易云音乐 (ncm-cli)", "Apple Music", "Spotify", "QQ音乐 / 系统媒体",
                            "演示模式"}));
 
-    for (const char* text : {"回到主界面", "显示并聚焦桌面挂件", "收起到顶部菜单栏", "系统设置", "退出 Halvane"})
+    for (const char* text : {"回到主界面", "显示并聚焦桌面挂件", "收起到系统托盘", "系统设置", "退出 Halvane"})
         entry(entries, QString::fromUtf8(text)).action();
     EXPECT_EQ(calls, QStringList({"shop", "showWidget", "collapse", "settings", "quit"}));
 

@@ -138,6 +138,12 @@ TEST_F(EmptyStageViewTest, PreviewCaptionAndCardTaps)
     EXPECT_EQ(view.preview()->captionTitle(), track.title);
     EXPECT_EQ(view.preview()->captionLine(),
               track.artist + QStringLiteral(" · 试听专辑 第 %1 / 8 张").arg(selected + 1));
+    // The clips are short pieces of our own, not licensed previews.
+    QStringList shown;
+    for (const QLabel* label : view.preview()->findChildren<QLabel*>())
+        shown.append(label->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("✨ 试听模式 · 30 秒示例试听"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.join(u'\n').contains(QStringLiteral("正版")));
 
     PreviewCardsView* cards = view.preview()->cards();
     EXPECT_EQ(cards->cardAt(QPointF(cards->width() / 2.0, cards->height() / 2.0)), selected);
@@ -282,7 +288,7 @@ TEST_F(EmptyStageViewTest, TheChooserAlsoOffersTheLocalFolderAndSaysWhereToSwitc
 }
 
 // Where the system has no Apple Music library the chooser recommends it
-// for nothing: its card says it cannot be had here, and a click says why.
+// for nothing: its card says it cannot be had here and offers no connect.
 TEST_F(EmptyStageViewTest, WithoutAppleMusicTheChooserSaysWhatIsTrueHere)
 {
     appleMusicAvailable = false;
@@ -306,10 +312,15 @@ TEST_F(EmptyStageViewTest, WithoutAppleMusicTheChooserSaysWhatIsTrueHere)
     for (const char16_t* untrue : {u"10 秒完成", u"推荐", u"一键直连", u"点击「允许」", u"系统设置"})
         EXPECT_FALSE(all.contains(QString::fromUtf16(untrue))) << QString::fromUtf16(untrue).toStdString();
 
-    click(chooser->connectButton(PlatformChooserView::Card::appleMusic));
-    EXPECT_EQ(chooser->denialText(), AppleMusicLibraryProvider::kUnavailableHint);
+    PaintedButton* connect = chooser->connectButton(PlatformChooserView::Card::appleMusic);
+    EXPECT_FALSE(connect->isEnabled());
+    click(connect);
+    EXPECT_TRUE(chooser->denialText().isEmpty());
     EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+    EXPECT_TRUE(library.switches.isEmpty());
     EXPECT_TRUE(library.syncs.isEmpty());
+    for (const PlatformChooserView::Card other : {PlatformChooserView::Card::spotify, PlatformChooserView::Card::netease})
+        EXPECT_TRUE(chooser->connectButton(other)->isEnabled());
 }
 
 TEST_F(EmptyStageViewTest, ADeniedAppleMusicConnectSaysWhyWhereClickedAndKeepsTheSource)

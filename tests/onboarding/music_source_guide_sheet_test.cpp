@@ -150,4 +150,27 @@ TEST_F(MusicSourceGuideSheetTest, WithoutAppleMusicTheSheetSaysWhatIsTrueHere)
     for (const char16_t* untrue : {u"推荐", u"迁移", u"一键系统授权", u"系统设置"})
         EXPECT_FALSE(all.contains(QString::fromUtf16(untrue))) << QString::fromUtf16(untrue).toStdString();
     EXPECT_EQ(sheet.linkCount(), 0);
+
+    // The card that says Apple Music cannot be had connects nothing; the
+    // folder it sends the user to is one click away.
+    EXPECT_FALSE(sheet.appleMusicButton()->isEnabled());
+    QTest::mouseClick(sheet.appleMusicButton(), Qt::LeftButton);
+    EXPECT_TRUE(library.switches.isEmpty());
+    EXPECT_TRUE(library.syncs.isEmpty());
+    PaintedButton* folder = sheet.localFolderButton();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->isVisible());
+    QTest::mouseClick(folder, Qt::LeftButton, {}, folder->rect().center());
+    EXPECT_EQ(library.folderChoices, 1);
+    EXPECT_EQ(library.backend(), LibraryBackend::localFiles);
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+// With an Apple Music library the card connects it, and the sheet offers
+// no folder of its own (the settings window and the shop's menu do).
+TEST_F(MusicSourceGuideSheetTest, WithAppleMusicTheCardConnectsIt)
+{
+    auto sheet = open();
+    EXPECT_TRUE(sheet->appleMusicButton()->isEnabled());
+    EXPECT_EQ(sheet->localFolderButton(), nullptr);
 }

@@ -41,7 +41,7 @@ QStringList outline(const QList<WidgetMenuEntry>& entries)
 QStringList tail(const QString& layerEntry)
 {
     return {QStringLiteral("--"), QStringLiteral("翻转查看完整歌词 (双击卡片 / F)"), QStringLiteral("--"), layerEntry,
-            QStringLiteral("收起到顶部菜单栏"), QStringLiteral("系统设置"), QStringLiteral("--"),
+            QStringLiteral("收起到系统托盘"), QStringLiteral("系统设置"), QStringLiteral("--"),
             QStringLiteral("退出 Halvane")};
 }
 
@@ -94,7 +94,7 @@ TEST(WidgetMenuModelTest, WithoutATrayNothingOffersToHideIntoIt)
     for (const WidgetMenuKind kind : {WidgetMenuKind::rightClick, WidgetMenuKind::quick}) {
         const QStringList withTray = outline(buildWidgetMenu(kind, QString(), QString(), true));
         QStringList expected = withTray;
-        expected.removeAll(QStringLiteral("收起到顶部菜单栏"));
+        expected.removeAll(QStringLiteral("收起到系统托盘"));
         ASSERT_EQ(expected.size(), withTray.size() - 1);
         EXPECT_EQ(outline(buildWidgetMenu(kind, QString(), QString(), false)), expected);
     }
@@ -164,7 +164,7 @@ TEST_F(WidgetMenuCommandsTest, WindowEntriesPostTheirNotificationAndKeepSettings
     QSignalSpy posted(&AppNotifications::shared(), &AppNotifications::posted);
     settings.setThemeRaw(kCompact);
     choose(QStringLiteral("回到主界面"));
-    choose(QStringLiteral("收起到顶部菜单栏"));
+    choose(QStringLiteral("收起到系统托盘"));
     choose(QStringLiteral("系统设置"));
     ASSERT_EQ(posted.count(), 3);
     EXPECT_EQ(posted.at(0).at(0).toString(), QStringLiteral("Spindara.openRecordShopWindow"));
