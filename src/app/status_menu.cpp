@@ -91,14 +91,8 @@ void StatusMenu::rebuild()
         case StatusMenuEntry::Kind::submenu: {
             // Rows are plain buttons: the current one carries a tick.
             QMenu* submenu = m_menu->addMenu(menuText(entry.text));
-            const QIcon tick = menuTickIcon(submenu->palette());
-            for (const StatusMenuRow& row : entry.rows) {
-                QAction* action = submenu->addAction(menuText(row.text));
-                if (row.checked)
-                    action->setIcon(tick);
-                action->setIconVisibleInMenu(true);
-                connect(action, &QAction::triggered, this, row.choose);
-            }
+            for (const StatusMenuRow& row : entry.rows)
+                connect(addChoiceRow(*submenu, row.text, row.checked), &QAction::triggered, this, row.choose);
             break;
         }
         }

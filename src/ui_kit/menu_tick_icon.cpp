@@ -1,7 +1,9 @@
 #include "ui_kit/menu_tick_icon.h"
 
+#include "ui_kit/menu_text.h"
 #include "ui_kit/symbols.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -34,6 +36,15 @@ QIcon menuTickIcon(const QPalette& menuPalette)
     icon.addPixmap(tick(menuPalette.color(QPalette::Active, QPalette::HighlightedText)), QIcon::Active);
     icon.addPixmap(tick(menuPalette.color(QPalette::Disabled, QPalette::Text)), QIcon::Disabled);
     return icon;
+}
+
+QAction* addChoiceRow(QMenu& menu, const QString& text, bool current)
+{
+    QAction* action = menu.addAction(menuText(text));
+    if (current)
+        action->setIcon(menuTickIcon(menu.palette()));
+    action->setIconVisibleInMenu(true);
+    return action;
 }
 
 } // namespace halvane

@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
+#include "support/ui/menu_row_ink.h"
 #include "ui_kit/menu_text.h"
 
 #include <QCoreApplication>
@@ -225,27 +226,14 @@ TEST_F(StatusMenuTest, SubmenuRowsShowATickOnTheCurrentRowAndNoCheckBoxes)
             continue;
         // The picture: the current row's ink starts well left of its text
         // (the tick); every other row's ink starts where its text does.
-        submenu->ensurePolished();
-        submenu->adjustSize();
-        const QImage picture = submenu->grab().toImage();
-        const QColor background = picture.pixelColor(picture.width() / 2, 2);
-        const auto leftmostInk = [&](const QRect& rect) {
-            for (int x = rect.left() + 2; x < rect.right(); ++x) {
-                for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y) {
-                    if (qAbs(picture.pixelColor(x, y).lightness() - background.lightness()) > 60)
-                        return x;
-                }
-            }
-            return rect.right();
-        };
+        const QList<int> starts = test::menuRowInkStarts(*submenu);
         int current = -1;
         QList<int> others;
-        for (QAction* row : submenu->actions()) {
-            const int ink = leftmostInk(submenu->actionGeometry(row));
-            if (row->text() == QStringLiteral("歌词条"))
-                current = ink;
+        for (int i = 0; i < starts.size(); ++i) {
+            if (submenu->actions().at(i)->text() == QStringLiteral("歌词条"))
+                current = starts[i];
             else
-                others.append(ink);
+                others.append(starts[i]);
         }
         ASSERT_EQ(others.size(), 2);
         EXPECT_LE(qAbs(others[0] - others[1]), 2) << "unmarked rows draw something before their text";
