@@ -13,6 +13,7 @@
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
 #include "ui_kit/readable_color.h"
+#include "ui_kit/symbols.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,9 +27,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,6 +137,64 @@ QGroupBox* group(const QString& title, int spacing)
     return box;
 }
 
+// The colours the style paints under a push button's label, at rest, under
+// the pointer and pressed: a style's bevel (Fusion's gradient, say) is not
+// the palette's Button colour.
+QList<QColor> buttonFaceColors(const QPushButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.rect = QRect(QPoint(0, 0), button.size().expandedTo(button.sizeHint()));
+    option.features = QStyleOptionButton::None;
+    const QFontMetrics metrics(button.font());
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                           QSize(metrics.horizontalAdvance(button.text()), metrics.height()),
+                                           option.rect);
+    QList<QColor> colors;
+    for (const QStyle::State state : {QStyle::State(QStyle::State_None), QStyle::State(QStyle::State_MouseOver),
+                                      QStyle::State(QStyle::State_Sunken)}) {
+        QStyleOptionButton shown = option;
+        shown.state |= state;
+        QImage face(option.rect.size(), QImage::Format_RGB32);
+        face.fill(button.palette().color(QPalette::Window));
+        QPainter painter(&face);
+        button.style()->drawControl(QStyle::CE_PushButtonBevel, &shown, &painter, &button);
+        painter.end();
+        for (int y = text.top(); y <= text.bottom(); y += 2) {
+            const QColor color = face.pixelColor(text.center().x(), y);
+            if (!colors.contains(color))
+                colors.append(color);
+        }
+    }
+    return colors;
+}
+
+// The folder row's remove mark, drawn in the secondary text colour of
+// `palette` (readable on its window, light or dark), full text colour under
+// the pointer.
+QIcon removeFolderIcon(const QPalette& palette)
+{
+    constexpr int kSide = 16;
+    constexpr int kScale = 2;
+    constexpr qreal kMarkSize = 11;
+    const auto mark = [](const QColor& color) {
+        QPixmap pixmap(kSide * kScale, kSide * kScale);
+        pixmap.setDevicePixelRatio(kScale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(painter, Symbol::Xmark, QPointF(kSide / 2.0, kSide / 2.0), kMarkSize, QFont::DemiBold, color);
+        return pixmap;
+    };
+    QIcon icon;
+    icon.addPixmap(mark(secondaryTextColor(palette)), QIcon::Normal);
+    icon.addPixmap(mark(palette.color(QPalette::WindowText)), QIcon::Active);
+    icon.addPixmap(mark(palette.color(QPalette::Disabled, QPalette::WindowText)), QIcon::Disabled);
+    return icon;
+}
+
+constexpr const char* kRemoveFolderName = "removeFolder";
+
 const QList<WidgetTheme> kOfferedStyles = {WidgetTheme::halvane, WidgetTheme::compact, WidgetTheme::notch};
 
 } // namespace
@@ -174,7 +235,9 @@ SettingsView::SettingsView(Dependencies dependencies, QWidget* parent)
 
 void SettingsView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    // Colours are measured on what the style paints: a new style or
+    // palette measures again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         applyColors();
     QWidget::changeEvent(event);
 }
@@ -185,6 +248,8 @@ void SettingsView::applyColors()
     // brand colours as they are where they read, every one at 4.5:1 or more.
     const QPalette& own = palette();
     const QColor window = own.color(QPalette::Window);
+    for (QToolButton* remove : findChildren<QToolButton*>(QString::fromLatin1(kRemoveFolderName)))
+        remove->setIcon(removeFolderIcon(own));
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QVariant opacity = widget->property(kSecondaryOpacityProperty);
         const QVariant accent = widget->property(kAccentProperty);
@@ -192,9 +257,8 @@ void SettingsView::applyColors()
             QColor secondary = secondaryTextColor(own);
             secondary.setAlphaF(float(opacity.toDouble()));
             setRoleColor(widget, QPalette::WindowText, readableOn(secondary, window));
-        } else if (accent.isValid() && qobject_cast<QAbstractButton*>(widget)) {
-            setRoleColor(widget, QPalette::ButtonText,
-                         readableOn(accent.value<QColor>(), own.color(QPalette::Button)));
+        } else if (auto* button = qobject_cast<QPushButton*>(widget); accent.isValid() && button) {
+            setRoleColor(widget, QPalette::ButtonText, readableOn(accent.value<QColor>(), buttonFaceColors(*button)));
         } else if (accent.isValid()) {
             setRoleColor(widget, QPalette::WindowText, readableOn(accent.value<QColor>(), window));
         }
@@ -455,7 +519,8 @@ void SettingsView::refreshFolders()
         layout->addWidget(name, 1);
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
-        remove->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        remove->setObjectName(QString::fromLatin1(kRemoveFolderName));
+        remove->setIcon(removeFolderIcon(palette()));
         remove->setToolTip(QStringLiteral("移除该目录"));
         connect(remove, &QToolButton::clicked, this, [this, folder] { removeFolder(folder); });
         layout->addWidget(remove);

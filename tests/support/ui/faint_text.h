@@ -2,10 +2,18 @@
 
 #include "ui_kit/readable_color.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QLabel>
 #include <QList>
+#include <QFontMetrics>
+#include <QImage>
+#include <QHash>
 #include <QPalette>
+#include <QPushButton>
+#include <QStyle>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +61,65 @@ inline QList<FaintText> faintLabels(QWidget& root, double minimum = kReadableCon
     return faint;
 }
 
+// The visible push buttons under `root` whose label reaches less than
+// `minimum` against any pixel the style paints behind it: each button is
+// grabbed once with its label made transparent, and its label's colour is
+// held against every pixel of the box its text takes.
+inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableContrast)
+{
+    QList<FaintText> faint;
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&root) || button->text().trimmed().isEmpty() || button->size().isEmpty())
+            continue;
+        const QPalette saved = button->palette();
+        const QColor ink = saved.color(QPalette::ButtonText);
+        QPalette clear = saved;
+        clear.setColor(QPalette::ButtonText, Qt::transparent);
+        button->setPalette(clear);
+        const QImage behind =
+            root.grab(QRect(button->mapTo(&root, QPoint(0, 0)), button->size())).toImage().convertToFormat(QImage::Format_RGB32);
+        button->setPalette(saved);
+        const QFontMetrics metrics(button->font());
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                               QSize(metrics.horizontalAdvance(button->text()), metrics.ascent()),
+                                               behind.rect());
+        double worst = 21;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                const QColor background = behind.pixelColor(x, y);
+                worst = std::min(worst, contrastRatio(readableOn(ink, background, 0), background));
+            }
+        }
+        if (worst < minimum)
+            faint.append({button->text(), worst});
+    }
+    return faint;
+}
+
+// How a drawn mark (an icon, a bar) in `picture` stands out from what lies
+// behind it: the background is the picture's commonest colour, the mark its
+// pixel that differs most from it.
+inline double markContrast(const QImage& picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y) | 0xff000000u];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrastRatio(QColor(it.key()), QColor(background)));
+    return best;
+}
+
 inline std::string describe(const QList<FaintText>& faint)
 {
     QString text;
@@ -79,6 +146,26 @@ inline QPalette darkDesktopPalette()
     dark.setColor(QPalette::ToolTipText, text);
     dark.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
     dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// qt6ct's "darker" colour scheme, every role as the theme sets it.
+inline QPalette darkerDesktopPalette()
+{
+    QPalette dark;
+    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
+        {QPalette::WindowText, 0xffffff}, {QPalette::Button, 0x424245},      {QPalette::Light, 0x979797},
+        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},        {QPalette::Mid, 0x4a4947},
+        {QPalette::Text, 0xffffff},       {QPalette::BrightText, 0xffffff},  {QPalette::ButtonText, 0xffffff},
+        {QPalette::Base, 0x3d3d3d},       {QPalette::Window, 0x222020},      {QPalette::Shadow, 0xe7e4e0},
+        {QPalette::Highlight, 0x12608a},  {QPalette::HighlightedText, 0xf9f9f9}, {QPalette::Link, 0x0986d3},
+        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x3f3f36},
+        {QPalette::ToolTipText, 0xffffff},
+    };
+    for (const auto& [role, rgb] : roles)
+        dark.setColor(role, QColor(rgb));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     return dark;
 }
 
