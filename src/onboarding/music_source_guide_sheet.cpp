@@ -159,8 +159,8 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
     m_appleButton->setPainter([this, look](QPainter& p, const QRectF& r, PaintedButton::State s) {
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient fill(r.topLeft(), r.topRight());
-        fill.setColorAt(0, color("#FF7244"));
-        fill.setColorAt(1, color("#FF3D63"));
+        fill.setColorAt(0, OnboardingStyle::fillUnderWhite(color("#FF7244")));
+        fill.setColorAt(1, OnboardingStyle::fillUnderWhite(color("#FF3D63")));
         p.fillPath(capsulePath(r), fill);
         if (s.pressed)
             p.fillPath(capsulePath(r), QColor(0, 0, 0, 30));

@@ -3,6 +3,7 @@
 #include "ui_kit/readable_color.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -118,6 +119,53 @@ inline double markContrast(const QImage& picture)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = std::max(best, contrastRatio(QColor(it.key()), QColor(background)));
     return best;
+}
+
+// How text or a symbol drawn on a coloured fill (a red or a green button)
+// stands out from it. The fill is every pixel of strong colour whose 5 x 5
+// neighbourhood is flat, so that no antialiased edge of the ink counts; the
+// ink is the pixel that differs most from the fill's middle colour; the
+// result is the ink against the fill pixel it reads worst on. None when the
+// picture holds no such fill.
+inline std::optional<double> inkOnColouredFill(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const auto flat = [&](int cx, int cy) {
+        const QRgb centre = image.pixel(cx, cy);
+        for (int y = cy - 2; y <= cy + 2; ++y) {
+            for (int x = cx - 2; x <= cx + 2; ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(centre)) > 8 || qAbs(qGreen(p) - qGreen(centre)) > 8
+                    || qAbs(qBlue(p) - qBlue(centre)) > 8)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<QColor> fill;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturationF() > 0.45f && c.valueF() > 0.3f && flat(x, y))
+                fill.append(c);
+        }
+    }
+    if (fill.isEmpty())
+        return std::nullopt;
+    std::sort(fill.begin(), fill.end(), [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    const QColor middle = fill.at(fill.size() / 2);
+    QColor ink = middle;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (contrastRatio(c, middle) > contrastRatio(ink, middle))
+                ink = c;
+        }
+    }
+    double worst = 21;
+    for (const QColor& c : std::as_const(fill))
+        worst = std::min(worst, contrastRatio(ink, c));
+    return worst;
 }
 
 inline std::string describe(const QList<FaintText>& faint)
