@@ -13,7 +13,7 @@
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
 #include "ui_kit/readable_color.h"
-#include "ui_kit/symbols.h"
+#include "ui_kit/symbol_icon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -174,23 +174,11 @@ QList<QColor> buttonFaceColors(const QPushButton& button)
 // the pointer.
 QIcon removeFolderIcon(const QPalette& palette)
 {
-    constexpr int kSide = 16;
-    constexpr int kScale = 2;
     constexpr qreal kMarkSize = 11;
-    const auto mark = [](const QColor& color) {
-        QPixmap pixmap(kSide * kScale, kSide * kScale);
-        pixmap.setDevicePixelRatio(kScale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawSymbol(painter, Symbol::Xmark, QPointF(kSide / 2.0, kSide / 2.0), kMarkSize, QFont::DemiBold, color);
-        return pixmap;
-    };
-    QIcon icon;
-    icon.addPixmap(mark(secondaryTextColor(palette)), QIcon::Normal);
-    icon.addPixmap(mark(palette.color(QPalette::WindowText)), QIcon::Active);
-    icon.addPixmap(mark(palette.color(QPalette::Disabled, QPalette::WindowText)), QIcon::Disabled);
-    return icon;
+    return symbolIcon(Symbol::Xmark, kMarkSize, QFont::DemiBold,
+                      {.normal = secondaryTextColor(palette),
+                       .active = palette.color(QPalette::WindowText),
+                       .disabled = palette.color(QPalette::Disabled, QPalette::WindowText)});
 }
 
 constexpr const char* kRemoveFolderName = "removeFolder";

@@ -1,11 +1,9 @@
 #include "ui_kit/system_tray_colors.h"
 
+#include "platform/x11_root_messages.h"
 #include "support/virtual_x_display.h"
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -39,14 +37,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char* name) { return internX11Atom(m_connection, name); }
 
     xcb_connection_t* m_connection;
     xcb_window_t m_window;

@@ -26,6 +26,20 @@ struct FaintText {
     double contrast = 0;
 };
 
+// What `root` shows where `widget` is, with the widget's `ink` made
+// transparent: the pixels behind its text.
+inline QImage grabWithout(QWidget& root, QWidget& widget, QPalette::ColorRole ink)
+{
+    const QPalette saved = widget.palette();
+    QPalette clear = saved;
+    clear.setColor(ink, Qt::transparent);
+    widget.setPalette(clear);
+    const QImage behind =
+        root.grab(QRect(widget.mapTo(&root, QPoint(0, 0)), widget.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    widget.setPalette(saved);
+    return behind;
+}
+
 // The visible text labels under `root` whose text reaches less than
 // `minimum` contrast against the mean colour behind it: each label is
 // grabbed once with its text made transparent, so its own background and
@@ -36,14 +50,8 @@ inline QList<FaintText> faintLabels(QWidget& root, double minimum = kReadableCon
     for (QLabel* label : root.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || label->size().isEmpty())
             continue;
-        const QPalette saved = label->palette();
-        const QColor ink = saved.color(label->foregroundRole());
-        QPalette clear = saved;
-        clear.setColor(label->foregroundRole(), Qt::transparent);
-        label->setPalette(clear);
-        const QImage behind =
-            root.grab(QRect(label->mapTo(&root, QPoint(0, 0)), label->size())).toImage().convertToFormat(QImage::Format_RGB32);
-        label->setPalette(saved);
+        const QColor ink = label->palette().color(label->foregroundRole());
+        const QImage behind = grabWithout(root, *label, label->foregroundRole());
         double r = 0, g = 0, b = 0;
         for (int y = 0; y < behind.height(); ++y) {
             for (int x = 0; x < behind.width(); ++x) {
@@ -72,14 +80,8 @@ inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableCo
     for (QPushButton* button : root.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&root) || button->text().trimmed().isEmpty() || button->size().isEmpty())
             continue;
-        const QPalette saved = button->palette();
-        const QColor ink = saved.color(QPalette::ButtonText);
-        QPalette clear = saved;
-        clear.setColor(QPalette::ButtonText, Qt::transparent);
-        button->setPalette(clear);
-        const QImage behind =
-            root.grab(QRect(button->mapTo(&root, QPoint(0, 0)), button->size())).toImage().convertToFormat(QImage::Format_RGB32);
-        button->setPalette(saved);
+        const QColor ink = button->palette().color(QPalette::ButtonText);
+        const QImage behind = grabWithout(root, *button, QPalette::ButtonText);
         const QFontMetrics metrics(button->font());
         const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                                QSize(metrics.horizontalAdvance(button->text()), metrics.ascent()),
