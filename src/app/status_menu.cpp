@@ -71,8 +71,12 @@ void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, cons
 
 bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_menu.get() && event->type() == QEvent::PaletteChange)
+    if (watched == m_menu.get() && event->type() == QEvent::PaletteChange) {
         QMetaObject::invokeMethod(this, &StatusMenu::rebuild, Qt::QueuedConnection);
+        // A new desktop theme usually recolours the panel too: ask the tray again.
+        if (m_tray)
+            m_tray->setIcon(trayIcon());
+    }
     return QObject::eventFilter(watched, event);
 }
 
