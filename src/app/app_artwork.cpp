@@ -28,6 +28,14 @@ constexpr double kSlitWidth = 1.7;
 constexpr double kSlitStart = 1.12 * std::numbers::pi;   // radians, y downward
 constexpr double kSlitEnd = 1.62 * std::numbers::pi;
 constexpr double kSpindleRadius = 1.3;
+// The tray sizes the icons are drawn at.
+constexpr int kTraySides[] = {18, 22, 24, 32, 36, 48};
+// The haloed glyph: a dark glyph, a light halo reaching a pixel per 22 of
+// side, laid in this many directions.
+const QColor kHaloedInk(0x1C, 0x1C, 0x1E);
+const QColor kHaloColor(0xF5, 0xF5, 0xF7);
+constexpr double kHaloReach = 1.0 / 22;
+constexpr int kHaloSteps = 12;
 
 // Application icon, in its 256-unit space.
 constexpr double kIconShrink = 103.0 / 120.0;
@@ -160,8 +168,36 @@ QImage AppArtwork::statusBarGlyphImage(int side, const QColor& color)
 QIcon AppArtwork::statusIcon(const QColor& color)
 {
     QIcon icon;
-    for (const int side : {18, 22, 24, 32, 36, 48})
+    for (const int side : kTraySides)
         icon.addPixmap(QPixmap::fromImage(statusBarGlyphImage(side, color)));
+    return icon;
+}
+
+QImage AppArtwork::haloedStatusGlyphImage(int side)
+{
+    // The halo is the glyph in the light colour, laid around it a pixel
+    // (at 22 pixels) in every direction; the dark glyph goes on top.
+    const QImage halo = statusBarGlyphImage(side, kHaloColor);
+    const double reach = std::max(0.75, side * kHaloReach);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int step = 0; step < kHaloSteps; ++step) {
+        const double angle = 2 * std::numbers::pi * step / kHaloSteps;
+        painter.drawImage(QPointF(reach * std::cos(angle), reach * std::sin(angle)), halo);
+    }
+    painter.drawImage(0, 0, statusBarGlyphImage(side, kHaloedInk));
+    return image;
+}
+
+QIcon AppArtwork::trayIcon(const std::optional<QColor>& trayForeground)
+{
+    if (trayForeground && trayForeground->isValid())
+        return statusIcon(*trayForeground);
+    QIcon icon;
+    for (const int side : kTraySides)
+        icon.addPixmap(QPixmap::fromImage(haloedStatusGlyphImage(side)));
     return icon;
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <optional>
+
 class QIcon;
 class QPainter;
 
@@ -33,6 +35,14 @@ public:
 
     // The status item's icon at the usual tray sizes, in `color`.
     static QIcon statusIcon(const QColor& color);
+
+    // The glyph for a panel of unknown colour: dark, ringed by a thin light
+    // halo, so that it reads on light and dark panels alike.
+    static QImage haloedStatusGlyphImage(int side);
+
+    // The tray's icon: the glyph in the tray's own foreground colour where
+    // the tray gives one, else the haloed glyph.
+    static QIcon trayIcon(const std::optional<QColor>& trayForeground);
 
     // The application icon, `side` x `side` pixels; a side below 1 gives a
     // null image.

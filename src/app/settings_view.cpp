@@ -13,6 +13,7 @@
 #include "sources/spotify/spotify_source.h"
 #include "ui_kit/menu_text.h"
 #include "ui_kit/readable_color.h"
+#include "ui_kit/symbol_icon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,11 +27,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,6 +149,52 @@ QGroupBox* group(const QString& title, int spacing)
     return box;
 }
 
+// The colours the style paints under a push button's label, at rest, under
+// the pointer and pressed: a style's bevel (Fusion's gradient, say) is not
+// the palette's Button colour.
+QList<QColor> buttonFaceColors(const QPushButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.rect = QRect(QPoint(0, 0), button.size().expandedTo(button.sizeHint()));
+    option.features = QStyleOptionButton::None;
+    const QFontMetrics metrics(button.font());
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                           QSize(metrics.horizontalAdvance(button.text()), metrics.height()),
+                                           option.rect);
+    QList<QColor> colors;
+    for (const QStyle::State state : {QStyle::State(QStyle::State_None), QStyle::State(QStyle::State_MouseOver),
+                                      QStyle::State(QStyle::State_Sunken)}) {
+        QStyleOptionButton shown = option;
+        shown.state |= state;
+        QImage face(option.rect.size(), QImage::Format_RGB32);
+        face.fill(button.palette().color(QPalette::Window));
+        QPainter painter(&face);
+        button.style()->drawControl(QStyle::CE_PushButtonBevel, &shown, &painter, &button);
+        painter.end();
+        for (int y = text.top(); y <= text.bottom(); y += 2) {
+            const QColor color = face.pixelColor(text.center().x(), y);
+            if (!colors.contains(color))
+                colors.append(color);
+        }
+    }
+    return colors;
+}
+
+// The folder row's remove mark, drawn in the secondary text colour of
+// `palette` (readable on its window, light or dark), full text colour under
+// the pointer.
+QIcon removeFolderIcon(const QPalette& palette)
+{
+    constexpr qreal kMarkSize = 11;
+    return symbolIcon(Symbol::Xmark, kMarkSize, QFont::DemiBold,
+                      {.normal = secondaryTextColor(palette),
+                       .active = palette.color(QPalette::WindowText),
+                       .disabled = palette.color(QPalette::Disabled, QPalette::WindowText)});
+}
+
+constexpr const char* kRemoveFolderName = "removeFolder";
+
 const QList<WidgetTheme> kOfferedStyles = {WidgetTheme::halvane, WidgetTheme::compact, WidgetTheme::notch};
 
 } // namespace
@@ -202,7 +251,9 @@ SettingsView::SettingsView(Dependencies dependencies, QWidget* parent)
 
 void SettingsView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    // Colours are measured on what the style paints: a new style or
+    // palette measures again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         applyColors();
     QWidget::changeEvent(event);
 }
@@ -213,6 +264,8 @@ void SettingsView::applyColors()
     // brand colours as they are where they read, every one at 4.5:1 or more.
     const QPalette& own = palette();
     const QColor window = own.color(QPalette::Window);
+    for (QToolButton* remove : findChildren<QToolButton*>(QString::fromLatin1(kRemoveFolderName)))
+        remove->setIcon(removeFolderIcon(own));
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QVariant opacity = widget->property(kSecondaryOpacityProperty);
         const QVariant accent = widget->property(kAccentProperty);
@@ -220,9 +273,8 @@ void SettingsView::applyColors()
             QColor secondary = secondaryTextColor(own);
             secondary.setAlphaF(float(opacity.toDouble()));
             setRoleColor(widget, QPalette::WindowText, readableOn(secondary, window));
-        } else if (accent.isValid() && qobject_cast<QAbstractButton*>(widget)) {
-            setRoleColor(widget, QPalette::ButtonText,
-                         readableOn(accent.value<QColor>(), own.color(QPalette::Button)));
+        } else if (auto* button = qobject_cast<QPushButton*>(widget); accent.isValid() && button) {
+            setRoleColor(widget, QPalette::ButtonText, readableOn(accent.value<QColor>(), buttonFaceColors(*button)));
         } else if (accent.isValid()) {
             setRoleColor(widget, QPalette::WindowText, readableOn(accent.value<QColor>(), window));
         }
@@ -514,7 +566,8 @@ void SettingsView::refreshFolders()
         layout->addWidget(name, 1);
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
-        remove->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        remove->setObjectName(QString::fromLatin1(kRemoveFolderName));
+        remove->setIcon(removeFolderIcon(palette()));
         remove->setToolTip(QStringLiteral("移除该目录"));
         connect(remove, &QToolButton::clicked, this, [this, folder] { removeFolder(folder); });
         layout->addWidget(remove);

@@ -4,6 +4,7 @@
 #include "library/widget_settings.h"
 #include "ui_kit/menu_text.h"
 #include "ui_kit/menu_tick_icon.h"
+#include "ui_kit/system_tray_colors.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -37,15 +38,23 @@ bool StatusMenu::showInTray()
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     if (!m_tray) {
-        m_tray = std::make_unique<QSystemTrayIcon>(
-            AppArtwork::statusIcon(QApplication::palette().color(QPalette::WindowText)));
+        m_tray = std::make_unique<QSystemTrayIcon>(trayIcon());
         m_tray->setToolTip(QStringLiteral("Halvane"));
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { handleActivation(reason, QCursor::pos()); });
+    } else {
+        m_tray->setIcon(trayIcon());   // the tray (or its colours) may have changed since
     }
     m_tray->show();
     return true;
+}
+
+QIcon StatusMenu::trayIcon()
+{
+    // The tray's panel, not the app's palette, decides what reads there.
+    const std::optional<SystemTrayColors> colors = systemTrayColors();
+    return AppArtwork::trayIcon(colors ? std::optional(colors->foreground) : std::nullopt);
 }
 
 void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor)
@@ -62,8 +71,12 @@ void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, cons
 
 bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_menu.get() && event->type() == QEvent::PaletteChange)
+    if (watched == m_menu.get() && event->type() == QEvent::PaletteChange) {
         QMetaObject::invokeMethod(this, &StatusMenu::rebuild, Qt::QueuedConnection);
+        // A new desktop theme usually recolours the panel too: ask the tray again.
+        if (m_tray)
+            m_tray->setIcon(trayIcon());
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -91,14 +104,8 @@ void StatusMenu::rebuild()
         case StatusMenuEntry::Kind::submenu: {
             // Rows are plain buttons: the current one carries a tick.
             QMenu* submenu = m_menu->addMenu(menuText(entry.text));
-            const QIcon tick = menuTickIcon(submenu->palette());
-            for (const StatusMenuRow& row : entry.rows) {
-                QAction* action = submenu->addAction(menuText(row.text));
-                if (row.checked)
-                    action->setIcon(tick);
-                action->setIconVisibleInMenu(true);
-                connect(action, &QAction::triggered, this, row.choose);
-            }
+            for (const StatusMenuRow& row : entry.rows)
+                connect(addChoiceRow(*submenu, row.text, row.checked), &QAction::triggered, this, row.choose);
             break;
         }
         }

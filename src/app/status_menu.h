@@ -30,6 +30,12 @@ public:
 
     QMenu& menu() const { return *m_menu; }
 
+    // The tray icon's picture: the glyph in the colour the system tray asks
+    // for (`_NET_SYSTEM_TRAY_COLORS`) where it asks, else one that reads on
+    // light and dark panels; never the app's own palette, which says
+    // nothing about the panel.
+    static QIcon trayIcon();
+
     // What a click on the tray icon does, the pointer at `cursor` (global).
     void handleActivation(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor);
 

@@ -162,8 +162,8 @@ QWidget* MusicSourceGuideSheet::buildAppleMusicCard()
         if (!s.enabled)
             p.setOpacity(0.4);   // faded as a whole: nothing to press
         QLinearGradient fill(r.topLeft(), r.topRight());
-        fill.setColorAt(0, color("#FF7244"));
-        fill.setColorAt(1, color("#FF3D63"));
+        fill.setColorAt(0, OnboardingStyle::fillUnderWhite(color("#FF7244")));
+        fill.setColorAt(1, OnboardingStyle::fillUnderWhite(color("#FF3D63")));
         p.fillPath(capsulePath(r), fill);
         if (s.pressed)
             p.fillPath(capsulePath(r), QColor(0, 0, 0, 30));

@@ -29,7 +29,9 @@ QColor color(const char* hex, double alpha)
 
 QColor pageSurface()
 {
-    return color("#EDF2F9");
+    // The backdrop's sky under the darkest genre glow (the rock shelf's
+    // #EF4444 at 0.11) at the glow's centre.
+    return color("#F2E2E8");
 }
 
 QColor tinted(const QColor& tint, const QColor& surface)
@@ -50,9 +52,14 @@ QLinearGradient diagonalGradient(const QRectF& rect, const QColor& from, const Q
     return g;
 }
 
+QColor fillUnderWhite(const QColor& fill)
+{
+    return readableOn(fill, Qt::white);
+}
+
 QLinearGradient accentGradient(const QRectF& rect)
 {
-    return diagonalGradient(rect, color("#FF6B5B"), color("#FF3D63"));
+    return diagonalGradient(rect, fillUnderWhite(color("#FF6B5B")), fillUnderWhite(color("#FF3D63")));
 }
 
 bool isSeasonalTheme(const QString& themeRaw)

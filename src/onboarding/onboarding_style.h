@@ -27,8 +27,9 @@ namespace OnboardingStyle {
 // `hex` ("#0F172A") at `alpha`.
 QColor color(const char* hex, double alpha = 1.0);
 
-// The lightest pages and sheets sit on: the shop's stage and the sheets'
-// backdrop at its darkest.
+// The darkest surface pages and sheets sit on: the shop's stage backdrop
+// where a genre's glow tints it most (the sheets' own backdrop is lighter).
+// Texts measured against it read wherever the page lands.
 QColor pageSurface();
 // A translucent `tint` laid over `surface`, as an opaque colour.
 QColor tinted(const QColor& tint, const QColor& surface = pageSurface());
@@ -37,7 +38,12 @@ QColor tinted(const QColor& tint, const QColor& surface = pageSurface());
 // pages and pills stay their hue and become readable.
 QColor readableInk(const QColor& ink, const QColor& surface = pageSurface());
 
-// #FF6B5B to #FF3D63, top-leading to bottom-trailing of `rect`.
+// `fill` darkened just enough that white text on it reads at 4.5:1: the
+// coral, crimson and green buttons keep their hue.
+QColor fillUnderWhite(const QColor& fill);
+
+// #FF6B5B to #FF3D63 (each made a fill under white), top-leading to
+// bottom-trailing of `rect`.
 QLinearGradient accentGradient(const QRectF& rect);
 // Two stops across `rect`, top-leading to bottom-trailing.
 QLinearGradient diagonalGradient(const QRectF& rect, const QColor& from, const QColor& to);

@@ -87,7 +87,7 @@ QWidget* PlatformChooserView::buildContent()
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     column->addWidget(OnboardingStyle::label(QStringLiteral("Halvane 只收录你收藏与创建的私人歌单，选好平台即可上架桌面"),
-                                             uiFont(13), color("#64748B")),
+                                             uiFont(13), OnboardingStyle::readableInk(color("#64748B"))),
                       0, Qt::AlignHCenter);
     column->addSpacing(26 - 8);
     auto* cards = new QHBoxLayout;

@@ -217,9 +217,11 @@ void PreviewModeView::applySeasonal(bool seasonal)
 {
     m_seasonal = seasonal;
     OnboardingStyle::setLabelColor(m_title, seasonal ? QColor(Qt::white) : color("#0F172A"));
-    OnboardingStyle::setLabelColor(m_line, seasonal ? QColor(255, 255, 255, 166) : color("#64748B"));
+    OnboardingStyle::setLabelColor(m_line,
+                                   seasonal ? QColor(255, 255, 255, 166) : OnboardingStyle::readableInk(color("#64748B")));
     OnboardingStyle::setLabelColor(m_brandName, seasonal ? QColor(Qt::white) : color("#0F172A"));
-    OnboardingStyle::setLabelColor(m_brandLine, seasonal ? QColor(255, 255, 255, 173) : color("#64748B"));
+    OnboardingStyle::setLabelColor(m_brandLine,
+                                   seasonal ? QColor(255, 255, 255, 173) : OnboardingStyle::readableInk(color("#64748B")));
     OnboardingStyle::setLabelColor(m_badge, seasonal ? QColor(255, 255, 255, 217) : color("#475569"));
     static_cast<PillBackground*>(m_pill)->seasonal = seasonal;
     m_pill->update();

@@ -48,7 +48,7 @@ void PreviewProgressBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(uiFont(10.5, QFont::Medium));
-    p.setPen(m_seasonal ? QColor(255, 255, 255, 153) : color("#94A3B8"));
+    p.setPen(m_seasonal ? QColor(255, 255, 255, 153) : OnboardingStyle::readableInk(color("#94A3B8")));
     drawMonospacedDigits(p, QRectF(0, 0, kTimeWidth, height()), elapsedText(), Qt::AlignRight | Qt::AlignVCenter);
     drawMonospacedDigits(p, QRectF(width() - kTimeWidth, 0, kTimeWidth, height()), totalText(),
                          Qt::AlignLeft | Qt::AlignVCenter);

@@ -188,7 +188,7 @@ QWidget* SpotifyConnectSheet::buildButtons()
     m_connect->setCursor(Qt::PointingHandCursor);
     m_connect->setPainter([this](QPainter& p, const QRectF& r, PaintedButton::State s) {
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = color("#1DB954");
+        QColor fill = OnboardingStyle::fillUnderWhite(color("#1DB954"));
         if (!s.enabled)
             fill.setAlphaF(0.45f);
         else if (s.pressed)

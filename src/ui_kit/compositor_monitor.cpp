@@ -14,19 +14,6 @@ namespace halvane {
 
 namespace {
 
-// The screen number of DISPLAY (":0.1" is screen 1); 0 when it names none.
-int displayScreen()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    const int colon = display.lastIndexOf(':');
-    const int dot = display.indexOf('.', colon + 1);
-    if (colon < 0 || dot < 0)
-        return 0;
-    bool ok = false;
-    const int screen = display.mid(dot + 1).toInt(&ok);
-    return ok && screen >= 0 ? screen : 0;
-}
-
 xcb_screen_t* screenNumber(xcb_connection_t* connection, int number)
 {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -69,7 +56,7 @@ void CompositorMonitor::watchX11()
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
-    const int number = displayScreen();
+    const int number = x11ScreenNumber();
     xcb_screen_t* screen = screenNumber(connection, number);
     if (!screen)
         return;

@@ -3,6 +3,7 @@
 #include "ui_kit/banded_paint.h"
 #include "ui_kit/color_scheme.h"
 #include "ui_kit/continuous_corners.h"
+#include "ui_kit/readable_color.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -18,6 +19,8 @@ namespace {
 constexpr double kRestPillOpacity = 0.06;
 constexpr double kPressedPillOpacity = 0.14;
 constexpr int kBandRows = 12;   // device rows per fill
+// The least contrast of a graphical part with what lies behind it.
+constexpr double kGraphicContrast = 3.0;
 const QSizeF kLayoutSize(EqualizerBarsView::kBarWidth * 3 + EqualizerBarsView::kBarSpacing * 2
                              + 2 * EqualizerBarsView::kPaddingX,
                          EqualizerBarsView::kMaxBarHeight + 2 * EqualizerBarsView::kPaddingY);
@@ -76,6 +79,31 @@ QGradientStops EqualizerBarsView::gradientStops(EqualizerStyle style)
             {1.0, QColor(0xEF, 0x44, 0x44)}};
 }
 
+QGradientStops EqualizerBarsView::gradientStopsOn(EqualizerStyle style, const QColor& pill)
+{
+    QGradientStops stops = gradientStops(style);
+    for (QGradientStop& stop : stops)
+        stop.second = readableOn(stop.second, pill, kGraphicContrast);
+    return stops;
+}
+
+QColor EqualizerBarsView::shownPill(double opacity) const
+{
+    const QColor primary = m_primary.value_or(ColorScheme::primary());
+    const bool lightBeneath = primary.lightness() < 128;
+    QColor beneath = m_backdropMean;
+    if (!beneath.isValid() && parentWidget()) {
+        const QColor window = parentWidget()->palette().color(QPalette::Window);
+        if ((window.lightness() >= 128) == lightBeneath)
+            beneath = window;
+    }
+    if (!beneath.isValid())
+        beneath = lightBeneath ? QColor(Qt::white) : QColor(Qt::black);
+    QColor pill = primary;
+    pill.setAlphaF(float(opacity));
+    return readableOn(pill, beneath, 0);
+}
+
 void EqualizerBarsView::setPlaying(bool playing)
 {
     if (m_isPlaying == playing)
@@ -108,6 +136,10 @@ void EqualizerBarsView::setPrimaryColor(const QColor& color)
 void EqualizerBarsView::setBackdrop(const QPixmap& backdrop)
 {
     m_backdrop = backdrop;
+    // The mean colour under the pill, for the bars' colours.
+    m_backdropMean = backdrop.isNull() ? QColor()
+                                       : QColor(backdrop.toImage().scaled(1, 1, Qt::IgnoreAspectRatio,
+                                                                          Qt::SmoothTransformation).pixel(0, 0));
     setAttribute(Qt::WA_OpaquePaintEvent, !m_backdrop.isNull());
     update();
 }
@@ -160,7 +192,7 @@ void EqualizerBarsView::paintEvent(QPaintEvent*)
 
     const QRectF area = drawingArea();
     QLinearGradient paint(area.bottomLeft(), area.topLeft());
-    paint.setStops(gradientStops(m_style));
+    paint.setStops(gradientStopsOn(m_style, shownPill(pill.alphaF())));
     QPainterPath bars;
     for (const QRectF& bar : barRects(m_phase, m_isPlaying))
         bars.addPath(continuousRoundedRect(bar.translated(area.topLeft()), kBarRadius));

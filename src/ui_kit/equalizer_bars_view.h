@@ -26,7 +26,8 @@ namespace halvane {
 // 26 × 23; `setPaintScale(0.75)` draws it smaller about its centre without
 // changing the layout. The pill takes the colour scheme's primary colour
 // (black on light, white on dark) unless `setPrimaryColor` fixes one for a
-// background that does not follow the scheme. The phase timer (1/12 s, the
+// background that does not follow the scheme; the bars' colours keep their
+// hue but stand out at 3:1 from the pill as it shows. The phase timer (1/12 s, the
 // rate a meter this small needs) runs while the view is shown and playing.
 //
 // Over a still background (a card drawn from a cached picture) the placing
@@ -82,6 +83,9 @@ public:
     static std::array<double, 3> barHeights(double phase, bool playing);
     static std::array<QRectF, 3> barRects(double phase, bool playing);
     static QGradientStops gradientStops(EqualizerStyle style);
+    // The same stops, each darkened or lightened just enough to stand out
+    // at 3:1 from `pill` (opaque): the bars as drawn on that pill.
+    static QGradientStops gradientStopsOn(EqualizerStyle style, const QColor& pill);
     static QRectF drawingArea();
 
     QSize sizeHint() const override;
@@ -97,6 +101,10 @@ private:
     bool hitTest(QPointF point) const;
     // Runs the phase timer exactly while shown and playing.
     void updatePhaseTimer();
+    // The pill as it shows, opaque: its colour at `opacity` over what lies
+    // beneath it (the backdrop handed in, else the parent's window colour
+    // or, where that does not fit the primary colour, plain white or black).
+    QColor shownPill(double opacity) const;
 
     bool m_isPlaying;
     EqualizerStyle m_style;
@@ -110,6 +118,7 @@ private:
     qreal m_paintScale = 1.0;
     std::optional<QColor> m_primary;
     QPixmap m_backdrop;
+    QColor m_backdropMean;
     AnimatedValue m_press{0.0};
 };
 

@@ -62,6 +62,26 @@ QColor readableOn(const QColor& wanted, const QColor& background, double minimum
     return end;
 }
 
+QColor readableOn(const QColor& wanted, const QList<QColor>& backgrounds, double minimum)
+{
+    if (backgrounds.isEmpty())
+        return wanted;
+    QColor ink = wanted;
+    // Each round shades toward the end the worst surface allows; surfaces
+    // alike enough to carry one text need a round or two.
+    for (qsizetype round = 0; round <= backgrounds.size(); ++round) {
+        const QColor* worst = &backgrounds.first();
+        for (const QColor& background : backgrounds) {
+            if (contrastRatio(opaqueOver(ink, background), background) < contrastRatio(opaqueOver(ink, *worst), *worst))
+                worst = &background;
+        }
+        if (contrastRatio(opaqueOver(ink, *worst), *worst) >= minimum)
+            break;
+        ink = readableOn(ink, *worst, minimum);
+    }
+    return ink;
+}
+
 QColor secondaryTextColor(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 
 namespace halvane {
 
@@ -19,6 +20,11 @@ double contrastRatio(const QColor& a, const QColor& b);
 // against `background`; otherwise the nearest shade of it, toward black or
 // white, whichever the background allows, that does.
 QColor readableOn(const QColor& wanted, const QColor& background, double minimum = kReadableContrast);
+
+// `wanted` made readable on every colour of `backgrounds` (a surface that
+// is not flat, such as a button's gradient): shaded, as above, against the
+// one it reads worst on until it reads on all, where that can be.
+QColor readableOn(const QColor& wanted, const QList<QColor>& backgrounds, double minimum = kReadableContrast);
 
 // Dimmer than the window's text, still readable on the window: the
 // palette's text blended a little toward its window colour.

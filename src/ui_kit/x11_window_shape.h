@@ -12,6 +12,10 @@ namespace halvane {
 // the offscreen one of the tests).
 xcb_connection_t* x11Connection();
 
+// The screen of that connection: the one DISPLAY names (":0.1" is screen
+// 1), 0 when it names none.
+int x11ScreenNumber();
+
 // The two shapes of a top-level window (X Shape extension): `bounding` is
 // what the window shows; `input` is what takes pointer input (an empty
 // region lets every click through). No region removes the shape, so the

@@ -1,6 +1,7 @@
 #include "widget/widget_menu_builder.h"
 
 #include "ui_kit/menu_text.h"
+#include "ui_kit/menu_tick_icon.h"
 
 #include <QMenu>
 
@@ -15,17 +16,15 @@ void fillWidgetMenu(QMenu& menu, const QList<WidgetMenuEntry>& entries,
             menu.addSeparator();
             break;
         case WidgetMenuEntry::Type::submenu: {
-            // Rows are plain checkable items, so the current one shows a
-            // checkmark (an exclusive group would draw a radio dot).
             QMenu* submenu = menu.addMenu(menuText(entry.text));
             fillWidgetMenu(*submenu, entry.rows, choose);
             break;
         }
         case WidgetMenuEntry::Type::button: {
-            QAction* action = menu.addAction(menuText(entry.text));
-            // Submenu rows (which store a value) carry the checkmark.
-            action->setCheckable(!entry.value.isEmpty());
-            action->setChecked(entry.checked);
+            // Submenu rows (which store a value) are choices: the current
+            // one carries the tick, the others nothing, as in the tray menu.
+            QAction* action = entry.value.isEmpty() ? menu.addAction(menuText(entry.text))
+                                                    : addChoiceRow(menu, entry.text, entry.checked);
             QObject::connect(action, &QAction::triggered, &menu, [choose, entry] { choose(entry); });
             break;
         }

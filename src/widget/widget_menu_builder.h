@@ -8,9 +8,9 @@ class QMenu;
 
 namespace halvane {
 
-// Fills `menu` with the widget menu's entries: submenus as submenus, marked
-// rows as checked items, separators as separators. Choosing an entry calls
-// `choose` with it.
+// Fills `menu` with the widget menu's entries: submenus as submenus, their
+// rows as choice rows (a tick on the marked one, nothing on the others),
+// separators as separators. Choosing an entry calls `choose` with it.
 void fillWidgetMenu(QMenu& menu, const QList<WidgetMenuEntry>& entries,
                     const std::function<void(const WidgetMenuEntry&)>& choose);
 

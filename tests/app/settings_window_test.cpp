@@ -15,6 +15,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -174,13 +177,19 @@ TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
     EXPECT_LE(window.frameGeometry().height(), window.screen()->availableGeometry().height());
 }
 
-// Every text of the window reads at 4.5:1 or more on a light and on a dark
-// desktop palette: notes, the subtitle, the version label, the toast.
+// Every text of the window reads at 4.5:1 or more on a light and on two
+// dark desktop palettes: notes, the subtitle, the version label, the toast,
+// and the buttons' labels against the bevel the style really paints under
+// them (the accent "清空并重新连接" included); the folder row's remove mark
+// stands out at 3:1 from the window behind it.
 TEST(SettingsWindowTest, EveryTextIsReadableOnLightAndDarkPalettes)
 {
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        test::ScopedAppPalette palette(dark ? test::darkDesktopPalette() : QApplication::style()->standardPalette());
+    const std::pair<const char*, QPalette> palettes[] = {{"light", QApplication::style()->standardPalette()},
+                                                         {"dark", test::darkDesktopPalette()},
+                                                         {"darker", test::darkerDesktopPalette()}};
+    for (const auto& [name, desktopPalette] : palettes) {
+        SCOPED_TRACE(name);
+        test::ScopedAppPalette palette(desktopPalette);
         test::TempHome home;
         test::SettingsDependencies deps;
         deps.localMusic.folders = {QUrl::fromLocalFile(home.path())};
@@ -193,7 +202,17 @@ TEST(SettingsWindowTest, EveryTextIsReadableOnLightAndDarkPalettes)
         }
         ASSERT_TRUE(window.view().unlockToast().has_value());
         QCoreApplication::processEvents();
-        const QList<test::FaintText> faint = test::faintLabels(window.view());
+        const QList<test::FaintText> faint = test::faintLabels(window.view()) + test::faintButtons(window.view());
         EXPECT_TRUE(faint.isEmpty()) << test::describe(faint);
+
+        QToolButton* remove = nullptr;
+        for (QToolButton* button : window.view().findChildren<QToolButton*>()) {
+            if (button->toolTip() == QStringLiteral("移除该目录"))
+                remove = button;
+        }
+        ASSERT_NE(remove, nullptr);
+        const QImage mark =
+            window.view().grab(QRect(remove->mapTo(&window.view(), QPoint(0, 0)), remove->size())).toImage();
+        EXPECT_GE(test::markContrast(mark), 3.0);
     }
 }

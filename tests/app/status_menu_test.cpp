@@ -1,17 +1,23 @@
 #include "app/status_menu.h"
 #include "app/status_menu_model.h"
 
+#include "app/app_artwork.h"
+
 #include "library/widget_settings.h"
 #include "platform/app_notifications.h"
 #include "platform/preferences.h"
 #include "support/recording_telemetry.h"
 #include "support/temp_home.h"
+#include "support/ui/faint_text.h"
+#include "support/ui/menu_row_ink.h"
 #include "ui_kit/menu_text.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -225,30 +231,74 @@ TEST_F(StatusMenuTest, SubmenuRowsShowATickOnTheCurrentRowAndNoCheckBoxes)
             continue;
         // The picture: the current row's ink starts well left of its text
         // (the tick); every other row's ink starts where its text does.
-        submenu->ensurePolished();
-        submenu->adjustSize();
-        const QImage picture = submenu->grab().toImage();
-        const QColor background = picture.pixelColor(picture.width() / 2, 2);
-        const auto leftmostInk = [&](const QRect& rect) {
-            for (int x = rect.left() + 2; x < rect.right(); ++x) {
-                for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y) {
-                    if (qAbs(picture.pixelColor(x, y).lightness() - background.lightness()) > 60)
-                        return x;
-                }
-            }
-            return rect.right();
-        };
+        const QList<int> starts = test::menuRowInkStarts(*submenu);
         int current = -1;
         QList<int> others;
-        for (QAction* row : submenu->actions()) {
-            const int ink = leftmostInk(submenu->actionGeometry(row));
-            if (row->text() == QStringLiteral("歌词条"))
-                current = ink;
+        for (int i = 0; i < starts.size(); ++i) {
+            if (submenu->actions().at(i)->text() == QStringLiteral("歌词条"))
+                current = starts[i];
             else
-                others.append(ink);
+                others.append(starts[i]);
         }
         ASSERT_EQ(others.size(), 2);
         EXPECT_LE(qAbs(others[0] - others[1]), 2) << "unmarked rows draw something before their text";
         EXPECT_GT(others[0] - current, 8) << "no tick before the current row";
     }
+}
+
+namespace {
+
+// How far the icon's strongest pixel stands from a panel of `panel`.
+double iconContrastOn(const QIcon& icon, int side, const QColor& panel)
+{
+    QImage shown(side, side, QImage::Format_RGB32);
+    shown.fill(panel);
+    QPainter painter(&shown);
+    icon.paint(&painter, shown.rect());
+    painter.end();
+    double best = 1;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            best = std::max(best, contrastRatio(shown.pixelColor(x, y), panel));
+    }
+    return best;
+}
+
+} // namespace
+
+// Without colours from the tray the glyph stands out at 3:1 on a light
+// panel and on a dark one, whatever the app's own palette says (a dark app
+// palette on a light panel included).
+TEST_F(StatusMenuTest, TrayIconReadsOnLightAndDarkPanelsWhateverTheAppsPalette)
+{
+    for (const bool darkApp : {false, true}) {
+        test::ScopedAppPalette palette(darkApp ? test::darkDesktopPalette() : QApplication::style()->standardPalette());
+        const QIcon icon = StatusMenu::trayIcon();
+        for (const QColor& panel : {QColor(0xF2, 0xF2, 0xF2), QColor(0xD6, 0xD6, 0xD6), QColor(0x2B, 0x2B, 0x2E),
+                                    QColor(0x00, 0x00, 0x00)}) {
+            for (const int side : {22, 48}) {
+                EXPECT_GE(iconContrastOn(icon, side, panel), 3.0)
+                    << (darkApp ? "dark app, panel " : "light app, panel ") << panel.name().toStdString() << " at "
+                    << side;
+            }
+        }
+    }
+}
+
+// A tray that names its foreground colour gets the glyph in that colour.
+TEST_F(StatusMenuTest, TrayIconTakesTheTraysForegroundWhereGiven)
+{
+    const QColor foreground(0x20, 0x20, 0x24);
+    const QImage glyph = AppArtwork::trayIcon(foreground).pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QColor c = glyph.pixelColor(x, y);
+            if (c.alpha() == 255) {
+                ++opaque;
+                EXPECT_EQ(c.rgb(), foreground.rgb());
+            }
+        }
+    }
+    EXPECT_GT(opaque, 50);
 }

@@ -6,6 +6,7 @@
 #include "widget/compact_theme_view.h"
 #include "widget/cover_controls_overlay.h"
 #include "ui_kit/equalizer_bars_view.h"
+#include "ui_kit/readable_color.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/lyric_rows_view.h"
 #include "widget/widget_quick_menu_button.h"
@@ -154,6 +155,9 @@ TEST_F(CardFacesTest, AlbumCardEqualizerFramesRepaintOnlyTheBarsWithTheSameLook)
     bars->show();
     test::ManualScheduler scheduler;
     EqualizerBarsView loose(true, bars->style(), {}, scheduler);
+    // Told what lies beneath it, as the card tells its own bars, so that its
+    // bars take the same colours.
+    loose.setBackdrop(bars->backdrop());
     while (loose.phase() < bars->phase() - 1e-9)
         loose.advancePhase();
     {
@@ -333,4 +337,64 @@ TEST_F(CardFacesTest, PlainLyricsWithoutDurationAreNeverHighlighted)
     track.duration = 0;
     CardBackView back(services, settings, [] {});
     EXPECT_EQ(back.rows()->current(), std::nullopt);
+}
+
+namespace {
+
+// The bars' green, yellow and red against the pill they stand on, each as
+// the contrast of its strongest pixel with the pill beside the bars.
+struct BarContrasts {
+    double green = 0;
+    double yellow = 0;
+    double red = 0;
+};
+
+BarContrasts barContrasts(QWidget& face)
+{
+    auto* bars = face.findChild<EqualizerBarsView*>();
+    const QImage image = face.grab(bars->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor pill = image.pixelColor(4, image.height() / 2);
+    BarContrasts best;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturationF() < 0.5f)
+                continue;
+            const int hue = c.hsvHue();
+            double& slot = hue >= 80 && hue <= 170 ? best.green : hue >= 35 && hue <= 70 ? best.yellow
+                                                                : hue <= 15 || hue >= 340 ? best.red
+                                                                                          : best.green;
+            if (hue > 15 && hue < 35)
+                continue;   // an edge between yellow and red
+            slot = std::max(slot, contrastRatio(c, pill));
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// Every colour of the playing bars stands out at 3:1 from the pill on the
+// card: the light card and the dark one, each under either scheme.
+TEST_F(CardFacesTest, EqualizerBarsStandOutFromTheirPill)
+{
+    services.playing = true;
+    for (const bool dark : {false, true}) {
+        for (const char* backdrop : {"", "毛玻璃卡片", "暗夜玻璃"}) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << backdrop);
+            ColorScheme::setOverride(dark);
+            settings.setBackdropRaw(QString::fromUtf8(backdrop));
+            GalleryThemeView card(services, settings, hover, [] {});
+            card.resize(270, 356);
+            card.show();
+            auto* bars = card.findChild<EqualizerBarsView*>();
+            bars->setPlaying(true);
+            while (bars->phase() < 1.5)   // the first bar at full height: green, yellow and red
+                bars->advancePhase();
+            const BarContrasts contrast = barContrasts(card);
+            EXPECT_GE(contrast.green, 3.0);
+            EXPECT_GE(contrast.yellow, 3.0);
+            EXPECT_GE(contrast.red, 3.0);
+        }
+    }
 }

@@ -1,9 +1,14 @@
 #include "platform/app_notifications.h"
+#include "support/ui/faint_text.h"
+#include "support/ui/menu_row_ink.h"
+#include "widget/widget_menu_builder.h"
 #include "widget/widget_menu_commands.h"
 #include "widget/widget_menu_model.h"
 #include "widget_test_fixture.h"
 
+#include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
 
 using namespace halvane;
 
@@ -97,6 +102,47 @@ TEST(WidgetMenuModelTest, WithoutATrayNothingOffersToHideIntoIt)
         expected.removeAll(QStringLiteral("收起到系统托盘"));
         ASSERT_EQ(expected.size(), withTray.size() - 1);
         EXPECT_EQ(outline(buildWidgetMenu(kind, QString(), QString(), false)), expected);
+    }
+}
+
+// Both menus as the card shows them, on a light and a dark palette: the
+// style and layer rows are text alone, the current one with a tick in front
+// of it, no row with a check box, marked or empty.
+TEST(WidgetMenuBuilderTest, ChoiceRowsShowOneTickAndNoCheckBoxes)
+{
+    for (const bool dark : {false, true}) {
+        test::ScopedAppPalette palette(dark ? test::darkDesktopPalette() : QApplication::style()->standardPalette());
+        for (const WidgetMenuKind kind : {WidgetMenuKind::rightClick, WidgetMenuKind::quick}) {
+            QMenu menu;
+            fillWidgetMenu(menu, buildWidgetMenu(kind, kCompact, kDesktop, true), [](const WidgetMenuEntry&) {});
+            int submenus = 0;
+            for (QAction* entry : menu.actions()) {
+                QMenu* submenu = entry->menu();
+                if (!submenu)
+                    continue;
+                ++submenus;
+                SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << int(kind) << " "
+                                                << entry->text().toStdString());
+                const QList<int> starts = test::menuRowInkStarts(*submenu);
+                int current = -1;
+                QList<int> others;
+                for (int i = 0; i < submenu->actions().size(); ++i) {
+                    QAction* row = submenu->actions().at(i);
+                    EXPECT_FALSE(row->isCheckable()) << row->text().toStdString();
+                    const bool marked = row->text() == kCompact || row->text() == kDesktop;
+                    EXPECT_EQ(!row->icon().isNull(), marked) << row->text().toStdString();
+                    if (marked)
+                        current = starts[i];
+                    else
+                        others.append(starts[i]);
+                }
+                ASSERT_GE(others.size(), 1);
+                for (const int other : others)
+                    EXPECT_LE(qAbs(other - others.first()), 2) << "an unmarked row draws something before its text";
+                EXPECT_GT(others.first() - current, 8) << "no tick before the current row";
+            }
+            EXPECT_EQ(submenus, 2);
+        }
     }
 }
 

@@ -2,10 +2,19 @@
 
 #include "ui_kit/readable_color.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include <QApplication>
 #include <QLabel>
 #include <QList>
+#include <QFontMetrics>
+#include <QImage>
+#include <QHash>
 #include <QPalette>
+#include <QPushButton>
+#include <QStyle>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +26,20 @@ struct FaintText {
     double contrast = 0;
 };
 
+// What `root` shows where `widget` is, with the widget's `ink` made
+// transparent: the pixels behind its text.
+inline QImage grabWithout(QWidget& root, QWidget& widget, QPalette::ColorRole ink)
+{
+    const QPalette saved = widget.palette();
+    QPalette clear = saved;
+    clear.setColor(ink, Qt::transparent);
+    widget.setPalette(clear);
+    const QImage behind =
+        root.grab(QRect(widget.mapTo(&root, QPoint(0, 0)), widget.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    widget.setPalette(saved);
+    return behind;
+}
+
 // The visible text labels under `root` whose text reaches less than
 // `minimum` contrast against the mean colour behind it: each label is
 // grabbed once with its text made transparent, so its own background and
@@ -27,14 +50,8 @@ inline QList<FaintText> faintLabels(QWidget& root, double minimum = kReadableCon
     for (QLabel* label : root.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || label->size().isEmpty())
             continue;
-        const QPalette saved = label->palette();
-        const QColor ink = saved.color(label->foregroundRole());
-        QPalette clear = saved;
-        clear.setColor(label->foregroundRole(), Qt::transparent);
-        label->setPalette(clear);
-        const QImage behind =
-            root.grab(QRect(label->mapTo(&root, QPoint(0, 0)), label->size())).toImage().convertToFormat(QImage::Format_RGB32);
-        label->setPalette(saved);
+        const QColor ink = label->palette().color(label->foregroundRole());
+        const QImage behind = grabWithout(root, *label, label->foregroundRole());
         double r = 0, g = 0, b = 0;
         for (int y = 0; y < behind.height(); ++y) {
             for (int x = 0; x < behind.width(); ++x) {
@@ -51,6 +68,106 @@ inline QList<FaintText> faintLabels(QWidget& root, double minimum = kReadableCon
             faint.append({label->text(), contrast});
     }
     return faint;
+}
+
+// The visible push buttons under `root` whose label reaches less than
+// `minimum` against any pixel the style paints behind it: each button is
+// grabbed once with its label made transparent, and its label's colour is
+// held against every pixel of the box its text takes.
+inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableContrast)
+{
+    QList<FaintText> faint;
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&root) || button->text().trimmed().isEmpty() || button->size().isEmpty())
+            continue;
+        const QColor ink = button->palette().color(QPalette::ButtonText);
+        const QImage behind = grabWithout(root, *button, QPalette::ButtonText);
+        const QFontMetrics metrics(button->font());
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                               QSize(metrics.horizontalAdvance(button->text()), metrics.ascent()),
+                                               behind.rect());
+        double worst = 21;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                const QColor background = behind.pixelColor(x, y);
+                worst = std::min(worst, contrastRatio(readableOn(ink, background, 0), background));
+            }
+        }
+        if (worst < minimum)
+            faint.append({button->text(), worst});
+    }
+    return faint;
+}
+
+// How a drawn mark (an icon, a bar) in `picture` stands out from what lies
+// behind it: the background is the picture's commonest colour, the mark its
+// pixel that differs most from it.
+inline double markContrast(const QImage& picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y) | 0xff000000u];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrastRatio(QColor(it.key()), QColor(background)));
+    return best;
+}
+
+// How text or a symbol drawn on a coloured fill (a red or a green button)
+// stands out from it. The fill is every pixel of strong colour whose 5 x 5
+// neighbourhood is flat, so that no antialiased edge of the ink counts; the
+// ink is the pixel that differs most from the fill's middle colour; the
+// result is the ink against the fill pixel it reads worst on. None when the
+// picture holds no such fill.
+inline std::optional<double> inkOnColouredFill(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const auto flat = [&](int cx, int cy) {
+        const QRgb centre = image.pixel(cx, cy);
+        for (int y = cy - 2; y <= cy + 2; ++y) {
+            for (int x = cx - 2; x <= cx + 2; ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(centre)) > 8 || qAbs(qGreen(p) - qGreen(centre)) > 8
+                    || qAbs(qBlue(p) - qBlue(centre)) > 8)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<QColor> fill;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturationF() > 0.45f && c.valueF() > 0.3f && flat(x, y))
+                fill.append(c);
+        }
+    }
+    if (fill.isEmpty())
+        return std::nullopt;
+    std::sort(fill.begin(), fill.end(), [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    const QColor middle = fill.at(fill.size() / 2);
+    QColor ink = middle;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (contrastRatio(c, middle) > contrastRatio(ink, middle))
+                ink = c;
+        }
+    }
+    double worst = 21;
+    for (const QColor& c : std::as_const(fill))
+        worst = std::min(worst, contrastRatio(ink, c));
+    return worst;
 }
 
 inline std::string describe(const QList<FaintText>& faint)
@@ -79,6 +196,26 @@ inline QPalette darkDesktopPalette()
     dark.setColor(QPalette::ToolTipText, text);
     dark.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
     dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// qt6ct's "darker" colour scheme, every role as the theme sets it.
+inline QPalette darkerDesktopPalette()
+{
+    QPalette dark;
+    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
+        {QPalette::WindowText, 0xffffff}, {QPalette::Button, 0x424245},      {QPalette::Light, 0x979797},
+        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},        {QPalette::Mid, 0x4a4947},
+        {QPalette::Text, 0xffffff},       {QPalette::BrightText, 0xffffff},  {QPalette::ButtonText, 0xffffff},
+        {QPalette::Base, 0x3d3d3d},       {QPalette::Window, 0x222020},      {QPalette::Shadow, 0xe7e4e0},
+        {QPalette::Highlight, 0x12608a},  {QPalette::HighlightedText, 0xf9f9f9}, {QPalette::Link, 0x0986d3},
+        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x3f3f36},
+        {QPalette::ToolTipText, 0xffffff},
+    };
+    for (const auto& [role, rgb] : roles)
+        dark.setColor(role, QColor(rgb));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     return dark;
 }
 
