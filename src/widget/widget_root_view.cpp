@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSystemTrayIcon>
 
@@ -280,11 +281,18 @@ void WidgetRootView::contextMenuEvent(QContextMenuEvent* event)
     syncHoverWithPointer();
 }
 
-void WidgetRootView::paintEvent(QPaintEvent*)
+void WidgetRootView::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
+    // The panel's backing store is cleared before each paint only where the
+    // window has an alpha channel; without one, what the faces draw
+    // half-transparent would land on the last frame's pixels. This view lies
+    // under everything the panel draws, so it starts each paint from clear.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_frontShot.isNull())
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto poses = CardFlipModel::posesAt(m_flip.value());
     const QPointF anchor = QRectF(rect()).center();
