@@ -68,7 +68,7 @@ QSize NowPlayingRecordView::sizeHint() const
 
 QString NowPlayingRecordView::positionPill() const
 {
-    return NowPlayingRules::positionPillText(m_position, m_count);
+    return m_showsPosition ? NowPlayingRules::positionPillText(m_position, m_count) : QString();
 }
 
 double NowPlayingRecordView::discAngle() const
@@ -80,13 +80,17 @@ void NowPlayingRecordView::refresh()
 {
     const QList<RecordAlbumItem> items = m_context.view.filteredItems();
     m_item = NowPlayingRules::nowPlayingItem(items, m_context.view.playingAlbumId(), m_context.view.playingTrackId(),
-                                             m_context.state.currentItem());
+                                             std::nullopt);
+    const bool holdsPlayingTrack = m_item.has_value();
+    if (!m_item)
+        m_item = m_context.state.currentItem();
     const TrackInfo track = m_context.transport.currentTrack();
     const MusicSource source = m_context.transport.activeSource();
     m_title = NowPlayingRules::title(track, source, m_item);
     m_subtitle = NowPlayingRules::subtitle(track, source, m_item);
     m_position = NowPlayingRules::position(items, m_item, m_context.state.selectedIndex());
     m_count = int(items.size());
+    m_showsPosition = NowPlayingRules::showsPosition(holdsPlayingTrack, track, source);
     m_seasonal = m_context.state.isSeasonalTheme();
     const bool playing = isBackendPlaying(m_context.view.playbackReadings());
     if (playing != m_playing) {
@@ -102,8 +106,8 @@ void NowPlayingRecordView::refresh()
     updateTurning();
     // The shop refreshes its pieces on every change of the player, its clock
     // included: only a change of what this column shows repaints it.
-    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_playing,
-              m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
+    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_showsPosition,
+              m_playing, m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
     if (look != m_look) {
         m_look = std::move(look);
         placeEqualizer();
@@ -285,7 +289,6 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
     };
     p.setFont(subtitleFont());
     p.setPen(textColor);
-    const QString pillsText = positionPill();
     const qreal subtitleWidth = qMin<qreal>(QFontMetricsF(subtitleFont()).horizontalAdvance(m_subtitle) + 1, kStackWidth / 2.0);
     if (!m_subtitle.isEmpty()) {
         drawElidedText(p, QRectF(x, rowTop, subtitleWidth, rowHeight), m_subtitle, Qt::ElideRight);
@@ -293,7 +296,8 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
     }
     if (m_item && m_item->genre != GenreShelf::all)
         pill(genreShortName(m_item->genre), genrePillFont());
-    pill(pillsText, positionPillFont());
+    if (m_showsPosition)
+        pill(positionPill(), positionPillFont());
 }
 
 } // namespace halvane

@@ -358,6 +358,42 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
 }
 
+// A track plays that the shelf (a genre shelf, say) does not hold: neither
+// the info block under its title nor the now-playing page lends it the place
+// of the record that happens to be centred; the record that holds it does
+// show its place.
+TEST_F(ShopStagePiecesTest, APlayingTrackOffTheShelfIsGivenNoPlaceOnIt)
+{
+    playRecord3(true, lyricLines({0, 10, 20}));
+    ASSERT_TRUE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().snapshot().playingDetailLine(), QStringLiteral("Singer · 第 4 / 6 张 · 曲目 3/12"));
+
+    services.setShelf(1, 1);   // the shelf now holds one record, not the playing one
+    services.playingAlbum = QStringLiteral("elsewhere");
+    services.playingTrack = QStringLiteral("elsewhere-t0");
+    transport.track.title = QStringLiteral("Elsewhere");
+    services.touch();
+    transport.touch();
+    turn();
+    ASSERT_TRUE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().snapshot().playingDetailLine(), QStringLiteral("Singer"));
+
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    EXPECT_EQ(record.title(), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(record.positionPill(), QString());
+    keepPicture(QStringLiteral("now_playing_off_the_shelf"));
+
+    // Nothing of this source names a track (the demo): the page shows the
+    // centred record and its place.
+    transport.source = MusicSource::demo;
+    transport.touch();
+    turn();
+    EXPECT_EQ(record.title(), QStringLiteral("Record 0"));
+    EXPECT_EQ(record.positionPill(), QStringLiteral("第 1 / 1 张"));
+}
+
 TEST_F(ShopStagePiecesTest, TheNowPlayingSleeveShowsTheFollowedPlayersCoverOverTheRecords)
 {
     playRecord3(true);
