@@ -222,9 +222,13 @@ void NowPlayingRecordView::paintCover(QPainter& p, const QRectF& rect)
         const QString accent = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
         QColor start = colorFromHex(accent);
         start.setAlphaF(0.28f);
+        // The sleeve hides the disc behind it: the tint lies on the
+        // gradient's own dark end, not on whatever is behind the sleeve.
+        const QColor sleeve = ShopPalette::hex("#1E293B");
         QLinearGradient fill(rect.topLeft(), rect.bottomRight());
         fill.setColorAt(0, start);
-        fill.setColorAt(1, ShopPalette::hex("#1E293B"));
+        fill.setColorAt(1, sleeve);
+        p.fillRect(rect, sleeve);
         p.fillRect(rect, fill);
         drawSymbol(p, QStringLiteral("opticaldisc"), rect.center(), 46, QFont::Light, ShopPalette::white(0.7));
     }

@@ -420,6 +420,32 @@ TEST_F(ShopStagePiecesTest, TheNowPlayingSleeveShowsTheFollowedPlayersCoverOverT
     EXPECT_EQ(sleeveColour(), placeholder);
 }
 
+// A record without a cover shows the placeholder sleeve, which hides the
+// disc behind it wherever the disc stands (paused or playing).
+TEST_F(ShopStagePiecesTest, ThePlaceholderSleeveHidesTheDiscBehindIt)
+{
+    playRecord3(false);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    const int m = NowPlayingRecordView::kShadowMargin;
+    const QRect sleeve = QRect(m + NowPlayingRecordView::kLeadingPadding,
+                               m + (NowPlayingRecordView::kStackHeight - NowPlayingRecordView::kCoverSide) / 2,
+                               NowPlayingRecordView::kCoverSide, NowPlayingRecordView::kCoverSide)
+                             .adjusted(20, 20, -20, -20);   // inside the rim and the round corners
+    const auto sleevePicture = [&] {
+        const qreal dpr = record.devicePixelRatioF();
+        return record.grab().toImage().copy(QRectF(QPointF(sleeve.topLeft()) * dpr, QSizeF(sleeve.size()) * dpr).toRect());
+    };
+    const QImage paused = sleevePicture();
+    ASSERT_EQ(record.discOffset(), NowPlayingRecordView::kDiscOffsetPaused);
+
+    playRecord3(true);
+    scheduler.advance(1250);   // the disc slides out and turns
+    ASSERT_EQ(record.discOffset(), NowPlayingRecordView::kDiscOffsetPlaying);
+    EXPECT_EQ(sleevePicture(), paused);
+}
+
 TEST_F(ShopStagePiecesTest, TheClockRepaintsOnlyTheProgressRow)
 {
     playRecord3(true);
