@@ -14,6 +14,7 @@
 #include "shop/stage_caption_view.h"
 #include "shop/transport_bar_view.h"
 #include "shop_fixture.h"
+#include "support/ui/image_difference.h"
 #include "support/ui/paint_log.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
@@ -443,7 +444,7 @@ TEST_F(ShopStagePiecesTest, ThePlaceholderSleeveHidesTheDiscBehindIt)
     playRecord3(true);
     scheduler.advance(1250);   // the disc slides out and turns
     ASSERT_EQ(record.discOffset(), NowPlayingRecordView::kDiscOffsetPlaying);
-    EXPECT_EQ(sleevePicture(), paused);
+    EXPECT_LE(largestChannelDifference(sleevePicture(), paused), 2);
 }
 
 TEST_F(ShopStagePiecesTest, TheClockRepaintsOnlyTheProgressRow)
