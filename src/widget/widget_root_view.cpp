@@ -16,6 +16,7 @@
 #include "widget/widget_menu_builder.h"
 #include "widget/widget_metrics.h"
 #include "widget/widget_notifications.h"
+#include "widget/widget_quick_menu_button.h"
 #include "widget/widget_services.h"
 
 #include <QApplication>
@@ -137,6 +138,27 @@ void WidgetRootView::showFaceAtRest()
         m_hud->raise();
 }
 
+QList<QRect> WidgetRootView::buttonsUnderTheHud() const
+{
+    // The buttons in the card's top corner: the quick menu's on the front
+    // (shown while hovered; its place is kept clear always, so the capsule
+    // does not jump) and the one that turns the card back.
+    QList<QWidget*> buttons;
+    if (m_isFlipped) {
+        if (auto* back = qobject_cast<CardBackView*>(m_back.data()))
+            buttons.append(back->flipBackButton());
+    } else if (m_front) {
+        for (WidgetQuickMenuButton* button : m_front->findChildren<WidgetQuickMenuButton*>())
+            buttons.append(button);
+    }
+    QList<QRect> areas;
+    for (QWidget* button : buttons) {
+        const QPoint origin = m_hud ? button->mapTo(this, QPoint(0, 0)) - m_hud->pos() : QPoint();
+        areas.append(QRect(origin, button->size()));
+    }
+    return areas;
+}
+
 void WidgetRootView::scheduleRebuild()
 {
     if (m_rebuildQueued)
@@ -203,6 +225,7 @@ void WidgetRootView::rebuildFaces()
             connect(vinyl, &VinylThemeView::outlineChanged, this, &WidgetRootView::shapeChanged);
         m_back = new CardBackView(m_music, m_settings, flip, this);
         m_hud = new HudCapsuleView(this);
+        m_hud->buttonsToKeepClear = [this] { return buttonsUnderTheHud(); };
         m_hud->setMessage(m_music.hudMessage());
         connect(m_hud, &HudCapsuleView::capsuleChanged, this, &WidgetRootView::shapeChanged);
         m_hud->show();

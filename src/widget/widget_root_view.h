@@ -84,6 +84,7 @@ private:
     void onFlipMoved();
     void settle();
     void showFaceAtRest();
+    QList<QRect> buttonsUnderTheHud() const;
     QRectF faceCardRect(bool back) const;
     void syncHoverWithPointer();
 
