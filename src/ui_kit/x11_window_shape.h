@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
 #include <optional>
 
 struct xcb_connection_t;
@@ -11,6 +14,10 @@ namespace halvane {
 // The application's X11 connection, or null on any other platform (Wayland,
 // the offscreen one of the tests).
 xcb_connection_t* x11Connection();
+
+// The rectangles of `region` (in a window's coordinates) in the window's
+// device pixels at `scale`, each grown outwards to whole pixels.
+QList<QRect> devicePixelRects(const QRegion& region, double scale);
 
 // The two shapes of a top-level window (X Shape extension): `bounding` is
 // what the window shows; `input` is what takes pointer input (an empty
