@@ -1,5 +1,6 @@
 #include "app/settings_window.h"
 
+#include "ui_kit/blur_backdrop.h"
 #include "ui_kit/window_centering.h"
 
 #include <QEvent>
@@ -28,6 +29,8 @@ SettingsWindow::SettingsWindow(SettingsView::Dependencies dependencies, QWidget*
     layout->addWidget(m_scroll);
     // The view grows and shrinks with the labs group and the folder list.
     m_view->installEventFilter(this);
+    // Over a blurred desktop where the window manager offers it, else plain.
+    new BlurBackdrop(*this, {m_scroll->viewport(), m_view});
     connect(m_view, &SettingsView::toastShown, this, &SettingsWindow::keepFooterInView);
     fitToScreen();
 }

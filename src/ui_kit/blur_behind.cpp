@@ -1,5 +1,6 @@
 #include "ui_kit/blur_behind.h"
 
+#include "ui_kit/compositor_monitor.h"
 #include "ui_kit/x11_blur_behind.h"
 #include "ui_kit/x11_window_shape.h"
 
@@ -22,6 +23,13 @@ BlurBehind::BlurBehind(QWidget& window, std::function<std::optional<QRegion>()> 
     window.installEventFilter(this);
 }
 
+bool blurOverCompositedDesktop()
+{
+    // A window manager that lists blur but composites nothing (suspended)
+    // would leave a see-through window black.
+    return CompositorMonitor::shared().isActive() && blurBehindOffered(x11Connection());
+}
+
 bool BlurBehind::isOffered()
 {
     return s_offered;
@@ -29,8 +37,14 @@ bool BlurBehind::isOffered()
 
 void BlurBehind::refresh()
 {
-    if (s_offered && m_window.isVisible())
-        requestBlurBehind(m_window, m_region ? m_region() : std::nullopt);
+    if (!m_offered || !m_window.isVisible())
+        return;
+    const std::optional<QRegion> region = m_region ? m_region() : std::nullopt;
+    // A window's outline may be told on every frame of an animation.
+    if (m_applied && *m_applied == region)
+        return;
+    m_applied = region;
+    requestBlurBehind(m_window, region);
 }
 
 bool BlurBehind::eventFilter(QObject* watched, QEvent* event)
@@ -38,8 +52,13 @@ bool BlurBehind::eventFilter(QObject* watched, QEvent* event)
     // The widget's show comes once its native window exists and before it
     // is mapped: a new native window (a change of flags) has no property.
     if (watched == &m_window && event->type() == QEvent::Show) {
-        const bool offered = blurBehindOffered(x11Connection());
-        requestBlurBehind(m_window, offered && m_region ? m_region() : std::nullopt);
+        const bool offered = blurOverCompositedDesktop();
+        m_offered = offered;
+        m_applied.reset();
+        if (offered)
+            refresh();
+        else
+            requestBlurBehind(m_window, std::nullopt);   // takes an earlier request away
         if (offered != s_offered) {
             s_offered = offered;
             Q_EMIT offeredChanged(offered);

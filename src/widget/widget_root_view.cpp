@@ -8,6 +8,7 @@
 #include "ui_kit/perspective.h"
 #include "widget/card_back_view.h"
 #include "widget/card_flip_model.h"
+#include "widget/compact_theme_view.h"
 #include "playback/flip_sounds.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/notch_island_view.h"
@@ -280,6 +281,15 @@ QRegion WidgetRootView::inputRegion() const
     if (m_hud)
         region += m_hud->capsuleRect().toAlignedRect().translated(m_hud->pos());
     return region;
+}
+
+QRegion WidgetRootView::blurRegion() const
+{
+    const auto* strip = qobject_cast<const CompactThemeView*>(m_front.data());
+    if (!strip || m_isFlipped || isTurning())
+        return {};
+    const QPainterPath shape = strip->backdropShape().translated(QPointF(strip->mapTo(this, QPoint(0, 0))));
+    return QRegion(shape.toFillPolygon().toPolygon());
 }
 
 void WidgetRootView::syncHoverWithPointer()
