@@ -9,6 +9,7 @@
 #include "support/temp_home.h"
 #include "support/virtual_x_display.h"
 #include "support/x_process_window.h"
+#include "support/x_window_property.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -76,15 +77,7 @@ public:
     // A 32-bit CARDINAL property of the window; none when the window lacks it.
     std::optional<QList<quint32>> cardinals(quint32 window, const char* property) const
     {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 65536), nullptr);
-        std::optional<QList<quint32>> result;
-        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
-            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-            result = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return result;
+        return x11Cardinals(m_connection, window, atom(property));
     }
 
     // Adds `name` to the root window's _NET_SUPPORTED, as a window manager

@@ -2,6 +2,7 @@
 
 #include "platform/x11_root_messages.h"
 #include "support/virtual_x_display.h"
+#include "support/x_window_property.h"
 #include "ui_kit/blur_behind.h"
 #include "ui_kit/x11_window_shape.h"
 
@@ -12,7 +13,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 
 using namespace halvane;
 
@@ -47,18 +47,9 @@ public:
     }
 
     // The window's blur property: none when it lacks one.
-    std::optional<QList<uint32_t>> blurProperty()
+    std::optional<QList<quint32>> blurProperty()
     {
-        const xcb_atom_t blur = internX11Atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, blur, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        std::optional<QList<uint32_t>> values;
-        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
-            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return test::x11Cardinals(connection, window, internX11Atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION"));
     }
 
     bool request(const std::optional<QList<QRect>>& rects)
@@ -98,9 +89,9 @@ TEST(X11BlurBehind, ThePropertyIsSetExactlyWhenTheWindowManagerOffersIt)
     x.announce(true);
     EXPECT_TRUE(blurBehindOffered(x.connection));
     EXPECT_TRUE(x.request(card));
-    EXPECT_EQ(x.blurProperty(), (QList<uint32_t>{14, 14, 242, 2, 12, 16, 246, 328}));
+    EXPECT_EQ(x.blurProperty(), (QList<quint32>{14, 14, 242, 2, 12, 16, 246, 328}));
     EXPECT_TRUE(x.request(std::nullopt));   // the whole window
-    EXPECT_EQ(x.blurProperty(), QList<uint32_t>());
+    EXPECT_EQ(x.blurProperty(), QList<quint32>());
     EXPECT_FALSE(x.request(QList<QRect>()));   // nothing to blur
     EXPECT_EQ(x.blurProperty(), std::nullopt);
 
