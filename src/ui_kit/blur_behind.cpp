@@ -58,7 +58,7 @@ bool BlurBehind::eventFilter(QObject* watched, QEvent* event)
         if (offered)
             refresh();
         else
-            requestBlurBehind(m_window, std::nullopt);   // takes an earlier request away
+            requestBlurBehind(m_window, QRegion());   // nothing: takes an earlier request away
         if (offered != s_offered) {
             s_offered = offered;
             Q_EMIT offeredChanged(offered);

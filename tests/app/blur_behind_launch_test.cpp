@@ -48,20 +48,31 @@ private:
 
 } // namespace
 
-// Where blur is offered, the lyric strip asks for it over its body (inside
-// the panel, not its see-through margin) and the settings window over all of
-// itself (an empty list); where it is not, neither window carries the
+// Where blur is offered over a compositor, the lyric strip asks for it over
+// its body (inside the panel, not its see-through margin) and the settings
+// window over all of itself (an empty list); where it is not, or where the
+// window manager lists it but nothing composites, neither window carries the
 // property.
 TEST(BlurBehindLaunchTest, TheStripAndTheSettingsWindowAskForBlurExactlyWhereItIsOffered)
 {
-    for (const bool offered : {true, false}) {
-        SCOPED_TRACE(offered ? "offered" : "not offered");
+    struct Desktop {
+        const char* name;
+        bool listed;
+        bool composited;
+    };
+    for (const Desktop desktop : {Desktop{"offered", true, true}, Desktop{"not listed", false, true},
+                                  Desktop{"listed, nothing composites", true, false}}) {
+        SCOPED_TRACE(desktop.name);
+        const bool offered = desktop.listed && desktop.composited;
         DesktopAppSession app("sd.theme=歌词条\n");
         ASSERT_TRUE(app.ready());
-        Compositor compositor(app.display());
-        ASSERT_TRUE(compositor.started()) << "xcompmgr (scripts/setup installs it)";
+        std::optional<Compositor> compositor;
+        if (desktop.composited) {
+            compositor.emplace(app.display());
+            ASSERT_TRUE(compositor->started()) << "xcompmgr (scripts/setup installs it)";
+        }
         // The application reads it when a window shows.
-        if (offered)
+        if (desktop.listed)
             app.windows().announceSupported(kBlurRegion);
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.pressKey(app.shopWindow(), QStringLiteral("Escape")));
