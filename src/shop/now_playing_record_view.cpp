@@ -66,9 +66,14 @@ QSize NowPlayingRecordView::sizeHint() const
             kStackHeight + kColumnSpacing + int(std::ceil(text)) + 2 * kShadowMargin};
 }
 
+QString NowPlayingRecordView::genrePill() const
+{
+    return m_showsRecordPills && m_item && m_item->genre != GenreShelf::all ? genreShortName(m_item->genre) : QString();
+}
+
 QString NowPlayingRecordView::positionPill() const
 {
-    return m_showsPosition ? NowPlayingRules::positionPillText(m_position, m_count) : QString();
+    return m_showsRecordPills ? NowPlayingRules::positionPillText(m_position, m_count) : QString();
 }
 
 double NowPlayingRecordView::discAngle() const
@@ -90,7 +95,7 @@ void NowPlayingRecordView::refresh()
     m_subtitle = NowPlayingRules::subtitle(track, source, m_item);
     m_position = NowPlayingRules::position(items, m_item, m_context.state.selectedIndex());
     m_count = int(items.size());
-    m_showsPosition = NowPlayingRules::showsPosition(holdsPlayingTrack, track, source);
+    m_showsRecordPills = NowPlayingRules::showsRecordPills(holdsPlayingTrack, track, source);
     m_seasonal = m_context.state.isSeasonalTheme();
     const bool playing = isBackendPlaying(m_context.view.playbackReadings());
     if (playing != m_playing) {
@@ -106,7 +111,7 @@ void NowPlayingRecordView::refresh()
     updateTurning();
     // The shop refreshes its pieces on every change of the player, its clock
     // included: only a change of what this column shows repaints it.
-    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_showsPosition,
+    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_showsRecordPills,
               m_playing, m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
     if (look != m_look) {
         m_look = std::move(look);
@@ -298,9 +303,9 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
         drawElidedText(p, QRectF(x, rowTop, subtitleWidth, rowHeight), m_subtitle, Qt::ElideRight);
         x += subtitleWidth + kInfoSpacing;
     }
-    if (m_item && m_item->genre != GenreShelf::all)
-        pill(genreShortName(m_item->genre), genrePillFont());
-    if (m_showsPosition)
+    if (const QString genre = genrePill(); !genre.isEmpty())
+        pill(genre, genrePillFont());
+    if (m_showsRecordPills)
         pill(positionPill(), positionPillFont());
 }
 

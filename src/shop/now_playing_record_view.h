@@ -52,7 +52,8 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     int position() const { return m_position; }
-    // Empty while the place is not shown.
+    // The two pills' texts, empty while not shown.
+    QString genrePill() const;
     QString positionPill() const;
     bool isPlaying() const { return m_playing; }
     double discOffset() const { return m_discOffset.value(); }
@@ -91,7 +92,7 @@ private:
         std::optional<GenreShelf> genre;
         int position = 0;
         int count = 0;
-        bool showsPosition = true;
+        bool showsRecordPills = true;
         bool playing = false;
         bool seasonal = false;
         int coverRevision = 0;
@@ -109,7 +110,7 @@ private:
     QString m_subtitle;
     int m_position = 1;
     int m_count = 0;
-    bool m_showsPosition = true;
+    bool m_showsRecordPills = true;
     bool m_playing = false;
     bool m_seasonal = false;
     std::optional<QString> m_prefetchedFor;

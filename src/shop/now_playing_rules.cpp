@@ -68,7 +68,7 @@ QString positionPillText(int position, int count)
     return QStringLiteral("第 %1 / %2 张").arg(position).arg(std::max(count, 1));
 }
 
-bool showsPosition(bool recordHoldsPlayingTrack, const TrackInfo& current, MusicSource activeSource)
+bool showsRecordPills(bool recordHoldsPlayingTrack, const TrackInfo& current, MusicSource activeSource)
 {
     return recordHoldsPlayingTrack || !reportsTrack(current.title, activeSource);
 }

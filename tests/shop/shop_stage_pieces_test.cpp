@@ -361,8 +361,8 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
 
 // A track plays that the shelf (a genre shelf, say) does not hold: neither
 // the info block under its title nor the now-playing page lends it the place
-// of the record that happens to be centred; the record that holds it does
-// show its place.
+// (or, on the page, the genre) of the record that happens to be centred; the
+// record that holds it does show its place.
 TEST_F(ShopStagePiecesTest, APlayingTrackOffTheShelfIsGivenNoPlaceOnIt)
 {
     playRecord3(true, lyricLines({0, 10, 20}));
@@ -384,6 +384,7 @@ TEST_F(ShopStagePiecesTest, APlayingTrackOffTheShelfIsGivenNoPlaceOnIt)
     NowPlayingRecordView& record = page().recordSide();
     EXPECT_EQ(record.title(), QStringLiteral("Elsewhere"));
     EXPECT_EQ(record.positionPill(), QString());
+    EXPECT_EQ(record.genrePill(), QString());
     keepPicture(QStringLiteral("now_playing_off_the_shelf"));
 
     // Nothing of this source names a track (the demo): the page shows the
@@ -393,6 +394,7 @@ TEST_F(ShopStagePiecesTest, APlayingTrackOffTheShelfIsGivenNoPlaceOnIt)
     turn();
     EXPECT_EQ(record.title(), QStringLiteral("Record 0"));
     EXPECT_EQ(record.positionPill(), QStringLiteral("第 1 / 1 张"));
+    EXPECT_FALSE(record.genrePill().isEmpty());
 }
 
 TEST_F(ShopStagePiecesTest, TheNowPlayingSleeveShowsTheFollowedPlayersCoverOverTheRecords)
