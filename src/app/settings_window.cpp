@@ -1,5 +1,6 @@
 #include "app/settings_window.h"
 
+#include "ui_kit/blur_backdrop.h"
 #include "ui_kit/window_centering.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,9 @@ SettingsWindow::SettingsWindow(SettingsView::Dependencies dependencies, QWidget*
     layout->addWidget(m_view);
     // The view's height follows the labs group, the folder list and the toast.
     connect(m_view, &SettingsView::contentHeightChanged, this, [this] { fitToScreen(); });
+    // Over a blurred desktop where the window manager offers it, else plain
+    // (the view's scroll area already leaves its background to the window).
+    new BlurBackdrop(*this, {m_view});
     fitToScreen();
 }
 

@@ -95,7 +95,10 @@ PreviewModeView::PreviewModeView(OnboardingHost& host, const QImage& appIcon, QW
             [this](double dx) { OnboardingActions::previewSwipeEnded(m_host, dx); });
     connect(m_cards, &PreviewCardsView::stepRequested, this,
             [this](int delta) { OnboardingActions::stepPreview(m_host, delta); });
-    column->addWidget(m_cards, 4);
+    // The ring takes its full height before the space above it gets any:
+    // shared by stretch, a failure line over the page would cut the centre
+    // card while that space stayed empty.
+    column->addWidget(m_cards);
 
     column->addSpacing(8);
     m_title = OnboardingStyle::label({}, namedFont(QStringLiteral("STHeitiSC-Medium"), 18), color("#0F172A"), this);

@@ -10,6 +10,9 @@ namespace halvane {
 
 // The requests every talk with an X11 window manager starts from.
 
+// The root window of the connection's first screen; 0 without one.
+xcb_window_t x11RootWindow(xcb_connection_t* connection);
+
 // The atom called `name` on `connection`, created if need be; XCB_ATOM_NONE
 // when the server does not answer.
 xcb_atom_t internX11Atom(xcb_connection_t* connection, const char* name);

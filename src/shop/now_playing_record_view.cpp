@@ -66,9 +66,14 @@ QSize NowPlayingRecordView::sizeHint() const
             kStackHeight + kColumnSpacing + int(std::ceil(text)) + 2 * kShadowMargin};
 }
 
+QString NowPlayingRecordView::genrePill() const
+{
+    return m_showsRecordPills && m_item && m_item->genre != GenreShelf::all ? genreShortName(m_item->genre) : QString();
+}
+
 QString NowPlayingRecordView::positionPill() const
 {
-    return NowPlayingRules::positionPillText(m_position, m_count);
+    return m_showsRecordPills ? NowPlayingRules::positionPillText(m_position, m_count) : QString();
 }
 
 double NowPlayingRecordView::discAngle() const
@@ -80,13 +85,17 @@ void NowPlayingRecordView::refresh()
 {
     const QList<RecordAlbumItem> items = m_context.view.filteredItems();
     m_item = NowPlayingRules::nowPlayingItem(items, m_context.view.playingAlbumId(), m_context.view.playingTrackId(),
-                                             m_context.state.currentItem());
+                                             std::nullopt);
+    const bool holdsPlayingTrack = m_item.has_value();
+    if (!m_item)
+        m_item = m_context.state.currentItem();
     const TrackInfo track = m_context.transport.currentTrack();
     const MusicSource source = m_context.transport.activeSource();
     m_title = NowPlayingRules::title(track, source, m_item);
     m_subtitle = NowPlayingRules::subtitle(track, source, m_item);
     m_position = NowPlayingRules::position(items, m_item, m_context.state.selectedIndex());
     m_count = int(items.size());
+    m_showsRecordPills = NowPlayingRules::showsRecordPills(holdsPlayingTrack, track, source);
     m_seasonal = m_context.state.isSeasonalTheme();
     const bool playing = isBackendPlaying(m_context.view.playbackReadings());
     if (playing != m_playing) {
@@ -102,8 +111,8 @@ void NowPlayingRecordView::refresh()
     updateTurning();
     // The shop refreshes its pieces on every change of the player, its clock
     // included: only a change of what this column shows repaints it.
-    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_playing,
-              m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
+    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_showsRecordPills,
+              m_playing, m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
     if (look != m_look) {
         m_look = std::move(look);
         placeEqualizer();
@@ -218,9 +227,13 @@ void NowPlayingRecordView::paintCover(QPainter& p, const QRectF& rect)
         const QString accent = m_item ? genreAccentHex(m_item->genre) : QStringLiteral("#FF4B5C");
         QColor start = colorFromHex(accent);
         start.setAlphaF(0.28f);
+        // The sleeve hides the disc behind it: the tint lies on the
+        // gradient's own dark end, not on whatever is behind the sleeve.
+        const QColor sleeve = ShopPalette::hex("#1E293B");
         QLinearGradient fill(rect.topLeft(), rect.bottomRight());
         fill.setColorAt(0, start);
-        fill.setColorAt(1, ShopPalette::hex("#1E293B"));
+        fill.setColorAt(1, sleeve);
+        p.fillRect(rect, sleeve);
         p.fillRect(rect, fill);
         drawSymbol(p, QStringLiteral("opticaldisc"), rect.center(), 46, QFont::Light, ShopPalette::white(0.7));
     }
@@ -285,15 +298,15 @@ void NowPlayingRecordView::paintTexts(QPainter& p)
     };
     p.setFont(subtitleFont());
     p.setPen(textColor);
-    const QString pillsText = positionPill();
     const qreal subtitleWidth = qMin<qreal>(QFontMetricsF(subtitleFont()).horizontalAdvance(m_subtitle) + 1, kStackWidth / 2.0);
     if (!m_subtitle.isEmpty()) {
         drawElidedText(p, QRectF(x, rowTop, subtitleWidth, rowHeight), m_subtitle, Qt::ElideRight);
         x += subtitleWidth + kInfoSpacing;
     }
-    if (m_item && m_item->genre != GenreShelf::all)
-        pill(genreShortName(m_item->genre), genrePillFont());
-    pill(pillsText, positionPillFont());
+    if (const QString genre = genrePill(); !genre.isEmpty())
+        pill(genre, genrePillFont());
+    if (m_showsRecordPills)
+        pill(positionPill(), positionPillFont());
 }
 
 } // namespace halvane

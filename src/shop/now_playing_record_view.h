@@ -52,6 +52,8 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     int position() const { return m_position; }
+    // The two pills' texts, empty while not shown.
+    QString genrePill() const;
     QString positionPill() const;
     bool isPlaying() const { return m_playing; }
     double discOffset() const { return m_discOffset.value(); }
@@ -90,6 +92,7 @@ private:
         std::optional<GenreShelf> genre;
         int position = 0;
         int count = 0;
+        bool showsRecordPills = true;
         bool playing = false;
         bool seasonal = false;
         int coverRevision = 0;
@@ -107,6 +110,7 @@ private:
     QString m_subtitle;
     int m_position = 1;
     int m_count = 0;
+    bool m_showsRecordPills = true;
     bool m_playing = false;
     bool m_seasonal = false;
     std::optional<QString> m_prefetchedFor;

@@ -68,6 +68,11 @@ QString positionPillText(int position, int count)
     return QStringLiteral("第 %1 / %2 张").arg(position).arg(std::max(count, 1));
 }
 
+bool showsRecordPills(bool recordHoldsPlayingTrack, const TrackInfo& current, MusicSource activeSource)
+{
+    return recordHoldsPlayingTrack || !reportsTrack(current.title, activeSource);
+}
+
 QList<int> neighbourIndices(int position, int count)
 {
     QList<int> result;

@@ -34,6 +34,10 @@ QString subtitle(const TrackInfo& current, MusicSource activeSource, const std::
 int position(const QList<RecordAlbumItem>& items, const std::optional<RecordAlbumItem>& item, int selectedIndex);
 // "第 4 / 40 张" (an empty shelf counts as 1).
 QString positionPillText(int position, int count);
+// The page shows the record's pills (its genre and its place on the shelf)
+// unless its texts name a playing track that the record does not hold: they
+// would be claimed for a track that is not on the shelf.
+bool showsRecordPills(bool recordHoldsPlayingTrack, const TrackInfo& current, MusicSource activeSource);
 
 // The records whose covers are fetched ahead: before, after and two after
 // the one at `position`, wrapping around the `count` records.

@@ -130,7 +130,7 @@ void TransportBarView::makeButtons()
         p.setFont(infoDetailFont());
         p.setPen(m_snapshot.seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary());
         drawElidedText(p, QRectF(0, title.height() + kInfoRowSpacing, r.width(), r.height() - title.height() - kInfoRowSpacing),
-                       m_snapshot.detailLine(m_snapshot.track.artist), Qt::ElideRight, Qt::AlignLeft | Qt::AlignTop);
+                       m_snapshot.playingDetailLine(), Qt::ElideRight, Qt::AlignLeft | Qt::AlignTop);
     });
     connect(m_info, &PaintedButton::clicked, this, [this] { m_context.state.setShowingNowPlaying(true); });
     m_infoFade = new CrossFade(m_info);
@@ -228,7 +228,7 @@ void TransportBarView::placeChildren()
     const QFontMetricsF title(infoTitleFont());
     const QSize eq = m_infoEqualizer->sizeHint();
     const qreal titleRow = title.horizontalAdvance(m_snapshot.track.title) + kInfoTitleSpacing + eq.width();
-    const qreal detail = QFontMetricsF(infoDetailFont()).horizontalAdvance(m_snapshot.detailLine(m_snapshot.track.artist));
+    const qreal detail = QFontMetricsF(infoDetailFont()).horizontalAdvance(m_snapshot.playingDetailLine());
     const int infoWidth = int(std::ceil(qMin<qreal>(kInfoMaxWidth, qMax(titleRow, detail) + 1)));
     const int infoHeight = int(std::ceil(title.height() + kInfoRowSpacing + QFontMetricsF(infoDetailFont()).height()));
     m_info->setGeometry(row.left(), row.top() + (row.height() - infoHeight) / 2, infoWidth, infoHeight);

@@ -53,4 +53,9 @@ QString TransportSnapshot::detailLine(const QString& lead) const
         + TransportRules::trackProgressText(isCurrent, trackCount, playingTrackIndexInAlbum);
 }
 
+QString TransportSnapshot::playingDetailLine() const
+{
+    return isCurrent ? detailLine(track.artist) : track.artist;
+}
+
 } // namespace halvane

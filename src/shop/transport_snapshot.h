@@ -42,6 +42,11 @@ struct TransportSnapshot {
     // "subtitle · 第 i / n 张 · 曲目 3/12" after `lead` (the record's subtitle
     // or the track's artist).
     QString detailLine(const QString& lead) const;
+    // The track info block's line under the playing title: the track's
+    // artist, with the centred record's place and track progress only when
+    // that record holds the playing track (a genre shelf without it would
+    // otherwise lend its place to a track that is not on it).
+    QString playingDetailLine() const;
 };
 
 } // namespace halvane

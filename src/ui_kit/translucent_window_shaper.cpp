@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScopedValueRollback>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -69,6 +70,13 @@ void TranslucentWindowShaper::refresh()
     }
     if (m_applied && shape == m_shape)
         return;
+    // The X server takes a new shape at once, but the frame it was taken
+    // from reaches the window only when the backing store is next flushed:
+    // until then the old frame would show cut to the new outline, or pixels
+    // no frame paints now where that outline is wider. So the new frame is
+    // painted and flushed first and the shape follows it at once.
+    if (shape && m_applied && m_window.windowHandle() && m_window.windowHandle()->isExposed())
+        m_window.repaint();
     m_shape = shape;
     m_applied = true;
     setWindowShape(m_window, WindowShapeKind::bounding, m_shape);

@@ -42,12 +42,6 @@ DesktopAtoms desktopAtoms(xcb_connection_t* connection)
             .skipPager = internX11Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 }
 
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return screen ? screen->root : xcb_window_t(0);
-}
-
 xcb_window_t nativeWindow(QWindow& window)
 {
     // The window's current native window: the one a change of window flags
@@ -84,7 +78,7 @@ void requestAllDesktopsWhileMapped(QWindow& window)
     const xcb_window_t id = nativeWindow(window);
     if (!connection || id == 0)
         return;
-    const xcb_window_t root = rootWindow(connection);
+    const xcb_window_t root = x11RootWindow(connection);
     const DesktopAtoms atoms = desktopAtoms(connection);
     if (root == 0 || !atoms.complete())
         return;
@@ -102,7 +96,7 @@ void moveToCurrentDesktop(QWindow& window)
     const xcb_window_t id = nativeWindow(window);
     if (!connection || id == 0 || !window.isVisible())
         return;
-    const xcb_window_t root = rootWindow(connection);
+    const xcb_window_t root = x11RootWindow(connection);
     const xcb_atom_t desktopAtom = internX11Atom(connection, "_NET_WM_DESKTOP");
     const xcb_atom_t currentAtom = internX11Atom(connection, "_NET_CURRENT_DESKTOP");
     if (root == 0 || desktopAtom == XCB_ATOM_NONE || currentAtom == XCB_ATOM_NONE)

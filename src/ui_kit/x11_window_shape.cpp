@@ -35,6 +35,19 @@ int x11ScreenNumber()
     return ok && screen >= 0 ? screen : 0;
 }
 
+QList<QRect> devicePixelRects(const QRegion& region, double scale)
+{
+    QList<QRect> rects;
+    for (const QRect& rect : region) {
+        const int left = int(std::floor(rect.left() * scale));
+        const int top = int(std::floor(rect.top() * scale));
+        const int right = int(std::ceil((rect.right() + 1) * scale));
+        const int bottom = int(std::ceil((rect.bottom() + 1) * scale));
+        rects.append(QRect(left, top, right - left, bottom - top));
+    }
+    return rects;
+}
+
 void setWindowShape(QWidget& window, WindowShapeKind kind, const std::optional<QRegion>& region)
 {
     xcb_connection_t* connection = x11Connection();
@@ -47,15 +60,9 @@ void setWindowShape(QWidget& window, WindowShapeKind kind, const std::optional<Q
         xcb_flush(connection);
         return;
     }
-    const double scale = window.devicePixelRatioF();
     std::vector<xcb_rectangle_t> rects;
-    for (const QRect& rect : *region) {
-        const int left = int(std::floor(rect.left() * scale));
-        const int top = int(std::floor(rect.top() * scale));
-        const int right = int(std::ceil((rect.right() + 1) * scale));
-        const int bottom = int(std::ceil((rect.bottom() + 1) * scale));
-        rects.push_back({int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
-    }
+    for (const QRect& rect : devicePixelRects(*region, window.devicePixelRatioF()))
+        rects.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, shapeKind, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                          uint32_t(rects.size()), rects.data());
     xcb_flush(connection);

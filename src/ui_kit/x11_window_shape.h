@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
 #include <optional>
 
 struct xcb_connection_t;
@@ -15,6 +18,10 @@ xcb_connection_t* x11Connection();
 // The screen of that connection: the one DISPLAY names (":0.1" is screen
 // 1), 0 when it names none.
 int x11ScreenNumber();
+
+// The rectangles of `region` (in a window's coordinates) in the window's
+// device pixels at `scale`, each grown outwards to whole pixels.
+QList<QRect> devicePixelRects(const QRegion& region, double scale);
 
 // The two shapes of a top-level window (X Shape extension): `bounding` is
 // what the window shows; `input` is what takes pointer input (an empty

@@ -3,6 +3,7 @@
 #include "widget/widget_hover_state.h"
 #include "model/track_info.h"
 #include "library/widget_settings.h"
+#include "ui_kit/blur_behind.h"
 #include "ui_kit/color_scheme.h"
 #include "ui_kit/compositor_monitor.h"
 #include "ui_kit/continuous_corners.h"
@@ -213,6 +214,11 @@ void CompactThemeView::onPosition()
         update(secondLineRect().toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
+QPainterPath CompactThemeView::backdropShape() const
+{
+    return continuousRoundedRect(stripRect(), kCornerRadius);
+}
+
 void CompactThemeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -220,8 +226,9 @@ void CompactThemeView::paintEvent(QPaintEvent*)
     const QRectF strip = stripRect();
     ShadowCache::shared().drawShadow(painter, strip, kCornerRadius, QColor::fromRgbF(0, 0, 0, kShadowOpacity),
                                      kShadowRadius, {0, kShadowOffsetY});
-    const QPainterPath shape = continuousRoundedRect(strip, kCornerRadius);
-    paintMaterial(painter, shape, Material::Dark, true);
+    const QPainterPath shape = backdropShape();
+    // Over a blurred desktop the material lets more of it through.
+    paintMaterial(painter, shape, BlurBehind::isOffered() ? Material::Thin : Material::Dark, true);
     QColor ambient = m_music.ambientColor();
     ambient.setAlphaF(float(kAmbientOpacity));
     painter.fillPath(shape, ambient);

@@ -3,6 +3,7 @@
 #include "ui_kit/animated_value.h"
 #include "widget/album_artwork_painter.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,9 @@ public:
     ~CompactThemeView() override;
 
     QRectF stripRect() const;
+    // The strip's body: where the window manager is asked to blur what lies
+    // behind it.
+    QPainterPath backdropShape() const;
     QRectF coverRect() const;
     QRectF secondLineRect() const;
     bool controlsShown() const;

@@ -63,6 +63,9 @@ DesktopWindowController::DesktopWindowController(WidgetServices& music, WidgetSe
         return m_rootView->inputRegion().translated(m_rootView->mapTo(m_window.get(), QPoint(0, 0)));
     };
     m_window->onMoved = [this](const QPoint& origin) { windowDidMove(origin); };
+    m_window->blurRegion = [this] {
+        return m_rootView->blurRegion().translated(m_rootView->mapTo(m_window.get(), QPoint(0, 0)));
+    };
     connect(m_rootView, &WidgetRootView::shapeChanged, m_window.get(), &WidgetWindow::updateShape);
 
     applyWindowLayer(m_settings.layerRaw() == desktopLayerText());

@@ -61,7 +61,21 @@ QRectF HudCapsuleView::capsuleRect() const
     const double maxText = std::max(0.0, width() - 2 * (kPaddingH + 14));
     const double textWidth = std::min(metrics.horizontalAdvance(m_shownText), maxText);
     const QSizeF size(textWidth + 2 * kPaddingH, metrics.height() + 2 * kPaddingV);
-    return {(width() - size.width()) / 2, kTopInset, size.width(), size.height()};
+    QRectF capsule((width() - size.width()) / 2, kTopInset, size.width(), size.height());
+    // Each button in the way pushes it down below itself; one it then
+    // reaches does the same.
+    const QList<QRect> buttons = buttonsToKeepClear ? buttonsToKeepClear() : QList<QRect>();
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& button : buttons) {
+            const QRectF clear = QRectF(button).adjusted(-kButtonGap, -kButtonGap, kButtonGap, kButtonGap);
+            if (clear.intersects(capsule)) {
+                capsule.moveTop(clear.bottom());
+                moved = true;
+            }
+        }
+    }
+    return capsule;
 }
 
 void HudCapsuleView::paintEvent(QPaintEvent*)

@@ -4,11 +4,14 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace halvane {
 
 // The short status message floating at the top of the widget card: white
 // semibold text in a translucent capsule with a thin light border and a soft
-// shadow. It takes no clicks. A message scales in from 0.92 while fading
+// shadow. It takes no clicks, and never covers the face's buttons: it stands
+// at the top unless one is there. A message scales in from 0.92 while fading
 // in; when cleared, the last text scales and fades out.
 class HudCapsuleView final : public QWidget {
     Q_OBJECT
@@ -24,8 +27,14 @@ public:
 
     explicit HudCapsuleView(QWidget* parent = nullptr);
 
+    // Space kept between the capsule and a button it steps around.
+    static constexpr double kButtonGap = 6;
+
     // An empty text takes the capsule away.
     void setMessage(const QString& message);
+    // Where the face's buttons are now (in this view's coordinates): a
+    // capsule that would cover one moves down below it.
+    std::function<QList<QRect>()> buttonsToKeepClear;
     QString message() const { return m_message; }
     // The capsule's rect when fully shown (empty without a text).
     QRectF capsuleRect() const;

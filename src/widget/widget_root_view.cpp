@@ -8,6 +8,7 @@
 #include "ui_kit/perspective.h"
 #include "widget/card_back_view.h"
 #include "widget/card_flip_model.h"
+#include "widget/compact_theme_view.h"
 #include "playback/flip_sounds.h"
 #include "widget/hud_capsule_view.h"
 #include "widget/notch_island_view.h"
@@ -16,6 +17,7 @@
 #include "widget/widget_menu_builder.h"
 #include "widget/widget_metrics.h"
 #include "widget/widget_notifications.h"
+#include "widget/widget_quick_menu_button.h"
 #include "widget/widget_services.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSystemTrayIcon>
 
@@ -136,6 +139,27 @@ void WidgetRootView::showFaceAtRest()
         m_hud->raise();
 }
 
+QList<QRect> WidgetRootView::buttonsUnderTheHud() const
+{
+    // The buttons in the card's top corner: the quick menu's on the front
+    // (shown while hovered; its place is kept clear always, so the capsule
+    // does not jump) and the one that turns the card back.
+    QList<QWidget*> buttons;
+    if (m_isFlipped) {
+        if (auto* back = qobject_cast<CardBackView*>(m_back.data()))
+            buttons.append(back->flipBackButton());
+    } else if (m_front) {
+        for (WidgetQuickMenuButton* button : m_front->findChildren<WidgetQuickMenuButton*>())
+            buttons.append(button);
+    }
+    QList<QRect> areas;
+    for (QWidget* button : buttons) {
+        const QPoint origin = m_hud ? button->mapTo(this, QPoint(0, 0)) - m_hud->pos() : QPoint();
+        areas.append(QRect(origin, button->size()));
+    }
+    return areas;
+}
+
 void WidgetRootView::scheduleRebuild()
 {
     if (m_rebuildQueued)
@@ -202,6 +226,7 @@ void WidgetRootView::rebuildFaces()
             connect(vinyl, &VinylThemeView::outlineChanged, this, &WidgetRootView::shapeChanged);
         m_back = new CardBackView(m_music, m_settings, flip, this);
         m_hud = new HudCapsuleView(this);
+        m_hud->buttonsToKeepClear = [this] { return buttonsUnderTheHud(); };
         m_hud->setMessage(m_music.hudMessage());
         connect(m_hud, &HudCapsuleView::capsuleChanged, this, &WidgetRootView::shapeChanged);
         m_hud->show();
@@ -258,6 +283,15 @@ QRegion WidgetRootView::inputRegion() const
     return region;
 }
 
+QRegion WidgetRootView::blurRegion() const
+{
+    const auto* strip = qobject_cast<const CompactThemeView*>(m_front.data());
+    if (!strip || m_isFlipped || isTurning())
+        return {};
+    const QPainterPath shape = strip->backdropShape().translated(QPointF(strip->mapTo(this, QPoint(0, 0))));
+    return QRegion(shape.toFillPolygon().toPolygon());
+}
+
 void WidgetRootView::syncHoverWithPointer()
 {
     // The pointer left while the menu held it: no leave event comes.
@@ -280,11 +314,18 @@ void WidgetRootView::contextMenuEvent(QContextMenuEvent* event)
     syncHoverWithPointer();
 }
 
-void WidgetRootView::paintEvent(QPaintEvent*)
+void WidgetRootView::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
+    // The panel's backing store is cleared before each paint only where the
+    // window has an alpha channel; without one, what the faces draw
+    // half-transparent would land on the last frame's pixels. This view lies
+    // under everything the panel draws, so it starts each paint from clear.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_frontShot.isNull())
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto poses = CardFlipModel::posesAt(m_flip.value());
     const QPointF anchor = QRectF(rect()).center();

@@ -56,6 +56,11 @@ public:
     // corners, and the HUD capsule while it shows; the whole view in the
     // island style.
     QRegion inputRegion() const;
+    // Where the window manager is asked to blur what lies behind the panel:
+    // the lyric strip's body, the one face drawn on a blur material, while
+    // it faces the viewer at rest; nothing otherwise (the album card and the
+    // vinyl's sleeve are nearly opaque, the back is its own blurred cover).
+    QRegion blurRegion() const;
 
     // The right-click menu's entries for the current settings, and what
     // choosing one does.
@@ -84,6 +89,7 @@ private:
     void onFlipMoved();
     void settle();
     void showFaceAtRest();
+    QList<QRect> buttonsUnderTheHud() const;
     QRectF faceCardRect(bool back) const;
     void syncHoverWithPointer();
 

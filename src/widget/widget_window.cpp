@@ -3,6 +3,7 @@
 #include "ui_kit/shop_key_routing.h"
 #include "widget/widget_playback_controls.h"
 #include "platform/app_notifications.h"
+#include "ui_kit/blur_behind.h"
 #include "ui_kit/translucent_window_shaper.h"
 #include "ui_kit/x11_window_desktops.h"
 #include "ui_kit/x11_window_shape.h"
@@ -23,6 +24,9 @@ WidgetWindow::WidgetWindow(Scheduler& scheduler, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     m_shaper = new TranslucentWindowShaper(*this);
+    m_blur = new BlurBehind(*this, [this] { return std::optional(blurRegion ? blurRegion() : QRegion()); });
+    // Whether blur is offered decides how see-through the faces paint.
+    connect(m_blur, &BlurBehind::offeredChanged, this, [this] { update(); });
 }
 
 void WidgetWindow::setIgnoresMouseEvents(bool ignores)
@@ -39,6 +43,7 @@ void WidgetWindow::updateShape()
     // with one, it would cut off everything drawn outside the input region.
     // Without one, X clips the input to it.
     m_shaper->refresh();
+    m_blur->refresh();
     const QRegion input = m_ignoresMouse ? QRegion() : inputRegion ? inputRegion() : QRegion(rect());
     if (input == m_inputShape && m_inputShapeSent)
         return;

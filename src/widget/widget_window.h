@@ -10,6 +10,7 @@
 
 namespace halvane {
 
+class BlurBehind;
 class TranslucentWindowShaper;
 class WidgetPlaybackControls;
 
@@ -27,14 +28,17 @@ public:
     std::function<void(const QPoint& origin)> onMoved;
     // The part of the panel that takes clicks; the rest lets them through.
     std::function<QRegion()> inputRegion;
+    // The part of the panel the window manager is asked to blur behind,
+    // where it offers that (none: nothing).
+    std::function<QRegion()> blurRegion;
 
     // Lets clicks pass through the whole panel (the collapsed island).
     void setIgnoresMouseEvents(bool ignores);
     bool ignoresMouseEvents() const { return m_ignoresMouse; }
 
     // Fits the part that takes clicks to `inputRegion` (none while the
-    // panel ignores the mouse) and, without a compositor, the window's shape
-    // to what it paints.
+    // panel ignores the mouse), the blur behind it to `blurRegion` and,
+    // without a compositor, the window's shape to what it paints.
     void updateShape();
     // The input region last applied, in window coordinates.
     QRegion inputShape() const { return m_inputShape; }
@@ -62,6 +66,7 @@ protected:
 private:
     WidgetPlaybackControls* m_music = nullptr;
     TranslucentWindowShaper* m_shaper = nullptr;
+    BlurBehind* m_blur = nullptr;
     QRegion m_inputShape;
     bool m_inputShapeSent = false;
     ArrowKeyHold m_hold;

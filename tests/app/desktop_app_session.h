@@ -9,6 +9,7 @@
 #include "support/temp_home.h"
 #include "support/virtual_x_display.h"
 #include "support/x_process_window.h"
+#include "support/x_window_property.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace halvane::test {
 
@@ -70,6 +72,22 @@ public:
                                 xcb_get_property_value_length(reply));
         std::free(reply);
         return result;
+    }
+
+    // A 32-bit CARDINAL property of the window; none when the window lacks it.
+    std::optional<QList<quint32>> cardinals(quint32 window, const char* property) const
+    {
+        return x11Cardinals(m_connection, window, atom(property));
+    }
+
+    // Adds `name` to the root window's _NET_SUPPORTED, as a window manager
+    // that offers it would.
+    void announceSupported(const char* name) const
+    {
+        const xcb_atom_t added = atom(name);
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
+                            &added);
+        xcb_flush(m_connection);
     }
 
     QByteArray name(quint32 window) const { return text(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")); }
@@ -191,10 +209,11 @@ public:
     static inline const QByteArray kShopTitle = QByteArrayLiteral("Halvane 私人歌单播放器");
     static inline const QByteArray kWidgetTitle = QByteArrayLiteral("Halvane");
 
-    DesktopAppSession()
+    // `preferences`: more lines for the preferences file ("sd.theme=歌词条\n").
+    explicit DesktopAppSession(const QByteArray& preferences = {})
     {
         m_ready = m_display.startWindowManager();
-        writeLibrary();
+        writeLibrary(preferences);
         m_windows = std::make_unique<DesktopWindows>(m_display.name());
     }
     ~DesktopAppSession()
@@ -210,6 +229,7 @@ public:
     // The display, its window manager and the library are in place.
     bool ready() const { return m_ready; }
     const DesktopWindows& windows() const { return *m_windows; }
+    QByteArray display() const { return m_display.name(); }
     bool isRunning() const { return m_app.state() == QProcess::Running; }
 
     // Starts the application; true once its shop window is on screen.
@@ -312,7 +332,7 @@ private:
         out.writeRawData(QByteArray(int(kRate), char(0x80)).constData(), int(kRate));
     }
 
-    void writeLibrary()
+    void writeLibrary(const QByteArray& preferences)
     {
         QDir().mkpath(runtimeDir());
         QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -329,7 +349,7 @@ private:
         if (settings.open(QIODevice::WriteOnly))
             settings.write("[General]\nsd.libraryBackend=本地音乐\n"
                            "sd.localMusicFolderBookmarks=@ByteArray("
-                           + QFile::encodeName(music) + ")\nsd.flipSound=false\n");
+                           + QFile::encodeName(music) + ")\nsd.flipSound=false\n" + preferences);
     }
 
     VirtualXDisplay m_display;

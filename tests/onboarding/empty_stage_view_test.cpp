@@ -2,6 +2,7 @@
 #include "onboarding/empty_stage_view.h"
 #include "onboarding/platform_chooser_view.h"
 #include "onboarding/preview_cards_view.h"
+#include "onboarding/preview_carousel.h"
 #include "onboarding/preview_mode_view.h"
 #include "onboarding/status_pages.h"
 #include "sources/apple_music/apple_music_library_provider.h"
@@ -483,4 +484,30 @@ TEST_F(EmptyStageViewTest, AFailedSyncShowsItsTextAboveTheOnboarding)
 
     library.set(true, 0, QStringLiteral("正在连接 Spotify 曲库..."));
     EXPECT_FALSE(view.failureLine()->isVisible());
+}
+
+// The failure line takes its room from the space around the preview, never
+// from the ring of cards: at the shop's own size the centre card (at its
+// playing size) stays whole, and so does everything below it.
+TEST_F(EmptyStageViewTest, TheFailureLineLeavesThePreviewsCentreCardWhole)
+{
+    view.resize(1120, 670);
+    view.show();
+    QCoreApplication::processEvents();
+    PreviewModeView* preview = view.preview();
+    const auto expectWhole = [&](const char* when) {
+        const PreviewCardsView* cards = preview->cards();
+        EXPECT_GE(cards->height(), PreviewCarousel::kCardSide * PreviewCarousel::kPlayingScale) << when;
+        const QRect page(preview->mapTo(&view, QPoint(0, 0)), preview->size());
+        EXPECT_TRUE(view.rect().contains(page)) << when;
+        const QRect playRow(preview->playButton()->mapTo(&view, QPoint(0, 0)), preview->playButton()->size());
+        EXPECT_TRUE(view.rect().contains(playRow)) << when;
+    };
+    expectWhole("without a failure");
+    library.fail(QStringLiteral("Spotify 登录已过期，请重新授权"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.failureLine() && view.failureLine()->isVisible());
+    expectWhole("under the failure line");
+    EXPECT_LE(view.failureLine()->geometry().bottom(), preview->cards()->mapTo(&view, QPoint(0, 0)).y());
+    savePicture(view, QStringLiteral("empty_stage_failed_sync_shop_size"));
 }

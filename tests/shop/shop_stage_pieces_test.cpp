@@ -14,6 +14,7 @@
 #include "shop/stage_caption_view.h"
 #include "shop/transport_bar_view.h"
 #include "shop_fixture.h"
+#include "support/ui/image_difference.h"
 #include "support/ui/paint_log.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
@@ -358,6 +359,44 @@ TEST_F(ShopStagePiecesTest, NowPlayingPageFollowsLyricsAndPlaysTracks)
     keepPicture(QStringLiteral("transport_now_playing_no_lyrics"));
 }
 
+// A track plays that the shelf (a genre shelf, say) does not hold: neither
+// the info block under its title nor the now-playing page lends it the place
+// (or, on the page, the genre) of the record that happens to be centred; the
+// record that holds it does show its place.
+TEST_F(ShopStagePiecesTest, APlayingTrackOffTheShelfIsGivenNoPlaceOnIt)
+{
+    playRecord3(true, lyricLines({0, 10, 20}));
+    ASSERT_TRUE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().snapshot().playingDetailLine(), QStringLiteral("Singer · 第 4 / 6 张 · 曲目 3/12"));
+
+    services.setShelf(1, 1);   // the shelf now holds one record, not the playing one
+    services.playingAlbum = QStringLiteral("elsewhere");
+    services.playingTrack = QStringLiteral("elsewhere-t0");
+    transport.track.title = QStringLiteral("Elsewhere");
+    services.touch();
+    transport.touch();
+    turn();
+    ASSERT_TRUE(bar().infoBlock().isVisible());
+    EXPECT_EQ(bar().snapshot().playingDetailLine(), QStringLiteral("Singer"));
+
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    EXPECT_EQ(record.title(), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(record.positionPill(), QString());
+    EXPECT_EQ(record.genrePill(), QString());
+    keepPicture(QStringLiteral("now_playing_off_the_shelf"));
+
+    // Nothing of this source names a track (the demo): the page shows the
+    // centred record and its place.
+    transport.source = MusicSource::demo;
+    transport.touch();
+    turn();
+    EXPECT_EQ(record.title(), QStringLiteral("Record 0"));
+    EXPECT_EQ(record.positionPill(), QStringLiteral("第 1 / 1 张"));
+    EXPECT_FALSE(record.genrePill().isEmpty());
+}
+
 TEST_F(ShopStagePiecesTest, TheNowPlayingSleeveShowsTheFollowedPlayersCoverOverTheRecords)
 {
     playRecord3(true);
@@ -382,6 +421,32 @@ TEST_F(ShopStagePiecesTest, TheNowPlayingSleeveShowsTheFollowedPlayersCoverOverT
     services.touch();
     turn();
     EXPECT_EQ(sleeveColour(), placeholder);
+}
+
+// A record without a cover shows the placeholder sleeve, which hides the
+// disc behind it wherever the disc stands (paused or playing).
+TEST_F(ShopStagePiecesTest, ThePlaceholderSleeveHidesTheDiscBehindIt)
+{
+    playRecord3(false);
+    selection.setShowingNowPlaying(true);
+    turn();
+    NowPlayingRecordView& record = page().recordSide();
+    const int m = NowPlayingRecordView::kShadowMargin;
+    const QRect sleeve = QRect(m + NowPlayingRecordView::kLeadingPadding,
+                               m + (NowPlayingRecordView::kStackHeight - NowPlayingRecordView::kCoverSide) / 2,
+                               NowPlayingRecordView::kCoverSide, NowPlayingRecordView::kCoverSide)
+                             .adjusted(20, 20, -20, -20);   // inside the rim and the round corners
+    const auto sleevePicture = [&] {
+        const qreal dpr = record.devicePixelRatioF();
+        return record.grab().toImage().copy(QRectF(QPointF(sleeve.topLeft()) * dpr, QSizeF(sleeve.size()) * dpr).toRect());
+    };
+    const QImage paused = sleevePicture();
+    ASSERT_EQ(record.discOffset(), NowPlayingRecordView::kDiscOffsetPaused);
+
+    playRecord3(true);
+    scheduler.advance(1250);   // the disc slides out and turns
+    ASSERT_EQ(record.discOffset(), NowPlayingRecordView::kDiscOffsetPlaying);
+    EXPECT_LE(largestChannelDifference(sleevePicture(), paused), 2);
 }
 
 TEST_F(ShopStagePiecesTest, TheClockRepaintsOnlyTheProgressRow)

@@ -23,6 +23,7 @@
 #include "widget/hud_capsule_view.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -590,5 +591,92 @@ TEST_F(DesktopWindowControllerTest, WithoutACompositorNoFrameOfAnAnimationShowsB
         EXPECT_EQ(worstFrame(), 0) << "HUD coming";
         music.showHUD(QString());
         EXPECT_EQ(worstFrame(), 0) << "HUD going";
+    }
+}
+
+namespace {
+
+// What the window system shows of the panel: its backing store.
+QImage frameOnScreen(WidgetWindow& panel)
+{
+    QBackingStore* store = panel.backingStore();
+    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
+        return {};
+    return static_cast<QImage*>(store->paintDevice())->convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels inside the panel's shape where the screen does not show the
+// panel's current frame as X shows it without a compositor (its
+// premultiplied colours, over black).
+int stalePixels(WidgetWindow& panel)
+{
+    const QImage screen = frameOnScreen(panel);
+    const QImage frame = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (screen.size() != frame.size())
+        return -1;
+    int count = 0;
+    for (const QRect& rect : panel.windowShape().value_or(QRegion())) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto* shown = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+            const auto* drawn = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const int off = std::max({std::abs(qRed(shown[x]) - qRed(drawn[x])),
+                                          std::abs(qGreen(shown[x]) - qGreen(drawn[x])),
+                                          std::abs(qBlue(shown[x]) - qBlue(drawn[x]))});
+                count += off > 6 ? 1 : 0;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// Without a compositor the window system takes a new shape at once: the
+// frame it was taken from must be on screen with it, or the old frame shows
+// through the new outline (a cut card, a stale edge, a light rectangle where
+// the desktop should be). On a window without an alpha channel nothing
+// clears the old frame either: what is drawn half-transparent lands on it.
+// In every frame of a turn and at rest, what the shape lets through is the
+// frame it was taken from.
+TEST_F(DesktopWindowControllerTest, WithoutACompositorTheShapeShowsOnlyTheFrameItWasTakenFrom)
+{
+    test::ManualScheduler frames;
+    test::InstalledTicker ticker(frames, frames);
+    CompositorMonitor::setOverride(false);
+    music.playing = true;
+    // The screen and a fresh rendering may round a projected edge pixel apart.
+    constexpr int kRenderingNoise = 16;
+    const auto runAnimations = [&] {
+        int frameCount = 0;
+        int staleFrames = 0;
+        int worst = 0;
+        for (int i = 0; i < 200 && AnimationTicker::shared().isRunning(); ++i) {
+            frames.advance(AnimationTicker::kFrameIntervalMs);
+            ++frameCount;
+            const int stale = stalePixels(panel());
+            staleFrames += stale > kRenderingNoise ? 1 : 0;
+            worst = std::max(worst, stale);
+        }
+        EXPECT_GT(frameCount, 10);
+        EXPECT_EQ(staleFrames, 0) << "of " << frameCount << " frames, at worst " << worst << " pixels";
+    };
+    for (const char* theme : {"专辑卡", "怀旧黑胶", "歌词条"}) {
+        SCOPED_TRACE(theme);
+        settings.setThemeRaw(text(theme));
+        build();
+        controller->showAndFocus();
+        for (int i = 0; i < 200 && AnimationTicker::shared().isRunning(); ++i)
+            frames.advance(AnimationTicker::kFrameIntervalMs);
+        settle();
+        ASSERT_FALSE(frameOnScreen(panel()).isNull());
+        EXPECT_LE(stalePixels(panel()), kRenderingNoise) << "at rest";
+
+        controller->rootView().flipCard();
+        runAnimations();
+        controller->rootView().flipCard();
+        runAnimations();
+        settle();
+        EXPECT_LE(stalePixels(panel()), kRenderingNoise) << "back at rest";
     }
 }

@@ -136,6 +136,37 @@ TEST_F(WidgetRootViewTest, HudFloatsAtTheTopOverBothFaces)
     EXPECT_EQ(root->hud()->presence(), 0);
 }
 
+// A message long enough to reach the card's top corner steps down below
+// the button there (the quick menu's on the front, the one that turns the
+// card back on the back) instead of covering it; a short one stays on top.
+TEST_F(WidgetRootViewTest, HudNeverCoversTheButtonInTheCardsCorner)
+{
+    auto root = makeRoot();
+    const auto inRoot = [&](const QWidget* button) { return QRectF(QRect(button->mapTo(root.get(), QPoint(0, 0)), button->size())); };
+    const auto capsule = [&] { return root->hud()->capsuleRect().translated(root->hud()->pos()); };
+    auto* front = qobject_cast<GalleryThemeView*>(root->frontFace());
+    ASSERT_NE(front, nullptr);
+    hover.setHovered(true);   // the quick menu shows
+
+    services.showHUD(QStringLiteral("已暂停"));
+    EXPECT_DOUBLE_EQ(capsule().top(), HudCapsuleView::kTopInset);
+    EXPECT_FALSE(capsule().intersects(inRoot(front->quickMenuButton())));
+
+    services.showHUD(QStringLiteral("网易云暂无数据，请确认已 ncm-cli login"));
+    const QRectF menu = inRoot(front->quickMenuButton());
+    ASSERT_GT(capsule().right(), menu.left());   // it reaches the corner
+    EXPECT_FALSE(capsule().intersects(menu)) << "front";
+    EXPECT_GE(capsule().top(), menu.bottom());
+    EXPECT_NEAR(capsule().center().x(), root->width() / 2.0, 0.5);
+
+    root->flipCard();
+    QCoreApplication::processEvents();
+    auto* back = qobject_cast<CardBackView*>(root->backFace());
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_FALSE(capsule().intersects(inRoot(back->flipBackButton()))) << "back";
+}
+
 TEST_F(WidgetRootViewTest, InputRegionFollowsTheFaceTowardsTheViewer)
 {
     settings.setThemeRaw(QStringLiteral("歌词条"));
