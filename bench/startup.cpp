@@ -66,6 +66,19 @@ constexpr int kLinesPerKey = 40;
 
 // --- the measuring side -----------------------------------------------------
 
+bool onX()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Rounds of launches: HALVANE_BENCH_ROUNDS when set (for a quick look),
+// else 21.
+int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("HALVANE_BENCH_ROUNDS");
+    return asked > 0 ? asked : 21;
+}
+
 struct Report {
     double launchToPaintMs = 0;
     double mainToPaintMs = 0;
@@ -85,7 +98,9 @@ struct Home {
     QProcessEnvironment environment(const QByteArray& probe) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // On the X server of the bench's own display when it has one (the
+        // frames are then timed as that server receives them), else offscreen.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), onX() ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
@@ -290,6 +305,7 @@ void Startup(benchmark::State& state)
         return;
     }
     auto& c = state.counters;
+    c["on_x"] = onX() ? 1 : 0;
     c["bare_ms"] = bare.launchToPaintMs / runs;
     c["paint_0_ms"] = empty.launchToPaintMs / runs;
     c["paint_20k_ms"] = library.launchToPaintMs / runs;
@@ -324,7 +340,7 @@ void Startup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
+BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -20,6 +20,7 @@
 #include "shop/record_shop_view.h"
 #include "shop/record_shop_window_controller.h"
 #include "shop/shop_bar_pieces.h"
+#include "shop/record_stage_view.h"
 #include "shop/shop_stage_pieces.h"
 #include "widget/desktop_window_controller.h"
 #include "ui_kit/window_activation.h"
@@ -131,10 +132,15 @@ public:
                                              settings, Scheduler::system(), Clock::system()});
             OnboardingPieces::install(*view, onboardingServices(objects, settings, appIcon));
             // A start-up probe times the first frame that shows the shop's
-            // frame: the bars around a shelf (one being read counts), or the
-            // onboarding once the read found none.
+            // frame: the bars around a shelf, the transport's buttons among
+            // them, or the onboarding once the read found none; for records,
+            // the first that also draws a card of the stage not wholly
+            // transparent.
             StartupProbe::requireShown(view, [view, &store = objects.store] {
                 return view->showsShell() && (store.isLoadingShelf() || !store.isLoading());
+            });
+            StartupProbe::requireRecordsDrawn([stage = QPointer<RecordStageView>(&view->stage())] {
+                return stage && stage->isVisible() && stage->cardsLastDrawn() > 0;
             });
             return view;
         });

@@ -93,13 +93,6 @@ int main(int argc, char** argv)
     // Every production object, made before and destroyed after everything
     // that uses it.
     CompositionRoot root;
-    if (StartupProbe::waitsForRecords()) {
-        RecordLibraryStore& store = root.objects().store;
-        QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &store, [&store] {
-            if (!store.filteredItems().isEmpty())
-                StartupProbe::recordsShelved();
-        });
-    }
     AppCoordinator coordinator(root.coordinatorParts(), root.telemetry(), root.notchIsland(), root.notifications());
     StatusMenu statusMenu(coordinator.settings(),
                           {.showShop = [&] { coordinator.applicationShouldHandleReopen(); },
