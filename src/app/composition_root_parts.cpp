@@ -209,9 +209,18 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
     // The updater was made with the other objects; nothing more to start.
     parts.startUpdater = [] {};
     // The stored Spotify login is read from the secret service (a session
-    // bus connection) only once the shop is on screen; a Spotify shelf asks
-    // for it at once when it syncs.
-    parts.afterFirstFrame = [&objects] { objects.spotify.loadStoredLogin(); };
+    // bus connection and the service's client libraries) only once the shop
+    // is on screen, and only where the Spotify source is in use: shown by the
+    // labs, active, or signed in before; otherwise when the labs are turned
+    // on. A Spotify shelf asks for it at once when it syncs.
+    parts.afterFirstFrame = [&objects](WidgetSettings& settings) {
+        const auto sourceShown = [&objects, &settings] {
+            return settings.enableLabsMultiPlatform() || objects.store.backend() == LibraryBackend::spotify;
+        };
+        objects.spotify.loadStoredLoginIfInUse(sourceShown());
+        QObject::connect(&settings, &WidgetSettings::enableLabsMultiPlatformChanged, &objects.spotify,
+                         [&objects, sourceShown] { objects.spotify.loadStoredLoginIfInUse(sourceShown()); });
+    };
     parts.pauseAtQuit = [&objects](LibraryBackend backend, AppCoordinatorParts::Music& music) {
         pauseAtQuit(objects.sources, backend, music);
     };
