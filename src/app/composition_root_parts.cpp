@@ -5,6 +5,7 @@
 #include "app/application_shop_view_services.h"
 #include "app/application_widget_services.h"
 #include "app/composition_root_objects.h"
+#include "app/encoded_icon.h"
 #include "app/now_playing_readers.h"
 #include "app/quit_pause.h"
 #include "app/settings_window.h"
@@ -175,7 +176,9 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
         return std::make_unique<WidgetSettings>(*objects.settingsPreferences, objects.telemetry);
     };
     parts.currentBackend = [&objects] { return objects.store.backend(); };
-    parts.setApplicationIcon = [](const QImage& icon) { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon))); };
+    // Kept encoded: the window system gets the pixels with each new window,
+    // and between those times the large icon costs a few kilobytes.
+    parts.setApplicationIcon = [](const QImage& icon) { QApplication::setWindowIcon(EncodedIcon::fromImage(icon)); };
     parts.makeMusic = [&objects](WidgetSettings& settings) {
         return std::make_unique<ApplicationMusic>(objects, settings);
     };
