@@ -54,7 +54,7 @@ std::function<void()> installed(T& object)
 
 } // namespace
 
-CompositionRoot::Objects::Objects()
+CompositionRoot::Objects::Objects(std::shared_ptr<LibraryCacheHeadStart> cacheHeadStart)
     : heapSettle(Scheduler::system(), kHeapSettleMs, kHeapSettleLongestMs,
                  [] { Executor::background().post([] { HeapRetention::releaseFreedMemory(); }); })
     , telemetryPreferences(Preferences::open())
@@ -87,9 +87,10 @@ CompositionRoot::Objects::Objects()
     , spotifySource(spotify, nowPlaying, scriptedSpotifyApp, scripts, workspace)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
-    // The cache is decoded on a worker while the first frame paints.
+    // The cache is decoded on a worker while the first frame paints (taken
+    // from main()'s head start when it read the same file).
     , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localFilesSource, lyrics, telemetry,
-             workspace, nowPlaying, &Executor::background()})
+             workspace, nowPlaying, &Executor::background(), std::move(cacheHeadStart)})
     , appleMusicAccess(store)
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
@@ -185,7 +186,8 @@ CompositionRoot::Objects::~Objects()
     store.setPlaybackServices({});
 }
 
-CompositionRoot::CompositionRoot() : m_objects(std::make_unique<Objects>())
+CompositionRoot::CompositionRoot(std::shared_ptr<LibraryCacheHeadStart> cacheHeadStart)
+    : m_objects(std::make_unique<Objects>(std::move(cacheHeadStart)))
 {
 }
 
