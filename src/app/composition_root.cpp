@@ -126,10 +126,16 @@ void CompositionRoot::Objects::wire()
     store.setPlaybackServices({[this] { demo.endPreview(); }});
     localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
-    // Each source follows its player only while it is the store's.
-    sources.activate(store.backend());
-    QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext,
-                     [this] { sources.activate(store.backend()); });
+    // Each source follows its player only while it is the store's; the
+    // network path's cost, which only the Apple Music source asks about, is
+    // watched from the first time that source is the store's.
+    const auto activate = [this] {
+        sources.activate(store.backend());
+        if (store.backend() == LibraryBackend::appleMusic)
+            network.watch();
+    };
+    activate();
+    QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext, activate);
     // What the start-up load and the first frames freed, and what any later
     // rebuild of the shelf (a search as the user types, a sync) freed, goes
     // back to the system once the shelf has been still for a moment, or a
