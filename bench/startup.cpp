@@ -10,11 +10,15 @@
 // library size over that of the floor launched next to it (before it in
 // one round, after it in the next), as the
 // median of the rounds' ratios with "_lo" and "_hi" (the app's probe times
-// the first frame that shows the shop's frame: its bars around a shelf, one
-// still being read included, or the onboarding without one);
+// the first frame that shows the shop's frame: its bars around the shelf,
+// the transport's buttons drawn, or the onboarding without a shelf);
+// "paint_<size>_x_tracks_floor" is the same first frame over the records
+// frame of bench_records_floor (below), a floor that holds the same decoded
+// tracks;
 // "records_<size>_x_floor" is
 // launch to the first paint with records on the stage (probe "records", 20,000
-// and 100,000 tracks) over the same for bench_records_floor, the floor's
+// and 100,000 tracks: the first frame that draws a card not wholly
+// transparent, its entrance begun) over the same for bench_records_floor, the floor's
 // window painting the records a thread started in its main() decodes and
 // shelves from the same cache file, as the median of the rounds' ratios
 // (launched back to back in each round), with the least and the greatest as
@@ -31,8 +35,11 @@
 // the library cache file (at most 1 meets the goal); "lyrics_peak_x_file" is the peak memory
 // the lyrics cache adds, over its file size (at most 3 meets the goal).
 //
-// The application runs with HALVANE_STARTUP_PROBE, offscreen, with every
-// web service pointed at a closed local port and no tools or scripts.
+// The application runs with HALVANE_STARTUP_PROBE, with every web service
+// pointed at a closed local port and no tools or scripts: on the X server of
+// the benchmark's DISPLAY when it has one ("on_x" 1), where app and floors
+// alike are timed on the frame as the X server has received it, else
+// offscreen. HALVANE_BENCH_ROUNDS sets the rounds (21 by default).
 #include "bench_support.h"
 #include "app/startup_probe.h"
 #include "bench_data.h"
@@ -66,6 +73,19 @@ constexpr int kLinesPerKey = 40;
 
 // --- the measuring side -----------------------------------------------------
 
+bool onX()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Rounds of launches: HALVANE_BENCH_ROUNDS when set (for a quick look),
+// else 21.
+int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("HALVANE_BENCH_ROUNDS");
+    return asked > 0 ? asked : 21;
+}
+
 struct Report {
     double launchToPaintMs = 0;
     double mainToPaintMs = 0;
@@ -85,7 +105,9 @@ struct Home {
     QProcessEnvironment environment(const QByteArray& probe) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // On the X server of the bench's own display when it has one (the
+        // frames are then timed as that server receives them), else offscreen.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), onX() ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
@@ -249,6 +271,7 @@ void Startup(benchmark::State& state)
     const auto lyricsHome = makeHome(kTrackCount, true);
     Report bare, empty, library, large, lyrics, records, shelfFloor;
     std::vector<double> paint0Ratios, paint20kRatios, paint100kRatios, records20kRatios, records100kRatios;
+    std::vector<double> paint20kTracksRatios, paint100kTracksRatios;
     int runs = 0;
     for (auto _ : state) {
         // Each first paint is paired with a floor launched next to it.
@@ -277,6 +300,8 @@ void Startup(benchmark::State& state)
         paint0Ratios.push_back(e->launchToPaintMs / b->launchToPaintMs);
         paint20kRatios.push_back(l->launchToPaintMs / b20k->launchToPaintMs);
         paint100kRatios.push_back(g->launchToPaintMs / b100k->launchToPaintMs);
+        paint20kTracksRatios.push_back(l->launchToPaintMs / w->launchToPaintMs);
+        paint100kTracksRatios.push_back(g->launchToPaintMs / wl->launchToPaintMs);
         records20kRatios.push_back(r->launchToPaintMs / w->launchToPaintMs);
         records100kRatios.push_back(rl->launchToPaintMs / wl->launchToPaintMs);
         ++runs;
@@ -290,6 +315,7 @@ void Startup(benchmark::State& state)
         return;
     }
     auto& c = state.counters;
+    c["on_x"] = onX() ? 1 : 0;
     c["bare_ms"] = bare.launchToPaintMs / runs;
     c["paint_0_ms"] = empty.launchToPaintMs / runs;
     c["paint_20k_ms"] = library.launchToPaintMs / runs;
@@ -297,6 +323,8 @@ void Startup(benchmark::State& state)
     countRatios(state, "paint_0_x_floor", paint0Ratios);
     countRatios(state, "paint_20k_x_floor", paint20kRatios);
     countRatios(state, "paint_100k_x_floor", paint100kRatios);
+    countRatios(state, "paint_20k_x_tracks_floor", paint20kTracksRatios);
+    countRatios(state, "paint_100k_x_tracks_floor", paint100kTracksRatios);
     c["records_20k_ms"] = records.launchToPaintMs / runs;
     c["shelf_floor_ms"] = shelfFloor.launchToPaintMs / runs;
     c["records_x_shelf_floor"] = records.launchToPaintMs / shelfFloor.launchToPaintMs;
@@ -324,7 +352,7 @@ void Startup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
+BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 int main(int argc, char** argv)
 {

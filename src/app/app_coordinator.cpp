@@ -58,7 +58,7 @@ void AppCoordinator::applicationDidFinishLaunching()
     // it would take a core from it.
     FirstFrame::then(this, [this] { drawApplicationIcon(); });
     if (m_parts.afterFirstFrame)
-        FirstFrame::then(this, m_parts.afterFirstFrame);
+        FirstFrame::then(this, [this] { m_parts.afterFirstFrame(*m_settings); });
 
     if (m_parts.startUpdater)
         m_parts.startUpdater();

@@ -57,7 +57,7 @@ struct AppCoordinatorParts {
     std::function<void()> startUpdater;
     // Start-up work that the shop's first frame does not wait for; runs once
     // that frame has been painted.
-    std::function<void()> afterFirstFrame;
+    std::function<void(WidgetSettings&)> afterFirstFrame;
     // Pauses what the active source plays; returns when done.
     std::function<void(LibraryBackend, Music&)> pauseAtQuit;
     // Ends the main loop (without closing the windows first).

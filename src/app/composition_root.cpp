@@ -54,7 +54,7 @@ std::function<void()> installed(T& object)
 
 } // namespace
 
-CompositionRoot::Objects::Objects()
+CompositionRoot::Objects::Objects(std::shared_ptr<LibraryCacheHeadStart> cacheHeadStart)
     : heapSettle(Scheduler::system(), kHeapSettleMs, kHeapSettleLongestMs,
                  [] { Executor::background().post([] { HeapRetention::releaseFreedMemory(); }); })
     , telemetryPreferences(Preferences::open())
@@ -87,9 +87,10 @@ CompositionRoot::Objects::Objects()
     , spotifySource(spotify, nowPlaying, scriptedSpotifyApp, scripts, workspace)
     , sources(appleMusicSource, localFilesSource, netEaseSource, spotifySource)
     , storePreferences(Preferences::open())
-    // The cache is decoded on a worker while the first frame paints.
+    // The cache is decoded on a worker while the first frame paints (taken
+    // from main()'s head start when it read the same file).
     , store({*storePreferences, Scheduler::system(), Clock::system(), sources, localFilesSource, lyrics, telemetry,
-             workspace, nowPlaying, &Executor::background()})
+             workspace, nowPlaying, &Executor::background(), std::move(cacheHeadStart)})
     , appleMusicAccess(store)
     , settingsLibrary(store)
     , demo(Scheduler::system(), telemetry, &MediaPlayer::create)
@@ -125,10 +126,16 @@ void CompositionRoot::Objects::wire()
     store.setPlaybackServices({[this] { demo.endPreview(); }});
     localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
     store.setCacheExecutor(&cacheWrites);
-    // Each source follows its player only while it is the store's.
-    sources.activate(store.backend());
-    QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext,
-                     [this] { sources.activate(store.backend()); });
+    // Each source follows its player only while it is the store's; the
+    // network path's cost, which only the Apple Music source asks about, is
+    // watched from the first time that source is the store's.
+    const auto activate = [this] {
+        sources.activate(store.backend());
+        if (store.backend() == LibraryBackend::appleMusic)
+            network.watch();
+    };
+    activate();
+    QObject::connect(&store, &RecordLibraryStore::backendChanged, &quitContext, activate);
     // What the start-up load and the first frames freed, and what any later
     // rebuild of the shelf (a search as the user types, a sync) freed, goes
     // back to the system once the shelf has been still for a moment, or a
@@ -185,7 +192,8 @@ CompositionRoot::Objects::~Objects()
     store.setPlaybackServices({});
 }
 
-CompositionRoot::CompositionRoot() : m_objects(std::make_unique<Objects>())
+CompositionRoot::CompositionRoot(std::shared_ptr<LibraryCacheHeadStart> cacheHeadStart)
+    : m_objects(std::make_unique<Objects>(std::move(cacheHeadStart)))
 {
 }
 

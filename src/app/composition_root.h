@@ -7,6 +7,7 @@
 namespace halvane {
 
 class AppNotifications;
+class LibraryCacheHeadStart;
 class MusicController;
 class NotchIslandState;
 class Telemetry;
@@ -27,7 +28,8 @@ class CompositionRoot final {
 public:
     struct Objects;
 
-    CompositionRoot();
+    // `cacheHeadStart`: the store's start-up read, begun by main().
+    explicit CompositionRoot(std::shared_ptr<LibraryCacheHeadStart> cacheHeadStart = {});
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;

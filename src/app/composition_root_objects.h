@@ -66,7 +66,7 @@
 namespace halvane {
 
 struct CompositionRoot::Objects {
-    Objects();
+    explicit Objects(std::shared_ptr<LibraryCacheHeadStart> cacheHeadStart = {});
     ~Objects();
     Objects(const Objects&) = delete;
     Objects& operator=(const Objects&) = delete;

@@ -5,6 +5,7 @@
 #include "app/application_shop_view_services.h"
 #include "app/application_widget_services.h"
 #include "app/composition_root_objects.h"
+#include "app/encoded_icon.h"
 #include "app/now_playing_readers.h"
 #include "app/quit_pause.h"
 #include "app/settings_window.h"
@@ -20,6 +21,7 @@
 #include "shop/record_shop_view.h"
 #include "shop/record_shop_window_controller.h"
 #include "shop/shop_bar_pieces.h"
+#include "shop/record_stage_view.h"
 #include "shop/shop_stage_pieces.h"
 #include "widget/desktop_window_controller.h"
 #include "ui_kit/window_activation.h"
@@ -131,10 +133,15 @@ public:
                                              settings, Scheduler::system(), Clock::system()});
             OnboardingPieces::install(*view, onboardingServices(objects, settings, appIcon));
             // A start-up probe times the first frame that shows the shop's
-            // frame: the bars around a shelf (one being read counts), or the
-            // onboarding once the read found none.
+            // frame: the bars around a shelf, the transport's buttons among
+            // them, or the onboarding once the read found none; for records,
+            // the first that also draws a card of the stage not wholly
+            // transparent.
             StartupProbe::requireShown(view, [view, &store = objects.store] {
                 return view->showsShell() && (store.isLoadingShelf() || !store.isLoading());
+            });
+            StartupProbe::requireRecordsDrawn([stage = QPointer<RecordStageView>(&view->stage())] {
+                return stage && stage->isVisible() && stage->cardsLastDrawn() > 0;
             });
             return view;
         });
@@ -169,7 +176,9 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
         return std::make_unique<WidgetSettings>(*objects.settingsPreferences, objects.telemetry);
     };
     parts.currentBackend = [&objects] { return objects.store.backend(); };
-    parts.setApplicationIcon = [](const QImage& icon) { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon))); };
+    // Kept encoded: the window system gets the pixels with each new window,
+    // and between those times the large icon costs a few kilobytes.
+    parts.setApplicationIcon = [](const QImage& icon) { QApplication::setWindowIcon(EncodedIcon::fromImage(icon)); };
     parts.makeMusic = [&objects](WidgetSettings& settings) {
         return std::make_unique<ApplicationMusic>(objects, settings);
     };
@@ -204,9 +213,18 @@ AppCoordinatorParts CompositionRoot::coordinatorParts()
     // The updater was made with the other objects; nothing more to start.
     parts.startUpdater = [] {};
     // The stored Spotify login is read from the secret service (a session
-    // bus connection) only once the shop is on screen; a Spotify shelf asks
-    // for it at once when it syncs.
-    parts.afterFirstFrame = [&objects] { objects.spotify.loadStoredLogin(); };
+    // bus connection and the service's client libraries) only once the shop
+    // is on screen, and only where the Spotify source is in use: shown by the
+    // labs, active, or signed in before; otherwise when the labs are turned
+    // on. A Spotify shelf asks for it at once when it syncs.
+    parts.afterFirstFrame = [&objects](WidgetSettings& settings) {
+        const auto sourceShown = [&objects, &settings] {
+            return settings.enableLabsMultiPlatform() || objects.store.backend() == LibraryBackend::spotify;
+        };
+        objects.spotify.loadStoredLoginIfInUse(sourceShown());
+        QObject::connect(&settings, &WidgetSettings::enableLabsMultiPlatformChanged, &objects.spotify,
+                         [&objects, sourceShown] { objects.spotify.loadStoredLoginIfInUse(sourceShown()); });
+    };
     parts.pauseAtQuit = [&objects](LibraryBackend backend, AppCoordinatorParts::Music& music) {
         pauseAtQuit(objects.sources, backend, music);
     };

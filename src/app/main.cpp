@@ -9,12 +9,15 @@
 #include "app/startup_file_cleanup.h"
 #include "app/startup_probe.h"
 #include "app/status_menu.h"
+#include "library/library_cache_head_start.h"
+#include "platform/app_paths.h"
 #include "platform/font_config_warm_up.h"
 #include "platform/heap_retention.h"
 #include "platform/logging.h"
 #include "platform/session_bus.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -62,6 +65,10 @@ int main(int argc, char** argv)
     using namespace halvane;
     const auto mainEntered = std::chrono::steady_clock::now();
     HeapRetention::keepFreedMemoryForReuse();
+    // The stored source's library cache is read and decoded while the
+    // application object and the first window are made.
+    auto cacheHeadStart = std::make_shared<LibraryCacheHeadStart>(
+        LibraryCacheHeadStart::storedSourceFile(QSettings(AppPaths::preferencesFile(), QSettings::IniFormat)));
     // The font configuration loads while the application is made; the
     // first window's text waits for it (see below).
     FontConfigWarmUp fontConfig;
@@ -92,14 +99,7 @@ int main(int argc, char** argv)
 
     // Every production object, made before and destroyed after everything
     // that uses it.
-    CompositionRoot root;
-    if (StartupProbe::waitsForRecords()) {
-        RecordLibraryStore& store = root.objects().store;
-        QObject::connect(&store, &RecordLibraryStore::displayItemsChanged, &store, [&store] {
-            if (!store.filteredItems().isEmpty())
-                StartupProbe::recordsShelved();
-        });
-    }
+    CompositionRoot root(std::move(cacheHeadStart));
     AppCoordinator coordinator(root.coordinatorParts(), root.telemetry(), root.notchIsland(), root.notifications());
     StatusMenu statusMenu(coordinator.settings(),
                           {.showShop = [&] { coordinator.applicationShouldHandleReopen(); },

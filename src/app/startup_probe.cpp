@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace halvane {
 
@@ -22,6 +26,21 @@ qint64 statusKiB(const QByteArray& status, const QByteArray& field)
     return status.mid(at + field.size(), end - at - field.size()).trimmed().split(' ').value(0).toLongLong();
 }
 
+// The event that judges a frame once it has been painted and flushed.
+const QEvent::Type kFrameDone = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Returns once the X server has handled every request sent so far (nothing
+// to wait for on other platforms).
+void waitForTheDisplayServer()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 } // namespace
 
 void StartupProbe::installIfAsked(std::chrono::steady_clock::time_point mainEntered)
@@ -35,15 +54,16 @@ void StartupProbe::installIfAsked(std::chrono::steady_clock::time_point mainEnte
     s_installed = probe;
 }
 
-bool StartupProbe::waitsForRecords()
-{
-    return s_installed && s_installed->m_waitForRecords;
-}
-
 void StartupProbe::recordsShelved()
 {
     if (s_installed)
-        s_installed->m_armed = true;
+        s_installed->m_recordsShelved = true;
+}
+
+void StartupProbe::requireRecordsDrawn(std::function<bool()> drawn)
+{
+    if (s_installed)
+        s_installed->m_recordsDrawn = std::move(drawn);
 }
 
 void StartupProbe::requireShown(QWidget* view, std::function<bool()> shows)
@@ -54,42 +74,63 @@ void StartupProbe::requireShown(QWidget* view, std::function<bool()> shows)
     s_installed->m_requiredShown = std::move(shows);
 }
 
-bool StartupProbe::countsPaintOf(QWidget* window) const
-{
-    if (!window->isVisible())
-        return false;
-    if (!m_requiredShown)
-        return true;
-    return m_requiredView && window == m_requiredView->window() && m_requiredShown();
-}
-
 StartupProbe::StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle, bool waitForRecords)
     : m_mainEntered(mainEntered)
     , m_waitForIdle(waitForIdle)
     , m_waitForRecords(waitForRecords)
-    , m_armed(!waitForRecords)
 {
+}
+
+bool StartupProbe::watchesFramesOf(QWidget* window) const
+{
+    if (!window->isVisible())
+        return false;
+    return !m_requiredShown || (m_requiredView && window == m_requiredView->window());
+}
+
+bool StartupProbe::frameShowsWhatIsAsked() const
+{
+    if (m_requiredShown && !(m_requiredView && m_requiredView->isVisible() && m_requiredShown()))
+        return false;
+    if (!m_waitForRecords)
+        return true;
+    return m_shelvedBeforeFrame || (m_recordsDrawn && m_recordsDrawn());
 }
 
 bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_painted || !m_armed || event->type() != QEvent::Paint)
+    if (m_timed || event->type() != QEvent::Paint)
         return false;
-    // Any widget's paint belongs to the first frame of its window (a window
-    // covered by its children gets no paint event of its own).
+    // Any widget's paint belongs to a frame of its window (a window covered
+    // by its children gets no paint event of its own).
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !countsPaintOf(widget->window()))
+    if (!widget || !watchesFramesOf(widget->window()) || m_frameCheckPosted)
         return false;
-    m_painted = true;
-    // Stamped once the paint event (and what it draws) has been handled.
-    QTimer::singleShot(0, this, [this] {
-        m_paintEpochNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count();
-        m_mainToPaintMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_mainEntered).count();
-        QTimer::singleShot(m_waitForIdle ? kIdleWaitMs : 0, this, [this] { report(); });
-    });
+    // Judged once the whole frame has been painted and flushed, before any
+    // other work queued meanwhile.
+    m_frameCheckPosted = true;
+    m_shelvedBeforeFrame = m_recordsShelved;
+    QCoreApplication::postEvent(this, new QEvent(kFrameDone), Qt::HighEventPriority);
     return false;
+}
+
+void StartupProbe::customEvent(QEvent* event)
+{
+    if (event->type() == kFrameDone)
+        frameDone();
+}
+
+void StartupProbe::frameDone()
+{
+    m_frameCheckPosted = false;
+    if (m_timed || !frameShowsWhatIsAsked())
+        return;
+    m_timed = true;
+    waitForTheDisplayServer();
+    m_paintEpochNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    m_mainToPaintMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_mainEntered).count();
+    QTimer::singleShot(m_waitForIdle ? kIdleWaitMs : 0, this, [this] { report(); });
 }
 
 void StartupProbe::report()

@@ -146,6 +146,11 @@ void LibraryCache::readOn(Executor& executor, const QString& path, ReadDone done
     });
 }
 
+void LibraryCache::noteRead(const QString& path, bool read)
+{
+    m_state->unreadable.noteRead(path, read, kFileWhat);
+}
+
 void LibraryCache::waitForDone()
 {
     std::unique_lock lock(m_state->mutex);

@@ -62,6 +62,9 @@ public:
     // this object after it returns.
     using ReadDone = std::function<void(std::optional<PersistedLibraryPayload>)>;
     void readOn(Executor& executor, const QString& path, ReadDone done) const;
+    // A read of `path` made elsewhere (a head start at launch): whether it
+    // gave the payload, noted as a read of this cache's own would be.
+    void noteRead(const QString& path, bool read);
     // Blocks until the queued work is done (at quit and in tests).
     void waitForDone();
 

@@ -46,16 +46,20 @@ RecordLibraryStore::RecordLibraryStore(const Dependencies& dependencies, QObject
     , m_workspace(dependencies.workspace)
     , m_nowPlaying(dependencies.nowPlaying)
 {
-    const QString storedBackend = m_preferences.value(QLatin1String(kBackendPreferenceKey)).toString();
-    if (const auto backend = enumFromRaw<LibraryBackend>(storedBackend))
-        m_backend = *backend;
+    m_backend = storedBackend(m_preferences);
     if (dependencies.cacheReads)
-        loadCacheOn(*dependencies.cacheReads);
+        loadCacheOn(*dependencies.cacheReads, dependencies.headStart);
     else
         loadCache();
 }
 
 RecordLibraryStore::~RecordLibraryStore() = default;
+
+LibraryBackend RecordLibraryStore::storedBackend(const QSettings& preferences)
+{
+    const QString stored = preferences.value(QLatin1String(kBackendPreferenceKey)).toString();
+    return enumFromRaw<LibraryBackend>(stored).value_or(LibraryBackend::appleMusic);
+}
 
 LibrarySource& RecordLibraryStore::source() const
 {

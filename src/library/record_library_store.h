@@ -33,6 +33,7 @@ class Clock;
 class LibrarySource;
 class LibrarySources;
 class Executor;
+class LibraryCacheHeadStart;
 class LocalFolderImport;
 class LyricsPrefetcher;
 class NowPlayingTarget;
@@ -98,6 +99,9 @@ public:
         // Where the start-up cache read is decoded; none: inside the
         // constructor. Must outlive the read.
         Executor* cacheReads = nullptr;
+        // That read begun earlier, taken when it is of the file the store
+        // loads (with `cacheReads` only).
+        std::shared_ptr<LibraryCacheHeadStart> headStart = nullptr;
     };
 
     // Restores the backend from the preferences and loads its cache (on
@@ -108,6 +112,8 @@ public:
 
     // The application's store: the one the composition root built.
     static RecordLibraryStore& shared();
+    // The source the preferences name, as a store made on them starts with.
+    static LibraryBackend storedBackend(const QSettings& preferences);
 
     // --- the shelf and the user's choices
     LibraryBackend backend() const { return m_backend; }
@@ -314,7 +320,7 @@ private:
     void followPlayingTrack();
 
     // --- the start-up load (record_library_store_loading.cpp)
-    void loadCacheOn(Executor& executor);
+    void loadCacheOn(Executor& executor, std::shared_ptr<LibraryCacheHeadStart> headStart);
     // Adopts the shelf of load `run` (none: no readable file) unless the
     // load was abandoned, then runs what waited for it.
     void finishLoading(quint64 run, std::shared_ptr<CachedShelf> shelf);

@@ -3,6 +3,7 @@
 // shelf (a session refresh, a sync, a save) waits for it.
 #include "library/record_library_store.h"
 
+#include "library/library_cache_head_start.h"
 #include "platform/executor.h"
 
 #include <QFileInfo>
@@ -10,15 +11,30 @@
 
 namespace halvane {
 
-void RecordLibraryStore::loadCacheOn(Executor& executor)
+void RecordLibraryStore::loadCacheOn(Executor& executor, std::shared_ptr<LibraryCacheHeadStart> headStart)
 {
     const quint64 run = ++m_loadRun;
-    m_loadingFoundFile = QFileInfo::exists(cacheFileURL());
+    const QString path = cacheFileURL();
+    m_loadingFoundFile = QFileInfo::exists(path);
     setIsLoading(true);
     const QPointer<RecordLibraryStore> store(this);
+    // A load begun before the store, when it is of this file and shelved as
+    // the store starts (nothing can be queued for the file yet).
+    if (headStart && headStart->isFor(path, m_groupingMode, m_searchQuery)) {
+        executor.post([store, run, path, headStart = std::move(headStart)] {
+            LibraryCacheHeadStart::Load load = headStart->take();
+            postToMainThread([store, run, path, load = std::move(load)] {
+                if (!store)
+                    return;
+                store->m_cache.noteRead(path, load.read);
+                store->finishLoading(run, load.shelf);
+            });
+        });
+        return;
+    }
     // The records are built for the grouping and search of now; should they
     // change before the shelf arrives, the adoption rebuilds.
-    m_cache.readOn(executor, cacheFileURL(),
+    m_cache.readOn(executor, path,
                    [store, run, mode = m_groupingMode, query = m_searchQuery](std::optional<PersistedLibraryPayload> payload) {
                        std::shared_ptr<CachedShelf> shelf;
                        if (payload)

@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace halvane {
 
 namespace {
@@ -147,7 +150,7 @@ public:
         , m_deadline(deadline)
         , m_deadlineMs(deadlineMs)
         , m_shouldStop(shouldStop)
-        , m_socket(isSecure(url) ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>())
+        , m_socket(std::make_unique<QTcpSocket>())
     {
         m_socket->setReadBufferSize(kSocketReadBufferBytes);
     }
@@ -170,24 +173,47 @@ private:
 
     std::optional<HttpResponse> connect()
     {
-        const quint16 port = quint16(HttpClient::portOf(m_url));
-        if (auto* secure = qobject_cast<QSslSocket*>(m_socket.get()))
-            secure->connectToHostEncrypted(m_url.host(), port);
-        else
-            m_socket->connectToHost(m_url.host(), port);
+        m_socket->connectToHost(m_url.host(), quint16(HttpClient::portOf(m_url)));
         // A connection wait that runs out cannot go on, so it waits once,
         // until the deadline (a host lookup in it keeps the resolver's own
         // time-outs).
         if (m_socket->state() != QAbstractSocket::ConnectedState
             && !m_socket->waitForConnected(int(std::max<qint64>(1, m_deadline.remainingTime()))))
             return socketFailure(*m_socket, m_deadlineMs);
-        auto* secure = qobject_cast<QSslSocket*>(m_socket.get());
-        while (secure && !secure->isEncrypted()) {
+        if (!isSecure(m_url))
+            return std::nullopt;
+        if (std::optional<HttpResponse> failure = startTls())
+            return failure;
+        auto* secure = static_cast<QSslSocket*>(m_socket.get());
+        while (!secure->isEncrypted()) {
             if (stopped())
                 return timedOut(m_deadlineMs);
             if (!secure->waitForEncrypted(slice()) && secure->error() != QAbstractSocket::SocketTimeoutError)
                 return socketFailure(*m_socket, m_deadlineMs);
         }
+        return std::nullopt;
+    }
+
+    // TLS, and the libraries behind it, load only once there is a
+    // connection to run it over: an address whose host is not found, or
+    // whose port refuses, loads nothing. The connection made in the clear is
+    // handed to a TLS socket, which checks the certificate against the
+    // address's host.
+    std::optional<HttpResponse> startTls()
+    {
+        const int connection = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        // The plain socket closes its descriptor; the copy keeps the connection.
+        m_socket->abort();
+        auto secure = std::make_unique<QSslSocket>();
+        secure->setReadBufferSize(kSocketReadBufferBytes);
+        if (connection < 0 || !secure->setSocketDescriptor(connection)) {
+            if (connection >= 0)
+                ::close(connection);
+            return failed(QNetworkReply::UnknownNetworkError, QStringLiteral("connection not handed over to TLS"));
+        }
+        secure->setPeerVerifyName(m_url.host());
+        secure->startClientEncryption();
+        m_socket = std::move(secure);
         return std::nullopt;
     }
 
@@ -241,7 +267,7 @@ private:
     const QDeadlineTimer& m_deadline;
     const int m_deadlineMs;
     const std::function<bool()>& m_shouldStop;
-    const std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;   // made a TLS socket once connected, for https
 };
 
 bool isRedirect(int status)

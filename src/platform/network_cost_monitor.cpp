@@ -13,12 +13,14 @@ NetworkCostMonitor& NetworkCostMonitor::shared()
     return Installed<NetworkCostMonitor>::require("NetworkCostMonitor");
 }
 
-QtNetworkCostMonitor::QtNetworkCostMonitor(QObject* parent)
-    : NetworkCostMonitor(parent)
+void QtNetworkCostMonitor::watch()
 {
-    // Loading the backend is a plugin load and a bus call: it waits until
-    // the first windows are up, so start-up does not pay for it. Until then
-    // the path counts as inexpensive, as it does when no backend loads.
+    if (m_watching)
+        return;
+    m_watching = true;
+    // Loading the backend is a plugin load and a bus call: it waits a
+    // moment, so that no frame of the start pays for it. Until then the path
+    // counts as inexpensive, as it does when no backend loads.
     QTimer::singleShot(kBackendLoadDelayMs, this, [this] { loadBackend(); });
 }
 

@@ -26,16 +26,20 @@ Q_SIGNALS:
 };
 
 // Qt's network information: expensive is "metered". Linux has no low-data
-// mode, so constrained is always false. The backend loads kBackendLoadDelayMs
-// after the monitor is made (pathChanged follows when the path is metered);
-// until then, and where none loads (no session bus, CI), both flags stay
-// false.
+// mode, so constrained is always false. Nothing is loaded until the path is
+// to be watched (watch(): while a source that asks is in use); the backend
+// (plugins, their libraries and a bus call) then loads kBackendLoadDelayMs
+// later (pathChanged follows when the path is metered). Until then, and where
+// none loads (no session bus, CI), both flags stay false.
 class QtNetworkCostMonitor final : public NetworkCostMonitor {
     Q_OBJECT
 public:
     static constexpr int kBackendLoadDelayMs = 1000;
 
-    explicit QtNetworkCostMonitor(QObject* parent = nullptr);
+    using NetworkCostMonitor::NetworkCostMonitor;
+
+    // Starts watching the path (once; later calls do nothing).
+    void watch();
 
     bool isExpensive() const override { return m_expensive; }
     bool isConstrained() const override { return false; }
@@ -43,6 +47,7 @@ public:
 private:
     void loadBackend();
 
+    bool m_watching = false;
     bool m_expensive = false;
 };
 

@@ -4,6 +4,8 @@
 #include "shop/record_stage_view.h"
 #include "shop/seasonal_backdrop_view.h"
 #include "shop/shop_view_services.h"
+#include "shop/transport_bar_view.h"
+#include "ui_kit/painted_button.h"
 
 #include <QEnterEvent>
 
@@ -119,7 +121,13 @@ bool RecordShopView::showsShell() const
         return m_stage->isVisible() && shown(Slot::stageEmptyState);
     if (!shown(Slot::topBar))
         return false;
-    return m_state->page() != ShopViewState::Page::stage || (shown(Slot::stageCaption) && shown(Slot::transportBar));
+    if (m_state->page() != ShopViewState::Page::stage)
+        return true;
+    // The transport bar counts once its buttons are there (it has none
+    // before a record is centred).
+    const auto* transport = qobject_cast<const TransportBarView*>(builtSlotView(Slot::transportBar));
+    return shown(Slot::stageCaption) && shown(Slot::transportBar)
+           && (!transport || transport->button(TransportBarView::Button::playPause).isVisible());
 }
 
 void RecordShopView::showEvent(QShowEvent* event)

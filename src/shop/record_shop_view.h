@@ -89,7 +89,8 @@ public:
 
     // The view is on screen with its frame in place: the backdrop and,
     // with a shelf, the top bar and (on the stage page) the caption and the
-    // transport bar; without one, the stage's empty-state view.
+    // transport bar with its buttons; without one, the stage's empty-state
+    // view.
     bool showsShell() const;
 
 protected:

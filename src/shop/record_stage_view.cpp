@@ -429,6 +429,7 @@ void RecordStageView::drawInBands(QPainter& p, const QTransform& base, const QRe
 
 void RecordStageView::paintStage(QPainter& p)
 {
+    m_cardsLastDrawn = 0;
     if (m_items.isEmpty())
         return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -447,6 +448,7 @@ void RecordStageView::paintStage(QPainter& p)
     for (const CardFrame& f : cardFrames()) {
         if (f.opacity <= 0.001)
             continue;
+        ++m_cardsLastDrawn;
         const bool playing = stage::cardIsPlaying(m_items.at(f.index), playingTrack, controllerPlaying);
         const stage::Role role = stage::cardRole(f.rel, playing);
         const QTransform place = QTransform::fromTranslate(f.centre.x(), f.centre.y()) * base;

@@ -87,6 +87,9 @@ public:
     qsizetype keptSpriteCount() const { return m_sprites.size(); }
     // Draws the floor line and the cards into `painter` (the widget's paint).
     void paintStage(QPainter& painter);
+    // How many cards the last paintStage() drew (those not wholly
+    // transparent).
+    int cardsLastDrawn() const { return m_cardsLastDrawn; }
 
     void handleRecordTap(int index);
     // The record's context menu; its actions work without showing it.
@@ -158,6 +161,7 @@ private:
     std::map<int, std::unique_ptr<Motion>> m_motions;
     stage::Window m_window;
     bool m_lastSettled = false;
+    int m_cardsLastDrawn = 0;
     bool m_resetPending = true;
     int m_lastCenter = -1;
     std::optional<int> m_pressedCard;

@@ -47,5 +47,57 @@ TEST(StartupProbeTest, PaintsOfAWindowNotShowingItsFrameAreNotTimed)
     EXPECT_EXIT(probePassesOverPaintsUntilTheViewShowsItsFrame(), testing::ExitedWithCode(0), "timed the framed paint$");
 }
 
+// A "records" probe passes over the frames in which the records are not
+// drawn yet (say, cards still transparent at the start of their entrance),
+// judging each frame once it has been painted.
+void recordsProbeWaitsForAFrameThatDrawsThem()
+{
+    qputenv(StartupProbe::kVariable, "records");
+    StartupProbe::installIfAsked(std::chrono::steady_clock::now());
+    QWidget window;
+    window.resize(120, 80);
+    int frames = 0;
+    bool drawnInLastFrame = false;
+    bool drawing = false;
+    class Stage final : public QWidget {
+    public:
+        std::function<void()> onPaint;
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { onPaint(); }
+    };
+    auto* stage = new Stage(&window);
+    stage->resize(120, 80);
+    stage->onPaint = [&] {
+        ++frames;
+        drawnInLastFrame = drawing;
+    };
+    StartupProbe::requireShown(stage, [] { return true; });
+    StartupProbe::requireRecordsDrawn([&] { return drawnInLastFrame; });
+
+    testing::internal::CaptureStdout();
+    window.show();
+    QTest::qWait(200);
+    window.update();
+    QTest::qWait(200);
+    const std::string transparent = testing::internal::GetCapturedStdout();
+
+    testing::internal::CaptureStdout();
+    drawing = true;
+    window.update();
+    QTest::qWait(200);
+    const std::string reported = testing::internal::GetCapturedStdout();
+    const bool ok = frames >= 2 && transparent.empty() && reported.find("main-to-paint-ms=") != std::string::npos;
+    std::fprintf(stderr, "%s", ok ? "timed the frame with records" : ("wrong: [" + transparent + "] [" + reported + "]").c_str());
+    std::exit(0);
+}
+
+TEST(StartupProbeTest, RecordsAreTimedOnTheFirstFrameThatDrawsThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(recordsProbeWaitsForAFrameThatDrawsThem(), testing::ExitedWithCode(0), "timed the frame with records$");
+}
+
 } // namespace
 } // namespace halvane

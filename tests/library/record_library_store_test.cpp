@@ -1,3 +1,4 @@
+#include "library/library_cache_head_start.h"
 #include "library/record_library_store.h"
 
 #include "library/library_cache_file.h"
@@ -553,6 +554,51 @@ TEST_F(RecordLibraryStoreLoadingTest, LeavingTheSourceDropsItsReadAndWhatWaitedF
     EXPECT_FALSE(connected->isLoading());
     finishRead();
     EXPECT_TRUE(connected->tracks().isEmpty());
+}
+
+// The load begun at launch: the store takes its shelf when it is of the
+// store's file (not reading the file again), reads its own file otherwise,
+// and an unreadable file found by the head start is kept aside before a save
+// as one found by the store's own read.
+TEST_F(RecordLibraryStoreLoadingTest, AHeadStartOfTheStoresFileHandsItItsShelf)
+{
+    chooseBackend(LibraryBackend::localFiles);
+    const QString file = LibraryCacheFile::location(LibraryBackend::localFiles);
+    writeCache(LibraryBackend::localFiles, cachedShelf(30));
+    const auto startLoading = [&](LibraryBackend backend) {
+        auto headStart = std::make_shared<LibraryCacheHeadStart>(LibraryCache::location(backend));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return headStart->isLoaded(); }, 20'000));
+        return headStart;
+    };
+    const auto loadWith = [&](std::shared_ptr<LibraryCacheHeadStart> headStart) {
+        RecordLibraryStore::Dependencies dependencies = services.dependencies();
+        dependencies.cacheReads = &reads;
+        dependencies.headStart = std::move(headStart);
+        auto store = std::make_unique<RecordLibraryStore>(dependencies);
+        EXPECT_TRUE(store->isLoadingShelf());
+        finishRead();
+        EXPECT_FALSE(store->isLoading());
+        return store;
+    };
+
+    EXPECT_EQ(LibraryCacheHeadStart::storedSourceFile(*services.preferences), file);
+    std::shared_ptr<LibraryCacheHeadStart> ofThisFile = startLoading(LibraryBackend::localFiles);
+    writeCache(LibraryBackend::localFiles, cachedShelf(12));   // changed after the head start read it
+    EXPECT_EQ(loadWith(std::move(ofThisFile))->tracks().size(), 30);
+    EXPECT_EQ(loadWith(startLoading(LibraryBackend::spotify))->tracks().size(), 12);
+
+    std::unique_ptr<RecordLibraryStore> store;
+    {
+        test::UnreadableFile unreadable(file);
+        ASSERT_TRUE(unreadable.refusesReading());
+        store = loadWith(startLoading(LibraryBackend::localFiles));
+    }
+    EXPECT_TRUE(store->tracks().isEmpty());
+    EXPECT_TRUE(test::UnreadableFile::hasModeZero(file));   // left as it was
+    store->setTracks(numberedTracks(5));
+    store->saveCache();
+    store->waitForCacheWrites();
+    EXPECT_EQ(test::UnreadableFile::keptAside(file).size(), 1);
 }
 
 TEST_F(RecordLibraryStoreLoadingTest, ACacheThatCannotBeReadIsLeftAsItIsAndKeptAsideBeforeASave)

@@ -916,3 +916,47 @@ TEST_F(ShopStageAnimationTest, NowPlayingTabsCrossFadeInAFifthOfASecond)
 
 } // namespace
 } // namespace halvane::test
+
+namespace halvane::test {
+namespace {
+
+int cardsDrawnBy(RecordStageView& stage)
+{
+    QImage frame(stage.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    stage.paintStage(painter);
+    return stage.cardsLastDrawn();
+}
+
+// What the start-up probe waits for: the shop's frame counts once the
+// transport's buttons are there (not while the shelf is still being read),
+// and records once the stage draws a card that is not wholly transparent
+// (not the entrance's first frames).
+TEST_F(ShopStageAnimationTest, TheShellCountsWithTheTransportButtonsAndRecordsOnceACardShows)
+{
+    view->setSlotFactory(RecordShopView::Slot::topBar, [] { return new QWidget; });
+    services.setShelf(0, 0);
+    services.loadingShelf = true;
+    services.touch();
+    turn();
+    view->slotView(RecordShopView::Slot::topBar)->show();
+    ASSERT_TRUE(bar().isVisible() && caption().isVisible());
+    EXPECT_FALSE(bar().button(TransportBarView::Button::playPause).isVisible());
+    EXPECT_FALSE(view->showsShell());
+
+    services.loadingShelf = false;
+    services.setShelf(6, 12);
+    services.touch();
+    turn();
+    view->state().applyCenterIndex(0);
+    turn();
+    EXPECT_TRUE(view->showsShell());
+    EXPECT_EQ(cardsDrawnBy(view->stage()), 0);   // the entrance starts transparent
+
+    scheduler.advance(ShopViewState::kEntranceSettleDelayMs + 40);
+    turn();
+    EXPECT_GT(cardsDrawnBy(view->stage()), 0);
+}
+
+} // namespace
+} // namespace halvane::test

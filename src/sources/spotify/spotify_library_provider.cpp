@@ -67,6 +67,16 @@ void SpotifyLibraryProvider::loadStoredLogin()
     m_tokens->load();
 }
 
+void SpotifyLibraryProvider::loadStoredLoginIfInUse(bool sourceShown)
+{
+    const QSettings& preferences = m_services.preferences;
+    const bool mayBeStored = preferences.contains(key(kExpiresAtKey))
+                             || preferences.contains(key(SpotifyTokenStore::kAccessTokenKey))
+                             || preferences.contains(key(SpotifyTokenStore::kRefreshTokenKey));
+    if (sourceShown || mayBeStored)
+        loadStoredLogin();
+}
+
 SpotifyLibraryProvider::~SpotifyLibraryProvider() = default;
 
 void SpotifyLibraryProvider::restoreState()

@@ -122,6 +122,13 @@ public:
     // Starts loading the stored tokens; `isConnected` follows when they
     // arrive. Later calls do nothing.
     void loadStoredLogin();
+    // The same where the Spotify source is in use: `sourceShown` (the labs
+    // show it, or it is the active source), or a login may be stored (the
+    // preferences keep the expiry of every saved token pair until a
+    // disconnect, or still hold an older version's clear tokens). Otherwise
+    // the secret service is left unasked (nor are its client libraries
+    // loaded) until a request or a later call needs the tokens.
+    void loadStoredLoginIfInUse(bool sourceShown);
     bool isConnected() const { return m_isConnected; }
     bool isAuthorizing() const { return m_isAuthorizing; }
     QString displayName() const { return m_displayName; }

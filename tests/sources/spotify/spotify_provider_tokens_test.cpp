@@ -62,6 +62,40 @@ TEST_F(SpotifyProviderTokensTest, TheStoredLoginIsReadOnlyOnceAskedFor)
     EXPECT_EQ(secrets.reads, 2);   // the access and the refresh token, once
 }
 
+// Reading the secret service loads its client libraries: at start it is
+// asked only where the Spotify source is in use, or a login may be stored.
+TEST_F(SpotifyProviderTokensTest, AtStartTheSecretServiceIsAskedOnlyWhereSpotifyIsInUse)
+{
+    struct Case {
+        const char* name;
+        bool sourceShown;
+        const char* storedKey;   // a preference left by a login, or none
+        bool asked;
+    };
+    const Case cases[] = {
+        {"hidden, nothing stored", false, nullptr, false},
+        {"shown, nothing stored", true, nullptr, true},
+        {"hidden, a saved login's expiry", false, "hv_spotify_expires_at", true},
+        {"hidden, an older version's clear token", false, SpotifyTokenStore::kRefreshTokenKey, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->clear();
+        secrets.reads = 0;
+        if (c.storedKey)
+            preferences->setValue(QString::fromLatin1(c.storedKey), QStringLiteral("1"));
+        provider = std::make_unique<SpotifyLibraryProvider>(SpotifyLibraryProvider::Services{
+            *preferences, secrets, workspace, scheduler, scheduler, scripts, scriptWorker, &host, 0});
+        provider->loadStoredLoginIfInUse(c.sourceShown);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(secrets.reads > 0, c.asked);
+        // Asked later (a labs switch, a request), it reads then.
+        provider->loadStoredLoginIfInUse(true);
+        QCoreApplication::processEvents();
+        EXPECT_GT(secrets.reads, 0);
+    }
+}
+
 TEST_F(SpotifyProviderTokensTest, RefreshesAtExactlyTheMarginAndKeepsWhatTheReplyLeavesOut)
 {
     SpotifyLibraryProvider& spotify = makeSignedIn(SpotifyLibraryProvider::kRefreshMarginSeconds);
