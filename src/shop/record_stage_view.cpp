@@ -209,6 +209,7 @@ void RecordStageView::sync()
     // stage repaints only when its cards change.
     if (look != m_look) {
         m_look = std::move(look);
+        m_spriteKeys.clear();
         update();
     }
 }
@@ -311,7 +312,7 @@ void RecordStageView::paintCardContent(QPainter& p, const RecordAlbumItem& recor
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.save();
-    p.setClipPath(continuousRoundedRect(r, stage::kCardCornerRadius));
+    p.setClipPath(continuousRoundedRect(r, stage::kCardCornerRadius), Qt::IntersectClip);
     const QImage cover = m_services.coverImage(record.coverURL, record.id);
     if (cover.isNull())
         drawPlaceholder(p, record, r);
@@ -326,17 +327,27 @@ void RecordStageView::paintCardContent(QPainter& p, const RecordAlbumItem& recor
 
 QString RecordStageView::spriteKey(int index, qreal pixelsPerPoint) const
 {
+    // Asked for every card of every frame; the keys change with the look.
+    const std::pair<int, qreal> slot{index, pixelsPerPoint};
+    if (m_spriteKeysRevision != m_services.coverRevision()) {
+        m_spriteKeys.clear();
+        m_spriteKeysRevision = m_services.coverRevision();
+    }
+    if (const auto found = m_spriteKeys.constFind(slot); found != m_spriteKeys.cend())
+        return *found;
     const RecordAlbumItem& record = m_items.at(index);
     const int rel = index - m_window.center;
     const stage::Role role = stage::cardRole(rel, isPlaying(record));
     const bool badge = stage::badgeText(record, rel == 0).has_value();
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(record.id, rawValue(record.genre))
-        .arg(m_services.coverRevision())
-        .arg(int(role))
-        .arg(badge)
-        .arg(pixelsPerPoint)
-        .arg(record.title);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(record.id, rawValue(record.genre))
+                            .arg(m_services.coverRevision())
+                            .arg(int(role))
+                            .arg(badge)
+                            .arg(pixelsPerPoint)
+                            .arg(record.title);
+    m_spriteKeys.insert(slot, key);
+    return key;
 }
 
 QPixmap RecordStageView::cardSprite(int index, qreal pixelsPerPoint)
@@ -362,7 +373,10 @@ QPixmap RecordStageView::drawSprite(int index, qreal pixelsPerPoint)
     {
         QPainter p(&sprite);
         p.scale(side / stage::kCardSide, side / stage::kCardSide);
-        paintCardContent(p, record, rel, isPlaying(record));
+        // In bands: a sprite is drawn again for the first frame of a step
+        // after a pause, and a whole cover's fill would go to Qt's thread pool.
+        paintInBands(p, QRect(0, 0, int(stage::kCardSide), int(stage::kCardSide)), kSpriteBandRows,
+                     [&] { paintCardContent(p, record, rel, isPlaying(record)); });
     }
     return sprite;
 }

@@ -142,6 +142,9 @@ private:
     // card of each frame costs more than the fill. An antialiased card edge
     // makes up to three spans a row.
     static constexpr int kCardBandRows = 20;
+    // The same for drawing a card's sprite, whose rounded clip makes many
+    // more pieces on the rows of its corners.
+    static constexpr int kSpriteBandRows = 8;
     // Runs `draw` once per band of kCardBandRows rows of `deviceArea`
     // (device pixels), clipped to it, so no fill of a card makes many spans;
     // the painter is left at `base`.
@@ -162,6 +165,9 @@ private:
     int m_lastCenter = -1;
     std::optional<int> m_pressedCard;
     QCache<QString, QPixmap> m_sprites;
+    // The sprite keys of the current look, by index and pixels per point.
+    mutable QHash<std::pair<int, qreal>, QString> m_spriteKeys;
+    mutable int m_spriteKeysRevision = 0;
     QHash<QString, QPixmap> m_shadows;
     QCache<QString, QPixmap> m_projected;
     TimerHandle m_spriteDrop;
