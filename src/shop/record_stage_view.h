@@ -51,6 +51,8 @@ class RecordStageView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSpritesKeptMs = 250;
+    // How close to its angle a turning card is drawn at that angle.
+    static constexpr double kTurnShownDegrees = 0.25;
 
     struct Actions {
         std::function<void(int delta, bool isRapid)> onStep;
@@ -65,7 +67,7 @@ public:
         double opacity = 1;
         double scale = 1;
         double angle = 0;       // degrees about the vertical axis
-        bool turning = false;   // the angle is animating
+        bool turning = false;   // the angle is animating (and visibly so)
         QPointF centre;
     };
 
@@ -113,6 +115,8 @@ private:
         AnimatedValue angle;
         AnimatedValue opacity;
         bool playing = false;
+        // The current turn came within kTurnShownDegrees of its angle.
+        bool turnShown = false;
     };
 
     // What the cards look like but for their motion, which repaints by itself.

@@ -384,7 +384,7 @@ TEST_F(RecordStageViewTest, StageFramesDrawWithoutWaitingOnHelperThreads)
         turning += int(std::count_if(cards.cbegin(), cards.cend(), [](const auto& f) { return f.turning; }));
         paintedStage(s, QStringLiteral("stage_step_frame_%1").arg(frame, 2, 10, QLatin1Char('0')));
     }
-    EXPECT_GT(turning, 40);
+    EXPECT_GT(turning, 20);   // two cards change sides, each turning visibly for about 0.2 s
     EXPECT_LT(waitsOfThisThread() - before, 5);
 }
 
