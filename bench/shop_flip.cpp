@@ -1,27 +1,31 @@
 // One step of the record shop's stage as the user sees it: the application
-// on a shown window of an X server (DISPLAY; Xvfb will do), next to its
-// floor, bench_flip_floor (the start-up floors' window at the shop's size,
-// whose eleven cards a step moves with the same spring, drawn affine from
-// pictures baked once). Each is launched on its own home (a cached local
-// library of 2,400 tracks without cover addresses, flip sound off), focused, with the pointer over
-// the window (so the shop shows its arrows), left to settle, and then
-// stepped as a user steps: kFlips presses of the right arrow key, sent
-// through the X server (xdotool), kPauseMs apart, and kTailMs after the last
-// for the step to come to rest. Over that stretch the benchmark reads every
-// thread of the process from /proc/<pid>/task (run time from schedstat,
-// context switches from status), thread pool helpers that come and go
-// included, and reports per step: "cpu_ms", "switches" (all),
-// "waits" (voluntary: a thread waiting, say for a helper, or idle until the
-// next event) and "preempted" (involuntary), the floor's with "floor_", and
-// the app's over the floor's as "cpu_x_floor", "switches_x_floor",
-// "waits_x_floor" (sums over the rounds; the app goes first in every other
-// round).
+// on a shown window of an X server (DISPLAY; Xvfb will do, xdotool sends the
+// keys), next to its floor, bench_flip_floor (the start-up floors' window at
+// the shop's size, whose eleven cards a step moves with the same spring,
+// drawn affine from pictures baked once). Each is launched on its own home
+// (a cached local library of 2,400 tracks without cover addresses, their
+// lyrics looked up, flip sound off), focused, with the pointer over the
+// window (so the shop shows its arrows), left to settle, and then stepped as
+// a user steps: kFlips presses of the right arrow key, sent through the X
+// server, kPauseMs apart, and kTailMs after the last for the step to come to
+// rest. Over that stretch the benchmark reads every thread of the process
+// from /proc/<pid>/task (run time from schedstat, context switches from
+// status), thread pool helpers that come and go included, and reports per
+// step: "cpu_ms", "switches" (all), "waits" (voluntary: a thread waiting,
+// say for a helper, or idle until the next event) and "preempted"
+// (involuntary), the floor's with "floor_", and the app's over the floor's
+// as "cpu_x_floor", "switches_x_floor" and "waits_x_floor" (sums over the
+// rounds; the app goes first in every other round). HALVANE_FLIP_APP names
+// another build of the app to measure against the same floor.
 #include "bench_data.h"
 #include "bench_support.h"
 #include "library/library_cache_file.h"
+#include "media/lyrics_cache_file.h"
+#include "media/lyrics_fetcher.h"
 #include "model/library_backend.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -153,10 +157,17 @@ struct Home {
         // Without cover addresses: the records show their drawn placeholders,
         // and no step starts a download.
         PersistedLibraryPayload library = bench::generatedLibrary(kTracks);
-        for (LibraryTrack& track : library.tracks)
+        // Every track's lyrics already looked up (and missed) today: no
+        // background lookups while the steps are measured.
+        LyricsDiskPayload lyrics;
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        for (LibraryTrack& track : library.tracks) {
             track.coverURL.reset();
+            lyrics.misses.insert(LyricsFetcher::cacheKey(track.title, track.artist), now);
+        }
         LibraryCacheFile::write(library,
                                 path(QStringLiteral("data/Halvane/")) + libraryCacheFileName(LibraryBackend::localFiles));
+        LyricsCacheFile::write(path(QStringLiteral("data/Halvane/")) + QLatin1String(LyricsCacheFile::kFileName), lyrics);
     }
     QString path(const QString& sub) const { return dir.path() + u'/' + sub; }
 
@@ -222,6 +233,15 @@ std::optional<ThreadCounts> flips(const QString& program)
     return threads.total();
 }
 
+// The application measured: the one built with the benchmark, or another
+// build of it named by HALVANE_FLIP_APP (to compare two builds against the
+// same floor).
+QString applicationPath()
+{
+    const QString other = qEnvironmentVariable("HALVANE_FLIP_APP");
+    return other.isEmpty() ? QStringLiteral(HALVANE_EXECUTABLE) : other;
+}
+
 void ShopFlip(benchmark::State& state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -235,10 +255,10 @@ void ShopFlip(benchmark::State& state)
         const bool appFirst = round++ % 2 == 0;
         std::optional<ThreadCounts> a, f;
         if (appFirst)
-            a = flips(QStringLiteral(HALVANE_EXECUTABLE));
+            a = flips(applicationPath());
         f = flips(QStringLiteral(FLIP_FLOOR_EXECUTABLE));
         if (!appFirst)
-            a = flips(QStringLiteral(HALVANE_EXECUTABLE));
+            a = flips(applicationPath());
         if (!a || !f) {
             state.SkipWithError("a window did not show, or its program ended");
             return;
