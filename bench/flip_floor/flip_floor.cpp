@@ -2,9 +2,10 @@
 // at the shop's size, with a row of eleven record cards that the arrow keys
 // step like the shop's stage. Each card (its cover, border and shadow) is
 // baked once as a picture, turned for the side cards; a step moves the row
-// with the stage's index spring on a 16 ms timer and places the
-// pictures with plain affine transforms (scale and move), drawn in bands of
-// rows so that no fill wakes Qt's thread pool. No sound.
+// with the stage's index spring on a 16 ms timer, copies the stage's sky
+// (a gradient baked once, as the shop's backdrop layer is) and places the
+// pictures with plain affine transforms (scale and move), all drawn in
+// bands of rows so that no fill wakes Qt's thread pool. No sound.
 #include "floor_window/floor_window.h"
 #include "ui_kit/banded_paint.h"
 #include "ui_kit/spring.h"
@@ -31,6 +32,7 @@ constexpr QRect kStageArea(0, 72, kShopWidth, 500);
 constexpr double kSide = 282;
 constexpr double kShadowMargin = 28;
 constexpr int kBandRows = 20;
+constexpr int kBackdropBandRows = 40;
 constexpr int kRecords = 200;
 // The row's spring runs in points of the centre card's move towards 0 (as
 // the stage's centre card moves to 0), so it comes to rest after as many
@@ -64,6 +66,19 @@ QPixmap bakedCard(double degrees)
     return picture;
 }
 
+// The sky behind the cards, baked once: where a card moved from, the
+// backdrop is drawn again.
+QImage bakedBackdrop()
+{
+    QImage sky(kStageArea.size(), QImage::Format_RGB32);
+    QPainter p(&sky);
+    QLinearGradient gradient(0, 0, 0, sky.height());
+    gradient.setColorAt(0, QColor(0xF1, 0xF5, 0xFB));
+    gradient.setColorAt(1, QColor(0xF8, 0xF4, 0xEE));
+    p.fillRect(sky.rect(), gradient);
+    return sky;
+}
+
 // The pose of a card `rel` records from the centre (fractional while the
 // row moves), as the stage's table gives it at whole steps.
 struct Pose {
@@ -88,6 +103,7 @@ public:
     explicit AffineStage(QWidget* parent)
         : QWidget(parent)
         , m_pictures{bakedCard(54), bakedCard(0), bakedCard(-54)}
+        , m_backdrop(bakedBackdrop())
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
@@ -119,7 +135,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0xF4, 0xF1, 0xEA));
+        paintInBands(p, rect(), kBackdropBandRows, [&] { p.drawImage(0, 0, m_backdrop); });
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const double position = m_centre - m_offset.position() / kStepPoints;
         const int nearest = int(std::lround(position));
@@ -160,6 +176,7 @@ private:
     }
 
     std::array<QPixmap, 3> m_pictures;
+    QImage m_backdrop;
     // How far (in points of the centre card's move) the row still has to go.
     Spring m_offset{{0.34, 0.82}, 0};
     int m_centre = 0;
