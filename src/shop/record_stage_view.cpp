@@ -69,26 +69,53 @@ void drawCoverFilling(QPainter& p, const QImage& cover, const QRectF& target)
     p.drawImage(at, cover);
 }
 
-void drawPlaceholder(QPainter& p, const RecordAlbumItem& record, const QRectF& r)
+void fillPlaceholder(QPainter& p, const RecordAlbumItem& record, const QRectF& r)
 {
     QLinearGradient fill(r.topLeft(), r.bottomRight());
     fill.setColorAt(0, withAlpha(colorFromHex(genreAccentHex(record.genre)), 0.22));
     fill.setColorAt(1, QColor(0xE2, 0xE8, 0xF0));
     p.fillRect(r, fill);
-    const QFont titleFont = namedFont(QStringLiteral("STHeitiSC-Medium"), 13);
-    const double width = r.width() - 2 * kPlaceholderPadX;
-    const QStringList lines = wrappedLines(record.title, titleFont, width, 2);
-    const double lineHeight = QFontMetricsF(titleFont).height();
-    const double symbolHeight = 36;
-    const double total = symbolHeight + 8 + lineHeight * lines.size();
-    const double top = r.center().y() - total / 2;
-    drawSymbol(p, Symbol::Opticaldisc, QPointF(r.center().x(), top + symbolHeight / 2), 36, QFont::Light,
-               QColor(0x64, 0x74, 0x8B));
-    p.setFont(titleFont);
-    p.setPen(QColor(0x33, 0x41, 0x55));
-    drawWrappedText(p, QRectF(r.left() + kPlaceholderPadX, top + symbolHeight + 8, width, lineHeight * 2),
-                    record.title, 2, Qt::AlignHCenter);
 }
+
+// The placeholder's disc symbol over the record's title, centred in `r`.
+class PlaceholderMarks {
+public:
+    PlaceholderMarks(const RecordAlbumItem& record, const QRectF& r)
+        : m_title(record.title)
+        , m_font(namedFont(QStringLiteral("STHeitiSC-Medium"), 13))
+        , m_width(r.width() - 2 * kPlaceholderPadX)
+    {
+        const qsizetype lines = wrappedLines(record.title, m_font, m_width, 2).size();
+        m_lineHeight = QFontMetricsF(m_font).height();
+        const double total = kSymbolHeight + 8 + m_lineHeight * double(lines);
+        m_top = r.center().y() - total / 2;
+        m_left = r.left() + kPlaceholderPadX;
+        m_centreX = r.center().x();
+    }
+    QRect bounds() const
+    {
+        return QRectF(m_left, m_top, m_width, kSymbolHeight + 8 + m_lineHeight * 2).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    void draw(QPainter& p) const
+    {
+        drawSymbol(p, Symbol::Opticaldisc, QPointF(m_centreX, m_top + kSymbolHeight / 2), 36, QFont::Light,
+                   QColor(0x64, 0x74, 0x8B));
+        p.setFont(m_font);
+        p.setPen(QColor(0x33, 0x41, 0x55));
+        drawWrappedText(p, QRectF(m_left, m_top + kSymbolHeight + 8, m_width, m_lineHeight * 2), m_title, 2,
+                        Qt::AlignHCenter);
+    }
+
+private:
+    static constexpr double kSymbolHeight = 36;
+    QString m_title;
+    QFont m_font;
+    double m_width;
+    double m_lineHeight = 0;
+    double m_top = 0;
+    double m_left = 0;
+    double m_centreX = 0;
+};
 
 void drawBadge(QPainter& p, const QString& text, const QRectF& card)
 {
@@ -209,6 +236,7 @@ void RecordStageView::sync()
     // stage repaints only when its cards change.
     if (look != m_look) {
         m_look = std::move(look);
+        m_spriteKeys.clear();
         update();
     }
 }
@@ -219,6 +247,8 @@ void RecordStageView::moveCard(Motion& m, const stage::Pose& target, bool immedi
     const std::pair<AnimatedValue*, double> parts[] = {
         {&m.scale, target.scale}, {&m.x, target.x}, {&m.y, target.y}, {&m.angle, target.angle},
         {&m.opacity, target.opacity}};
+    if (immediately || m.angle.target() != target.angle)
+        m.turnShown = false;
     for (const auto& [value, goal] : parts) {
         if (immediately) {
             value->setImmediately(goal);
@@ -280,12 +310,19 @@ QList<RecordStageView::CardFrame> RecordStageView::cardFrames() const
         f.index = index;
         f.rel = index - m_window.center;
         f.scale = motion->scale.value();
-        f.angle = motion->angle.value();
-        f.turning = motion->angle.isAnimating();
+        // The tail of a turn, within a fraction of a degree of its angle,
+        // does not show: from there on the card is drawn at its angle, from
+        // its turned picture, and stays so for the rest of that turn (the
+        // spring overshoots by about as much).
+        const bool animating = motion->angle.isAnimating();
+        if (animating && std::abs(motion->angle.value() - motion->angle.target()) <= kTurnShownDegrees)
+            motion->turnShown = true;
+        f.turning = animating && !motion->turnShown;
+        f.angle = animating && motion->turnShown ? motion->angle.target() : motion->angle.value();
         f.opacity = std::clamp(motion->opacity.value(), 0.0, 1.0);
         f.centre = centre + QPointF(motion->x.value(), motion->y.value());
         f.transform = QTransform::fromScale(f.scale, f.scale)
-            * projectiveYRotation(motion->angle.value(), QPointF(0, 0), distance)
+            * projectiveYRotation(f.angle, QPointF(0, 0), distance)
             * QTransform::fromTranslate(f.centre.x(), f.centre.y());
         frames.append(f);
     }
@@ -307,36 +344,56 @@ std::optional<int> RecordStageView::cardAt(QPointF point) const
 
 void RecordStageView::paintCardContent(QPainter& p, const RecordAlbumItem& record, int rel, bool playing)
 {
+    // Each part in bands of rows, so that none of its fills goes to Qt's
+    // thread pool: a sprite is drawn again on the first frames of a step
+    // after a pause. The rounded clip makes many pieces on its corners' rows.
     const QRectF r(0, 0, stage::kCardSide, stage::kCardSide);
+    const QRect whole = r.toAlignedRect();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.save();
-    p.setClipPath(continuousRoundedRect(r, stage::kCardCornerRadius));
+    const QPainterPath outline = continuousRoundedRect(r, stage::kCardCornerRadius);
     const QImage cover = m_services.coverImage(record.coverURL, record.id);
-    if (cover.isNull())
-        drawPlaceholder(p, record, r);
-    else
-        drawCoverFilling(p, cover, r);
-    p.restore();
+    paintInBands(p, whole, kSpriteBandRows, [&] {
+        p.setClipPath(outline, Qt::IntersectClip);
+        if (cover.isNull())
+            fillPlaceholder(p, record, r);
+        else
+            drawCoverFilling(p, cover, r);
+    });
+    if (cover.isNull()) {
+        const PlaceholderMarks marks(record, r);
+        paintInBands(p, marks.bounds(), kCardBandRows, [&] { marks.draw(p); });
+    }
     const stage::Look look = stage::cardLook(stage::cardRole(rel, playing));
-    strokeInside(p, r, stage::kCardCornerRadius, QPen(look.border, look.borderWidth));
+    paintInBands(p, whole, kCardBandRows,
+                 [&] { strokeInside(p, r, stage::kCardCornerRadius, QPen(look.border, look.borderWidth)); });
     if (const std::optional<QString> badge = stage::badgeText(record, rel == 0))
         drawBadge(p, *badge, r);
 }
 
 QString RecordStageView::spriteKey(int index, qreal pixelsPerPoint) const
 {
+    // Asked for every card of every frame; the keys change with the look.
+    const std::pair<int, qreal> slot{index, pixelsPerPoint};
+    if (m_spriteKeysRevision != m_services.coverRevision()) {
+        m_spriteKeys.clear();
+        m_spriteKeysRevision = m_services.coverRevision();
+    }
+    if (const auto found = m_spriteKeys.constFind(slot); found != m_spriteKeys.cend())
+        return *found;
     const RecordAlbumItem& record = m_items.at(index);
     const int rel = index - m_window.center;
     const stage::Role role = stage::cardRole(rel, isPlaying(record));
     const bool badge = stage::badgeText(record, rel == 0).has_value();
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(record.id, rawValue(record.genre))
-        .arg(m_services.coverRevision())
-        .arg(int(role))
-        .arg(badge)
-        .arg(pixelsPerPoint)
-        .arg(record.title);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(record.id, rawValue(record.genre))
+                            .arg(m_services.coverRevision())
+                            .arg(int(role))
+                            .arg(badge)
+                            .arg(pixelsPerPoint)
+                            .arg(record.title);
+    m_spriteKeys.insert(slot, key);
+    return key;
 }
 
 QPixmap RecordStageView::cardSprite(int index, qreal pixelsPerPoint)

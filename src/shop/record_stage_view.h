@@ -51,6 +51,8 @@ class RecordStageView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSpritesKeptMs = 250;
+    // How close to its angle a turning card is drawn at that angle.
+    static constexpr double kTurnShownDegrees = 0.25;
 
     struct Actions {
         std::function<void(int delta, bool isRapid)> onStep;
@@ -65,7 +67,7 @@ public:
         double opacity = 1;
         double scale = 1;
         double angle = 0;       // degrees about the vertical axis
-        bool turning = false;   // the angle is animating
+        bool turning = false;   // the angle is animating (and visibly so)
         QPointF centre;
     };
 
@@ -116,6 +118,8 @@ private:
         AnimatedValue angle;
         AnimatedValue opacity;
         bool playing = false;
+        // The current turn came within kTurnShownDegrees of its angle.
+        bool turnShown = false;
     };
 
     // What the cards look like but for their motion, which repaints by itself.
@@ -145,6 +149,9 @@ private:
     // card of each frame costs more than the fill. An antialiased card edge
     // makes up to three spans a row.
     static constexpr int kCardBandRows = 20;
+    // The same for drawing a card's sprite, whose rounded clip makes many
+    // more pieces on the rows of its corners.
+    static constexpr int kSpriteBandRows = 8;
     // Runs `draw` once per band of kCardBandRows rows of `deviceArea`
     // (device pixels), clipped to it, so no fill of a card makes many spans;
     // the painter is left at `base`.
@@ -166,6 +173,9 @@ private:
     int m_lastCenter = -1;
     std::optional<int> m_pressedCard;
     QCache<QString, QPixmap> m_sprites;
+    // The sprite keys of the current look, by index and pixels per point.
+    mutable QHash<std::pair<int, qreal>, QString> m_spriteKeys;
+    mutable int m_spriteKeysRevision = 0;
     QHash<QString, QPixmap> m_shadows;
     QCache<QString, QPixmap> m_projected;
     TimerHandle m_spriteDrop;

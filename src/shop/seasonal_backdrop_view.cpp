@@ -32,6 +32,9 @@ constexpr double kGlowBright = 0.44;
 constexpr double kGradientScale = 0.25;
 // Device rows per piece of the scaled-up layer (see paintInBands).
 constexpr int kScaleBandRows = 64;
+// Rows per band of a copy of the static layer: the region repainted may
+// have two rectangles a row.
+constexpr int kCopyBandRows = 40;
 
 QColor rgba(int rgb, double alpha = 1)
 {
@@ -206,7 +209,13 @@ void SeasonalBackdropView::paintStaticLayer(QPainter& p, const QRect& dirty, qre
         m_reducedKey.clear();
     }
     if (key == m_staticKey) {
-        p.drawImage(QRectF(dirty), m_static, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+        // In bands: a copy into a region of several rectangles (the stage's
+        // frame with the caption and the bar of a step) goes through the
+        // blending path, which hands a window's height of rows to Qt's
+        // thread pool.
+        paintInBands(p, dirty, kCopyBandRows, [&] {
+            p.drawImage(QRectF(dirty), m_static, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+        });
         return;
     }
     // Nothing but soft gradients over an opaque sky: painted at a fraction

@@ -1,5 +1,6 @@
 #include "shop/stage_arrow_button.h"
 
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/ease_curve.h"
 #include "ui_kit/shadow_cache.h"
 #include "ui_kit/symbols.h"
@@ -19,6 +20,7 @@ constexpr double kPressEaseSeconds = 0.1;
 constexpr double kPressedScale = 0.92;
 constexpr double kHoveredScale = 1.06;
 constexpr double kSymbolSize = 17;
+constexpr int kBandRows = 48;
 const QColor kInk(0x0F, 0x17, 0x2A);
 const QColor kChevron(0x1E, 0x29, 0x3B);
 
@@ -147,27 +149,59 @@ bool StageArrowButton::event(QEvent* event)
 
 void StageArrowButton::paintEvent(QPaintEvent*)
 {
+    // Faded out with the row: nothing to draw.
+    if (m_rowOpacity <= 0.001)
+        return;
     QPainter p(this);
+    p.setOpacity(m_rowOpacity);
+    const QPixmap& shown = picture(devicePixelRatioF());
+    // In bands, so that no fill goes to Qt's thread pool (at two device
+    // pixels a point the picture has more rows than one fill hands over).
+    paintInBands(p, rect(), kBandRows, [&] { p.drawPixmap(0, 0, shown); });
+}
+
+StageArrowButton::Look StageArrowButton::currentLook(qreal dpr) const
+{
+    return {m_scale.value(), m_hoverMix.value(), m_pressMix.value(), m_hold.isDisabled(), dpr};
+}
+
+const QPixmap& StageArrowButton::picture(qreal dpr)
+{
+    // The stage under the arrow repaints on every frame of a step, and the
+    // arrow with it; its look changes only with hover, press and the ends.
+    const Look look = currentLook(dpr);
+    if (m_picture.isNull() || !(look == m_pictureLook)) {
+        m_picture = drawPicture(look);
+        m_pictureLook = look;
+        ++m_picturesDrawn;
+    }
+    return m_picture;
+}
+
+QPixmap StageArrowButton::drawPicture(const Look& look) const
+{
+    QPixmap picture(size() * look.dpr);
+    picture.setDevicePixelRatio(look.dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool disabled = m_hold.isDisabled();
-    p.setOpacity(m_rowOpacity * (disabled ? 0.35 : 1.0));
+    p.setOpacity(look.disabled ? 0.35 : 1.0);
     const QPointF centre = QRectF(rect()).center();
     p.translate(centre);
-    p.scale(m_scale.value(), m_scale.value());
+    p.scale(look.scale, look.scale);
     const QRectF disc(-kDiameter / 2, -kDiameter / 2, kDiameter, kDiameter);
     ShadowCache::shared().drawShadow(p, disc, kDiameter / 2, withAlpha(kInk, 0.11), 12, {0, 5});
-    const double hover = m_hoverMix.value();
-    const double press = m_pressMix.value();
-    const double fill = 0.84 + (0.94 - 0.84) * hover;
+    const double fill = 0.84 + (0.94 - 0.84) * look.hover;
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(Qt::white, fill + (0.98 - fill) * press));
+    p.setBrush(withAlpha(Qt::white, fill + (0.98 - fill) * look.press));
     p.drawEllipse(disc);
     const double lineWidth = 0.9;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(kInk, 0.08 + 0.06 * hover), lineWidth));
+    p.setPen(QPen(withAlpha(kInk, 0.08 + 0.06 * look.hover), lineWidth));
     p.drawEllipse(disc.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2));
     drawSymbol(p, m_direction < 0 ? Symbol::ChevronLeft : Symbol::ChevronRight, {0, 0}, kSymbolSize, QFont::Bold,
-               withAlpha(kChevron, disabled ? 0.22 : 0.88));
+               withAlpha(kChevron, look.disabled ? 0.22 : 0.88));
+    return picture;
 }
 
 } // namespace halvane

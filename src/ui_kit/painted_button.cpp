@@ -1,5 +1,6 @@
 #include "ui_kit/painted_button.h"
 
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/text_helpers.h"
 
 #include <QHelpEvent>
@@ -8,6 +9,13 @@
 #include <QToolTip>
 
 namespace halvane {
+
+namespace {
+
+// Device rows per band of a button's paint.
+constexpr int kBandRows = 12;
+
+} // namespace
 
 PaintedButton::PaintedButton(QWidget* parent)
     : QWidget(parent)
@@ -72,7 +80,10 @@ void PaintedButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintButton(painter, QRectF(rect()), state());
+    // In bands: a round button's antialiased edge makes many pieces a row,
+    // and a fill of many goes to Qt's thread pool, which the frame then
+    // waits for (bars repaint their buttons on every step of the shelf).
+    paintInBands(painter, rect(), kBandRows, [&] { paintButton(painter, QRectF(rect()), state()); });
 }
 
 void PaintedButton::mousePressEvent(QMouseEvent* event)

@@ -384,6 +384,54 @@ TEST_F(RecordStageViewTest, StageFramesDrawWithoutWaitingOnHelperThreads)
         turning += int(std::count_if(cards.cbegin(), cards.cend(), [](const auto& f) { return f.turning; }));
         paintedStage(s, QStringLiteral("stage_step_frame_%1").arg(frame, 2, 10, QLatin1Char('0')));
     }
-    EXPECT_GT(turning, 40);
+    EXPECT_GT(turning, 20);   // two cards change sides, each turning visibly for about 0.2 s
     EXPECT_LT(waitsOfThisThread() - before, 5);
+}
+
+namespace {
+
+// The stage with its arrows, as the window draws it.
+QImage renderedStage(RecordStageView& stage)
+{
+    QImage frame(stage.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    stage.render(&frame);
+    return frame;
+}
+
+} // namespace
+
+// On a window the arrows repaint with every frame of the stage under them,
+// and a step after a pause draws again the card pictures that the pause
+// dropped: none of it waits on helper threads, and an arrow whose look does
+// not change is drawn from its one picture. (Before, each arrow's disc and
+// each fresh card picture went to Qt's thread pool on every frame.)
+TEST_F(RecordStageViewTest, StepAfterAPauseDrawsStageAndArrowsWithoutWaitingOnHelperThreads)
+{
+    test::ManualScheduler frames;
+    const test::InstalledTicker animated(frames, frames);
+    const auto dropStage = qScopeGuard([this] { stage.reset(); });
+    RecordStageView& s = stageOver(40);
+    selection.setSelectedIndex(20);
+    state->setWindowHovered(true);
+    frames.advance(3000);
+    for (const int index : {21, 20}) {
+        selection.setSelectedIndex(index);
+        for (int frame = 0; frame < 60; ++frame) {
+            frames.advance(16);
+            renderedStage(s);
+        }
+    }
+    scheduler.advance(RecordStageView::kSpritesKeptMs + 1);   // the user pauses
+    ASSERT_EQ(s.keptSpriteCount(), 0);
+    const int arrowPictures = s.previousArrow()->picturesDrawn() + s.nextArrow()->picturesDrawn();
+
+    selection.setSelectedIndex(21);
+    const long before = waitsOfThisThread();
+    for (int frame = 0; frame < 60; ++frame) {
+        frames.advance(16);
+        renderedStage(s);
+    }
+    EXPECT_LT(waitsOfThisThread() - before, 5);
+    EXPECT_EQ(s.previousArrow()->picturesDrawn() + s.nextArrow()->picturesDrawn(), arrowPictures);
 }

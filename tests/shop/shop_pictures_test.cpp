@@ -164,4 +164,28 @@ TEST_F(ShopPicturesTest, TheFirstBackdropPaintWaitsForNoHelperThread)
     }
 }
 
+// On a window the backdrop under the stage repaints with every frame of a
+// step, in a region of several rectangles when the caption and the bars
+// repaint too: copying its window-sized layer wakes no helper thread
+// (before, each such copy went to Qt's thread pool in pieces).
+TEST_F(ShopPicturesTest, CopyingTheBackdropLayerWakesNoHelperThread)
+{
+    SeasonalBackdropView view(scheduler, scheduler);
+    view.resize(1120, 670);
+    view.setTheme(ShopTheme::classic, genreAccentHex(GenreShelf::cityPop));
+    paintBackdrop(view, view.rect());
+    QCoreApplication::processEvents();   // the worker scales the layer up
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QImage frame(view.size(), QImage::Format_RGB32);
+    const QRegion stageAndBar = QRegion(0, 80, 1120, 420) + QRegion(300, 560, 520, 100);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (int i = 0; i < 10; ++i)
+        view.render(&frame, QPoint(), stageAndBar);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 20);
+}
+
 } // namespace

@@ -12,9 +12,13 @@
 #include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace halvane {
 namespace {
@@ -53,6 +57,42 @@ TEST(PaintedButtonTest, HitShapeDecidesPressAndClick)
     button.resize(60, 20);
     EXPECT_TRUE(button.hitTest(QPointF(30, 1)));
     EXPECT_FALSE(button.hitTest(QPointF(1, 1)));
+}
+
+// Times the threads of this process gave up the processor on their own
+// (waits): a helper woken for a fill goes back to sleep after it.
+long buttonWaitsOfAllThreads()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The shop's bars repaint their buttons on every step of the shelf, often in
+// a region of several rectangles (a window's repaint of several widgets):
+// a round button's gradient disc never goes to Qt's thread pool, whose
+// helpers would wake for it (before, every such repaint woke them).
+TEST(PaintedButtonTest, RepaintsWithoutWaitingOnHelperThreads)
+{
+    PaintedButton button;
+    button.resize(56, 56);
+    button.setPainter([](QPainter& p, const QRectF& r, PaintedButton::State) {
+        QLinearGradient fill(r.topLeft(), r.bottomRight());
+        fill.setColorAt(0, QColor(0xFF, 0x72, 0x44));
+        fill.setColorAt(1, QColor(0xFF, 0x3D, 0x63));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(r);
+    });
+    QImage frame(button.size(), QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    button.render(&frame);
+    ASSERT_GT(frame.pixelColor(28, 28).red(), 240);
+    const QRegion twoParts = QRegion(0, 0, 56, 20) + QRegion(0, 24, 56, 32);
+    const long before = buttonWaitsOfAllThreads();
+    for (int i = 0; i < 20; ++i)
+        button.render(&frame, QPoint(), twoParts);
+    EXPECT_LT(buttonWaitsOfAllThreads() - before, 20);
 }
 
 TEST(PopoverTest, PlacementPrefersBelowAndKeepsOnScreen)

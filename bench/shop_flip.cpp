@@ -1,0 +1,291 @@
+// One step of the record shop's stage as the user sees it: the application
+// on a shown window of an X server (DISPLAY; Xvfb will do, xdotool sends the
+// keys), next to its floor, bench_flip_floor (the start-up floors' window at
+// the shop's size, whose eleven cards a step moves with the same spring,
+// drawn affine from pictures baked once). Each is launched on its own home
+// (a cached local library of 2,400 tracks without cover addresses, their
+// lyrics looked up, flip sound off), focused, with the pointer over the
+// window (so the shop shows its arrows), left to settle, and then stepped as
+// a user steps: kFlips presses of the right arrow key, sent through the X
+// server, kPauseMs apart, and kTailMs after the last for the step to come to
+// rest. Over that stretch the benchmark reads every thread of the process
+// from /proc/<pid>/task (run time from schedstat, context switches from
+// status), thread pool helpers that come and go included, and reports per
+// step: "cpu_ms", "switches" (all), "waits" (voluntary: a thread waiting,
+// say for a helper, or idle until the next event) and "preempted"
+// (involuntary), the floor's with "floor_", and the app's over the floor's
+// as "cpu_x_floor", "switches_x_floor" and "waits_x_floor" (sums over the
+// rounds; the app goes first in every other round). HALVANE_FLIP_APP names
+// another build of the app to measure against the same floor.
+#include "bench_data.h"
+#include "bench_support.h"
+#include "library/library_cache_file.h"
+#include "media/lyrics_cache_file.h"
+#include "media/lyrics_fetcher.h"
+#include "model/library_backend.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+using namespace halvane;
+
+namespace {
+
+constexpr int kTracks = 2'400;
+constexpr int kFlips = 20;
+constexpr int kPauseMs = 800;
+constexpr int kTailMs = 2'000;
+constexpr int kSettleMs = 4'000;
+constexpr int kPollMs = 40;
+
+// One thread's counts so far.
+struct ThreadCounts {
+    double runNs = 0;
+    double waits = 0;
+    double preempted = 0;
+};
+
+std::optional<ThreadCounts> readThread(const QString& taskDir)
+{
+    QFile schedstat(taskDir + QStringLiteral("/schedstat"));
+    QFile status(taskDir + QStringLiteral("/status"));
+    if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    ThreadCounts counts;
+    counts.runNs = schedstat.readAll().split(' ').value(0).toDouble();
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            counts.waits = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+            counts.preempted = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+    }
+    return counts;
+}
+
+// Every thread of a process over a stretch of time: the counts at the start
+// and the latest read of each thread, so a helper that ends within the
+// stretch still counts up to the last read (reads come every kPollMs).
+class ProcessThreads {
+public:
+    explicit ProcessThreads(qint64 pid) : m_dir(QStringLiteral("/proc/%1/task").arg(pid)) {}
+
+    void start()
+    {
+        m_start.clear();
+        m_latest.clear();
+        read(m_start);
+        m_latest = m_start;
+    }
+    void poll() { read(m_latest); }
+    // Pauses `ms` milliseconds, reading the threads meanwhile.
+    void pollFor(int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms) {
+            QThread::msleep(std::min<qint64>(kPollMs, ms - waited.elapsed()));
+            poll();
+        }
+    }
+    ThreadCounts total() const
+    {
+        ThreadCounts sum;
+        for (const auto& [tid, latest] : m_latest) {
+            const auto begun = m_start.find(tid);
+            const ThreadCounts from = begun == m_start.end() ? ThreadCounts{} : begun->second;
+            sum.runNs += latest.runNs - from.runNs;
+            sum.waits += latest.waits - from.waits;
+            sum.preempted += latest.preempted - from.preempted;
+        }
+        return sum;
+    }
+
+private:
+    void read(std::map<int, ThreadCounts>& into) const
+    {
+        for (const QString& tid : QDir(m_dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (const auto counts = readThread(m_dir + u'/' + tid))
+                into[tid.toInt()] = *counts;
+        }
+    }
+
+    QString m_dir;
+    std::map<int, ThreadCounts> m_start;
+    std::map<int, ThreadCounts> m_latest;
+};
+
+QString xdotool(const QStringList& arguments, int timeoutMs = 30'000)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// A home with a cached local library and the flip sound off.
+struct Home {
+    QTemporaryDir dir;
+
+    Home()
+    {
+        for (const char* sub : {"config/Halvane", "data/Halvane", "cache", "runtime", "tools"})
+            QDir().mkpath(path(QString::fromLatin1(sub)));
+        QFile::setPermissions(path(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSettings preferences(path(QStringLiteral("config/Halvane/Halvane.conf")), QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("sd.libraryBackend"), rawValue(LibraryBackend::localFiles));
+        preferences.setValue(QStringLiteral("sd.flipSound"), false);
+        preferences.sync();
+        // Without cover addresses: the records show their drawn placeholders,
+        // and no step starts a download.
+        PersistedLibraryPayload library = bench::generatedLibrary(kTracks);
+        // Every track's lyrics already looked up (and missed) today: no
+        // background lookups while the steps are measured.
+        LyricsDiskPayload lyrics;
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        for (LibraryTrack& track : library.tracks) {
+            track.coverURL.reset();
+            lyrics.misses.insert(LyricsFetcher::cacheKey(track.title, track.artist), now);
+        }
+        LibraryCacheFile::write(library,
+                                path(QStringLiteral("data/Halvane/")) + libraryCacheFileName(LibraryBackend::localFiles));
+        LyricsCacheFile::write(path(QStringLiteral("data/Halvane/")) + QLatin1String(LyricsCacheFile::kFileName), lyrics);
+    }
+    QString path(const QString& sub) const { return dir.path() + u'/' + sub; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("HALVANE_TOOL_DIRS"), path(QStringLiteral("tools")));
+        for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API",
+                                 "TELEMETRY", "PREVIEWS", "WEBSITE"})
+            env.insert(QStringLiteral("HALVANE_ENDPOINT_") + QLatin1String(name), QStringLiteral("http://127.0.0.1:9"));
+        for (const char* name : {"HALVANE_STARTUP_PROBE", "HALVANE_SCRIPT_RUNNER", "DBUS_SESSION_BUS_ADDRESS"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+};
+
+// Launches `program` on its own home, steps it kFlips times and returns the
+// counts of all its threads over the steps, or nothing when its window did
+// not show.
+std::optional<ThreadCounts> flips(const QString& program)
+{
+    const Home home;
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, {});
+    if (!process.waitForStarted())
+        return std::nullopt;
+    const auto stop = qScopeGuard([&] {
+        process.terminate();
+        if (!process.waitForFinished(10'000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    });
+    const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"), QString::number(process.processId())})
+                               .split(u'\n')
+                               .value(0);
+    if (window.isEmpty())
+        return std::nullopt;
+    ProcessThreads threads(process.processId());
+    threads.pollFor(kSettleMs);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    // The pointer rests over the window, below the cards.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("560"),
+             QStringLiteral("560")});
+    threads.pollFor(1'000);
+    threads.start();
+    for (int flip = 0; flip < kFlips; ++flip) {
+        xdotool({QStringLiteral("key"), QStringLiteral("Right")});
+        threads.pollFor(kPauseMs);
+    }
+    threads.pollFor(kTailMs);
+    if (process.state() != QProcess::Running)
+        return std::nullopt;
+    return threads.total();
+}
+
+// The application measured: the one built with the benchmark, or another
+// build of it named by HALVANE_FLIP_APP (to compare two builds against the
+// same floor).
+QString applicationPath()
+{
+    const QString other = qEnvironmentVariable("HALVANE_FLIP_APP");
+    return other.isEmpty() ? QStringLiteral(HALVANE_EXECUTABLE) : other;
+}
+
+void ShopFlip(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X display (DISPLAY), e.g. Xvfb :N -screen 0 1440x900x24");
+        return;
+    }
+    ThreadCounts app;
+    ThreadCounts floor;
+    int round = 0;
+    for (auto _ : state) {
+        const bool appFirst = round++ % 2 == 0;
+        std::optional<ThreadCounts> a, f;
+        if (appFirst)
+            a = flips(applicationPath());
+        f = flips(QStringLiteral(FLIP_FLOOR_EXECUTABLE));
+        if (!appFirst)
+            a = flips(applicationPath());
+        if (!a || !f) {
+            state.SkipWithError("a window did not show, or its program ended");
+            return;
+        }
+        for (auto [sum, one] : {std::pair{&app, &*a}, std::pair{&floor, &*f}}) {
+            sum->runNs += one->runNs;
+            sum->waits += one->waits;
+            sum->preempted += one->preempted;
+        }
+    }
+    const double steps = double(kFlips) * double(state.iterations());
+    auto& c = state.counters;
+    c["cpu_ms"] = app.runNs / 1e6 / steps;
+    c["floor_cpu_ms"] = floor.runNs / 1e6 / steps;
+    c["cpu_x_floor"] = floor.runNs > 0 ? app.runNs / floor.runNs : 0.0;
+    c["switches"] = (app.waits + app.preempted) / steps;
+    c["floor_switches"] = (floor.waits + floor.preempted) / steps;
+    c["switches_x_floor"] = (app.waits + app.preempted) / std::max(1.0, floor.waits + floor.preempted);
+    c["waits"] = app.waits / steps;
+    c["floor_waits"] = floor.waits / steps;
+    c["waits_x_floor"] = app.waits / std::max(1.0, floor.waits);
+    c["preempted"] = app.preempted / steps;
+    c["floor_preempted"] = floor.preempted / steps;
+}
+
+} // namespace
+
+BENCHMARK(ShopFlip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char** argv) { return halvane::bench::runWithCoreApplication(argc, argv); }
