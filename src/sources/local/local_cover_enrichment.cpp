@@ -13,10 +13,15 @@
 namespace halvane {
 
 struct LocalCoverEnrichment::Run {
+    explicit Run(Scheduler& scheduler) : applyTimer(scheduler), saveTimer(scheduler) {}
+
     QList<RecordAlbumItem> albums;
     Lookups lookups;
     Shelf shelf;
-    int pending = 0;    // covers on the shelf since its last write
+    QList<FoundCover> found;   // covers not yet on the shelf
+    bool unsaved = false;      // covers on the shelf since its last write
+    TimerHandle applyTimer;    // runs while covers wait in `found`
+    TimerHandle saveTimer;     // runs while the shelf has unwritten covers
     bool cancelled = false;
     bool finished = false;
 };
@@ -79,7 +84,7 @@ void LocalCoverEnrichment::start(QList<RecordAlbumItem> albums, Lookups lookups,
     cancel();
     if (albums.isEmpty())
         return;
-    m_run = std::make_shared<Run>();
+    m_run = std::make_shared<Run>(m_scheduler);
     m_run->albums = std::move(albums);
     m_run->lookups = std::move(lookups);
     m_run->shelf = std::move(shelf);
@@ -94,7 +99,7 @@ void LocalCoverEnrichment::cancel()
     if (run->finished || run->cancelled)
         return;
     run->cancelled = true;
-    saveIfPending(*run);
+    flush(*run);
     release(*run);
 }
 
@@ -114,7 +119,7 @@ QCoro::Task<> LocalCoverEnrichment::work(std::shared_ptr<Run> run, Scheduler& sc
     if (run->cancelled)
         co_return;
     run->finished = true;
-    saveIfPending(*run);
+    flush(*run);
     release(*run);
 }
 
@@ -134,9 +139,35 @@ QCoro::Task<> LocalCoverEnrichment::coverOne(Run& run, qsizetype index)
     }
     if (run.cancelled || !address || !run.shelf.isCurrent())
         co_return;
-    const bool write = run.pending + 1 >= kCoversPerCacheWrite;
-    if (run.shelf.apply(album, address->toString(QUrl::FullyEncoded), write))
-        run.pending = write ? 0 : run.pending + 1;
+    run.found.append({album.id, address->toString(QUrl::FullyEncoded)});
+    // A cover found after a quiet spell shows at once; those found while the
+    // shelf changed less than kApplyIntervalMs ago join the next change.
+    if (!run.applyTimer.isActive())
+        applyAndHold(run);
+}
+
+void LocalCoverEnrichment::applyAndHold(Run& run)
+{
+    applyFound(run);
+    if (run.cancelled || run.finished)
+        return;
+    run.applyTimer.startSingleShot(kApplyIntervalMs, [&run] {
+        if (!run.found.isEmpty())
+            applyAndHold(run);
+    });
+}
+
+void LocalCoverEnrichment::applyFound(Run& run)
+{
+    if (run.found.isEmpty() || !run.shelf.isCurrent())
+        return;
+    // Taken first: what follows a change of the shelf may cancel this run.
+    const QList<FoundCover> covers = std::exchange(run.found, {});
+    if (!run.shelf.apply(covers))
+        return;
+    run.unsaved = true;
+    if (!run.saveTimer.isActive() && !run.cancelled && !run.finished)
+        run.saveTimer.startSingleShot(kCacheWriteIntervalMs, [&run] { saveIfPending(run); });
 }
 
 void LocalCoverEnrichment::release(Run& run)
@@ -145,13 +176,22 @@ void LocalCoverEnrichment::release(Run& run)
     // run that waits out its pause (or a lookup) after it ended must not
     // keep that list, a whole library's worth, alive.
     run.albums = {};
+    run.found = {};
+    run.applyTimer.stop();
+    run.saveTimer.stop();
 }
 
 void LocalCoverEnrichment::saveIfPending(Run& run)
 {
-    if (run.pending > 0 && run.shelf.isCurrent())
+    if (run.unsaved && run.shelf.isCurrent())
         run.shelf.save();
-    run.pending = 0;
+    run.unsaved = false;
+}
+
+void LocalCoverEnrichment::flush(Run& run)
+{
+    applyFound(run);
+    saveIfPending(run);
 }
 
 } // namespace halvane

@@ -247,7 +247,9 @@ TEST_F(LocalImportTest, ChoosingFoldersSwitchesToTheLocalSourceAndImportsAll)
     EXPECT_EQ(store->tracks().size(), 10);
 }
 
-TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
+// The first cover shows at once; the next ones, found within the interval,
+// go onto the shelf together, here at the end of the run, which writes them.
+TEST_F(LocalImportTest, CoversReachTheShelfTogetherAndTheCacheAtTheEnd)
 {
     makeStore(LibraryBackend::localFiles);
     services.localFilesSource.importer().setCoverLookups(onlineCovers());
@@ -257,13 +259,11 @@ TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
     EXPECT_EQ(coveredTracks(store->tracks()), 2);
     EXPECT_EQ(coveredInCache(), 0);
 
-    services.scheduler.advance(kCoverPause * 4);
-    EXPECT_EQ(coveredTracks(store->tracks()), 10);
-    EXPECT_EQ(coveredInCache(), 10);
-    services.scheduler.advance(kCoverPause * 2);
-    EXPECT_EQ(coveredTracks(store->tracks()), 14);
-    EXPECT_EQ(coveredInCache(), 10);
+    services.scheduler.advance(kCoverPause * 6);
+    EXPECT_EQ(coveredTracks(store->tracks()), 2);
+    EXPECT_EQ(coveredInCache(), 0);
     services.scheduler.advance(kCoverPause);
+    EXPECT_EQ(coveredTracks(store->tracks()), 14);
     EXPECT_EQ(coveredInCache(), 14);
     EXPECT_EQ(store->tracks().at(0).coverURL, QStringLiteral("https://covers.test/Song_t0"));
 }

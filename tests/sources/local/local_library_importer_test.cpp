@@ -186,21 +186,30 @@ TEST_F(LocalLibraryImporterTest, ACoverFillsOnlyCoverlessLocalTracksOfItsAlbum)
     LocalCoverEnrichment::Lookups lookups = noCovers();
     lookups.preload = [&preloaded](QString address, QString key) { preloaded.append(address + u'|' + key); };
     importer.setCoverLookups(lookups);
-    RecordAlbumItem album;
-    album.id = albumKey(tracks[0]);
+    const QString album = albumKey(tracks[0]);
     const QString cover = QStringLiteral("https://covers.test/a0");
 
-    EXPECT_TRUE(importer.applyCover(album, cover, false));
+    EXPECT_TRUE(importer.applyCovers({{album, cover}}));
     EXPECT_EQ(host.shelf[0].coverURL, cover);
     EXPECT_EQ(host.shelf[1].coverURL, QStringLiteral("file:///own.jpg"));
     EXPECT_FALSE(host.shelf[2].coverURL.has_value());
-    EXPECT_EQ(preloaded, QStringList{cover + u'|' + album.id});
-    EXPECT_FALSE(importer.applyCover(album, cover, false));   // nothing left without a cover
+    EXPECT_EQ(preloaded, QStringList{cover + u'|' + album});
+    EXPECT_FALSE(importer.applyCovers({{album, cover}}));   // nothing left without a cover
     EXPECT_EQ(host.saves, 0);
+    EXPECT_EQ(host.shelfChanges, 1);
+
+    // Covers of several albums go on in one change.
+    host.shelf = tracks;
+    const QString other = albumKey(tracks[2]);
+    EXPECT_TRUE(importer.applyCovers({{album, cover}, {other, QStringLiteral("https://covers.test/a1")}}));
+    EXPECT_EQ(host.shelfChanges, 2);
+    EXPECT_EQ(host.shelf[0].coverURL, cover);
+    EXPECT_EQ(host.shelf[3].coverURL, QStringLiteral("https://covers.test/a1"));
+    EXPECT_EQ(preloaded.size(), 3);
 
     host.localActive = false;
     host.shelf = tracks;
-    EXPECT_FALSE(importer.applyCover(album, cover, true));
+    EXPECT_FALSE(importer.applyCovers({{album, cover}}));
     EXPECT_FALSE(host.shelf[0].coverURL.has_value());
 }
 
@@ -218,4 +227,32 @@ TEST_F(LocalLibraryImporterTest, CoversStopWhenTheLocalShelfEnds)
     EXPECT_FALSE(host.shelf[2].coverURL.has_value());
     EXPECT_FALSE(host.shelf[5].coverURL.has_value());
     EXPECT_EQ(host.saves, 0);
+}
+
+// Each change of the shelf rebuilds every record and each write of the cache
+// writes the whole library: a run over many albums changes the shelf and
+// writes the cache a few times, not once per cover or every few covers, and
+// ends with everything on the shelf written.
+TEST_F(LocalLibraryImporterTest, ALongCoverRunChangesAndWritesTheShelfAFewTimes)
+{
+    constexpr int kAlbums = 200;
+    constexpr int kRunMs = kAlbums * LocalCoverEnrichment::kPauseAfterRecordMs;   // 56 s
+    importer.setCoverLookups(onlineCovers());
+    host.shelf = albumTracks(2 * kAlbums, kAlbums);
+    importer.startCoverEnrichment();
+    int savedCovered = -1;
+    for (int elapsed = 0; elapsed < kRunMs && importer.isCoverEnrichmentRunning(); elapsed += 100) {
+        const int saves = host.saves;
+        scheduler.advance(100);
+        if (host.saves != saves)
+            savedCovered = int(std::count_if(host.shelf.cbegin(), host.shelf.cend(),
+                                             [](const LibraryTrack& t) { return t.coverURL.has_value(); }));
+    }
+    EXPECT_FALSE(importer.isCoverEnrichmentRunning());
+    EXPECT_EQ(savedCovered, 2 * kAlbums);   // the last write holds every cover
+    // At most one write every five seconds and one change of the shelf a
+    // second, plus the last of each.
+    EXPECT_LE(host.saves, kRunMs / 5'000 + 1);
+    EXPECT_GE(host.saves, 1);
+    EXPECT_LE(host.shelfChanges, kRunMs / 1'000 + 1);
 }
