@@ -2,6 +2,7 @@
 
 #include "library/library_cache_file.h"
 #include "platform/executor.h"
+#include "platform/heap_retention.h"
 #include "platform/logging.h"
 #include "platform/unreadable_file_guard.h"
 
@@ -112,12 +113,20 @@ void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPa
     }
     m_executor->post([state = m_state, path, ticket, payload = std::move(payload)] {
         perform(state->unreadable, path, payload);
-        std::lock_guard lock(state->mutex);
-        const auto it = state->latest.constFind(path);
-        if (it != state->latest.cend() && it->ticket == ticket)
-            state->latest.erase(it);
-        if (--state->outstanding == 0)
-            state->idle.notify_all();
+        bool last = false;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto it = state->latest.constFind(path);
+            if (it != state->latest.cend() && it->ticket == ticket)
+                state->latest.erase(it);
+            last = --state->outstanding == 0;
+            if (last)
+                state->idle.notify_all();
+        }
+        // A write builds the whole library's text in this thread's own heap,
+        // which keeps what it freed otherwise.
+        if (last)
+            HeapRetention::releaseThisThreadsFreedMemory();
     });
 }
 

@@ -3,8 +3,11 @@
 #include "library/shelf_builder.h"
 #include "media/cover_image_loader.h"
 #include "media/online_cover_lookup.h"
+#include "platform/executor.h"
+#include "platform/heap_retention.h"
 #include "platform/scheduler.h"
 
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,21 +40,40 @@ QCoro::Task<std::optional<QUrl>> generateOffThread(QString key, QString title, Q
     co_return co_await drawing;
 }
 
+// The same on a thread of the caller's: text drawn on a thread loads fonts
+// for that thread alone, so the covers of a run share one thread's fonts
+// (which go when it ends) instead of loading them in every pool thread.
+QCoro::Task<std::optional<QUrl>> generateOn(Executor& drawing, QString key, QString title, QString subtitle)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QUrl>>>();
+    const QFuture<std::optional<QUrl>> drawn = promise->future();
+    promise->start();
+    drawing.post([promise, key, title, subtitle] {
+        promise->addResult(OnlineCoverLookup::generatePlaceholderCover(key, title, subtitle));
+        promise->finish();
+    });
+    co_return co_await drawn;
+}
+
 } // namespace
 
-LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers)
+LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers, Executor* drawing)
 {
-    Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}};
-    // A web cover starts its download. A cover file (a generated one) is
-    // not read ahead: a run over a large library would fill the memory
-    // cache with pictures of records nobody looks at, and a record on
-    // screen reads its file in place when it is drawn.
-    if (covers) {
-        lookups.preload = [covers](QString address, QString cacheKey) {
-            if (!QUrl(address).isLocalFile())
-                covers->image(address, cacheKey);
+    Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}, {}};
+    if (drawing) {
+        lookups.generate = [drawing](QString key, QString title, QString subtitle) {
+            return generateOn(*drawing, std::move(key), std::move(title), std::move(subtitle));
         };
+        // Each picture is drawn and freed in the drawing thread's own heap,
+        // which keeps its freed top otherwise.
+        lookups.ended = [drawing] { drawing->post(&HeapRetention::releaseThisThreadsFreedMemory); };
     }
+    // A web cover is downloaded to the disk cache; neither it nor a cover
+    // file (a generated one) is decoded ahead: a run over a large library
+    // would fill the memory cache with pictures of records nobody looks at,
+    // and a record on screen reads its file when it is drawn.
+    if (covers)
+        lookups.preload = [covers](QString address, QString cacheKey) { covers->prefetch(address, cacheKey); };
     return lookups;
 }
 
@@ -172,6 +194,8 @@ void LocalCoverEnrichment::applyFound(Run& run)
 
 void LocalCoverEnrichment::release(Run& run)
 {
+    if (run.lookups.ended)
+        std::exchange(run.lookups.ended, {})();
     // The records share the track list of the shelf they were found on: a
     // run that waits out its pause (or a lookup) after it ended must not
     // keep that list, a whole library's worth, alive.

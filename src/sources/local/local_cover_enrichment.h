@@ -16,6 +16,7 @@
 namespace halvane {
 
 class CoverImageLoader;
+class Executor;
 class Scheduler;
 
 // Gives every local album without a cover an online cover, else a generated
@@ -45,10 +46,13 @@ public:
         std::function<QCoro::Task<std::optional<QUrl>>(QString key, QString title, QString subtitle)> generate;
         // Starts loading a picture into the cover cache under `cacheKey`.
         std::function<void(QString address, QString cacheKey)> preload;
+        // Called once when a run has ended or was cancelled.
+        std::function<void()> ended;
 
-        // The online lookup, the generated cover (drawn off the GUI thread)
-        // and `covers` (not owned; none: nothing is preloaded).
-        static Lookups standard(CoverImageLoader* covers = nullptr);
+        // The online lookup, the generated cover drawn on `drawing` (not
+        // owned; none: Qt's pool), whose freed memory goes back when a run
+        // ends, and `covers` (not owned; none: nothing is preloaded).
+        static Lookups standard(CoverImageLoader* covers = nullptr, Executor* drawing = nullptr);
     };
 
     // The shelf the covers go to.

@@ -74,7 +74,7 @@ struct Lookups {
                     co_return generates ? std::optional(QUrl::fromLocalFile(QStringLiteral("/c/") + key))
                                         : std::nullopt;
                 },
-                {}};
+                {}, {}};
     }
 };
 

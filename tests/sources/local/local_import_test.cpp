@@ -45,7 +45,7 @@ protected:
         return {[](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
                     co_return QUrl(QStringLiteral("https://covers.test/") + QString(title).replace(u' ', u'_'));
                 },
-                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}};
+                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}, {}};
     }
 
     static int coveredTracks(const QList<LibraryTrack>& tracks)

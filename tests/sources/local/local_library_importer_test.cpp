@@ -1,10 +1,15 @@
 #include "sources/local/local_library_importer.h"
 
+#include "media/cover_image_loader.h"
+#include "media/cover_test_images.h"
 #include "sources/local/fake_local_import_host.h"
 #include "support/fake_local_music_source.h"
+#include "support/fake_web_server.h"
 #include "support/manual_scheduler.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +60,7 @@ protected:
     {
         return {[](QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
                 [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
-                {}};
+                {}, {}};
     }
 
     // Lookups that find an online cover for every album.
@@ -64,7 +69,7 @@ protected:
         return {[](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
                     co_return QUrl(QStringLiteral("https://covers.test/") + QString(title).replace(u' ', u'_'));
                 },
-                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}};
+                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}, {}};
     }
 
     std::function<QCoro::Task<>()> hold()
@@ -255,4 +260,53 @@ TEST_F(LocalLibraryImporterTest, ALongCoverRunChangesAndWritesTheShelfAFewTimes)
     EXPECT_LE(host.saves, kRunMs / 5'000 + 1);
     EXPECT_GE(host.saves, 1);
     EXPECT_LE(host.shelfChanges, kRunMs / 1'000 + 1);
+}
+
+// A run that finds web covers for many albums readies them on disk but keeps
+// decoded only the covers a view asked for: the memory cache would fill
+// with a large library's covers that no view shows.
+TEST_F(LocalLibraryImporterTest, WebCoversOfARunAreKeptDecodedOnlyWhenAViewAskedForThem)
+{
+    constexpr int kAlbums = 12;
+    QTemporaryDir dir;
+    test::FakeWebServer server;
+    CoverImageLoader covers(scheduler, dir.filePath(QStringLiteral("covers")));
+    host.shelf = albumTracks(2 * kAlbums, kAlbums);
+    const auto coverAddress = [&server](QString title) {
+        return QStringLiteral("%1/%2.png").arg(server.baseUrl(), title.replace(u' ', u'_'));
+    };
+    for (int i = 0; i < kAlbums; ++i)
+        server.on(QUrl(coverAddress(host.shelf.at(2 * i).title)).path(),
+                  test::FakeResponse{200, test::pngBytes(320), "image/png"});
+    LocalCoverEnrichment::Lookups lookups = LocalCoverEnrichment::Lookups::standard(&covers);
+    lookups.fetchOnline = [coverAddress](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
+        co_return QUrl(coverAddress(title));
+    };
+    importer.setCoverLookups(lookups);
+
+    importer.startCoverEnrichment();
+    // The first record shows its cover at once, and a view draws it.
+    const QString shown = albumKey(host.shelf.at(0));
+    const QString shownAddress = coverAddress(host.shelf.at(0).title);
+    ASSERT_EQ(host.shelf.at(0).coverURL, shownAddress);
+    covers.image(shownAddress, shown);
+    scheduler.advance(kAlbums * LocalCoverEnrichment::kPauseAfterRecordMs);
+    ASSERT_FALSE(importer.isCoverEnrichmentRunning());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const LibraryTrack& track : std::as_const(host.shelf)) {
+                if (covers.isDownloading(albumKey(track)))
+                    return false;
+            }
+            return server.requests().size() == kAlbums;
+        },
+        20'000));
+
+    const QImage shownCover = covers.image(shownAddress, shown);
+    ASSERT_FALSE(shownCover.isNull());
+    EXPECT_EQ(covers.memoryCacheBytes(), shownCover.sizeInBytes());
+    // Another record read later comes from the disk copy, with no request.
+    const LibraryTrack& later = host.shelf.at(2 * kAlbums - 1);
+    EXPECT_FALSE(covers.image(*later.coverURL, albumKey(later)).isNull());
+    EXPECT_EQ(server.requests().size(), kAlbums);
 }

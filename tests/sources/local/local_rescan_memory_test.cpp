@@ -31,7 +31,7 @@ public:
 LocalCoverEnrichment::Lookups noCoversFound()
 {
     return {[](QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
-            [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}};
+            [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}, {}};
 }
 
 // The store, the folder import and the provider as the application wires
