@@ -167,13 +167,11 @@ LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, const std::vec
     byFolder.reserve(folderOrder.size());
     for (const QString& key : std::as_const(folderOrder))
         byFolder[key].reserve(folderSizes.value(key));
-    result.fileMap.reserve(qsizetype(tracks.size()));
     QList<LibraryTrack> allTracks;
     allTracks.reserve(qsizetype(tracks.size()));
     for (size_t i = 0; i < tracks.size(); ++i) {
         const DiscoveredAudioFile& file = files.at(qsizetype(i));
         const LibraryTrack& track = *tracks[i];
-        result.fileMap.insert(track.id, file.path);
         byFolder[file.folderKey].append(track);
         allTracks.append(track);
     }
