@@ -112,7 +112,17 @@ void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPa
         ++m_state->outstanding;
     }
     m_executor->post([state = m_state, path, ticket, payload = std::move(payload)] {
-        perform(state->unreadable, path, payload);
+        // A newer save or removal of the path waits behind this one: it
+        // alone is written, so saves made faster than a whole library is
+        // written cost one write.
+        bool newest = false;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto it = state->latest.constFind(path);
+            newest = it != state->latest.cend() && it->ticket == ticket;
+        }
+        if (newest)
+            perform(state->unreadable, path, payload);
         bool last = false;
         {
             std::lock_guard lock(state->mutex);
