@@ -2,6 +2,7 @@
 #include "support/fake_local_music_source.h"
 
 #include "media/online_cover_lookup.h"
+#include "platform/executor.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -300,9 +301,19 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
     EXPECT_EQ(cacheBytes(LibraryBackend::localFiles), localCache);
 }
 
+// Drawn on Qt's pool, or on a thread of the caller's (as the application does).
 TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
 {
+    SerialExecutor drawing;
     makeStore(LibraryBackend::localFiles);
+    services.localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(nullptr, &drawing));
+    services.localMusic.scanResult = scanOf(albumTracks(2, 1));
+    store->syncLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coveredTracks(store->tracks()) == 2; }, 20'000));
+    services.scheduler.advance(kCoverPause);
+    EXPECT_TRUE(drawing.waitForDone(20'000));   // the drawing thread's heap handed back after the run
+    QFile::remove(QUrl(*store->tracks().at(0).coverURL).toLocalFile());
+
     services.localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard());
     services.localMusic.scanResult = scanOf(albumTracks(2, 1));
     store->syncLibrary();
