@@ -124,7 +124,7 @@ void CompositionRoot::Objects::wire()
     appleMusic.setStoreAccess(&appleMusicAccess);
     localMusic.setPlaybackHost(&localPlaybackHost);
     store.setPlaybackServices({[this] { demo.endPreview(); }});
-    localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers));
+    localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(&covers, &coverDrawing));
     store.setCacheExecutor(&cacheWrites);
     // Each source follows its player only while it is the store's; the
     // network path's cost, which only the Apple Music source asks about, is

@@ -78,6 +78,9 @@ struct CompositionRoot::Objects {
     QtNetworkCostMonitor network;
     SerialExecutor playerCommands;   // scripted player commands, one at a time in order
     SerialExecutor cacheWrites;      // the store's cache saves, off the GUI thread
+    // The generated covers of local albums; the thread and the fonts it
+    // loaded go soon after a run.
+    SerialExecutor coverDrawing{2'000};
     QObject quitContext;             // receives aboutToQuit and the store's changes while the objects live
     HeapSettle heapSettle;           // hands freed heap memory back once the shelf is still
 

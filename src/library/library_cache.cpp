@@ -2,6 +2,7 @@
 
 #include "library/library_cache_file.h"
 #include "platform/executor.h"
+#include "platform/heap_retention.h"
 #include "platform/logging.h"
 #include "platform/unreadable_file_guard.h"
 
@@ -111,13 +112,31 @@ void LibraryCache::enqueue(const QString& path, std::optional<PersistedLibraryPa
         ++m_state->outstanding;
     }
     m_executor->post([state = m_state, path, ticket, payload = std::move(payload)] {
-        perform(state->unreadable, path, payload);
-        std::lock_guard lock(state->mutex);
-        const auto it = state->latest.constFind(path);
-        if (it != state->latest.cend() && it->ticket == ticket)
-            state->latest.erase(it);
-        if (--state->outstanding == 0)
-            state->idle.notify_all();
+        // A newer save or removal of the path waits behind this one: it
+        // alone is written, so saves made faster than a whole library is
+        // written cost one write.
+        bool newest = false;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto it = state->latest.constFind(path);
+            newest = it != state->latest.cend() && it->ticket == ticket;
+        }
+        if (newest)
+            perform(state->unreadable, path, payload);
+        bool last = false;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto it = state->latest.constFind(path);
+            if (it != state->latest.cend() && it->ticket == ticket)
+                state->latest.erase(it);
+            last = --state->outstanding == 0;
+            if (last)
+                state->idle.notify_all();
+        }
+        // A write builds the whole library's text in this thread's own heap,
+        // which keeps what it freed otherwise.
+        if (last)
+            HeapRetention::releaseThisThreadsFreedMemory();
     });
 }
 

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -58,6 +59,8 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
         return {};
     if (const QImage* cached = m_cache.object(key))
         return *cached;
+    // A prefetch on its way: a view wants it now.
+    m_unasked.remove(key);
 
     if (const QImage fromDisk = readImageFile(diskPath(key)); !fromDisk.isNull()) {
         keep(key, fromDisk);
@@ -82,6 +85,22 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     m_inFlight.insert(key);
     download(QPointer<CoverImageLoader>(this), url, key, diskPath(key));
     return {};
+}
+
+void CoverImageLoader::prefetch(const QString& urlString, const QString& cacheKey)
+{
+    const QString key = cacheKey.isEmpty() ? urlString : cacheKey;
+    if (key.isEmpty() || m_cache.contains(key) || m_inFlight.contains(key))
+        return;
+    const QUrl url(urlString, QUrl::StrictMode);
+    if (!url.isValid() || !HttpClient::isWebUrl(url) || m_backoff.isWaiting(url.toString()))
+        return;
+    const QString path = diskPath(key);
+    if (QFileInfo(path).isFile())
+        return;
+    m_inFlight.insert(key);
+    m_unasked.insert(key);
+    download(QPointer<CoverImageLoader>(this), url, key, path);
 }
 
 QImage CoverImageLoader::readImageFile(const QString& path)
@@ -136,11 +155,15 @@ QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& d
 void CoverImageLoader::storeDownloaded(const QString& key, const QString& address, const QImage& image)
 {
     m_inFlight.remove(key);
+    const bool asked = !m_unasked.remove(key);
     if (image.isNull()) {
         m_backoff.recordFailure(address);
         return;
     }
     m_backoff.recordSuccess(address);
+    // Nobody asked: the disk copy serves the first lookup.
+    if (!asked)
+        return;
     keep(key, image);
     ++m_revision;
     Q_EMIT revisionChanged(m_revision);

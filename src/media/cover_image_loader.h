@@ -52,6 +52,13 @@ public:
     // kMaximumFileBytes).
     QImage image(const QString& urlString, const QString& cacheKey = QString());
 
+    // Readies a web cover on disk for a later lookup without keeping it
+    // decoded, unless a lookup of the key asks for it before the download
+    // ends: background work over a whole library fetches covers that no view
+    // may ever show. Nothing happens for a key held in memory or on disk,
+    // for a local file (read in place when drawn) or while one is on its way.
+    void prefetch(const QString& urlString, const QString& cacheKey);
+
     int revision() const { return m_revision; }
 
     // The decoded bytes of the images in the memory cache.
@@ -77,6 +84,7 @@ private:
 
     QCache<QString, QImage> m_cache;
     QSet<QString> m_inFlight;
+    QSet<QString> m_unasked;   // in flight for prefetch alone: stored to disk, not kept
     QString m_diskDir;
     CoverBackoff m_backoff;
     int m_revision = 0;

@@ -24,10 +24,12 @@ Executor& Executor::background()
     return executor;
 }
 
-SerialExecutor::SerialExecutor()
+SerialExecutor::SerialExecutor(int idleMs)
     : m_pool(std::make_unique<QThreadPool>())
 {
     m_pool->setMaxThreadCount(1);
+    if (idleMs >= 0)
+        m_pool->setExpiryTimeout(idleMs);
 }
 
 SerialExecutor::~SerialExecutor()

@@ -21,10 +21,12 @@ public:
     static Executor& background();
 };
 
-// Work on one worker thread of its own, in the order posted.
+// Work on one worker thread of its own, in the order posted. The thread ends
+// after `idleMs` without work (Qt's 30 s unless given) and is made again for
+// the next; what it kept for itself (its fonts, say) goes with it.
 class SerialExecutor final : public Executor {
 public:
-    SerialExecutor();
+    explicit SerialExecutor(int idleMs = -1);
     ~SerialExecutor() override;
 
     void post(std::function<void()> work) override;

@@ -6,12 +6,16 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 namespace halvane {
 
 namespace {
 
 std::atomic<bool> g_padKept{false};
+// Threads handing back their heaps one at a time: the pad is lowered for
+// each in turn, and one restoring it must not cut another's moment short.
+std::mutex g_handingBack;
 
 } // namespace
 
@@ -40,6 +44,7 @@ void HeapRetention::releaseFreedMemory()
 void HeapRetention::releaseThisThreadsFreedMemory()
 {
 #if defined(__GLIBC__)
+    const std::lock_guard lock(g_handingBack);
     ::malloc_trim(0);
     // glibc trims a thread's heap only when a large block is freed in it,
     // down to the pad then in force: free one with no pad for that moment.

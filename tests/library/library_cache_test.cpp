@@ -114,6 +114,31 @@ TEST(LibraryCache, ReadsAnswerFromQueuedWorkUntilItIsWrittenInOrder)
     EXPECT_EQ(cache.read(local), payloadWithTracks(7, QStringLiteral("q")));
 }
 
+// Saves queued faster than they are written (a whole library each) are
+// written once: a queued save or removal that a newer one replaces is
+// skipped, and the newest is written in its turn.
+TEST(LibraryCache, QueuedWorkThatANewerRequestReplacesIsSkipped)
+{
+    test::TempHome home;
+    HeldExecutor writes;
+    LibraryCache cache(&writes);
+    const QString local = LibraryCache::location(LibraryBackend::localFiles);
+    cache.save(local, payloadWithTracks(2));
+    cache.save(local, payloadWithTracks(5));
+    writes.runOne();
+    EXPECT_FALSE(QFile::exists(local));
+    writes.runOne();
+    EXPECT_EQ(LibraryCacheFile::read(local), payloadWithTracks(5));
+
+    cache.remove(local);
+    cache.save(local, payloadWithTracks(3));
+    writes.runOne();
+    EXPECT_EQ(LibraryCacheFile::read(local), payloadWithTracks(5));   // the removal was replaced
+    writes.runAll();
+    EXPECT_EQ(LibraryCacheFile::read(local), payloadWithTracks(3));
+    cache.waitForDone();
+}
+
 TEST(LibraryCache, ReadsOnAWorkerSeeTheWorkQueuedBeforeThem)
 {
     test::TempHome home;

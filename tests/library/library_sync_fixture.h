@@ -83,7 +83,7 @@ protected:
     {
         return {[](QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
                 [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
-                {}};
+                {}, {}};
     }
 
     // A source answer that arrives kHoldMs of virtual time later.

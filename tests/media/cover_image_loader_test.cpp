@@ -434,3 +434,36 @@ TEST(ImageCompleteness, AWholePictureIsCompleteAndACutOneIsNot)
         EXPECT_EQ(ImageCompleteness::isComplete(c.bytes), c.complete);
     }
 }
+
+// A prefetch readies the disk copy without keeping the picture decoded or
+// telling views; a lookup while it runs makes it an ordinary download.
+TEST_F(CoverImageLoaderTest, APrefetchIsKeptOnlyWhenALookupAskedWhileItRan)
+{
+    server.on(QStringLiteral("/second.png"), test::FakeResponse{200, test::pngBytes(320), "image/png"});
+    auto loader = makeLoader();
+    QSignalSpy revisions(loader.get(), &CoverImageLoader::revisionChanged);
+    const QString url = address(QStringLiteral("/cover.png"));
+
+    loader->prefetch(url, QStringLiteral("album-1"));
+    loader->prefetch(url, QStringLiteral("album-1"));
+    ASSERT_TRUE(settled(*loader, QStringLiteral("album-1")));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(loader->memoryCacheBytes(), 0);
+    EXPECT_EQ(revisions.size(), 0);
+    EXPECT_TRUE(QFile::exists(loader->diskPath(QStringLiteral("album-1"))));
+    loader->prefetch(url, QStringLiteral("album-1"));   // on disk: nothing to do
+    EXPECT_FALSE(loader->isDownloading(QStringLiteral("album-1")));
+    EXPECT_EQ(loader->image(url, QStringLiteral("album-1")).width(), 320);
+
+    loader->prefetch(address(QStringLiteral("/second.png")), QStringLiteral("album-2"));
+    EXPECT_TRUE(loader->image(address(QStringLiteral("/second.png")), QStringLiteral("album-2")).isNull());
+    ASSERT_TRUE(revisions.wait(5000));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(loader->image(QString(), QStringLiteral("album-2")).width(), 320);
+
+    // A local file is read when drawn, never ahead.
+    loader->prefetch(writeFile(home.path() + QStringLiteral("/local.png"), test::pngBytes(64)), QStringLiteral("album-3"));
+    EXPECT_FALSE(loader->isDownloading(QStringLiteral("album-3")));
+    EXPECT_EQ(loader->memoryCacheBytes(), loader->image(QString(), QStringLiteral("album-1")).sizeInBytes()
+                                              + loader->image(QString(), QStringLiteral("album-2")).sizeInBytes());
+}

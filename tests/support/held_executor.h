@@ -12,6 +12,15 @@ namespace halvane::test {
 class HeldExecutor final : public Executor {
 public:
     void post(std::function<void()> work) override { m_work.push_back(std::move(work)); }
+    // Runs the work posted first, if any.
+    void runOne()
+    {
+        if (m_work.empty())
+            return;
+        auto work = std::move(m_work.front());
+        m_work.pop_front();
+        work();
+    }
     void runAll()
     {
         while (!m_work.empty()) {

@@ -10,6 +10,8 @@ public:
     // The bytes taken in through read() and its kin, sockets included
     // (`rchar` of /proc/self/io); -1 where the kernel does not say.
     static qint64 bytes();
+    // The bytes given out through write() and its kin (`wchar`).
+    static qint64 bytesWritten();
 };
 
 } // namespace halvane::test

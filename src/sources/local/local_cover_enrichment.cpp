@@ -3,8 +3,11 @@
 #include "library/shelf_builder.h"
 #include "media/cover_image_loader.h"
 #include "media/online_cover_lookup.h"
+#include "platform/executor.h"
+#include "platform/heap_retention.h"
 #include "platform/scheduler.h"
 
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,10 +16,15 @@
 namespace halvane {
 
 struct LocalCoverEnrichment::Run {
+    explicit Run(Scheduler& scheduler) : applyTimer(scheduler), saveTimer(scheduler) {}
+
     QList<RecordAlbumItem> albums;
     Lookups lookups;
     Shelf shelf;
-    int pending = 0;    // covers on the shelf since its last write
+    QList<FoundCover> found;   // covers not yet on the shelf
+    bool unsaved = false;      // covers on the shelf since its last write
+    TimerHandle applyTimer;    // runs while covers wait in `found`
+    TimerHandle saveTimer;     // runs while the shelf has unwritten covers
     bool cancelled = false;
     bool finished = false;
 };
@@ -32,21 +40,40 @@ QCoro::Task<std::optional<QUrl>> generateOffThread(QString key, QString title, Q
     co_return co_await drawing;
 }
 
+// The same on a thread of the caller's: text drawn on a thread loads fonts
+// for that thread alone, so the covers of a run share one thread's fonts
+// (which go when it ends) instead of loading them in every pool thread.
+QCoro::Task<std::optional<QUrl>> generateOn(Executor& drawing, QString key, QString title, QString subtitle)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QUrl>>>();
+    const QFuture<std::optional<QUrl>> drawn = promise->future();
+    promise->start();
+    drawing.post([promise, key, title, subtitle] {
+        promise->addResult(OnlineCoverLookup::generatePlaceholderCover(key, title, subtitle));
+        promise->finish();
+    });
+    co_return co_await drawn;
+}
+
 } // namespace
 
-LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers)
+LocalCoverEnrichment::Lookups LocalCoverEnrichment::Lookups::standard(CoverImageLoader* covers, Executor* drawing)
 {
-    Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}};
-    // A web cover starts its download. A cover file (a generated one) is
-    // not read ahead: a run over a large library would fill the memory
-    // cache with pictures of records nobody looks at, and a record on
-    // screen reads its file in place when it is drawn.
-    if (covers) {
-        lookups.preload = [covers](QString address, QString cacheKey) {
-            if (!QUrl(address).isLocalFile())
-                covers->image(address, cacheKey);
+    Lookups lookups{&OnlineCoverLookup::fetchOnlineCoverURL, &generateOffThread, {}, {}};
+    if (drawing) {
+        lookups.generate = [drawing](QString key, QString title, QString subtitle) {
+            return generateOn(*drawing, std::move(key), std::move(title), std::move(subtitle));
         };
+        // Each picture is drawn and freed in the drawing thread's own heap,
+        // which keeps its freed top otherwise.
+        lookups.ended = [drawing] { drawing->post(&HeapRetention::releaseThisThreadsFreedMemory); };
     }
+    // A web cover is downloaded to the disk cache; neither it nor a cover
+    // file (a generated one) is decoded ahead: a run over a large library
+    // would fill the memory cache with pictures of records nobody looks at,
+    // and a record on screen reads its file when it is drawn.
+    if (covers)
+        lookups.preload = [covers](QString address, QString cacheKey) { covers->prefetch(address, cacheKey); };
     return lookups;
 }
 
@@ -79,7 +106,7 @@ void LocalCoverEnrichment::start(QList<RecordAlbumItem> albums, Lookups lookups,
     cancel();
     if (albums.isEmpty())
         return;
-    m_run = std::make_shared<Run>();
+    m_run = std::make_shared<Run>(m_scheduler);
     m_run->albums = std::move(albums);
     m_run->lookups = std::move(lookups);
     m_run->shelf = std::move(shelf);
@@ -94,7 +121,7 @@ void LocalCoverEnrichment::cancel()
     if (run->finished || run->cancelled)
         return;
     run->cancelled = true;
-    saveIfPending(*run);
+    flush(*run);
     release(*run);
 }
 
@@ -114,7 +141,7 @@ QCoro::Task<> LocalCoverEnrichment::work(std::shared_ptr<Run> run, Scheduler& sc
     if (run->cancelled)
         co_return;
     run->finished = true;
-    saveIfPending(*run);
+    flush(*run);
     release(*run);
 }
 
@@ -134,24 +161,61 @@ QCoro::Task<> LocalCoverEnrichment::coverOne(Run& run, qsizetype index)
     }
     if (run.cancelled || !address || !run.shelf.isCurrent())
         co_return;
-    const bool write = run.pending + 1 >= kCoversPerCacheWrite;
-    if (run.shelf.apply(album, address->toString(QUrl::FullyEncoded), write))
-        run.pending = write ? 0 : run.pending + 1;
+    run.found.append({album.id, address->toString(QUrl::FullyEncoded)});
+    // A cover found after a quiet spell shows at once; those found while the
+    // shelf changed less than kApplyIntervalMs ago join the next change.
+    if (!run.applyTimer.isActive())
+        applyAndHold(run);
+}
+
+void LocalCoverEnrichment::applyAndHold(Run& run)
+{
+    applyFound(run);
+    if (run.cancelled || run.finished)
+        return;
+    run.applyTimer.startSingleShot(kApplyIntervalMs, [&run] {
+        if (!run.found.isEmpty())
+            applyAndHold(run);
+    });
+}
+
+void LocalCoverEnrichment::applyFound(Run& run)
+{
+    if (run.found.isEmpty() || !run.shelf.isCurrent())
+        return;
+    // Taken first: what follows a change of the shelf may cancel this run.
+    const QList<FoundCover> covers = std::exchange(run.found, {});
+    if (!run.shelf.apply(covers))
+        return;
+    run.unsaved = true;
+    if (!run.saveTimer.isActive() && !run.cancelled && !run.finished)
+        run.saveTimer.startSingleShot(kCacheWriteIntervalMs, [&run] { saveIfPending(run); });
 }
 
 void LocalCoverEnrichment::release(Run& run)
 {
+    if (run.lookups.ended)
+        std::exchange(run.lookups.ended, {})();
     // The records share the track list of the shelf they were found on: a
     // run that waits out its pause (or a lookup) after it ended must not
     // keep that list, a whole library's worth, alive.
     run.albums = {};
+    run.found = {};
+    run.applyTimer.stop();
+    run.saveTimer.stop();
 }
 
 void LocalCoverEnrichment::saveIfPending(Run& run)
 {
-    if (run.pending > 0 && run.shelf.isCurrent())
+    if (run.unsaved && run.shelf.isCurrent())
         run.shelf.save();
-    run.pending = 0;
+    run.unsaved = false;
+}
+
+void LocalCoverEnrichment::flush(Run& run)
+{
+    applyFound(run);
+    saveIfPending(run);
 }
 
 } // namespace halvane

@@ -3,8 +3,10 @@
 #include "sources/local/local_file_discovery.h"
 #include "sources/local/local_track_builder.h"
 #include "sources/local/natural_sort.h"
+#include "platform/heap_retention.h"
 #include "platform/native_path.h"
 
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -101,6 +103,9 @@ bool readAll(const LocalFolderScan::Request& request, const LocalFileDiscovery::
     const int toReadCount = int(toRead.size());
     for (int r = 0; r < qMin(LocalFolderScan::kMaxConcurrentReaders, toReadCount); ++r) {
         readers.start([&] {
+            // Each reader reads in its own heap, whose freed top (the tag
+            // reader's buffers of thousands of files) it keeps otherwise.
+            const auto handBack = qScopeGuard([] { HeapRetention::releaseThisThreadsFreedMemory(); });
             while (!cancelled.load(std::memory_order_relaxed)) {
                 const int position = next.fetch_add(1);
                 if (position >= toReadCount)
@@ -162,13 +167,11 @@ LocalScanResult assemble(const QList<DiscoveredAudioFile>& files, const std::vec
     byFolder.reserve(folderOrder.size());
     for (const QString& key : std::as_const(folderOrder))
         byFolder[key].reserve(folderSizes.value(key));
-    result.fileMap.reserve(qsizetype(tracks.size()));
     QList<LibraryTrack> allTracks;
     allTracks.reserve(qsizetype(tracks.size()));
     for (size_t i = 0; i < tracks.size(); ++i) {
         const DiscoveredAudioFile& file = files.at(qsizetype(i));
         const LibraryTrack& track = *tracks[i];
-        result.fileMap.insert(track.id, file.path);
         byFolder[file.folderKey].append(track);
         allTracks.append(track);
     }

@@ -28,7 +28,6 @@ using LocalTrackReader = std::function<LibraryTrack(const QString& filePath, con
 struct LocalScanResult {
     QList<NetEasePlaylistSummary> playlists;                // in display order
     QHash<QString, QList<LibraryTrack>> tracksByPlaylist;   // each in file order
-    QHash<QString, QString> fileMap;                        // track id -> file path
     int unsupportedCount = 0;
 };
 

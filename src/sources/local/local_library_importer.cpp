@@ -6,7 +6,9 @@
 #include "sources/local/local_import_host.h"
 #include "sources/local/local_music_source.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 namespace halvane {
 
@@ -142,8 +144,8 @@ void LocalLibraryImporter::startCoverEnrichment()
     const QPointer<LocalLibraryImporter> self(this);
     const std::function<bool()> isCurrent = m_host.localShelfGuard();
     LocalCoverEnrichment::Shelf shelf{
-        [self, isCurrent](const RecordAlbumItem& album, const QString& address, bool writeCache) {
-            return self && isCurrent() && self->applyCover(album, address, writeCache);
+        [self, isCurrent](const QList<LocalCoverEnrichment::FoundCover>& covers) {
+            return self && isCurrent() && self->applyCovers(covers);
         },
         [self, isCurrent] {
             if (self && isCurrent())
@@ -154,28 +156,34 @@ void LocalLibraryImporter::startCoverEnrichment()
     m_covers.start(LocalCoverEnrichment::candidates(m_host.tracks()), m_coverLookups, std::move(shelf));
 }
 
-bool LocalLibraryImporter::applyCover(const RecordAlbumItem& album, const QString& address, bool writeCache)
+bool LocalLibraryImporter::applyCovers(const QList<LocalCoverEnrichment::FoundCover>& covers)
 {
-    if (!m_host.isLocalActive())
+    if (!m_host.isLocalActive() || covers.isEmpty())
         return false;
+    // One pass over the shelf for all of them: it is a whole library's worth.
+    QHash<QString, QString> addresses;   // by album key
+    addresses.reserve(covers.size());
+    for (const LocalCoverEnrichment::FoundCover& cover : covers)
+        addresses.insert(cover.albumId, cover.address);
     QList<LibraryTrack> updated = m_host.tracks();
-    bool changed = false;
+    QSet<QString> changed;
     for (LibraryTrack& track : updated) {
-        if (albumKey(track) == album.id && (!track.coverURL || track.coverURL->isEmpty())) {
-            track.coverURL = address;
-            changed = true;
+        if (track.coverURL && !track.coverURL->isEmpty())
+            continue;
+        QString key = albumKey(track);
+        const auto address = addresses.constFind(key);
+        if (address != addresses.cend()) {
+            track.coverURL = *address;
+            changed.insert(std::move(key));
         }
     }
-    if (!changed)
+    if (changed.isEmpty())
         return false;
-    // Taken before the shelf changes: what follows a change may end the
-    // cover run that holds `album`.
-    const QString albumId = album.id;
     m_host.setTracks(updated);
-    if (writeCache)
-        m_host.saveCache();
-    if (m_coverLookups.preload)
-        m_coverLookups.preload(address, albumId);
+    if (m_coverLookups.preload) {
+        for (const QString& album : std::as_const(changed))
+            m_coverLookups.preload(addresses.value(album), album);
+    }
     return true;
 }
 

@@ -46,9 +46,9 @@ public:
     // Finds covers for the local albums without one, in the background.
     void startCoverEnrichment();
     bool isCoverEnrichmentRunning() const { return m_covers.isRunning(); }
-    // Puts `address` on the album's cover-less tracks (local source only);
-    // true when any track changed.
-    bool applyCover(const RecordAlbumItem& album, const QString& address, bool writeCache);
+    // Puts each cover on its album's cover-less tracks (local source only),
+    // in one change of the shelf; true when any track changed.
+    bool applyCovers(const QList<LocalCoverEnrichment::FoundCover>& covers);
     // Where covers come from (the standard lookups unless set).
     void setCoverLookups(LocalCoverEnrichment::Lookups lookups) { m_coverLookups = std::move(lookups); }
 

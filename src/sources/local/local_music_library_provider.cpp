@@ -197,8 +197,6 @@ void LocalMusicLibraryProvider::resetLibrary()
     stopAccessingFolders();
     setFolderURLs({});
     m_trackFilePaths.clear();
-    m_trackCatalog.clear();
-    m_playlistTrackIds.clear();
     m_preferences.remove(kFolderBookmarksKey);
 }
 
@@ -246,21 +244,9 @@ void LocalMusicLibraryProvider::cancelScan()
 
 void LocalMusicLibraryProvider::applyScanResult(const LocalScanResult& result)
 {
-    m_trackFilePaths = result.fileMap;
+    m_trackFilePaths.clear();
     setSkippedUnsupportedCount(result.unsupportedCount);
-    m_playlistTrackIds.clear();
-    for (auto it = result.tracksByPlaylist.cbegin(); it != result.tracksByPlaylist.cend(); ++it) {
-        QStringList ids;
-        ids.reserve(it->size());
-        for (const LibraryTrack& track : *it)
-            ids.append(track.id);
-        m_playlistTrackIds.insert(it.key(), ids);
-    }
-    m_trackCatalog.clear();
-    const QList<LibraryTrack> allTracks = result.tracksByPlaylist.value(kAllTracksPlaylistId);
-    for (const LibraryTrack& track : allTracks)
-        m_trackCatalog.insert(track.id, track);
-    if (allTracks.isEmpty())
+    if (result.tracksByPlaylist.value(kAllTracksPlaylistId).isEmpty())
         setLastError(kNothingFoundText);
 }
 

@@ -113,14 +113,12 @@ public:
     // tracks of the previous scan stay.
     void cancelScan() override;
 
-    // Where the last scan (or a lookup) found a track's file: its path text
-    // (see NativePath) and its address.
+    // Where a track's file is: its path text (see NativePath), read from
+    // the track's id, and its address; none when nothing is there. The
+    // shelf holds the tracks: a scan keeps no copy of them, nor of their
+    // paths, so a first import holds no more than a start from the cache.
     std::optional<QString> filePath(const QString& trackId);
     std::optional<QUrl> fileURL(const QString& trackId);
-    // The tracks of the last scan's all-tracks list, by id.
-    const QHash<QString, LibraryTrack>& trackCatalog() const { return m_trackCatalog; }
-    // The track ids of every playlist of the last scan.
-    const QHash<QString, QStringList>& playlistTrackIds() const { return m_playlistTrackIds; }
 
     // Plays the track's file. A file that is gone or cannot be opened, or
     // that the player cannot play, stops what played before, shows the track
@@ -171,9 +169,7 @@ private:
     std::optional<QString> m_lastError;
     int m_skippedUnsupportedCount = 0;
 
-    QHash<QString, QString> m_trackFilePaths;      // track id -> file path
-    QHash<QString, LibraryTrack> m_trackCatalog;
-    QHash<QString, QStringList> m_playlistTrackIds;
+    QHash<QString, QString> m_trackFilePaths;      // track id -> file path, of the tracks looked up
     QStringList m_activeAccessPaths;               // folders whose access we started
 
     QList<std::shared_ptr<std::atomic_bool>> m_runningScans;

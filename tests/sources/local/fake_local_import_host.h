@@ -17,6 +17,7 @@ public:
     quint64 shelfSession = 0;
     int switches = 0;
     int saves = 0;
+    int shelfChanges = 0;   // setTracks calls
     QStringList syncRequests;
 
     LibrarySyncHost& sync() override { return *this; }
@@ -34,7 +35,11 @@ public:
         FakeLibrarySyncHost::shelveTracks(tracks, text);
         shelf = tracks;
     }
-    void setTracks(const QList<LibraryTrack>& tracks) override { shelf = tracks; }
+    void setTracks(const QList<LibraryTrack>& tracks) override
+    {
+        ++shelfChanges;
+        shelf = tracks;
+    }
     void saveCache() override { ++saves; }
     std::function<bool()> localShelfGuard() override
     {

@@ -37,18 +37,19 @@ QList<RecordAlbumItem> albums(int count)
 // Records what a run does to its shelf.
 struct ShelfLog {
     QStringList applied;           // album ids
-    QList<int> savedAfter;         // number of changed albums at each save
+    QList<int> changedAfter;       // number of applied albums at each change of the shelf
+    QList<int> savedAfter;         // number of applied albums at each save
     bool current = true;
     bool changes = true;           // apply reports a change
 
     LocalCoverEnrichment::Shelf shelf()
     {
-        return {[this](const RecordAlbumItem& album, const QString&, bool write) {
+        return {[this](const QList<LocalCoverEnrichment::FoundCover>& covers) {
                     if (!changes)
                         return false;
-                    applied.append(album.id);
-                    if (write)
-                        savedAfter.append(int(applied.size()));
+                    for (const LocalCoverEnrichment::FoundCover& cover : covers)
+                        applied.append(cover.albumId);
+                    changedAfter.append(int(applied.size()));
                     return true;
                 },
                 [this] { savedAfter.append(int(applied.size())); }, [this] { return current; }};
@@ -73,7 +74,7 @@ struct Lookups {
                     co_return generates ? std::optional(QUrl::fromLocalFile(QStringLiteral("/c/") + key))
                                         : std::nullopt;
                 },
-                {}};
+                {}, {}};
     }
 };
 
@@ -97,13 +98,30 @@ TEST(LocalCoverEnrichment, CandidatesAreAlbumsWithoutACover)
     EXPECT_EQ(ids, (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 }
 
-TEST(LocalCoverEnrichment, WritesTheShelfEveryFiveChangesAndAtTheEnd)
+// A cover after a quiet spell shows at once; the ones found within
+// kApplyIntervalMs of a change join the next change. The cache is written
+// kCacheWriteIntervalMs after the first unwritten change, and at the end.
+TEST(LocalCoverEnrichment, ChangesTheShelfAndWritesItAtMostEveryInterval)
 {
+    constexpr int kApply = LocalCoverEnrichment::kApplyIntervalMs;
+    constexpr int kWrite = LocalCoverEnrichment::kCacheWriteIntervalMs;
+    static_assert(kApply % kPause != 0 && kWrite % kApply == 0, "the expectations below assume these");
+    // Covers come in at 0, kPause, 2 kPause, ...; the shelf changes at 0,
+    // at kApply with the covers found meanwhile, then every kApply while
+    // covers keep coming.
+    const int perApply = kApply / kPause + 1;   // covers applied at kApply
     struct Case {
         int albums;
+        QList<int> changedAfter;
         QList<int> savedAfter;
     };
-    const Case cases[] = {{7, {5, 7}}, {4, {4}}, {5, {5}}, {10, {5, 10}}};
+    const int albumsUntilWrite = kWrite / kPause + 1;
+    const Case cases[] = {
+        {1, {1}, {1}},
+        {3, {1, 3}, {3}},
+        {perApply + 2, {1, perApply, perApply + 2}, {perApply + 2}},
+        {albumsUntilWrite + 2, {}, {}},   // filled in below
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.albums);
         test::ManualScheduler scheduler;
@@ -113,12 +131,21 @@ TEST(LocalCoverEnrichment, WritesTheShelfEveryFiveChangesAndAtTheEnd)
         enrichment.start(albums(c.albums), lookups.lookups(), log.shelf());
         EXPECT_EQ(log.applied.size(), 1);
         scheduler.advance(kPause * (c.albums - 1));
-        EXPECT_EQ(log.applied.size(), c.albums);
         EXPECT_TRUE(enrichment.isRunning());
         scheduler.advance(kPause);
         EXPECT_FALSE(enrichment.isRunning());
-        EXPECT_EQ(log.savedAfter, c.savedAfter);
+        EXPECT_EQ(log.applied.size(), c.albums);
         EXPECT_EQ(lookups.generatedKeys.size(), c.albums);
+        EXPECT_EQ(log.savedAfter.last(), c.albums);
+        if (!c.changedAfter.isEmpty()) {
+            EXPECT_EQ(log.changedAfter, c.changedAfter);
+            EXPECT_EQ(log.savedAfter, c.savedAfter);
+            continue;
+        }
+        // A run longer than kWrite: one write at kWrite, one at the end.
+        ASSERT_EQ(log.savedAfter.size(), 2);
+        EXPECT_LT(log.savedAfter.first(), c.albums);
+        EXPECT_LE(log.changedAfter.size(), (c.albums * kPause) / kApply + 2);
     }
 }
 
@@ -144,7 +171,7 @@ TEST(LocalCoverEnrichment, OnlineCoverFirstThenGeneratedThenSkipped)
     EXPECT_EQ(log.savedAfter, QList<int>{1});   // the first run's cover, written at its cancel
 }
 
-TEST(LocalCoverEnrichment, CancelWritesWhatChangedUnlessTheShelfMovedOn)
+TEST(LocalCoverEnrichment, CancelAppliesAndWritesWhatWasFoundUnlessTheShelfMovedOn)
 {
     for (bool current : {true, false}) {
         SCOPED_TRACE(current);
@@ -154,12 +181,12 @@ TEST(LocalCoverEnrichment, CancelWritesWhatChangedUnlessTheShelfMovedOn)
         LocalCoverEnrichment enrichment(scheduler);
         enrichment.start(albums(7), lookups.lookups(), log.shelf());
         scheduler.advance(kPause * 2);
-        ASSERT_EQ(log.applied.size(), 3);
+        ASSERT_EQ(log.applied.size(), 1);   // two more wait for the next change
         log.current = current;
         enrichment.cancel();
         EXPECT_FALSE(enrichment.isRunning());
         scheduler.advance(kPause * 10);
-        EXPECT_EQ(log.applied.size(), 3);
+        EXPECT_EQ(log.applied.size(), current ? 3 : 1);
         EXPECT_EQ(log.savedAfter, current ? QList<int>{3} : QList<int>{});
     }
 }

@@ -78,8 +78,6 @@ TEST_F(LocalFolderScanTest, OneFolderListsOnlyAllTracksInNaturalOrder)
     EXPECT_EQ(titles(tracks.value(test::kAllLocalTracks)), (QStringList{"Track 1", "track 2", "Track 10"}));
     const QString folderKey = musicDir(QStringLiteral("Album"));
     EXPECT_EQ(titles(tracks.value(folderKey)), (QStringList{"Track 1", "track 2", "Track 10"}));
-    EXPECT_EQ(provider->playlistTrackIds().value(folderKey).size(), 3);
-    EXPECT_EQ(provider->trackCatalog().size(), 3);
     EXPECT_FALSE(provider->lastError());
     const QString tenth = tracks.value(test::kAllLocalTracks).last().id;
     EXPECT_EQ(provider->fileURL(tenth), QUrl::fromLocalFile(folderKey + QStringLiteral("/Track 10.mp3")));
@@ -329,8 +327,8 @@ TEST_F(LocalFolderScanTest, CancellingStopsTheScanAndKeepsThePreviousTracks)
     addFolders(*provider, {musicDir(QStringLiteral("Many"))});
     touch(QStringLiteral("Many/x.ogg"));
     const auto previous = scan(*provider);
-    const auto catalog = provider->trackCatalog();
-    ASSERT_EQ(catalog.size(), 40);
+    const QString first = previous.tracksByPlaylist.value(test::kAllLocalTracks).value(0).id;
+    ASSERT_EQ(previous.tracksByPlaylist.value(test::kAllLocalTracks).size(), 40);
     ASSERT_EQ(provider->skippedUnsupportedCount(), 1);
 
     // The next scan's readers wait until the test has cancelled it.
@@ -356,7 +354,7 @@ TEST_F(LocalFolderScanTest, CancellingStopsTheScanAndKeepsThePreviousTracks)
     EXPECT_TRUE(playlists.isEmpty());
     EXPECT_TRUE(tracks.isEmpty());
     EXPECT_LE(reader.paths().size(), 12);
-    EXPECT_EQ(provider->trackCatalog(), catalog);
+    EXPECT_EQ(provider->fileURL(first), QUrl::fromLocalFile(musicDir(QStringLiteral("Many")) + QStringLiteral("/1.mp3")));
     EXPECT_EQ(provider->skippedUnsupportedCount(), 0);
     EXPECT_FALSE(provider->lastError());
 }

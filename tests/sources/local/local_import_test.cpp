@@ -2,6 +2,7 @@
 #include "support/fake_local_music_source.h"
 
 #include "media/online_cover_lookup.h"
+#include "platform/executor.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,7 +46,7 @@ protected:
         return {[](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
                     co_return QUrl(QStringLiteral("https://covers.test/") + QString(title).replace(u' ', u'_'));
                 },
-                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}};
+                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}, {}};
     }
 
     static int coveredTracks(const QList<LibraryTrack>& tracks)
@@ -247,7 +248,9 @@ TEST_F(LocalImportTest, ChoosingFoldersSwitchesToTheLocalSourceAndImportsAll)
     EXPECT_EQ(store->tracks().size(), 10);
 }
 
-TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
+// The first cover shows at once; the next ones, found within the interval,
+// go onto the shelf together, here at the end of the run, which writes them.
+TEST_F(LocalImportTest, CoversReachTheShelfTogetherAndTheCacheAtTheEnd)
 {
     makeStore(LibraryBackend::localFiles);
     services.localFilesSource.importer().setCoverLookups(onlineCovers());
@@ -257,13 +260,11 @@ TEST_F(LocalImportTest, CoversAreWrittenWithTheFifthAndAtTheEnd)
     EXPECT_EQ(coveredTracks(store->tracks()), 2);
     EXPECT_EQ(coveredInCache(), 0);
 
-    services.scheduler.advance(kCoverPause * 4);
-    EXPECT_EQ(coveredTracks(store->tracks()), 10);
-    EXPECT_EQ(coveredInCache(), 10);
-    services.scheduler.advance(kCoverPause * 2);
-    EXPECT_EQ(coveredTracks(store->tracks()), 14);
-    EXPECT_EQ(coveredInCache(), 10);
+    services.scheduler.advance(kCoverPause * 6);
+    EXPECT_EQ(coveredTracks(store->tracks()), 2);
+    EXPECT_EQ(coveredInCache(), 0);
     services.scheduler.advance(kCoverPause);
+    EXPECT_EQ(coveredTracks(store->tracks()), 14);
     EXPECT_EQ(coveredInCache(), 14);
     EXPECT_EQ(store->tracks().at(0).coverURL, QStringLiteral("https://covers.test/Song_t0"));
 }
@@ -300,9 +301,19 @@ TEST_F(LocalImportTest, CoversOfALocalImportNeverReachAnotherSource)
     EXPECT_EQ(cacheBytes(LibraryBackend::localFiles), localCache);
 }
 
+// Drawn on Qt's pool, or on a thread of the caller's (as the application does).
 TEST_F(LocalImportTest, WithoutAnOnlineCoverAGeneratedOneIsUsed)
 {
+    SerialExecutor drawing;
     makeStore(LibraryBackend::localFiles);
+    services.localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard(nullptr, &drawing));
+    services.localMusic.scanResult = scanOf(albumTracks(2, 1));
+    store->syncLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coveredTracks(store->tracks()) == 2; }, 20'000));
+    services.scheduler.advance(kCoverPause);
+    EXPECT_TRUE(drawing.waitForDone(20'000));   // the drawing thread's heap handed back after the run
+    QFile::remove(QUrl(*store->tracks().at(0).coverURL).toLocalFile());
+
     services.localFilesSource.importer().setCoverLookups(LocalCoverEnrichment::Lookups::standard());
     services.localMusic.scanResult = scanOf(albumTracks(2, 1));
     store->syncLibrary();

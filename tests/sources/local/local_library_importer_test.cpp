@@ -1,10 +1,15 @@
 #include "sources/local/local_library_importer.h"
 
+#include "media/cover_image_loader.h"
+#include "media/cover_test_images.h"
 #include "sources/local/fake_local_import_host.h"
 #include "support/fake_local_music_source.h"
+#include "support/fake_web_server.h"
 #include "support/manual_scheduler.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +60,7 @@ protected:
     {
         return {[](QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
                 [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
-                {}};
+                {}, {}};
     }
 
     // Lookups that find an online cover for every album.
@@ -64,7 +69,7 @@ protected:
         return {[](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
                     co_return QUrl(QStringLiteral("https://covers.test/") + QString(title).replace(u' ', u'_'));
                 },
-                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}};
+                [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}, {}};
     }
 
     std::function<QCoro::Task<>()> hold()
@@ -186,21 +191,30 @@ TEST_F(LocalLibraryImporterTest, ACoverFillsOnlyCoverlessLocalTracksOfItsAlbum)
     LocalCoverEnrichment::Lookups lookups = noCovers();
     lookups.preload = [&preloaded](QString address, QString key) { preloaded.append(address + u'|' + key); };
     importer.setCoverLookups(lookups);
-    RecordAlbumItem album;
-    album.id = albumKey(tracks[0]);
+    const QString album = albumKey(tracks[0]);
     const QString cover = QStringLiteral("https://covers.test/a0");
 
-    EXPECT_TRUE(importer.applyCover(album, cover, false));
+    EXPECT_TRUE(importer.applyCovers({{album, cover}}));
     EXPECT_EQ(host.shelf[0].coverURL, cover);
     EXPECT_EQ(host.shelf[1].coverURL, QStringLiteral("file:///own.jpg"));
     EXPECT_FALSE(host.shelf[2].coverURL.has_value());
-    EXPECT_EQ(preloaded, QStringList{cover + u'|' + album.id});
-    EXPECT_FALSE(importer.applyCover(album, cover, false));   // nothing left without a cover
+    EXPECT_EQ(preloaded, QStringList{cover + u'|' + album});
+    EXPECT_FALSE(importer.applyCovers({{album, cover}}));   // nothing left without a cover
     EXPECT_EQ(host.saves, 0);
+    EXPECT_EQ(host.shelfChanges, 1);
+
+    // Covers of several albums go on in one change.
+    host.shelf = tracks;
+    const QString other = albumKey(tracks[2]);
+    EXPECT_TRUE(importer.applyCovers({{album, cover}, {other, QStringLiteral("https://covers.test/a1")}}));
+    EXPECT_EQ(host.shelfChanges, 2);
+    EXPECT_EQ(host.shelf[0].coverURL, cover);
+    EXPECT_EQ(host.shelf[3].coverURL, QStringLiteral("https://covers.test/a1"));
+    EXPECT_EQ(preloaded.size(), 3);
 
     host.localActive = false;
     host.shelf = tracks;
-    EXPECT_FALSE(importer.applyCover(album, cover, true));
+    EXPECT_FALSE(importer.applyCovers({{album, cover}}));
     EXPECT_FALSE(host.shelf[0].coverURL.has_value());
 }
 
@@ -218,4 +232,81 @@ TEST_F(LocalLibraryImporterTest, CoversStopWhenTheLocalShelfEnds)
     EXPECT_FALSE(host.shelf[2].coverURL.has_value());
     EXPECT_FALSE(host.shelf[5].coverURL.has_value());
     EXPECT_EQ(host.saves, 0);
+}
+
+// Each change of the shelf rebuilds every record and each write of the cache
+// writes the whole library: a run over many albums changes the shelf and
+// writes the cache a few times, not once per cover or every few covers, and
+// ends with everything on the shelf written.
+TEST_F(LocalLibraryImporterTest, ALongCoverRunChangesAndWritesTheShelfAFewTimes)
+{
+    constexpr int kAlbums = 200;
+    constexpr int kRunMs = kAlbums * LocalCoverEnrichment::kPauseAfterRecordMs;   // 56 s
+    importer.setCoverLookups(onlineCovers());
+    host.shelf = albumTracks(2 * kAlbums, kAlbums);
+    importer.startCoverEnrichment();
+    int savedCovered = -1;
+    for (int elapsed = 0; elapsed < kRunMs && importer.isCoverEnrichmentRunning(); elapsed += 100) {
+        const int saves = host.saves;
+        scheduler.advance(100);
+        if (host.saves != saves)
+            savedCovered = int(std::count_if(host.shelf.cbegin(), host.shelf.cend(),
+                                             [](const LibraryTrack& t) { return t.coverURL.has_value(); }));
+    }
+    EXPECT_FALSE(importer.isCoverEnrichmentRunning());
+    EXPECT_EQ(savedCovered, 2 * kAlbums);   // the last write holds every cover
+    // At most one write every five seconds and one change of the shelf a
+    // second, plus the last of each.
+    EXPECT_LE(host.saves, kRunMs / 5'000 + 1);
+    EXPECT_GE(host.saves, 1);
+    EXPECT_LE(host.shelfChanges, kRunMs / 1'000 + 1);
+}
+
+// A run that finds web covers for many albums readies them on disk but keeps
+// decoded only the covers a view asked for: the memory cache would fill
+// with a large library's covers that no view shows.
+TEST_F(LocalLibraryImporterTest, WebCoversOfARunAreKeptDecodedOnlyWhenAViewAskedForThem)
+{
+    constexpr int kAlbums = 12;
+    QTemporaryDir dir;
+    test::FakeWebServer server;
+    CoverImageLoader covers(scheduler, dir.filePath(QStringLiteral("covers")));
+    host.shelf = albumTracks(2 * kAlbums, kAlbums);
+    const auto coverAddress = [&server](QString title) {
+        return QStringLiteral("%1/%2.png").arg(server.baseUrl(), title.replace(u' ', u'_'));
+    };
+    for (int i = 0; i < kAlbums; ++i)
+        server.on(QUrl(coverAddress(host.shelf.at(2 * i).title)).path(),
+                  test::FakeResponse{200, test::pngBytes(320), "image/png"});
+    LocalCoverEnrichment::Lookups lookups = LocalCoverEnrichment::Lookups::standard(&covers);
+    lookups.fetchOnline = [coverAddress](QString title, QString) -> QCoro::Task<std::optional<QUrl>> {
+        co_return QUrl(coverAddress(title));
+    };
+    importer.setCoverLookups(lookups);
+
+    importer.startCoverEnrichment();
+    // The first record shows its cover at once, and a view draws it.
+    const QString shown = albumKey(host.shelf.at(0));
+    const QString shownAddress = coverAddress(host.shelf.at(0).title);
+    ASSERT_EQ(host.shelf.at(0).coverURL, shownAddress);
+    covers.image(shownAddress, shown);
+    scheduler.advance(kAlbums * LocalCoverEnrichment::kPauseAfterRecordMs);
+    ASSERT_FALSE(importer.isCoverEnrichmentRunning());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const LibraryTrack& track : std::as_const(host.shelf)) {
+                if (covers.isDownloading(albumKey(track)))
+                    return false;
+            }
+            return server.requests().size() == kAlbums;
+        },
+        20'000));
+
+    const QImage shownCover = covers.image(shownAddress, shown);
+    ASSERT_FALSE(shownCover.isNull());
+    EXPECT_EQ(covers.memoryCacheBytes(), shownCover.sizeInBytes());
+    // Another record read later comes from the disk copy, with no request.
+    const LibraryTrack& later = host.shelf.at(2 * kAlbums - 1);
+    EXPECT_FALSE(covers.image(*later.coverURL, albumKey(later)).isNull());
+    EXPECT_EQ(server.requests().size(), kAlbums);
 }

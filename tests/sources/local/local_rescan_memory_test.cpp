@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace halvane;
@@ -31,7 +32,7 @@ public:
 LocalCoverEnrichment::Lookups noCoversFound()
 {
     return {[](QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; },
-            [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}};
+            [](QString, QString, QString) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }, {}, {}};
 }
 
 // The store, the folder import and the provider as the application wires
@@ -99,4 +100,22 @@ TEST_F(LocalRescanMemoryTest, RescansOfAnUnchangedFolderEndWhereTheFirstScanEnde
     const qint64 allowed = std::max(first / 10, 16 * kRescanMiB);
     EXPECT_LT(last - first, allowed) << "after the first scan " << first / kRescanMiB << " MiB, after each rescan "
                                      << rescans.join(QStringLiteral(", ")).toStdString() << " MiB";
+}
+
+// The shelf holds what a scan found: the source keeps no copy of the tracks,
+// their paths or their lists, so a first import holds no more than a start
+// that loads the same shelf from the cache.
+TEST_F(LocalRescanMemoryTest, AScanKeepsNoCopyOfTheTracksItHandsBack)
+{
+    constexpr int kFiles = 20'000;
+    makeFiles(kFiles);
+    auto provider = makeProvider();
+    addFolders(*provider, {musicDir(QStringLiteral("lib"))});
+    const LocalLibraryScan found = QCoro::waitFor(provider->loadLibrary({}, {}));
+    ASSERT_EQ(found.tracksByPlaylist.value(kAllLocalTracks).size(), kFiles);
+    const auto heapInUse = [] { return qint64(::mallinfo2().uordblks); };
+    const qint64 withProvider = heapInUse();
+    provider.reset();
+    EXPECT_LT(withProvider - heapInUse(), kRescanMiB) << "the source held " << (withProvider - heapInUse()) / 1024
+                                                      << " KiB of a scan's " << kFiles << " tracks";
 }
