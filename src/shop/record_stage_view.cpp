@@ -431,9 +431,10 @@ QPixmap RecordStageView::shadowSprite(stage::Role role, qreal dpr)
     if (found != m_shadows.cend())
         return *found;
     const stage::Look look = stage::cardLook(role);
-    const QImage image = ShadowCache::shared().shadowImage(QSizeF(stage::kCardSide, stage::kCardSide),
-                                                           stage::kCardCornerRadius, look.shadowRadius, dpr,
-                                                           look.shadow);
+    // Kept here alone (not in the shared cache too), so that dropping it
+    // hands its memory back.
+    const QImage image = ShadowCache::makeShadowImage(QSizeF(stage::kCardSide, stage::kCardSide),
+                                                      stage::kCardCornerRadius, look.shadowRadius, dpr, look.shadow);
     const QPixmap pixmap = QPixmap::fromImage(image);
     m_shadows.insert(key, pixmap);
     return pixmap;
@@ -537,13 +538,14 @@ void RecordStageView::paintStage(QPainter& p)
     }
     p.setTransform(base);
     p.setOpacity(1);
-    if (!m_sprites.isEmpty())
+    if (!m_sprites.isEmpty() || !m_shadows.isEmpty())
         m_spriteDrop.startSingleShot(kSpritesKeptMs, [this] { dropSprites(); });
 }
 
 void RecordStageView::dropSprites()
 {
     m_sprites.clear();
+    m_shadows.clear();
     // Freed amid the heap, the sprites' pages go back only through a trim
     // (on a worker, away from the frames).
     Executor::background().post([] { HeapRetention::releaseFreedMemory(); });

@@ -44,8 +44,9 @@ class StageArrowButton;
 // setEmptyStateView (the onboarding pages) and nothing else.
 //
 // A stage at rest is painted from its turned pictures alone: the sprites of
-// cards in mid-turn are dropped kSpritesKeptMs after the last paint (and the
-// memory they held handed back), and a card is drawn again when it must be
+// cards in mid-turn and the card shadows the pictures and turns are drawn
+// with are dropped kSpritesKeptMs after the last paint (and the memory they
+// held handed back), and a card or shadow is drawn again when it must be
 // turned anew.
 class RecordStageView final : public QWidget {
     Q_OBJECT
@@ -87,6 +88,8 @@ public:
     QPixmap cardSprite(int index, qreal pixelsPerPoint);
     // How many card sprites are kept now.
     qsizetype keptSpriteCount() const { return m_sprites.size(); }
+    // How many card shadows are kept now.
+    qsizetype keptShadowCount() const { return m_shadows.size(); }
     // Draws the floor line and the cards into `painter` (the widget's paint).
     void paintStage(QPainter& painter);
     // How many cards the last paintStage() drew (those not wholly
