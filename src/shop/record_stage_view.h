@@ -46,8 +46,8 @@ class StageArrowButton;
 // A stage at rest is painted from its turned pictures alone: the sprites of
 // cards in mid-turn and the card shadows the pictures and turns are drawn
 // with are dropped kSpritesKeptMs after the last paint (and the memory they
-// held handed back), and a card or shadow is drawn again when it must be
-// turned anew.
+// held handed back), and a card is drawn again, or a shadow tinted again
+// from its kept blur, when it must be turned anew.
 class RecordStageView final : public QWidget {
     Q_OBJECT
 public:
@@ -180,6 +180,7 @@ private:
     mutable QHash<std::pair<int, qreal>, QString> m_spriteKeys;
     mutable int m_spriteKeysRevision = 0;
     QHash<QString, QPixmap> m_shadows;
+    QHash<QString, QImage> m_shadowCoverages;
     QCache<QString, QPixmap> m_projected;
     TimerHandle m_spriteDrop;
     StageArrowButton* m_previous = nullptr;

@@ -88,15 +88,15 @@ QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadiu
                             .arg(color.rgba(), 8, 16);
     if (QImage* hit = m_cache.object(key))
         return *hit;
-    auto* result = new QImage(makeShadowImage(size, cornerRadius, blurRadius, dpr, color));
+    auto* result = new QImage(tinted(makeShadowCoverage(size, cornerRadius, blurRadius, dpr), color));
+    result->setDevicePixelRatio(dpr);
     const int costKb = std::max<qsizetype>(1, result->sizeInBytes() / 1024);
     const QImage copy = *result;
     m_cache.insert(key, result, costKb);
     return copy;
 }
 
-QImage ShadowCache::makeShadowImage(QSizeF size, qreal cornerRadius, qreal blurRadius, qreal dpr,
-                                    const QColor& color)
+QImage ShadowCache::makeShadowCoverage(QSizeF size, qreal cornerRadius, qreal blurRadius, qreal dpr)
 {
     const qreal margin = shadowMargin(blurRadius);
     const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
@@ -117,9 +117,8 @@ QImage ShadowCache::makeShadowImage(QSizeF size, qreal cornerRadius, qreal blurR
         });
     }
     blurInPlace(coverage, blurRadius, dpr);
-    QImage result = tinted(coverage, color);
-    result.setDevicePixelRatio(dpr);
-    return result;
+    coverage.setDevicePixelRatio(dpr);
+    return coverage;
 }
 
 void ShadowCache::drawShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius, const QColor& color,
