@@ -292,7 +292,8 @@ void SeasonalBackdropView::scaleUpOnWorker(const QString& key, qreal dpr)
     // The layer's memory is taken here, on the GUI thread, and only painted
     // on the worker: taken from a worker's own heap, it would stay with that
     // heap once dropped instead of going back to the system.
-    m_scaling->setFuture(QtConcurrent::run([reduced = m_reduced, fresh = QImage(full, QImage::Format_RGB32), dpr]() mutable {
+    QImage fresh(full, QImage::Format_RGB32);
+    m_scaling->setFuture(QtConcurrent::run([reduced = m_reduced, fresh = std::move(fresh), dpr]() mutable {
         // A bilinear draw covers every pixel of the (opaque) full layer.
         QImage layer = std::move(fresh);
         QPainter p(&layer);
@@ -325,8 +326,8 @@ void SeasonalBackdropView::dropWindowPictures()
         m_staticKey.clear();
         dropped = true;
     }
-    // Freed amid the heap (and a worker's), the pages go back only through a
-    // trim, on a worker away from the frames.
+    // Freed amid the heap, the pages go back only through a trim, on a
+    // worker away from the frames.
     if (dropped)
         Executor::background().post([] { HeapRetention::releaseFreedMemory(); });
 }
