@@ -1,21 +1,27 @@
 #include "app/encoded_icon.h"
 
-#include <QBuffer>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+
+#include <cstring>
 
 namespace halvane {
 
 namespace {
 
-// Qt's PNG quality 80 is zlib's fastest compression level (1): the icon's
-// flat gradients still pack well.
-constexpr int kPngQuality = 80;
+// zlib's fastest level: the icon's flat gradients still pack to about a
+// tenth of their pixels.
+constexpr int kCompressionLevel = 1;
+constexpr QImage::Format kPackedFormat = QImage::Format_ARGB32_Premultiplied;
 
+// The pixels packed with zlib rather than written as PNG: an image writer
+// loads every image format plugin there is (and the libraries they bring)
+// to ask whether one of them would rather write the PNG, and they would
+// then stay loaded for the whole run.
 class EncodedIconEngine final : public QIconEngine {
 public:
-    EncodedIconEngine(QByteArray png, QSize size) : m_png(std::move(png)), m_size(size) {}
+    EncodedIconEngine(QByteArray packed, QSize size) : m_packed(std::move(packed)), m_size(size) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
@@ -34,20 +40,24 @@ public:
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_size}; }
 
-    QIconEngine* clone() const override { return new EncodedIconEngine(m_png, m_size); }
+    QIconEngine* clone() const override { return new EncodedIconEngine(m_packed, m_size); }
 
     QString key() const override { return QStringLiteral("halvane.encoded"); }
 
 private:
     QImage decoded(QSize size) const
     {
-        QImage image = QImage::fromData(m_png, "PNG");
-        if (!image.isNull() && image.size() != size && !size.isEmpty())
+        const QByteArray pixels = qUncompress(m_packed);
+        QImage image(m_size, kPackedFormat);
+        if (image.isNull() || pixels.size() != image.sizeInBytes())
+            return {};
+        std::memcpy(image.bits(), pixels.constData(), size_t(pixels.size()));
+        if (image.size() != size && !size.isEmpty())
             image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return image;
     }
 
-    QByteArray m_png;
+    QByteArray m_packed;
     QSize m_size;
 };
 
@@ -57,13 +67,12 @@ QIcon EncodedIcon::fromImage(const QImage& image)
 {
     if (image.isNull())
         return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG", kPngQuality))
+    const QImage pixels = image.convertToFormat(kPackedFormat);
+    QByteArray packed = qCompress(pixels.constBits(), qsizetype(pixels.sizeInBytes()), kCompressionLevel);
+    if (packed.isEmpty())
         return QIcon(QPixmap::fromImage(image));
-    png.squeeze();
-    return QIcon(new EncodedIconEngine(std::move(png), image.size()));
+    packed.squeeze();
+    return QIcon(new EncodedIconEngine(std::move(packed), pixels.size()));
 }
 
 } // namespace halvane

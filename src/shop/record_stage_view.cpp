@@ -431,10 +431,19 @@ QPixmap RecordStageView::shadowSprite(stage::Role role, qreal dpr)
     if (found != m_shadows.cend())
         return *found;
     const stage::Look look = stage::cardLook(role);
-    const QImage image = ShadowCache::shared().shadowImage(QSizeF(stage::kCardSide, stage::kCardSide),
-                                                           stage::kCardCornerRadius, look.shadowRadius, dpr,
-                                                           look.shadow);
-    const QPixmap pixmap = QPixmap::fromImage(image);
+    // The blurred coverage (a quarter of the shadow's bytes, and what costs
+    // to make) is kept for good; the shadow tinted from it, when asked.
+    // Both are kept here alone, not in the shared cache too, so that
+    // dropping the shadow hands its memory back.
+    auto coverage = m_shadowCoverages.constFind(key);
+    if (coverage == m_shadowCoverages.cend()) {
+        coverage = m_shadowCoverages.insert(
+            key, ShadowCache::makeShadowCoverage(QSizeF(stage::kCardSide, stage::kCardSide),
+                                                 stage::kCardCornerRadius, look.shadowRadius, dpr));
+    }
+    QImage image = ShadowCache::tinted(*coverage, look.shadow);
+    image.setDevicePixelRatio(dpr);
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
     m_shadows.insert(key, pixmap);
     return pixmap;
 }
@@ -537,13 +546,14 @@ void RecordStageView::paintStage(QPainter& p)
     }
     p.setTransform(base);
     p.setOpacity(1);
-    if (!m_sprites.isEmpty())
+    if (!m_sprites.isEmpty() || !m_shadows.isEmpty())
         m_spriteDrop.startSingleShot(kSpritesKeptMs, [this] { dropSprites(); });
 }
 
 void RecordStageView::dropSprites()
 {
     m_sprites.clear();
+    m_shadows.clear();
     // Freed amid the heap, the sprites' pages go back only through a trim
     // (on a worker, away from the frames).
     Executor::background().post([] { HeapRetention::releaseFreedMemory(); });

@@ -44,9 +44,10 @@ class StageArrowButton;
 // setEmptyStateView (the onboarding pages) and nothing else.
 //
 // A stage at rest is painted from its turned pictures alone: the sprites of
-// cards in mid-turn are dropped kSpritesKeptMs after the last paint (and the
-// memory they held handed back), and a card is drawn again when it must be
-// turned anew.
+// cards in mid-turn and the card shadows the pictures and turns are drawn
+// with are dropped kSpritesKeptMs after the last paint (and the memory they
+// held handed back), and a card is drawn again, or a shadow tinted again
+// from its kept blur, when it must be turned anew.
 class RecordStageView final : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +88,8 @@ public:
     QPixmap cardSprite(int index, qreal pixelsPerPoint);
     // How many card sprites are kept now.
     qsizetype keptSpriteCount() const { return m_sprites.size(); }
+    // How many card shadows are kept now.
+    qsizetype keptShadowCount() const { return m_shadows.size(); }
     // Draws the floor line and the cards into `painter` (the widget's paint).
     void paintStage(QPainter& painter);
     // How many cards the last paintStage() drew (those not wholly
@@ -177,6 +180,7 @@ private:
     mutable QHash<std::pair<int, qreal>, QString> m_spriteKeys;
     mutable int m_spriteKeysRevision = 0;
     QHash<QString, QPixmap> m_shadows;
+    QHash<QString, QImage> m_shadowCoverages;
     QCache<QString, QPixmap> m_projected;
     TimerHandle m_spriteDrop;
     StageArrowButton* m_previous = nullptr;

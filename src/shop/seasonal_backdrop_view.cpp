@@ -2,6 +2,8 @@
 
 #include "model/color_hex.h"
 #include "platform/clock.h"
+#include "platform/executor.h"
+#include "platform/heap_retention.h"
 #include "shop/fairy_lights.h"
 #include "ui_kit/banded_paint.h"
 #include "ui_kit/ease_curve.h"
@@ -88,6 +90,7 @@ SeasonalBackdropView::SeasonalBackdropView(Scheduler& scheduler, Clock& clock, Q
     , m_scheduler(scheduler)
     , m_clock(clock)
     , m_frames(scheduler)
+    , m_pictureDrop(scheduler)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -281,20 +284,52 @@ void SeasonalBackdropView::scaleUpOnWorker(const QString& key, qreal dpr)
             m_staticKey = key;
             m_reduced = QImage();
             m_reducedKey.clear();
+            keepWindowPicturesForNow();
         }
         m_scaling->deleteLater();
         m_scaling = nullptr;
     });
-    m_scaling->setFuture(QtConcurrent::run([reduced = m_reduced, full, dpr] {
+    // The layer's memory is taken here, on the GUI thread, and only painted
+    // on the worker: taken from a worker's own heap, it would stay with that
+    // heap once dropped instead of going back to the system.
+    QImage fresh(full, QImage::Format_RGB32);
+    m_scaling->setFuture(QtConcurrent::run([reduced = m_reduced, fresh = std::move(fresh), dpr]() mutable {
         // A bilinear draw covers every pixel of the (opaque) full layer.
-        QImage layer(full, QImage::Format_RGB32);
+        QImage layer = std::move(fresh);
         QPainter p(&layer);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(QPointF(0, 0), QSizeF(full)), reduced);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(layer.size())), reduced);
         p.end();
         layer.setDevicePixelRatio(dpr);
         return layer;
     }));
+}
+
+void SeasonalBackdropView::keepWindowPicturesForNow()
+{
+    if (holdsWindowPicture())
+        m_pictureDrop.startSingleShot(kStaticLayerKeptMs, [this] { dropWindowPictures(); });
+}
+
+void SeasonalBackdropView::dropWindowPictures()
+{
+    bool dropped = false;
+    if (m_fade.value() <= 0 && !m_fadeFrom.isNull()) {
+        m_fadeFrom = QPixmap();
+        dropped = true;
+    }
+    // The fireplace's layer is painted whole, not scaled up from a small
+    // one: it is kept (its theme animates, so it is painted all along). A
+    // layer being scaled up restarts the countdown when it arrives.
+    if (m_theme != ShopTheme::cozyFireplace && !m_static.isNull() && !m_scaling) {
+        m_static = QImage();
+        m_staticKey.clear();
+        dropped = true;
+    }
+    // Freed amid the heap, the pages go back only through a trim, on a
+    // worker away from the frames.
+    if (dropped)
+        Executor::background().post([] { HeapRetention::releaseFreedMemory(); });
 }
 
 // --- snow
@@ -423,6 +458,7 @@ void SeasonalBackdropView::paintBackdrop(QPainter& p, const QRect& dirty)
         p.drawPixmap(QPointF(0, 0), m_fadeFrom);
         p.setOpacity(1);
     }
+    keepWindowPicturesForNow();
 }
 
 void SeasonalBackdropView::paintEvent(QPaintEvent* event)

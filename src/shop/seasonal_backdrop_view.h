@@ -28,12 +28,23 @@ class Clock;
 // pre-blurred extremes of its pulse. Snow and pulse follow the given Clock
 // (seconds since 1 January 2001), so a frozen clock gives a still picture.
 // A theme change cross-fades from the previous picture.
+//
+// A gradient theme's window-sized layer serves the frames of an animation
+// over it (a step of the stage repaints the backdrop under the cards); once
+// the backdrop has not been painted for kStaticLayerKeptMs it is dropped and
+// its memory handed back, and the next paint starts again from the small
+// layer, as the first frame does. The picture of a finished cross-fade goes
+// with it.
 class SeasonalBackdropView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFrameIntervalMs = 33;
     static constexpr double kPulseSeconds = 3.6;
     static constexpr double kThemeFadeSeconds = 0.35;
+    // Far longer than the gaps between the frames of an animation: a step of
+    // the stage paints for about a second, so keys pressed up to this much
+    // after a step has come to rest keep the layer.
+    static constexpr int kStaticLayerKeptMs = 400;
 
     SeasonalBackdropView(Scheduler& scheduler, Clock& clock, QWidget* parent = nullptr);
 
@@ -41,6 +52,9 @@ public:
     ShopTheme theme() const { return m_theme; }
     const QList<FlakeSpec>& flakes() const { return m_flakes; }
     bool isAnimating() const { return m_frames.isActive(); }
+    // Whether a window-sized picture (the static layer, or the picture a
+    // cross-fade starts from) is held now.
+    bool holdsWindowPicture() const { return !m_static.isNull() || !m_fadeFrom.isNull(); }
 
     // Paints the whole backdrop at the clock's time (the widget's paint).
     void paintBackdrop(QPainter& painter, const QRect& dirty);
@@ -60,6 +74,9 @@ private:
     const QImage& reducedLayer(const QString& key, qreal dpr);
     void scaleUpAfterThisFrame(qreal dpr);
     void scaleUpOnWorker(const QString& key, qreal dpr);
+    // (Re)starts the countdown to dropWindowPictures.
+    void keepWindowPicturesForNow();
+    void dropWindowPictures();
     void paintStatic(QPainter& p, const QSizeF& size) const;
     void paintSnow(QPainter& p, const QRect& dirty, double seconds);
     void paintGlow(QPainter& p, double seconds);
@@ -72,6 +89,7 @@ private:
     Scheduler& m_scheduler;
     Clock& m_clock;
     TimerHandle m_frames;
+    TimerHandle m_pictureDrop;
     ShopTheme m_theme = ShopTheme::classic;
     QString m_accentHex = QStringLiteral("#38BDF8");
     QList<FlakeSpec> m_flakes;

@@ -1,5 +1,6 @@
 #include "ui_kit/shadow_cache.h"
 
+#include "ui_kit/banded_paint.h"
 #include "ui_kit/box_blur.h"
 #include "ui_kit/continuous_corners.h"
 
@@ -12,6 +13,10 @@
 namespace halvane {
 
 namespace {
+
+// Device rows per band of a shape's coverage (see paintInBands): the
+// corners of a continuous outline make many pieces a row.
+constexpr int kCoverageBandRows = 8;
 
 // Blurs `image` in place like a Gaussian of `radius` points (sigma = radius
 // / 2) at `dpr` pixels a point; a blur under half a pixel is left out.
@@ -83,6 +88,16 @@ QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadiu
                             .arg(color.rgba(), 8, 16);
     if (QImage* hit = m_cache.object(key))
         return *hit;
+    auto* result = new QImage(tinted(makeShadowCoverage(size, cornerRadius, blurRadius, dpr), color));
+    result->setDevicePixelRatio(dpr);
+    const int costKb = std::max<qsizetype>(1, result->sizeInBytes() / 1024);
+    const QImage copy = *result;
+    m_cache.insert(key, result, costKb);
+    return copy;
+}
+
+QImage ShadowCache::makeShadowCoverage(QSizeF size, qreal cornerRadius, qreal blurRadius, qreal dpr)
+{
     const qreal margin = shadowMargin(blurRadius);
     const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
     const QSize pixels(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr)));
@@ -90,18 +105,20 @@ QImage ShadowCache::shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadiu
     QImage coverage(pixels, QImage::Format_Alpha8);
     coverage.fill(0);
     {
+        // In bands of device rows: the fill of a whole card's outline would
+        // go to Qt's thread pool (and the frame that first needs the shadow
+        // would wait for helpers to wake).
         QPainter painter(&coverage);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.scale(dpr, dpr);
-        painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius), Qt::black);
+        const QPainterPath outline = continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius);
+        paintInBands(painter, coverage.rect(), kCoverageBandRows, [&] {
+            painter.scale(dpr, dpr);
+            painter.fillPath(outline, Qt::black);
+        });
     }
     blurInPlace(coverage, blurRadius, dpr);
-    auto* result = new QImage(tinted(coverage, color));
-    result->setDevicePixelRatio(dpr);
-    const int costKb = std::max<qsizetype>(1, result->sizeInBytes() / 1024);
-    const QImage copy = *result;
-    m_cache.insert(key, result, costKb);
-    return copy;
+    coverage.setDevicePixelRatio(dpr);
+    return coverage;
 }
 
 void ShadowCache::drawShadow(QPainter& painter, const QRectF& shape, qreal cornerRadius, const QColor& color,

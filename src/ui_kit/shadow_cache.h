@@ -34,6 +34,11 @@ public:
     // device pixel ratio is `dpr`. The shape's top-left lies at
     // (margin, margin) in logical pixels.
     QImage shadowImage(QSizeF size, qreal cornerRadius, qreal blurRadius, qreal dpr, const QColor& color);
+    // The blurred coverage of that shadow (one byte a pixel), made afresh and
+    // not cached: `tinted(coverage, color)` gives the shadow image. For a
+    // view that keeps the shadows it draws for as long as it needs them, and
+    // no longer.
+    static QImage makeShadowCoverage(QSizeF size, qreal cornerRadius, qreal blurRadius, qreal dpr);
     static qreal shadowMargin(qreal blurRadius);
 
     // Paints the shadow of `shape` (a rounded rect) moved by `offset`.

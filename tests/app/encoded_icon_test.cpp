@@ -1,11 +1,14 @@
 #include "app/app_artwork.h"
 #include "app/encoded_icon.h"
 
+#include <QFile>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+
+#include <cstdlib>
 
 namespace halvane {
 namespace {
@@ -33,7 +36,7 @@ int largestChannelDifference(const QImage& a, const QImage& b)
 // and every read gives the picture back whole.
 TEST(EncodedIcon, KeepsTheLargeIconEncodedAndGivesItBackWhole)
 {
-    EncodedIcon::fromImage(AppArtwork::appIconImage(AppArtwork::kDockIconSide));   // the image writers load once
+    EncodedIcon::fromImage(AppArtwork::appIconImage(AppArtwork::kDockIconSide));   // whatever loads once
     const size_t before = heapInUse();
     QIcon icon;
     {
@@ -52,6 +55,29 @@ TEST(EncodedIcon, KeepsTheLargeIconEncodedAndGivesItBackWhole)
               1);
     EXPECT_EQ(icon.pixmap(QSize(64, 64)).size(), QSize(64, 64));
     EXPECT_TRUE(EncodedIcon::fromImage(QImage()).isNull());
+}
+
+bool anImageFormatPluginIsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// Packing and unpacking the icon loads no image format plugin (an image
+// writer loads them all, to ask each whether it would write the picture,
+// and they stay mapped for the whole run). Checked in a fresh process of
+// this program, where no other test has loaded them.
+TEST(EncodedIcon, PacksAndUnpacksWithoutLoadingImageFormatPlugins)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool loadedBefore = anImageFormatPluginIsLoaded();
+            const QIcon icon = EncodedIcon::fromImage(AppArtwork::appIconImage(AppArtwork::kDockIconSide));
+            const bool drawn = !icon.pixmap(QSize(64, 64)).isNull();
+            std::exit(!loadedBefore && drawn && !anImageFormatPluginIsLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

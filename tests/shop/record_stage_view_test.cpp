@@ -300,8 +300,9 @@ TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)
 }
 
 // At rest the stage is painted from its turned pictures alone: it keeps no
-// card sprite, those of a turn go a while after the last paint, the frame
-// stays the same, and a step draws the cards it moves as a fresh stage would.
+// card sprite or shadow, those of a turn go a while after the last paint, the
+// frame stays the same, and a step draws the cards it moves as a fresh stage
+// would.
 TEST_F(RecordStageViewTest, AtRestNoCardSpriteIsKeptAndTheFramesStayTheSame)
 {
     test::ManualScheduler frames;
@@ -314,12 +315,14 @@ TEST_F(RecordStageViewTest, AtRestNoCardSpriteIsKeptAndTheFramesStayTheSame)
     ASSERT_TRUE(anyCardTurning(s));
     paintedStage(s);
     ASSERT_GT(s.keptSpriteCount(), 0);   // the turning cards'
+    ASSERT_GT(s.keptShadowCount(), 0);
     frames.advance(3000);
     const QImage atRest = paintedStage(s);
     scheduler.advance(RecordStageView::kSpritesKeptMs - 1);
     EXPECT_GT(s.keptSpriteCount(), 0);
     scheduler.advance(1);
     EXPECT_EQ(s.keptSpriteCount(), 0);
+    EXPECT_EQ(s.keptShadowCount(), 0);
     EXPECT_EQ(paintedStage(s), atRest);
     EXPECT_EQ(s.keptSpriteCount(), 0);
 

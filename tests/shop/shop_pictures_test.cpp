@@ -146,6 +146,38 @@ TEST_F(ShopPicturesTest, GradientBackdropsPaintTheSameBeforeAndAfterTheirLayerIs
     }
 }
 
+// A gradient theme's window-sized layer is not kept once the backdrop has
+// stopped painting: it goes a while after the last paint (one more paint
+// puts that off), and the next paint shows the same picture from the small
+// layer and has the large one made again.
+TEST_F(ShopPicturesTest, GradientBackdropsDropTheirWindowLayerAtRestAndPaintTheSame)
+{
+    const auto scaleUp = [] {
+        QCoreApplication::processEvents();   // the worker starts once the frame is out
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    };
+    SeasonalBackdropView view(scheduler, scheduler);
+    view.resize(1120, 670);
+    view.setTheme(ShopTheme::classic, genreAccentHex(GenreShelf::cityPop));
+    const QImage first = paintBackdrop(view, view.rect());
+    scaleUp();
+    ASSERT_TRUE(view.holdsWindowPicture());
+    scheduler.advance(SeasonalBackdropView::kStaticLayerKeptMs - 10);
+    const QImage copied = paintBackdrop(view, view.rect());
+    scheduler.advance(SeasonalBackdropView::kStaticLayerKeptMs - 10);
+    EXPECT_TRUE(view.holdsWindowPicture());
+    scheduler.advance(10);
+    EXPECT_FALSE(view.holdsWindowPicture());
+
+    const QImage again = paintBackdrop(view, view.rect());
+    EXPECT_LE(test::largestChannelDifference(again, first), 1);
+    EXPECT_LE(test::largestChannelDifference(copied, first), 1);
+    scaleUp();
+    EXPECT_TRUE(view.holdsWindowPicture());
+    EXPECT_LE(test::largestChannelDifference(paintBackdrop(view, view.rect()), first), 1);
+}
+
 // The raster engine hands a fill of many rows to its thread pool and waits
 // for it; the first paint of a window-sized gradient backdrop (the first
 // frame's) fills in bands and never waits on a helper.
