@@ -84,9 +84,9 @@ protected:
             return std::make_unique<WidgetSettings>(*preferences, telemetry);
         };
         p.currentBackend = [this] { return backend; };
-        p.setApplicationIcon = [this](const QImage& icon) {
-            log.calls.append(QStringLiteral("icon %1").arg(icon.width()));
-        };
+        // Kept apart from the calls: the icon is drawn on a worker and set
+        // whenever that ends, in whichever test's events are processed then.
+        p.setApplicationIcon = [this](const QImage& icon) { iconsSet.append(icon.width()); };
         p.makeMusic = [this](WidgetSettings&) {
             log.calls.append(QStringLiteral("music"));
             return std::make_unique<LoggingMusic>(log);
@@ -131,6 +131,7 @@ protected:
     AppNotifications notifications;
     LibraryBackend backend = LibraryBackend::localFiles;
     PartsLog log;
+    QList<int> iconsSet;
     LoggingShop* shop = nullptr;
     std::function<void(ScreenAnchor)> snap;
     std::unique_ptr<AppCoordinator> coordinator;
@@ -148,13 +149,14 @@ TEST_F(AppCoordinatorTest, LaunchBuildsInOrderShowsTheShopAndReportsTheLaunch)
     // set when done.
     if (!FirstFrame::painted()) {
         QTest::qWait(50);
-        EXPECT_EQ(log.calls.size(), 5);
+        EXPECT_TRUE(iconsSet.isEmpty());
     }
     QWidget frame;
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.calls.size() == 6; }, 10'000));
-    EXPECT_EQ(log.calls.last(), "icon 512");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !iconsSet.isEmpty(); }, 10'000));
+    EXPECT_EQ(iconsSet, QList<int>({512}));
+    EXPECT_EQ(log.calls.size(), 5);
     EXPECT_EQ(coordinator->widgetPanel(), nullptr);
     ASSERT_EQ(telemetry.sent.size(), 1);
     EXPECT_EQ(telemetry.sent[0].type, "appLaunched");
