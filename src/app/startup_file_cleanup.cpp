@@ -8,10 +8,26 @@
 #include "platform/stale_save_temporaries.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace halvane {
+
+namespace {
+
+// A downloaded cover's name: sixteen lower-case hex digits and ".jpg".
+bool isDownloadedCoverName(const QString& name)
+{
+    constexpr qsizetype kDigits = 16;
+    const QLatin1String extension(".jpg");
+    if (name.size() != kDigits + extension.size() || !name.endsWith(extension))
+        return false;
+    return std::all_of(name.cbegin(), name.cbegin() + kDigits,
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+} // namespace
 
 void removeStaleSaveTemporaries()
 {
@@ -26,9 +42,8 @@ void removeStaleSaveTemporaries()
                                  [&preferences](const QString& name) { return name == preferences.fileName(); });
 
     // The cover folders hold only our own JPEG files.
-    static const QRegularExpression downloadedCover(QStringLiteral("^[0-9a-f]{16}\\.jpg$"));
     StaleSaveTemporaries::remove(AppPaths::cachesSubdir(QString::fromUtf16(CoverImageLoader::kCacheFolder)),
-                                 [](const QString& name) { return downloadedCover.match(name).hasMatch(); });
+                                 isDownloadedCoverName);
     StaleSaveTemporaries::remove(AppPaths::cachesSubdir(QString::fromUtf16(OnlineCoverLookup::kLocalCoversFolder)),
                                  [](const QString& name) { return name.endsWith(QLatin1String(".jpg")); });
 }

@@ -4,18 +4,40 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-
 namespace halvane {
+
+namespace {
+
+constexpr qsizetype kSuffixLetters = 6;
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+} // namespace
+
+std::optional<QString> StaleSaveTemporaries::savedName(const QString& name)
+{
+    // Read by hand: a regular expression here would bring in its compiler
+    // (and its JIT) at every start for one pattern.
+    const qsizetype dot = name.size() - kSuffixLetters - 1;
+    if (dot < 1 || name.at(dot) != u'.')
+        return std::nullopt;
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        if (!isAsciiLetterOrDigit(name.at(i)))
+            return std::nullopt;
+    }
+    return name.left(dot);
+}
 
 int StaleSaveTemporaries::remove(const QString& folder, const std::function<bool(const QString& name)>& isOwnFile)
 {
-    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
-        const QRegularExpressionMatch match = temporary.match(name);
-        if (!match.hasMatch() || !isOwnFile(match.captured(1)))
+        const std::optional<QString> saved = savedName(name);
+        if (!saved || !isOwnFile(*saved))
             continue;
         if (QFile::remove(folder + u'/' + name)) {
             ++removed;

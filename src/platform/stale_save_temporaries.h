@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace halvane {
 
@@ -17,6 +18,11 @@ public:
     // Removes every "<name>.XXXXXX" in `folder` (not below it) for which
     // `isOwnFile(name)` holds; the number removed.
     static int remove(const QString& folder, const std::function<bool(const QString& name)>& isOwnFile);
+
+    // The name of the file whose save left `name` behind ("<name>" of
+    // "<name>.XXXXXX", XXXXXX six ASCII letters or digits, <name> not
+    // empty); none when `name` is not such a temporary.
+    static std::optional<QString> savedName(const QString& name);
 };
 
 } // namespace halvane

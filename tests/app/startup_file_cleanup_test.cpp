@@ -49,10 +49,20 @@ TEST(StartupFileCleanup, RemovesTheSaveTemporariesOfOurOwnFilesOnly)
         support + "/library_cache_v1.json",
         support + "/library_cache_v1.json.bak",       // not six letters or digits
         support + "/library_cache_v1.json.ab-cde",
+        support + "/library_cache_v1.json.abcdé1",    // letters of ASCII only
+        support + "/library_cache_v1.json.abcde",
+        support + "/library_cache_v1.json.abcdefg",
+        support + "/library_cache_v1.jsonaB3xYz",     // no dot before the letters
+        support + "/.aB3xYz",                         // no name before them
         support + "/notes.txt.aB3xYz",                // not a file of ours
         support + "/library_cache_v2.json.aB3xYz",
         covers + "/0123456789abcdef.jpg",
         covers + "/holiday.jpg.AbCdEf",
+        covers + "/0123456789ABCDEF.jpg.AbCdEf",      // upper-case digits: not ours
+        covers + "/0123456789abcde.jpg.AbCdEf",
+        covers + "/0123456789abcdef0.jpg.AbCdEf",
+        covers + "/0123456789abcdeg.jpg.AbCdEf",
+        covers + "/0123456789abcdef.png.AbCdEf",
         localCovers + "/album-1.jpg",
         localCovers + "/readme.txt.AbCdEf",
     };
