@@ -20,18 +20,25 @@ StatusMenu::StatusMenu(WidgetSettings& settings, StatusMenuModel::Actions action
     : QObject(parent)
     , m_actions(actions)
     , m_model(settings, std::move(actions))
-    , m_menu(std::make_unique<QMenu>())
 {
     for (const auto signal : {&WidgetSettings::themeRawChanged, &WidgetSettings::layerRawChanged,
                               &WidgetSettings::sourcePrefRawChanged, &WidgetSettings::enableFlipSoundChanged}) {
         connect(&settings, signal, this, &StatusMenu::rebuild, Qt::QueuedConnection);
     }
-    // The tick takes the menu's text colour: a new palette redraws it.
-    m_menu->installEventFilter(this);
-    rebuild();
 }
 
 StatusMenu::~StatusMenu() = default;
+
+QMenu& StatusMenu::menu()
+{
+    if (!m_menu) {
+        m_menu = std::make_unique<QMenu>();
+        // The tick takes the menu's text colour: a new palette redraws it.
+        m_menu->installEventFilter(this);
+        rebuild();
+    }
+    return *m_menu;
+}
 
 bool StatusMenu::showInTray()
 {
@@ -40,7 +47,7 @@ bool StatusMenu::showInTray()
     if (!m_tray) {
         m_tray = std::make_unique<QSystemTrayIcon>(trayIcon());
         m_tray->setToolTip(QStringLiteral("Halvane"));
-        m_tray->setContextMenu(m_menu.get());
+        m_tray->setContextMenu(&menu());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { handleActivation(reason, QCursor::pos()); });
     } else {
@@ -63,7 +70,7 @@ void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, cons
     if (reason != QSystemTrayIcon::Trigger)
         return;
     if (QGuiApplication::screenAt(cursor)) {
-        m_menu->popup(cursor);
+        menu().popup(cursor);
     } else if (m_actions.showShop) {
         m_actions.showShop();
     }
@@ -71,7 +78,7 @@ void StatusMenu::handleActivation(QSystemTrayIcon::ActivationReason reason, cons
 
 bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_menu.get() && event->type() == QEvent::PaletteChange) {
+    if (m_menu && watched == m_menu.get() && event->type() == QEvent::PaletteChange) {
         QMetaObject::invokeMethod(this, &StatusMenu::rebuild, Qt::QueuedConnection);
         // A new desktop theme usually recolours the panel too: ask the tray again.
         if (m_tray)
@@ -82,6 +89,9 @@ bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
 
 void StatusMenu::rebuild()
 {
+    // A menu not built yet is built from the settings as they are then.
+    if (!m_menu)
+        return;
     m_menu->clear();
     for (const StatusMenuEntry& entry : m_model.entries()) {
         switch (entry.kind) {

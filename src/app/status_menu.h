@@ -13,8 +13,9 @@ class QMenu;
 namespace halvane {
 
 // The status-bar item: a tray icon with the drawn glyph and the menu built
-// from StatusMenuModel, rebuilt whenever a setting it shows changes. Where
-// the desktop has no tray the menu is still built; the application then is
+// from StatusMenuModel, rebuilt whenever a setting it shows changes. The
+// menu is built when first needed (the tray shown, or menu() asked for):
+// where the desktop has no tray nothing shows it, and the application is
 // reached by launching it again. A left click on the icon pops the menu at
 // the pointer too, as tray hosts that show it only on a right click would
 // otherwise do nothing; where no screen holds the pointer (the host gave no
@@ -28,7 +29,8 @@ public:
     // Shows the tray icon when the desktop has a tray; false otherwise.
     bool showInTray();
 
-    QMenu& menu() const { return *m_menu; }
+    // The menu, built on the first call.
+    QMenu& menu();
 
     // The tray icon's picture: the glyph in the colour the system tray asks
     // for (`_NET_SYSTEM_TRAY_COLORS`) where it asks, else one that reads on

@@ -12,6 +12,7 @@
 #include "support/ui/menu_row_ink.h"
 #include "ui_kit/menu_text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -184,6 +185,32 @@ TEST_F(StatusMenuTest, TheMenuFollowsTheSettingsAndEscapesItsTexts)
         }
     }
     EXPECT_EQ(menuText(QStringLiteral("Rock & Roll && more")), QStringLiteral("Rock && Roll &&&& more"));
+}
+
+// Without a tray nothing shows the menu: it is not built until asked for,
+// and then from the settings as they are by then.
+TEST_F(StatusMenuTest, WithoutATrayTheMenuIsBuiltOnlyWhenAskedFor)
+{
+    const auto menusAlive = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            count += qobject_cast<QMenu*>(widget) ? 1 : 0;
+        return count;
+    };
+    const int before = menusAlive();
+    StatusMenu menu(settings, {});
+    if (menu.showInTray())
+        GTEST_SKIP() << "this desktop has a tray";
+    settings.setThemeRaw(QStringLiteral("灵动岛"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menusAlive(), before);
+
+    QStringList texts;
+    for (const QAction* action : menu.menu().actions())
+        texts.append(action->text());
+    EXPECT_GT(menusAlive(), before);
+    EXPECT_TRUE(texts.contains(QStringLiteral("翻唱片纸质摩擦音效")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("窗口位置")));
 }
 
 TEST_F(StatusMenuTest, ALeftClickOnTheTrayIconPopsTheMenuOrOpensTheShop)
