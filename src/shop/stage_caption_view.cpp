@@ -14,13 +14,11 @@ namespace halvane {
 StageCaptionView::StageCaptionView(const ShopStageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_strip(new LyricListView(LyricListView::kStripStyle, this))
     , m_equalizer(new EqualizerBarsView(true, EqualizerStyle::classicMP3, {}, context.scheduler, this))
     , m_fade(new CrossFade(this))
 {
     m_equalizer->setPaintScale(kEqualizerScale);
     m_equalizer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_strip->hide();
     m_equalizer->hide();
     setFixedHeight(kHeight);
     refresh();
@@ -34,13 +32,24 @@ QFont StageCaptionView::detailFont() const { return namedFont(QStringLiteral("ST
 
 bool StageCaptionView::showsEqualizer() const { return !m_equalizer->isHidden(); }
 
+LyricListView& StageCaptionView::strip()
+{
+    if (!m_strip) {
+        m_strip = new LyricListView(LyricListView::kStripStyle, this);
+        m_strip->hide();
+        m_strip->stackUnder(m_equalizer);
+        placeChildren();
+    }
+    return *m_strip;
+}
+
 void StageCaptionView::refresh()
 {
     const TransportSnapshot s = TransportSnapshot::read(m_context);
     if (m_shown && s.sameButClock(*m_shown)) {
         // The clock moves only the lyric strip's current line.
         if (m_form == TransportRules::CaptionForm::lyricStrip)
-            m_strip->setCurrent(TransportRules::captionLyricIndex(s.track));
+            strip().setCurrent(TransportRules::captionLyricIndex(s.track));
         return;
     }
     m_shown = s;
@@ -51,11 +60,13 @@ void StageCaptionView::refresh()
     m_seasonal = s.seasonal;
     const bool strip = m_form == TransportRules::CaptionForm::lyricStrip;
     if (strip) {
-        m_strip->setLines(s.track.syncedLyrics);
-        m_strip->setCurrent(TransportRules::captionLyricIndex(s.track));
-        m_strip->setSeasonal(s.seasonal);
+        LyricListView& lines = this->strip();
+        lines.setLines(s.track.syncedLyrics);
+        lines.setCurrent(TransportRules::captionLyricIndex(s.track));
+        lines.setSeasonal(s.seasonal);
     }
-    m_strip->setVisible(strip);
+    if (m_strip)
+        m_strip->setVisible(strip);
     const bool record = m_form == TransportRules::CaptionForm::record;
     m_title = record ? s.item->title : QString();
     m_detail = record ? s.detailLine(s.item->subtitle) : QString();
@@ -73,7 +84,8 @@ void StageCaptionView::resizeEvent(QResizeEvent* event)
 
 void StageCaptionView::placeChildren()
 {
-    m_strip->setGeometry((width() - kStripWidth) / 2, 0, kStripWidth, kHeight);
+    if (m_strip)
+        m_strip->setGeometry((width() - kStripWidth) / 2, 0, kStripWidth, kHeight);
     if (m_equalizer->isHidden())
         return;
     // The title and the equalizer are centred together on the first row.

@@ -40,7 +40,9 @@ public:
     QString titleText() const { return m_title; }
     QString detailText() const { return m_detail; }
     bool showsEqualizer() const;
-    LyricListView& strip() const { return *m_strip; }
+    // The lyric strip, made when first shown (or asked for): a shop that
+    // plays no synced lyrics never holds one.
+    LyricListView& strip();
     const CrossFade& formFade() const { return *m_fade; }
 
     QSize sizeHint() const override;
@@ -55,7 +57,7 @@ private:
     QFont detailFont() const;
 
     ShopStageContext m_context;
-    LyricListView* m_strip;
+    LyricListView* m_strip = nullptr;
     EqualizerBarsView* m_equalizer;
     CrossFade* m_fade;
     TransportRules::CaptionForm m_form = TransportRules::CaptionForm::empty;

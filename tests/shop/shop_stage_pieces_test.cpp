@@ -222,9 +222,15 @@ TEST_F(ShopStagePiecesTest, CaptionShowsTheCentredRecordThenTheLyricStrip)
     playRecord3(true);
     EXPECT_EQ(caption().detailText(), QStringLiteral("Artist 3 · 第 4 / 6 张 · 曲目 3/12"));
     EXPECT_TRUE(caption().showsEqualizer());
+    // Until lyrics play the caption holds no lyric strip.
+    EXPECT_EQ(caption().findChild<LyricListView*>(), nullptr);
 
     playRecord3(true, lyricLines({0, 10, 20, 30}));
     EXPECT_EQ(caption().form(), TransportRules::CaptionForm::lyricStrip);
+    EXPECT_EQ(caption().findChild<LyricListView*>(), &caption().strip());
+    EXPECT_EQ(caption().strip().geometry(),
+              QRect((caption().width() - StageCaptionView::kStripWidth) / 2, 0, StageCaptionView::kStripWidth,
+                    StageCaptionView::kHeight));
     EXPECT_TRUE(caption().strip().isVisible());
     EXPECT_EQ(caption().strip().current(), 1);   // position 12
     EXPECT_EQ(caption().strip().lines().size(), 4);
