@@ -1,5 +1,7 @@
 #include "ui_kit/compositor_monitor.h"
 
+#include "platform/x11_root_messages.h"
+#include "ui_kit/x11_selection_owner.h"
 #include "ui_kit/x11_window_shape.h"
 
 #include <QByteArray>
@@ -61,17 +63,10 @@ void CompositorMonitor::watchX11()
     if (!screen)
         return;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom)
+    m_selection = internX11Atom(connection, name.constData());
+    if (m_selection == XCB_ATOM_NONE)
         return;
-    m_selection = atom->atom;
-    free(atom);
-
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr);
-    m_owned = owner && owner->owner != XCB_NONE;
-    free(owner);
+    m_owned = x11SelectionOwner(connection, m_selection) != XCB_NONE;
 
     // Follow the compositor starting and stopping.
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);

@@ -1,6 +1,7 @@
 #include "ui_kit/system_tray_colors.h"
 
 #include "platform/x11_root_messages.h"
+#include "ui_kit/x11_selection_owner.h"
 #include "ui_kit/x11_window_shape.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace halvane {
 
@@ -34,10 +34,7 @@ std::optional<SystemTrayColors> readSystemTrayColors(xcb_connection_t* connectio
     const xcb_atom_t colorsAtom = internX11Atom(connection, "_NET_SYSTEM_TRAY_COLORS");
     if (selectionAtom == XCB_ATOM_NONE || colorsAtom == XCB_ATOM_NONE)
         return std::nullopt;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selectionAtom), nullptr);
-    const xcb_window_t tray = owner ? owner->owner : xcb_window_t(XCB_NONE);
-    std::free(owner);
+    const xcb_window_t tray = x11SelectionOwner(connection, selectionAtom);
     if (tray == XCB_NONE)
         return std::nullopt;
     const QList<uint32_t> values = x11Property32(connection, tray, colorsAtom, XCB_ATOM_CARDINAL, kColorValues);
