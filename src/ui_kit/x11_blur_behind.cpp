@@ -16,17 +16,20 @@ namespace {
 constexpr uint32_t kMaxSupported = 4096;
 constexpr const char* kBlurRegion = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
-} // namespace
-
-bool blurBehindOffered(xcb_connection_t* connection)
+// Whether the window manager lists the blur atom `blur` as supported.
+bool blurAtomSupported(xcb_connection_t* connection, xcb_atom_t blur)
 {
-    if (!connection)
-        return false;
-    const xcb_atom_t blur = internX11Atom(connection, kBlurRegion);
     const xcb_atom_t supported = internX11Atom(connection, "_NET_SUPPORTED");
     if (blur == XCB_ATOM_NONE || supported == XCB_ATOM_NONE)
         return false;
     return x11Property32(connection, x11RootWindow(connection), supported, XCB_ATOM_ATOM, kMaxSupported).contains(blur);
+}
+
+} // namespace
+
+bool blurBehindOffered(xcb_connection_t* connection)
+{
+    return connection && blurAtomSupported(connection, internX11Atom(connection, kBlurRegion));
 }
 
 bool requestBlurBehind(xcb_connection_t* connection, xcb_window_t window, const std::optional<QList<QRect>>& rects)
@@ -36,7 +39,7 @@ bool requestBlurBehind(xcb_connection_t* connection, xcb_window_t window, const 
     const xcb_atom_t blur = internX11Atom(connection, kBlurRegion);
     if (blur == XCB_ATOM_NONE)
         return false;
-    if (!blurBehindOffered(connection) || (rects && rects->isEmpty())) {
+    if (!blurAtomSupported(connection, blur) || (rects && rects->isEmpty())) {
         xcb_delete_property(connection, window, blur);
         return false;
     }
