@@ -101,8 +101,6 @@ public:
     QString subtitleText() const;
     QDialog* spotifySheet() const { return m_spotifySheet; }
     QDialog* sourceGuide() const { return m_sourceGuide; }
-    // The header (icon, title, subtitle), always in view.
-    QWidget* header() const { return m_header; }
     // The toast and the version label below it, always in view.
     QWidget* footer() const { return m_footer; }
     QLabel* versionLabel() const { return m_version; }
