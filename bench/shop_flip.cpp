@@ -17,12 +17,11 @@
 // as "cpu_x_floor", "switches_x_floor" and "waits_x_floor" (sums over the
 // rounds; the app goes first in every other round). HALVANE_FLIP_APP names
 // another build of the app to measure against the same floor.
+#include "bench_app_home.h"
 #include "bench_data.h"
 #include "bench_support.h"
-#include "library/library_cache_file.h"
 #include "media/lyrics_cache_file.h"
 #include "media/lyrics_fetcher.h"
-#include "model/library_backend.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,7 +31,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -141,19 +139,9 @@ QString xdotool(const QStringList& arguments, int timeoutMs = 30'000)
 }
 
 // A home with a cached local library and the flip sound off.
-struct Home {
-    QTemporaryDir dir;
-
+struct Home : bench::AppHome {
     Home()
     {
-        for (const char* sub : {"config/Halvane", "data/Halvane", "cache", "runtime", "tools"})
-            QDir().mkpath(path(QString::fromLatin1(sub)));
-        QFile::setPermissions(path(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSettings preferences(path(QStringLiteral("config/Halvane/Halvane.conf")), QSettings::IniFormat);
-        preferences.setValue(QStringLiteral("sd.libraryBackend"), rawValue(LibraryBackend::localFiles));
-        preferences.setValue(QStringLiteral("sd.flipSound"), false);
-        preferences.sync();
         // Without cover addresses: the records show their drawn placeholders,
         // and no step starts a download.
         PersistedLibraryPayload library = bench::generatedLibrary(kTracks);
@@ -165,26 +153,17 @@ struct Home {
             track.coverURL.reset();
             lyrics.misses.insert(LyricsFetcher::cacheKey(track.title, track.artist), now);
         }
-        LibraryCacheFile::write(library,
-                                path(QStringLiteral("data/Halvane/")) + libraryCacheFileName(LibraryBackend::localFiles));
+        writeLocalLibrary(library);
         LyricsCacheFile::write(path(QStringLiteral("data/Halvane/")) + QLatin1String(LyricsCacheFile::kFileName), lyrics);
+        QSettings preferences(preferencesFile(), QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("sd.flipSound"), false);
+        preferences.sync();
     }
-    QString path(const QString& sub) const { return dir.path() + u'/' + sub; }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("HALVANE_TOOL_DIRS"), path(QStringLiteral("tools")));
-        for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API",
-                                 "TELEMETRY", "PREVIEWS", "WEBSITE"})
-            env.insert(QStringLiteral("HALVANE_ENDPOINT_") + QLatin1String(name), QStringLiteral("http://127.0.0.1:9"));
-        for (const char* name : {"HALVANE_STARTUP_PROBE", "HALVANE_SCRIPT_RUNNER", "DBUS_SESSION_BUS_ADDRESS"})
-            env.remove(QString::fromLatin1(name));
+        QProcessEnvironment env = AppHome::environment(true);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         return env;
     }
 };

@@ -40,20 +40,15 @@
 // the benchmark's DISPLAY when it has one ("on_x" 1), where app and floors
 // alike are timed on the frame as the X server has received it, else
 // offscreen. HALVANE_BENCH_ROUNDS sets the rounds (21 by default).
+#include "bench_app_home.h"
 #include "bench_support.h"
 #include "app/startup_probe.h"
 #include "bench_data.h"
-#include "library/library_cache_file.h"
 #include "media/lyrics_cache_file.h"
-#include "model/library_backend.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -93,29 +88,17 @@ struct Report {
     double peakMiB = 0;
 };
 
-// A home for one kind of launch: XDG folders, runtime folder, empty tool folder.
-struct Home {
-    QTemporaryDir dir;
+// A home for one kind of launch, with what was written into it.
+struct Home : bench::AppHome {
     qint64 libraryBytes = 0;
     QString libraryFile;
     qint64 lyricsBytes = 0;
 
-    QString path(const QString& sub) const { return dir.path() + u'/' + sub; }
-
     QProcessEnvironment environment(const QByteArray& probe) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // On the X server of the bench's own display when it has one (the
         // frames are then timed as that server receives them), else offscreen.
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), onX() ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        env.insert(QStringLiteral("HALVANE_TOOL_DIRS"), path("tools"));
-        for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API",
-                                 "TELEMETRY", "PREVIEWS"})
-            env.insert(QStringLiteral("HALVANE_ENDPOINT_") + QLatin1String(name), QStringLiteral("http://127.0.0.1:9"));
+        QProcessEnvironment env = AppHome::environment(onX());
         env.insert(QString::fromLatin1(StartupProbe::kVariable), QString::fromLatin1(probe));
         return env;
     }
@@ -123,20 +106,10 @@ struct Home {
 
 std::unique_ptr<Home> makeHome(int trackCount, bool withLyrics)
 {
-    const bool withLibrary = trackCount > 0;
     auto home = std::make_unique<Home>();
-    for (const char* sub : {"config/Halvane", "data/Halvane", "cache", "runtime", "tools"})
-        QDir().mkpath(home->path(QString::fromLatin1(sub)));
-    // A runtime folder as the system makes it: the user's alone.
-    QFile::setPermissions(home->path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (withLibrary) {
-        QSettings preferences(home->path("config/Halvane/Halvane.conf"), QSettings::IniFormat);
-        preferences.setValue(QStringLiteral("sd.libraryBackend"), rawValue(LibraryBackend::localFiles));
-        preferences.sync();
-        const QString file = home->path("data/Halvane/") + libraryCacheFileName(LibraryBackend::localFiles);
-        LibraryCacheFile::write(bench::generatedLibrary(trackCount), file);
-        home->libraryBytes = QFileInfo(file).size();
-        home->libraryFile = file;
+    if (trackCount > 0) {
+        home->libraryFile = home->writeLocalLibrary(bench::generatedLibrary(trackCount));
+        home->libraryBytes = QFileInfo(home->libraryFile).size();
     }
     if (withLyrics) {
         LyricsDiskPayload lyrics;

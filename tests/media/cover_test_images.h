@@ -8,16 +8,22 @@
 
 namespace halvane::test {
 
+// The bytes of `image` written in `format`.
+inline QByteArray encodedImage(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 // The PNG bytes of a plain image of the given size.
 inline QByteArray pngBytes(int width, int height = 0, const QColor& color = QColor(200, 40, 60))
 {
     QImage image(width, height > 0 ? height : width, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(image, "PNG");
 }
 
 // The JPEG bytes of a picture with detail in every block (so that each
@@ -49,11 +55,7 @@ inline QByteArray bmpBytes(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 5 + y) % 256, (x + y * 7) % 256, (x * y) % 256));
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return encodedImage(image, "BMP");
 }
 
 // The GIF bytes of a picture of 256 colours with detail in every row (Qt
@@ -129,11 +131,7 @@ inline QByteArray ppmBytes(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PPM");
-    return bytes;
+    return encodedImage(image, "PPM");
 }
 
 inline bool isJpeg(const QByteArray& bytes)

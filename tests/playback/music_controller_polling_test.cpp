@@ -1,7 +1,6 @@
 #include "controller_fixture.h"
 #include "media/cover_test_images.h"
 
-#include <QBuffer>
 #include <QTest>
 
 using namespace halvane;
@@ -32,16 +31,7 @@ protected:
     static QString spotifyReply(const char* state) { return QStringLiteral("%1|||sp1|||Song|||Band|||LP|||https://i.scdn.co/x|||245000|||3").arg(QLatin1String(state)); }
 };
 
-QByteArray pngOfWidth(int width)
-{
-    QImage image(width, 10, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngOfWidth(int width) { return test::pngBytes(width, 10, Qt::blue); }
 
 } // namespace
 
