@@ -96,8 +96,8 @@ TEST(HttpClient, ATricklingPeerEndsAtTheRequestsDeadline)
     EXPECT_TRUE(response->body.isEmpty());
 }
 
-// An https address first waits for TLS to load (on a worker), then goes out
-// as any request: to a port nobody listens on, the refusal comes back.
+// An https address goes out as any request: to a port nobody listens on,
+// the refusal comes back (TLS starts only once a connection stands).
 TEST(HttpClient, AnHttpsRequestGoesOutOnceTlsHasLoaded)
 {
     QTcpServer closed;
