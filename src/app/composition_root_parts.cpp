@@ -20,8 +20,8 @@
 #include "shop/record_shop_selection_state.h"
 #include "shop/record_shop_view.h"
 #include "shop/record_shop_window_controller.h"
-#include "shop/shop_bar_pieces.h"
 #include "shop/record_stage_view.h"
+#include "shop/shop_bar_pieces.h"
 #include "shop/shop_stage_pieces.h"
 #include "widget/desktop_window_controller.h"
 #include "ui_kit/window_activation.h"
@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QThread>
 
 namespace halvane {

@@ -3,7 +3,6 @@
 #include "app/app_artwork.h"
 #include "app/app_coordinator.h"
 #include "app/composition_root.h"
-#include "app/composition_root_objects.h"
 #include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup_file_cleanup.h"

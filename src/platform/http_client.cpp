@@ -172,10 +172,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     auto deadlineOwner = std::make_unique<QObject>();
     scheduler.singleShot(exchange.deadlineMs, deadlineOwner.get(), [pending, deadline = exchange.deadlineMs] {
         pending->cancelled = true;
-        HttpResponse late;
-        late.error = QNetworkReply::TimeoutError;
-        late.errorString = QStringLiteral("no whole reply within %1 ms").arg(deadline);
-        postToMainThread([pending, late = std::move(late)]() mutable { pending->deliver(std::move(late)); });
+        postToMainThread([pending, deadline] { pending->deliver(HttpExchange::timedOut(deadline)); });
     });
     HttpResponse response = co_await PendingAwaiter{pending.get()};
     deadlineOwner.reset();

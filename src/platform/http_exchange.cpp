@@ -35,17 +35,27 @@ bool breaksTheHead(QByteArrayView text)
     return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// The header fields that frame the exchange: the request head writes its
+// own, never a caller's.
+constexpr QByteArrayView kOwnFields[] = {"Host", "Connection", "Content-Length", "Accept-Encoding",
+                                         "Transfer-Encoding"};
+
+// Header field names are read in any case.
+bool isFieldNamed(QByteArrayView field, QByteArrayView name)
+{
+    return field.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 QList<std::pair<QByteArray, QByteArray>> withoutField(QList<std::pair<QByteArray, QByteArray>> headers,
                                                       QByteArrayView name)
 {
-    headers.removeIf([&](const auto& field) { return QByteArrayView(field.first).compare(name, Qt::CaseInsensitive) == 0; });
+    headers.removeIf([&](const auto& field) { return isFieldNamed(field.first, name); });
     return headers;
 }
 
 bool hasField(const QList<std::pair<QByteArray, QByteArray>>& headers, QByteArrayView name)
 {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& field) { return QByteArrayView(field.first).compare(name, Qt::CaseInsensitive) == 0; });
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& field) { return isFieldNamed(field.first, name); });
 }
 
 QByteArray acceptLanguage()
@@ -90,15 +100,10 @@ HttpResponse failed(QNetworkReply::NetworkError error, QString why, int status =
     return response;
 }
 
-HttpResponse timedOut(int deadlineMs)
-{
-    return failed(QNetworkReply::TimeoutError, QStringLiteral("no whole reply within %1 ms").arg(deadlineMs));
-}
-
 HttpResponse socketFailure(const QTcpSocket& socket, int deadlineMs)
 {
     switch (socket.error()) {
-    case QAbstractSocket::SocketTimeoutError: return timedOut(deadlineMs);
+    case QAbstractSocket::SocketTimeoutError: return HttpExchange::timedOut(deadlineMs);
     case QAbstractSocket::ConnectionRefusedError: return failed(QNetworkReply::ConnectionRefusedError, socket.errorString());
     case QAbstractSocket::HostNotFoundError: return failed(QNetworkReply::HostNotFoundError, socket.errorString());
     case QAbstractSocket::RemoteHostClosedError: return failed(QNetworkReply::RemoteHostClosedError, socket.errorString());
@@ -187,7 +192,7 @@ private:
         auto* secure = static_cast<QSslSocket*>(m_socket.get());
         while (!secure->isEncrypted()) {
             if (stopped())
-                return timedOut(m_deadlineMs);
+                return HttpExchange::timedOut(m_deadlineMs);
             if (!secure->waitForEncrypted(slice()) && secure->error() != QAbstractSocket::SocketTimeoutError)
                 return socketFailure(*m_socket, m_deadlineMs);
         }
@@ -223,7 +228,7 @@ private:
             return socketFailure(*m_socket, m_deadlineMs);
         while (m_socket->bytesToWrite() > 0) {
             if (stopped())
-                return timedOut(m_deadlineMs);
+                return HttpExchange::timedOut(m_deadlineMs);
             if (!m_socket->waitForBytesWritten(slice()) && m_socket->error() != QAbstractSocket::SocketTimeoutError)
                 return socketFailure(*m_socket, m_deadlineMs);
         }
@@ -236,7 +241,7 @@ private:
         std::vector<char> buffer(static_cast<size_t>(kSocketReadBufferBytes));
         while (!parser.isOver()) {
             if (stopped())
-                return {timedOut(m_deadlineMs), {}};
+                return {HttpExchange::timedOut(m_deadlineMs), {}};
             if (m_socket->bytesAvailable() <= 0) {
                 if (m_socket->state() != QAbstractSocket::ConnectedState) {
                     parser.finish();
@@ -298,11 +303,8 @@ QByteArray HttpExchange::requestHead(const QUrl& url, const QByteArray& verb,
     for (const auto& [name, value] : headers) {
         if (breaksTheHead(name) || breaksTheHead(value) || name.isEmpty() || name.contains(':') || name.contains(' '))
             return {};
-        const QByteArrayView field(name);
-        if (field.compare("Host", Qt::CaseInsensitive) == 0 || field.compare("Connection", Qt::CaseInsensitive) == 0
-            || field.compare("Content-Length", Qt::CaseInsensitive) == 0
-            || field.compare("Accept-Encoding", Qt::CaseInsensitive) == 0
-            || field.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
+        if (std::any_of(std::begin(kOwnFields), std::end(kOwnFields),
+                        [&name](QByteArrayView own) { return isFieldNamed(name, own); }))
             continue;
         head += name + ": " + value + "\r\n";
     }
@@ -318,6 +320,11 @@ QByteArray HttpExchange::requestHead(const QUrl& url, const QByteArray& verb,
         head += "Content-Length: " + QByteArray::number(bodyBytes) + "\r\n";
     head += "\r\n";
     return head;
+}
+
+HttpResponse HttpExchange::timedOut(int deadlineMs)
+{
+    return failed(QNetworkReply::TimeoutError, QStringLiteral("no whole reply within %1 ms").arg(deadlineMs));
 }
 
 HttpResponse HttpExchange::run(const HttpExchangeRequest& request, const std::function<bool()>& shouldStop)

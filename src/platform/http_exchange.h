@@ -38,6 +38,9 @@ class HttpExchange final {
 public:
     static HttpResponse run(const HttpExchangeRequest& request, const std::function<bool()>& shouldStop);
 
+    // The response of a request whose deadline of `deadlineMs` passed.
+    static HttpResponse timedOut(int deadlineMs);
+
     // The request head as sent for `url` (request line, Host, the caller's
     // headers and ours); empty when a header would break the head (a line
     // break or NUL in a name or value).

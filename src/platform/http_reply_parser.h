@@ -47,8 +47,6 @@ public:
 
     // The final status, 0 until its line was read.
     int status() const { return m_status; }
-    // The final reply's header fields, names as sent.
-    const QList<std::pair<QByteArray, QByteArray>>& headers() const { return m_headers; }
     // The first field of that name (any case), empty when none.
     QByteArray header(QByteArrayView name) const;
 

@@ -1,6 +1,7 @@
 #include "platform/bounded_file.h"
 
 #include "support/junk_json_file.h"
+#include "support/resident_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,19 +126,10 @@ namespace {
 // `reset`. None where the kernel does not tell.
 std::optional<qint64> peakResidentBytes(bool reset)
 {
-    if (reset) {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-            return std::nullopt;
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    if (reset && !test::ResidentMemory::resetPeak())
         return std::nullopt;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return std::nullopt;
+    const qint64 peak = test::ResidentMemory::peak();
+    return peak >= 0 ? std::optional<qint64>(peak) : std::nullopt;
 }
 
 } // namespace

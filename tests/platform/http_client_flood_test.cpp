@@ -2,6 +2,7 @@
 #include "platform/http_client.h"
 
 #include "support/flood_peer.h"
+#include "support/http_send_into.h"
 #include "support/manual_scheduler.h"
 #include "support/process_reads.h"
 #include "support/resident_memory.h"
@@ -33,12 +34,6 @@ struct FloodOutcome {
     qint64 peakGrowth = 0;
 };
 
-QCoro::Task<> floodedSendInto(std::optional<HttpResponse>* out, QNetworkRequest request, qint64 limit,
-                              Scheduler* scheduler)
-{
-    *out = co_await HttpClient::send(request, QByteArrayLiteral("GET"), {}, limit, *scheduler);
-}
-
 // One GET with `limit` against a peer sending `body`; the deadline never
 // comes, only the limit can end an endless body.
 FloodOutcome floodedGet(FloodPeer::Body body, qint64 limit)
@@ -52,7 +47,7 @@ FloodOutcome floodedGet(FloodPeer::Body body, qint64 limit)
     ResidentMemory::resetPeak();
     const qint64 readBefore = test::ProcessReads::bytes();
     std::optional<HttpResponse> response;
-    floodedSendInto(&response, request, limit, &scheduler);
+    test::sendInto(&response, request, limit, &scheduler);
     EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
     FloodOutcome outcome{response.value_or(HttpResponse{}), 0, test::ProcessReads::bytes() - readBefore,
                          ResidentMemory::peak() - before};
@@ -99,7 +94,7 @@ TEST(HttpClientFlood, ACompressedBombIsCountedAsTheBytesThatArrive)
     QNetworkRequest request(QUrl(peer.baseUrl() + "/bomb"));
     request.setTransferTimeout(60'000);
     std::optional<HttpResponse> response;
-    floodedSendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
+    test::sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
     ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
     EXPECT_TRUE(peer.lastRequestHead().toLower().contains("\r\naccept-encoding: identity")) << peer.lastRequestHead().constData();
     EXPECT_EQ(response->error, QNetworkReply::UnknownContentError);

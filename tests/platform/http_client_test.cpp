@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include "support/fake_web_server.h"
+#include "support/http_send_into.h"
 #include "support/manual_scheduler.h"
 
 #include <QTcpServer>
@@ -39,16 +40,6 @@ TEST(HttpClient, AReplyPastItsLimitIsDroppedAsABadReply)
     EXPECT_EQ(picture.body.size(), HttpClient::kMaximumReplyBytes + 1);
 }
 
-namespace {
-
-// Sends `request` and puts the response into `out` when it ends.
-QCoro::Task<> sendInto(std::optional<HttpResponse>* out, QNetworkRequest request, qint64 limit, Scheduler* scheduler)
-{
-    *out = co_await HttpClient::send(request, QByteArrayLiteral("GET"), {}, limit, *scheduler);
-}
-
-} // namespace
-
 TEST(HttpClient, AnEndlessChunkedBodyIsCutNearItsLimit)
 {
     // Body bytes are counted as they are read, whatever the framing: a
@@ -61,7 +52,7 @@ TEST(HttpClient, AnEndlessChunkedBodyIsCutNearItsLimit)
         QNetworkRequest request(QUrl(server.baseUrl() + "/endless"));
         request.setTransferTimeout(30'000);
         std::optional<HttpResponse> response;
-        sendInto(&response, request, limit, &scheduler);
+        test::sendInto(&response, request, limit, &scheduler);
         ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 20'000));
 
         EXPECT_EQ(response->error, QNetworkReply::UnknownContentError);
@@ -83,7 +74,7 @@ TEST(HttpClient, ATricklingPeerEndsAtTheRequestsDeadline)
     QNetworkRequest request(QUrl(server.baseUrl() + "/slow"));
     request.setTransferTimeout(6000);
     std::optional<HttpResponse> response;
-    sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
+    test::sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.endlessBytesSent() >= 3; }, 5000));
 
     scheduler.advance(5999);
@@ -96,8 +87,8 @@ TEST(HttpClient, ATricklingPeerEndsAtTheRequestsDeadline)
     EXPECT_TRUE(response->body.isEmpty());
 }
 
-// An https address first waits for TLS to load (on a worker), then goes out
-// as any request: to a port nobody listens on, the refusal comes back.
+// An https address goes out as any request: to a port nobody listens on,
+// the refusal comes back (TLS starts only once a connection stands).
 TEST(HttpClient, AnHttpsRequestGoesOutOnceTlsHasLoaded)
 {
     QTcpServer closed;
@@ -150,7 +141,7 @@ TEST(HttpClient, TheDeadlineEndsARequestWhoseHeadNeverEnds)
         QNetworkRequest request{QUrl(peer.url())};
         request.setTransferTimeout(60'000);
         std::optional<HttpResponse> response;
-        sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
+        test::sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
         ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connectionOpen(); }, 5000));
         QTest::qWait(100);
         EXPECT_FALSE(response.has_value());
@@ -167,7 +158,7 @@ TEST(HttpClient, TheDeadlineEndsARequestWhoseHeadNeverEnds)
         QNetworkRequest request{QUrl(peer.url())};
         request.setTransferTimeout(300);
         std::optional<HttpResponse> response;
-        sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
+        test::sendInto(&response, request, HttpClient::kMaximumReplyBytes, &scheduler);
         ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 15'000));
         EXPECT_EQ(response->failure(), StepFailure::timedOut);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.connectionOpen(); }, 5000));

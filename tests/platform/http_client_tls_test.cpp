@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
-#include <QFile>
+#include "support/mapped_files.h"
+
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -38,12 +39,6 @@ a6mrnXT4PQqC52Ok2DdNdPQaAr2hRANCAAScPFPXInzY7u0fNYPvhK8IjWb6xh0a
 -----END PRIVATE KEY-----
 )";
 
-bool tlsBackendMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqopensslbackend");
-}
-
 quint16 closedPort()
 {
     QTcpServer closed;
@@ -60,7 +55,7 @@ void tlsLoadsOnlyForAConnection()
 {
     const HttpResponse refused =
         QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(closedPort())), 20'000));
-    const bool loadedEarly = tlsBackendMapped();
+    const bool loadedEarly = test::MappedFiles::anyPathContains("libqopensslbackend");
 
     const QSslCertificate certificate{QByteArray(kLocalhostCertificate)};
     QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();

@@ -1,7 +1,8 @@
 #include "platform/network_cost_monitor.h"
 
+#include "support/mapped_files.h"
+
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QTest>
 
@@ -15,8 +16,7 @@ namespace {
 
 bool networkInformationPluginMapped()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/networkinformation/");
+    return test::MappedFiles::anyPathContains("/networkinformation/");
 }
 
 bool networkInformationPluginsInstalled()

@@ -31,6 +31,15 @@ QByteArray chunked(const QByteArray& bytes)
     return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
 }
 
+// `unit` repeated until it makes a piece of at least kPieceBytes.
+QByteArray pieceOf(const QByteArray& unit)
+{
+    QByteArray piece;
+    while (piece.size() < kPieceBytes)
+        piece += unit;
+    return piece;
+}
+
 // A gzip stream of zeros as a head and a block that may follow it any
 // number of times: each block ends with a full flush, after which the
 // compressor starts afresh, so the same input gives the same bytes.
@@ -230,49 +239,38 @@ bool FloodPeer::writeBody(int fd)
 {
     switch (m_body) {
     case Body::endlessChunks: {
-        const QByteArray piece(kPieceBytes, ' ');
+        const QByteArray piece = pieceOf(" ");
         return writeEndless(fd, chunked(piece), piece.size());
     }
-    case Body::endlessUntilClose: {
-        const QByteArray piece(kPieceBytes, ' ');
-        return writeEndless(fd, piece, piece.size());
-    }
+    case Body::endlessUntilClose:
+        return writeEndless(fd, pieceOf(" "));
     case Body::gzipBomb: {
         const GzipBomb& bomb = GzipBomb::shared();
         if (!sendAll(fd, chunked(bomb.head)))
             return false;
         m_sent += bomb.head.size();
-        QByteArray blocks;
-        while (blocks.size() < kPieceBytes)
-            blocks += bomb.block;
+        const QByteArray blocks = pieceOf(bomb.block);
         return writeEndless(fd, chunked(blocks), blocks.size());
     }
     case Body::brokenChunks:
         return writeBrokenChunks(fd);
-    case Body::oneByteChunks: {
-        QByteArray pieces;
-        while (pieces.size() < kPieceBytes)
-            pieces += chunked("[");
-        return writeEndless(fd, pieces, pieces.size());
-    }
+    case Body::oneByteChunks:
+        return writeEndless(fd, pieceOf(chunked("[")));
     case Body::endlessStatusLine:
     case Body::endlessHeaderValue:
-    case Body::endlessChunkExtension: {
-        const QByteArray piece(kPieceBytes, 'x');
-        return writeEndless(fd, piece, piece.size());
-    }
-    case Body::endlessHeaderLines: {
-        QByteArray lines;
-        while (lines.size() < kPieceBytes)
-            lines += "X-More: yes\r\n";
-        return writeEndless(fd, lines, lines.size());
-    }
-    case Body::endlessChunkSizeLine: {
-        const QByteArray piece(kPieceBytes, '0');
-        return writeEndless(fd, piece, piece.size());
-    }
+    case Body::endlessChunkExtension:
+        return writeEndless(fd, pieceOf("x"));
+    case Body::endlessHeaderLines:
+        return writeEndless(fd, pieceOf("X-More: yes\r\n"));
+    case Body::endlessChunkSizeLine:
+        return writeEndless(fd, pieceOf("0"));
     }
     return false;
+}
+
+bool FloodPeer::writeEndless(int fd, const QByteArray& piece)
+{
+    return writeEndless(fd, piece, piece.size());
 }
 
 bool FloodPeer::writeEndless(int fd, const QByteArray& framedPiece, qint64 pieceBytes)

@@ -57,7 +57,10 @@ private:
     void answer(int fd);
     bool writeBody(int fd);
     QByteArray replyHead() const;
+    // Sends `framedPiece` until the cap, counting `pieceBytes` for each;
+    // a piece sent as it is counts all its bytes.
     bool writeEndless(int fd, const QByteArray& framedPiece, qint64 pieceBytes);
+    bool writeEndless(int fd, const QByteArray& piece);
     bool writeBrokenChunks(int fd);
 
     const Body m_body;

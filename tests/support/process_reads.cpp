@@ -1,8 +1,6 @@
 #include "support/process_reads.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
+#include "support/proc_fields.h"
 
 namespace halvane::test {
 
@@ -10,14 +8,8 @@ namespace {
 
 qint64 ioCount(const QByteArray& field)
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith(field) && line.size() > field.size() && line.at(field.size()) == ':')
-            return line.mid(field.size() + 1).trimmed().toLongLong();
-    }
-    return -1;
+    const std::optional<QByteArray> count = ProcFields::value(QStringLiteral("/proc/self/io"), field);
+    return count ? count->toLongLong() : -1;
 }
 
 } // namespace

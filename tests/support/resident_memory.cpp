@@ -1,5 +1,7 @@
 #include "support/resident_memory.h"
 
+#include "support/proc_fields.h"
+
 #include <QFile>
 
 namespace halvane::test {
@@ -9,14 +11,8 @@ namespace {
 // The value of one "Name:   123 kB" line of /proc/self/status, in bytes.
 qint64 statusField(const QByteArray& name)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(name + ':')))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
+    const std::optional<QByteArray> kib = ProcFields::value(QStringLiteral("/proc/self/status"), name);
+    return kib ? kib->split(' ').value(0).toLongLong() * 1024 : -1;
 }
 
 } // namespace
