@@ -10,24 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
-
 namespace halvane {
-
-namespace {
-
-// A downloaded cover's name: sixteen lower-case hex digits and ".jpg".
-bool isDownloadedCoverName(const QString& name)
-{
-    constexpr qsizetype kDigits = 16;
-    const QLatin1String extension(".jpg");
-    if (name.size() != kDigits + extension.size() || !name.endsWith(extension))
-        return false;
-    return std::all_of(name.cbegin(), name.cbegin() + kDigits,
-                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
-}
-
-} // namespace
 
 void removeStaleSaveTemporaries()
 {
@@ -43,7 +26,7 @@ void removeStaleSaveTemporaries()
 
     // The cover folders hold only our own JPEG files.
     StaleSaveTemporaries::remove(AppPaths::cachesSubdir(QString::fromUtf16(CoverImageLoader::kCacheFolder)),
-                                 isDownloadedCoverName);
+                                 &CoverImageLoader::isDiskFileName);
     StaleSaveTemporaries::remove(AppPaths::cachesSubdir(QString::fromUtf16(OnlineCoverLookup::kLocalCoversFolder)),
                                  [](const QString& name) { return name.endsWith(QLatin1String(".jpg")); });
 }

@@ -19,6 +19,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace halvane {
 
 CoverImageLoader::CoverImageLoader(Clock& clock, QString diskDir, QObject* parent)
@@ -45,6 +47,16 @@ QString CoverImageLoader::diskFileName(const QString& key)
         hash *= kPrime;
     }
     return QStringLiteral("%1.jpg").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
+bool CoverImageLoader::isDiskFileName(const QString& name)
+{
+    constexpr qsizetype kDigits = 16;
+    const QLatin1String extension(".jpg");
+    if (name.size() != kDigits + extension.size() || !name.endsWith(extension))
+        return false;
+    return std::all_of(name.cbegin(), name.cbegin() + kDigits,
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 QString CoverImageLoader::diskPath(const QString& key) const

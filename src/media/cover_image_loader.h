@@ -71,6 +71,8 @@ public:
     // lower-case hex digits, then ".jpg".
     QString diskPath(const QString& key) const;
     static QString diskFileName(const QString& key);
+    // Whether `name` has the form of such a file.
+    static bool isDiskFileName(const QString& name);
 
 Q_SIGNALS:
     void revisionChanged(int revision);

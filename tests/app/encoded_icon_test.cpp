@@ -1,7 +1,7 @@
 #include "app/app_artwork.h"
 #include "app/encoded_icon.h"
+#include "support/mapped_files.h"
 
-#include <QFile>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -59,8 +59,7 @@ TEST(EncodedIcon, KeepsTheLargeIconEncodedAndGivesItBackWhole)
 
 bool anImageFormatPluginIsLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    return test::MappedFiles::anyPathContains("/imageformats/");
 }
 
 // Packing and unpacking the icon loads no image format plugin (an image
