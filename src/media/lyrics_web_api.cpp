@@ -96,7 +96,7 @@ std::optional<qint64> integerValue(const QJsonValue& value)
 
 const QByteArray& LyricsWebApi::lrcLibUserAgent()
 {
-    static const QByteArray agent = QByteArrayLiteral("Halvane/0.6.6 (macOS)");
+    static const QByteArray agent = QByteArrayLiteral("Halvane/0.6.6 (Linux)");
     return agent;
 }
 

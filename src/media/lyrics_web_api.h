@@ -23,7 +23,7 @@ public:
     static constexpr int kNetEaseLyricTimeoutMs = 5000;
     static constexpr int kNetEaseSearchLimit = 6;
 
-    static const QByteArray& lrcLibUserAgent();    // "Halvane/0.6.6 (macOS)"
+    static const QByteArray& lrcLibUserAgent();    // "Halvane/0.6.6 (Linux)"
     static const QByteArray& netEaseUserAgent();   // "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)"
 
     // GET /api/get: track_name, artist_name and album_name unchanged,

@@ -1,14 +1,11 @@
 #include "platform/http_client.h"
 
 #include "platform/executor.h"
-#include "platform/heap_retention.h"
-#include "platform/http_exchange.h"
+#include "platform/http_transport.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
-#include <QThreadPool>
 
-#include <atomic>
 #include <coroutine>
 #include <memory>
 
@@ -16,27 +13,9 @@ namespace halvane {
 
 namespace {
 
-// Requests wait for their peers on threads of their own: a slow peer holds
-// one thread, never the GUI thread or the shared pool's.
-constexpr int kExchangeThreads = 16;
-
-QThreadPool& exchangeThreads()
-{
-    // Never destroyed: a pool's destructor would wait for exchanges still
-    // running at exit. At quit every exchange is told to stop.
-    static QThreadPool* const pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(kExchangeThreads);
-        return threads;
-    }();
-    return *pool;
-}
-
 // One request between the caller, its deadline and its exchange. Only the
-// GUI thread touches `result` and `waiter`; the worker only reads
-// `cancelled`.
+// GUI thread touches it.
 struct PendingExchange {
-    std::atomic<bool> cancelled{false};
     std::optional<HttpResponse> result;
     std::coroutine_handle<> waiter;
 
@@ -46,7 +25,6 @@ struct PendingExchange {
     {
         if (result)
             return;
-        cancelled = true;
         result = std::move(response);
         if (const std::coroutine_handle<> handle = std::exchange(waiter, {}))
             handle.resume();
@@ -64,26 +42,20 @@ struct PendingAwaiter {
     HttpResponse await_resume() const { return std::move(*pending->result); }
 };
 
-// Tells every exchange to stop when the application quits.
-std::atomic<bool>& quitting()
-{
-    static std::atomic<bool> flag{false};
-    return flag;
-}
-
-void stopExchangesAtQuit()
+// Stops every request when the application quits.
+void stopRequestsAtQuit()
 {
     static const bool connected = [] {
         if (QCoreApplication* application = QCoreApplication::instance())
-            QObject::connect(application, &QCoreApplication::aboutToQuit, [] { quitting() = true; });
+            QObject::connect(application, &QCoreApplication::aboutToQuit, [] { HttpTransport::instance().cancelAll(); });
         return true;
     }();
     Q_UNUSED(connected);
 }
 
-HttpExchangeRequest exchangeOf(const QNetworkRequest& request, QByteArray verb, QByteArray body, qint64 maxReplyBytes)
+HttpTransferRequest transferOf(const QNetworkRequest& request, QByteArray verb, QByteArray body, qint64 maxReplyBytes)
 {
-    HttpExchangeRequest exchange;
+    HttpTransferRequest exchange;
     exchange.url = request.url();
     exchange.verb = std::move(verb);
     exchange.body = std::move(body);
@@ -153,27 +125,19 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         refused.error = QNetworkReply::ProtocolUnknownError;
         co_return refused;
     }
-    stopExchangesAtQuit();
-    const HttpExchangeRequest exchange = exchangeOf(request, std::move(verb), std::move(body), maxReplyBytes);
+    stopRequestsAtQuit();
+    HttpTransferRequest transfer = transferOf(request, std::move(verb), std::move(body), maxReplyBytes);
+    const int deadlineMs = transfer.deadlineMs;
     auto pending = std::make_shared<PendingExchange>();
-    exchangeThreads().start([pending, exchange] {
-        HttpResponse response = HttpExchange::run(exchange, [&pending] {
-            return pending->cancelled.load(std::memory_order_relaxed) || quitting().load(std::memory_order_relaxed);
-        });
-        // What a cut reply held was freed in large blocks, which the heap
-        // would keep for reuse: hand them back.
-        if (response.cutOff)
-            HeapRetention::releaseFreedMemory();
+    const quint64 id = HttpTransport::instance().start(std::move(transfer), [pending](HttpResponse response) {
         postToMainThread([pending, response = std::move(response)]() mutable { pending->deliver(std::move(response)); });
     });
     // The deadline's timer goes with `deadlineOwner` once the response is
     // in: the scheduler itself is never touched again, so it need not
-    // outlive a request it was given.
+    // outlive a request it was given. At the deadline the transfer stops at
+    // once, and its timed-out response is the caller's.
     auto deadlineOwner = std::make_unique<QObject>();
-    scheduler.singleShot(exchange.deadlineMs, deadlineOwner.get(), [pending, deadline = exchange.deadlineMs] {
-        pending->cancelled = true;
-        postToMainThread([pending, deadline] { pending->deliver(HttpExchange::timedOut(deadline)); });
-    });
+    scheduler.singleShot(deadlineMs, deadlineOwner.get(), [id] { HttpTransport::instance().cancel(id); });
     HttpResponse response = co_await PendingAwaiter{pending.get()};
     deadlineOwner.reset();
     co_return response;

@@ -49,21 +49,21 @@ struct HttpResponse {
 
 // The one way the application reaches web services. Only http and https
 // addresses are requested: an address of any other scheme (file:, qrc:,
-// data:, ...) gets an error response without touching anything. Each request
-// runs as one HTTP/1.1 exchange on a worker thread of the client's own
-// (HttpExchange), which reads the reply as it arrives and holds no more than
-// its bounds: the reply's head counts against a bound of its own, and every
-// byte after it on the wire, chunk framing included, against the request's
-// limit. A reply past a bound is cut there and then, however fast the peer
-// sends; the connection is closed, what it held goes back to the system, and
-// the response has an empty body and UnknownContentError, as a bad reply.
-// Replies are asked for without compression. The request's transfer
-// time-out is its overall deadline: on the given scheduler, where the
-// awaiting caller goes on with a timed-out response, and on the worker's own
-// clock, where the exchange ends whatever stage it is in (looking up the
-// host, connecting, reading the head or the body). The GUI thread sees only
-// the finished response. Sending logs nothing: the step that reads a
-// response logs its failure.
+// data:, ...) gets an error response without touching anything. Requests run
+// on the web transport's thread (HttpTransport, on libcurl), all at once,
+// and each reply is read as it arrives within its bounds: the reply's head
+// counts against a bound of its own, and every byte after it on the wire,
+// chunk framing included, against the request's limit. A reply past a bound
+// is cut there and then, however fast the peer sends; the connection is
+// closed, what it held goes back to the system, and the response has an
+// empty body and UnknownContentError, as a bad reply. Replies are asked for
+// without compression. The request's transfer time-out is its overall
+// deadline, counted from the call: on the given scheduler, where the
+// transfer is stopped and the awaiting caller goes on with a timed-out
+// response, and on the transport's own clock, where it ends whatever stage
+// it is in (looking up the host, connecting, reading the head or the body).
+// The GUI thread sees only the finished response. Sending logs nothing: the
+// step that reads a response logs its failure.
 class HttpClient final {
 public:
     // Limits on a reply body: JSON and text answers, and images.

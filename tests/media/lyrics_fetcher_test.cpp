@@ -111,7 +111,7 @@ TEST_F(LyricsFetcherTest, ExactLookupSendsTheTrackAndIsTakenWhenUsable)
     EXPECT_EQ(request.query.queryItemValue(QStringLiteral("artist_name"), QUrl::FullyDecoded), QStringLiteral("A/B"));
     EXPECT_EQ(request.query.queryItemValue(QStringLiteral("album_name"), QUrl::FullyDecoded), QStringLiteral("Album"));
     EXPECT_EQ(request.query.queryItemValue(QStringLiteral("duration")), QStringLiteral("200"));
-    EXPECT_EQ(request.headers.value("user-agent"), QByteArray("Halvane/0.6.6 (macOS)"));
+    EXPECT_EQ(request.headers.value("user-agent"), QByteArray("Halvane/0.6.6 (Linux)"));
 }
 
 TEST_F(LyricsFetcherTest, ExactLookupNeedsStatus200)

@@ -40,7 +40,7 @@ TEST_F(LyricsWebApiTest, LrcLibExactRequest)
     EXPECT_EQ(decoded(url, "artist_name"), QStringLiteral("A & B"));
     EXPECT_EQ(decoded(url, "album_name"), QStringLiteral("Album+1"));
     EXPECT_EQ(decoded(url, "duration"), QStringLiteral("215"));
-    EXPECT_EQ(request.rawHeader("User-Agent"), QByteArray("Halvane/0.6.6 (macOS)"));
+    EXPECT_EQ(request.rawHeader("User-Agent"), QByteArray("Halvane/0.6.6 (Linux)"));
     EXPECT_EQ(request.transferTimeout(), 6000);
     EXPECT_EQ(decoded(LyricsWebApi::lrcLibGet("a", "b", "c", -3.7).url(), "duration"), QStringLiteral("-3"));
     EXPECT_EQ(decoded(LyricsWebApi::lrcLibGet("a", "b", "c", std::numeric_limits<double>::quiet_NaN()).url(), "duration"),
