@@ -4,8 +4,8 @@
 // that never ends (a header line without end). Each run reports the bytes the
 // peer got rid of per request ("read_MiB": an upper bound of what the step
 // read; for one-byte chunks and the endless head, framing included), the
-// bytes this process read from its sockets and files per request
-// ("rchar_MiB"), the step's limit, the growth of resident memory at its peak
+// bytes the web client read of the peer per request ("wire_MiB"), the
+// step's limit, the growth of resident memory at its peak
 // over the start of the step ("peak_MiB") and the time from the step's start
 // to its end ("cut_s"), and the longest turn of the event loop meanwhile
 // ("longest_turn_ms"). One iteration each.
@@ -14,18 +14,17 @@
 #include "media/lyrics_fetcher.h"
 #include "platform/heap_retention.h"
 #include "platform/http_client.h"
+#include "platform/http_transfer.h"
 #include "platform/scheduler.h"
 #include "platform/service_endpoints.h"
 #include "platform/telemetry.h"
 #include "sources/spotify/spotify_web_client.h"
 #include "support/flood_peer.h"
 #include "support/manual_scheduler.h"
-#include "support/process_reads.h"
 #include "support/resident_memory.h"
 
 #include "../tests/support/flood_peer.cpp"
 #include "../tests/support/manual_scheduler.cpp"
-#include "../tests/support/process_reads.cpp"
 #include "../tests/support/resident_memory.cpp"
 
 #include <QCoreApplication>
@@ -102,14 +101,14 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         HeapRetention::releaseFreedMemory();
         const qint64 before = ResidentMemory::current();
         ResidentMemory::resetPeak();
-        const qint64 readBefore = test::ProcessReads::bytes();
+        const qint64 readBefore = HttpTransfer::bytesTaken();
         QElapsedTimer clock;
         clock.start();
         const std::function<bool()> done = step(peer);
         const bool ended = waitFor(done, kStepWaitMs);
         const double seconds = double(clock.elapsed()) / 1000.0;
         const double longestTurnMs = double(g_longestTurnNs) / 1e6;
-        const qint64 read = test::ProcessReads::bytes() - readBefore;
+        const qint64 read = HttpTransfer::bytesTaken() - readBefore;
         const qint64 peak = ResidentMemory::peak() - before;
         waitFor([&] { return !peer.isWriting(); }, 5000);
         const int requests = std::max(1, peer.requestCount());
@@ -117,7 +116,7 @@ void runStep(benchmark::State& state, FloodPeer::Body body, qint64 limit, const 
         state.counters["limit_MiB"] = double(limit) / kMiB;
         state.counters["read_MiB"] = double(peer.bytesSent()) / requests / kMiB;
         state.counters["peak_MiB"] = double(peak) / kMiB;
-        state.counters["rchar_MiB"] = double(read) / requests / kMiB;
+        state.counters["wire_MiB"] = double(read) / requests / kMiB;
         state.counters["cut_s"] = seconds;
         state.counters["longest_turn_ms"] = longestTurnMs;
         state.counters["ended"] = ended && peer.clientHungUp() ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 
 namespace halvane {
 
@@ -142,6 +143,8 @@ bool isDigits(QByteArrayView text)
         && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::atomic<qint64> g_bytesTaken{0};
+
 } // namespace
 
 HttpTransfer::HttpTransfer(HttpTransferRequest request, Clock::time_point deadline, ReplyBudget& budget)
@@ -231,13 +234,20 @@ std::optional<HttpResponse> HttpTransfer::prepare(const HttpTransferSettings& se
     m_headBytes = 0;
     m_status = 0;
     m_fields.clear();
+    m_headDone = false;
     m_cut = Cut::none;
     release();
     return std::nullopt;
 }
 
+qint64 HttpTransfer::bytesTaken()
+{
+    return g_bytesTaken.load(std::memory_order_relaxed);
+}
+
 size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self)
 {
+    g_bytesTaken.fetch_add(qint64(size * count), std::memory_order_relaxed);
     return static_cast<HttpTransfer*>(self)->takeHeaderLine(QByteArrayView(data, qsizetype(size * count)));
 }
 
@@ -261,10 +271,14 @@ size_t HttpTransfer::takeHeaderLine(QByteArrayView line)
         const QByteArrayView code = space > 0 ? text.sliced(space + 1).first(std::min<qsizetype>(3, text.size() - space - 1)) : QByteArrayView();
         m_status = code.size() == 3 && isDigits(code) ? code.toInt() : 0;
         m_fields.clear();
+        m_headDone = false;
         return size_t(line.size());
     }
+    if (m_headDone)
+        return size_t(line.size());   // trailer fields, counted and passed over
     if (text.isEmpty()) {
-        if (m_status >= 200 && !startBody()) {
+        m_headDone = m_status >= 200;
+        if (m_headDone && !startBody()) {
             m_cut = Cut::malformed;
             return 0;
         }
@@ -278,6 +292,9 @@ size_t HttpTransfer::takeHeaderLine(QByteArrayView line)
 
 bool HttpTransfer::startBody()
 {
+    release();
+    if (m_request.verb == "HEAD" || m_status == 204 || m_status == 304)
+        return true;   // no body follows, whatever the head says
     // Chunked framing is read only as the one coding: any other (or chunked
     // twice) would be read wrongly as the body itself.
     const QList<QByteArray> codings = listOf(m_fields, "Transfer-Encoding");
@@ -296,7 +313,6 @@ bool HttpTransfer::startBody()
         m_cut = Cut::bodyTooLong;
         return true;   // curl stops it before its body, on the same length
     }
-    release();
     m_body = std::make_unique<ReplyBody>(m_request.maxReplyBytes, chunked, chunked ? -1 : length);
     return true;
 }
@@ -315,6 +331,7 @@ size_t HttpTransfer::takeBody(const char* data, size_t size)
         return CURL_WRITEFUNC_PAUSE;
     }
     m_budgetHeld += cost;
+    g_bytesTaken.fetch_add(qint64(size), std::memory_order_relaxed);
     const bool taken = m_body->take(data, qint64(size));
     // The buffer may have come out a little larger than asked for.
     const qint64 held = ReplyBudget::costOf(0, m_body->capacity());

@@ -81,6 +81,12 @@ public:
     // Drops what the reply holds and gives its budget back.
     void release();
 
+    // The bytes of replies curl has handed over so far, heads and bodies as
+    // they came on the wire, across all transfers: what was read of the
+    // peers (curl reads sockets with recv, which the process's own read
+    // counts leave out).
+    static qint64 bytesTaken();
+
     // Whether the reply was stopped before it was whole.
     bool wasCut() const { return m_cut != Cut::none; }
 
@@ -109,6 +115,7 @@ private:
     qint64 m_headBytes = 0;
     int m_status = 0;
     QList<std::pair<QByteArray, QByteArray>> m_fields;   // of the latest head
+    bool m_headDone = false;   // the final head was read
     std::unique_ptr<ReplyBody> m_body;
     qint64 m_budgetHeld = 0;
     bool m_waitingForBudget = false;

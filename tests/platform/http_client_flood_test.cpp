@@ -1,10 +1,13 @@
 #include "platform/heap_retention.h"
 #include "platform/http_client.h"
+#include "platform/http_transfer.h"
+#include "platform/http_transport.h"
 
 #include "support/flood_peer.h"
 #include "support/http_send_into.h"
 #include "support/manual_scheduler.h"
-#include "support/process_reads.h"
+#include "support/parallel_peer.h"
+#include "support/fake_web_server.h"
 #include "support/resident_memory.h"
 
 #include <QTest>
@@ -13,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <optional>
 
 using namespace halvane;
@@ -25,8 +30,8 @@ constexpr qint64 kMiB = 1024 * 1024;
 
 // What a flooded request cost: its response, the bytes the peer got rid of
 // (some of them may never leave the kernel's buffers, which grow to many
-// megabytes on the loopback), the bytes this process read and the growth of
-// resident memory at its peak.
+// megabytes on the loopback), the bytes the client read of the peer and the
+// growth of resident memory at its peak.
 struct FloodOutcome {
     HttpResponse response;
     qint64 bytesSent = 0;
@@ -45,11 +50,11 @@ FloodOutcome floodedGet(FloodPeer::Body body, qint64 limit)
     request.setTransferTimeout(60'000);
     const qint64 before = ResidentMemory::current();
     ResidentMemory::resetPeak();
-    const qint64 readBefore = test::ProcessReads::bytes();
+    const qint64 readBefore = HttpTransfer::bytesTaken();
     std::optional<HttpResponse> response;
     test::sendInto(&response, request, limit, &scheduler);
     EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 30'000));
-    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, test::ProcessReads::bytes() - readBefore,
+    FloodOutcome outcome{response.value_or(HttpResponse{}), 0, HttpTransfer::bytesTaken() - readBefore,
                          ResidentMemory::peak() - before};
     EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.isWriting(); }, 5000));
     EXPECT_TRUE(peer.clientHungUp()) << "the peer ran into its cap";
@@ -79,7 +84,7 @@ TEST(HttpClientFlood, AnEndlessBodyAtLoopbackSpeedIsCutWithinTwiceItsLimit)
             EXPECT_GE(outcome.bytesRead, limit - kMiB);
             EXPECT_LE(outcome.bytesRead, 2 * limit);
             if (ResidentMemory::isMeaningful()) {
-                EXPECT_LE(outcome.peakGrowth, 3 * limit);
+                EXPECT_LE(outcome.peakGrowth, 2 * limit);
             }
         }
     }
@@ -161,5 +166,58 @@ TEST(HttpClientFlood, AReplyWhoseFramingNeverEndsIsCutAtItsBound)
                 EXPECT_LE(outcome.peakGrowth, 4 * kMiB);
             }
         }
+    }
+}
+
+TEST(HttpClientFlood, EndlessPicturesAtOnceShareOneBudgetAndGiveItBack)
+{
+    const bool measured = ResidentMemory::isMeaningful() && HeapRetention::keepFreedMemoryForReuse();
+    HeapRetention::releaseFreedMemory();
+    constexpr int kPictures = 6;
+    test::ParallelPeer peer(test::ParallelPeer::Reply::endlessChunks, 4 * HttpClient::kMaximumImageBytes);
+    test::FakeWebServer small;
+    small.on(QStringLiteral("/lyrics"), test::FakeResponse::json(QByteArray(16 * 1024, ' ')));
+    test::ManualScheduler scheduler;
+    const qint64 before = ResidentMemory::current();
+    ResidentMemory::resetPeak();
+    std::array<std::optional<HttpResponse>, kPictures> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        QNetworkRequest request{QUrl(peer.baseUrl() + QStringLiteral("/cover-%1.jpg").arg(i))};
+        request.setTransferTimeout(60'000);
+        test::sendInto(&pictures[size_t(i)], request, HttpClient::kMaximumImageBytes, &scheduler);
+    }
+    // Together they take the whole budget, and each holds far less than
+    // its own limit; the peer stops getting rid of bytes once they wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.bytesSent() >= HttpTransport::kReplyBudgetBytes; }, 60'000));
+    for (qint64 sent = -1; sent != peer.bytesSent();) {
+        sent = peer.bytesSent();
+        QTest::qWait(500);
+    }
+
+    // A small answer still comes while the pictures wait for the budget.
+    QNetworkRequest lyrics{QUrl(small.baseUrl() + "/lyrics")};
+    lyrics.setTransferTimeout(60'000);
+    std::optional<HttpResponse> answer;
+    test::sendInto(&answer, lyrics, HttpClient::kMaximumReplyBytes, &scheduler);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20'000));
+    EXPECT_TRUE(answer->ok());
+    EXPECT_EQ(answer->body.size(), 16 * 1024);
+
+    // Waiting for the budget, every picture still ends at its deadline.
+    scheduler.advance(60'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(pictures.begin(), pictures.end(), [](const auto& r) { return r.has_value(); });
+    }, 20'000));
+    for (const std::optional<HttpResponse>& picture : pictures) {
+        EXPECT_FALSE(picture->ok());
+        EXPECT_TRUE(picture->body.isEmpty());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsOpen() == 0; }, 20'000));
+    if (measured) {
+        const qint64 peak = ResidentMemory::peak() - before;
+        EXPECT_LE(peak, HttpTransport::kReplyBudgetBytes + 16 * kMiB) << peak / kMiB << " MiB";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ResidentMemory::current() - before < 8 * kMiB; }, 5000))
+            << "still held: " << (ResidentMemory::current() - before) / kMiB << " MiB";
+        std::fprintf(stderr, "six endless pictures: peak growth %lld MiB\n", static_cast<long long>(peak / kMiB));
     }
 }

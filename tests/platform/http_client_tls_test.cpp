@@ -1,6 +1,6 @@
 #include "platform/http_client.h"
+#include "platform/http_transport.h"
 
-#include "support/mapped_files.h"
 
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -12,8 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <memory>
 
 using namespace halvane;
 
@@ -48,50 +47,69 @@ quint16 closedPort()
     return port;
 }
 
-// In a process of its own (no earlier test may have loaded TLS): an https
-// address whose port refuses loads no TLS; one that answers is fetched over
-// TLS, its certificate checked against the address's host.
-void tlsLoadsOnlyForAConnection()
-{
-    const HttpResponse refused =
-        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(closedPort())), 20'000));
-    const bool loadedEarly = test::MappedFiles::anyPathContains("libqopensslbackend");
-
-    const QSslCertificate certificate{QByteArray(kLocalhostCertificate)};
-    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
-    trusting.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    QSslConfiguration serving = QSslConfiguration::defaultConfiguration();
-    serving.setLocalCertificate(certificate);
-    serving.setPrivateKey(QSslKey(QByteArray(kLocalhostKey), QSsl::Ec));
-    QSslServer server;
-    server.setSslConfiguration(serving);
-    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&server] {
-        auto* socket = static_cast<QSslSocket*>(server.nextPendingConnection());
-        QObject::connect(socket, &QSslSocket::readyRead, socket, [socket] {
-            if (socket->readAll().contains("\r\n\r\n"))
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+// An https peer for "localhost" that answers every request on a connection
+// kept open, and counts its connections.
+class LocalhostTlsPeer {
+public:
+    LocalhostTlsPeer()
+    {
+        const QSslCertificate certificate{QByteArray(kLocalhostCertificate)};
+        QSslConfiguration serving = QSslConfiguration::defaultConfiguration();
+        serving.setLocalCertificate(certificate);
+        serving.setPrivateKey(QSslKey(QByteArray(kLocalhostKey), QSsl::Ec));
+        m_server.setSslConfiguration(serving);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (auto* socket = static_cast<QSslSocket*>(m_server.nextPendingConnection())) {
+                ++m_connections;
+                auto received = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [socket, received] {
+                    *received += socket->readAll();
+                    for (qsizetype end; (end = received->indexOf("\r\n\r\n")) >= 0;) {
+                        received->remove(0, end + 4);
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+                    }
+                });
+            }
         });
-    });
-    server.listen(QHostAddress::LocalHost);
-    const HttpResponse fetched =
-        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://localhost:%1/x").arg(server.serverPort())), 20'000));
-    const HttpResponse wrongHost =
-        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(server.serverPort())), 20'000));
+        m_server.listen(QHostAddress::LocalHost);
+    }
 
-    const bool ok = refused.error == QNetworkReply::ConnectionRefusedError && !loadedEarly && fetched.ok()
-                    && fetched.body == "ok" && wrongHost.error == QNetworkReply::SslHandshakeFailedError;
-    std::fprintf(stderr, "%s", ok ? "tls as needed"
-                                  : QStringLiteral("wrong: refused %1 early %2 fetched %3 [%4] wrong host %5")
-                                        .arg(int(refused.error)).arg(loadedEarly).arg(int(fetched.error))
-                                        .arg(fetched.errorString).arg(int(wrongHost.error)).toLocal8Bit().constData());
-    std::exit(0);
-}
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+
+private:
+    QSslServer m_server;
+    int m_connections = 0;
+};
 
 } // namespace
 
-TEST(HttpClientTls, TlsLoadsOnlyOnceAnHttpsConnectionStandsAndChecksItsHost)
+TEST(HttpClientTls, AnHttpsPeerIsCheckedAgainstItsHostAndItsConnectionKept)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");   // a fresh process, with Qt's threads
-    EXPECT_EXIT(tlsLoadsOnlyForAConnection(), testing::ExitedWithCode(0), "tls as needed$");
+    HttpTransport::instance().setTrustedCertificates(QByteArray(kLocalhostCertificate));
+    LocalhostTlsPeer peer;
+    // A lyrics chain is three requests to one host: one connection, one
+    // handshake.
+    for (int i = 0; i < 3; ++i) {
+        const HttpResponse fetched =
+            QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://localhost:%1/x").arg(peer.port())), 20'000));
+        EXPECT_TRUE(fetched.ok()) << fetched.errorString.toStdString();
+        EXPECT_EQ(fetched.body, "ok");
+    }
+    EXPECT_EQ(peer.connections(), 1);
+
+    // The certificate names "localhost", not the address.
+    const HttpResponse wrongHost =
+        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(peer.port())), 20'000));
+    EXPECT_EQ(wrongHost.error, QNetworkReply::SslHandshakeFailedError);
+
+    const HttpResponse refused =
+        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(closedPort())), 20'000));
+    EXPECT_EQ(refused.error, QNetworkReply::ConnectionRefusedError);
+    HttpTransport::instance().setTrustedCertificates({});
+
+    // Without the test's certificate trusted, the system's store refuses it.
+    const HttpResponse untrusted =
+        QCoro::waitFor(HttpClient::get(QUrl(QStringLiteral("https://localhost:%1/y").arg(peer.port())), 20'000));
+    EXPECT_EQ(untrusted.error, QNetworkReply::SslHandshakeFailedError);
 }

@@ -26,6 +26,10 @@ inline void prepareTestEnvironment()
     // Nor the user's session bus: its players and secret service stay out of
     // reach (a test that needs a bus starts its own, PrivateSessionBus).
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/halvane-test-session-bus");
+    // Web requests go straight to the local peers, never to the user's proxy
+    // (a test that needs a proxy sets the variable itself).
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        qunsetenv(name);
 }
 
 template <typename App>
