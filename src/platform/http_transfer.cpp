@@ -1,5 +1,6 @@
 #include "platform/http_transfer.h"
 
+#include "platform/heap_retention.h"
 #include "platform/reply_budget.h"
 
 #include <QLocale>
@@ -144,6 +145,9 @@ bool isDigits(QByteArrayView text)
 }
 
 std::atomic<qint64> g_bytesTaken{0};
+
+// A buffer that grows from this size on leaves a block worth handing back.
+constexpr qint64 kTrimAfterGrowingFromBytes = 1024 * 1024;
 
 } // namespace
 
@@ -332,7 +336,14 @@ size_t HttpTransfer::takeBody(const char* data, size_t size)
     }
     m_budgetHeld += cost;
     g_bytesTaken.fetch_add(qint64(size), std::memory_order_relaxed);
+    const qint64 capacityBefore = m_body->capacity();
     const bool taken = m_body->take(data, qint64(size));
+    if (growth > 0 && capacityBefore >= kTrimAfterGrowingFromBytes) {
+        // The buffer moved, and the heap would keep the block it left for
+        // reuse: with several replies growing at once, such blocks would
+        // add up to as much again as the budget.
+        HeapRetention::releaseThisThreadsFreedMemory();
+    }
     // The buffer may have come out a little larger than asked for.
     const qint64 held = ReplyBudget::costOf(0, m_body->capacity());
     m_budget.giveBack(m_budgetHeld - held);

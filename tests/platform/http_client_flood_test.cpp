@@ -68,7 +68,9 @@ TEST(HttpClientFlood, AnEndlessBodyAtLoopbackSpeedIsCutWithinTwiceItsLimit)
 {
     // The peer writes from a thread of its own as fast as the connection
     // takes it: reading must stop at the limit, not once a queued abort gets
-    // its turn between the reads.
+    // its turn between the reads. The heap keeps freed memory as the app's
+    // does.
+    HeapRetention::keepFreedMemoryForReuse();
     const std::pair<FloodPeer::Body, const char*> bodies[] = {
         {FloodPeer::Body::endlessChunks, "chunked"},
         {FloodPeer::Body::endlessUntilClose, "until close"},
