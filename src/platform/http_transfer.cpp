@@ -146,6 +146,9 @@ bool isDigits(QByteArrayView text)
 
 std::atomic<qint64> g_bytesTaken{0};
 
+// What one read from the connection takes at most.
+constexpr long kReadPieceBytes = 64 * 1024;
+
 // A buffer that grows from this size on leaves a block worth handing back.
 constexpr qint64 kTrimAfterGrowingFromBytes = 1024 * 1024;
 
@@ -205,6 +208,7 @@ std::optional<HttpResponse> HttpTransfer::prepare(const HttpTransferSettings& se
     // the wire counts against the limit, and ReplyBody decodes the chunks.
     curl_easy_setopt(h, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadPieceBytes);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);

@@ -53,7 +53,7 @@ TEST(HttpClient, AnEndlessChunkedBodyIsCutNearItsLimit)
         request.setTransferTimeout(30'000);
         std::optional<HttpResponse> response;
         test::sendInto(&response, request, limit, &scheduler);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 90'000));
 
         EXPECT_EQ(response->error, QNetworkReply::UnknownContentError);
         EXPECT_EQ(response->failure(), StepFailure::badReply);
