@@ -1,5 +1,7 @@
 #include "app/file_dialog_folder_picker.h"
 
+#include "platform/native_path.h"
+
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
@@ -33,7 +35,14 @@ QList<QString> FileDialogFolderPicker::pickFolders(const Texts& texts)
     dialog.activateWindow();
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    // Addresses rather than file names: they keep a name's bytes where the
+    // dialog has them.
+    QList<QString> chosen;
+    for (const QUrl& folder : dialog.selectedUrls()) {
+        if (QString path = NativePath::fromFileUrl(folder); !path.isEmpty())
+            chosen.append(path);
+    }
+    return chosen;
 }
 
 } // namespace halvane

@@ -6,6 +6,7 @@
 #include "library/widget_settings.h"
 #include "model/library_backend_traits.h"
 #include "platform/clock.h"
+#include "platform/native_path.h"
 #include "platform/scheduler.h"
 #include "platform/telemetry.h"
 #include "platform/website_page.h"
@@ -558,7 +559,8 @@ void SettingsView::refreshFolders()
         auto* icon = new QLabel;
         icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(int(kNoteSize) + 3));
         layout->addWidget(icon);
-        const QString path = folder.toLocalFile().isEmpty() ? folder.toString() : folder.toLocalFile();
+        const QString local = NativePath::fromFileUrl(folder);
+        const QString path = local.isEmpty() ? folder.toString() : NativePath::displayText(local);
         QLabel* name = plainLabel(QFileInfo(path).fileName(), kFolderNameSize, QFont::Medium);
         name->setObjectName(QStringLiteral("folderName"));
         // Tooltips guess at markup: give them escaped text.

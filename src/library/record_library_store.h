@@ -236,6 +236,8 @@ public:
     void refreshSessionIfNeeded();
     // Pauses the source being left, empties the shelf and the source's
     // choices, loads the new source's cache and syncs when that is empty.
+    // The chosen source is stored as the user's choice in every case, also
+    // when it was already active (after a disconnect it no longer is stored).
     void switchBackend(LibraryBackend backend);
     // Signs the source out, deletes its cache file and forgets the choice.
     void disconnectCurrentBackend();
@@ -312,6 +314,8 @@ Q_SIGNALS:
 
 private:
     void startNewSession() { ++m_session; }
+    // Stores the active source as the one the next start opens.
+    void rememberBackend();
     // Puts a cache file's shelf in place: its built records when they were
     // built for the current grouping and search, else after one rebuild.
     void adoptCachedShelf(CachedShelf shelf);

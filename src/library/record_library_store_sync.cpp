@@ -51,7 +51,10 @@ void RecordLibraryStore::refreshSessionIfNeeded()
 
 void RecordLibraryStore::switchBackend(LibraryBackend backend)
 {
-    if (backend != m_backend) {
+    if (backend == m_backend) {
+        // A disconnect forgets the choice but leaves the source active.
+        rememberBackend();
+    } else {
         source().pauseWhenLeft();
         m_nowPlaying.setIsPlaying(false);
         // Work of the source being left ends here; what it still delivers is dropped.
@@ -59,7 +62,7 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
         setBackend(backend);
         abandonRunningSync();
         setSyncFailed(false);
-        m_preferences.setValue(QLatin1String(kBackendPreferenceKey), rawValue(backend));
+        rememberBackend();
         setTracks({});
         setPlaylists({});
         // One source's playlist id and album shelves mean nothing to another;
@@ -75,6 +78,11 @@ void RecordLibraryStore::switchBackend(LibraryBackend backend)
     }
     if (m_tracks.isEmpty())
         syncLibrary();
+}
+
+void RecordLibraryStore::rememberBackend()
+{
+    m_preferences.setValue(QLatin1String(kBackendPreferenceKey), rawValue(m_backend));
 }
 
 void RecordLibraryStore::disconnectCurrentBackend()
@@ -196,6 +204,9 @@ void RecordLibraryStore::syncLibrary(const std::optional<QString>& playlistId)
 
 void RecordLibraryStore::shelveTracks(const QList<LibraryTrack>& tracks, const ShelvedText& text)
 {
+    // The source whose shelf this is opens at the next start, whichever way
+    // it was reached.
+    rememberBackend();
     setTracks(tracks);
     setLastSyncedAt(m_clock.now());
     saveCache();

@@ -37,8 +37,18 @@ QString compact(QString text)
     return text;
 }
 
+// A number member of an entry: false (the value read past) when it is of
+// another kind or out of a double's range, which drops only that entry.
+bool readNumber(JsonCursor& cursor, double& out)
+{
+    if (cursor.peek() == JsonCursor::Kind::Number)
+        return cursor.readDoubleInRange(out);
+    cursor.skipValue();
+    return false;
+}
+
 // A lyric line's members; the entry is dropped unless all three have their
-// type. A member of the wrong type is skipped, not read.
+// type and the text its bound. A member of the wrong type is skipped, not read.
 std::optional<LyricLine> readLine(JsonCursor& cursor)
 {
     if (cursor.peek() != JsonCursor::Kind::Object) {
@@ -55,27 +65,23 @@ std::optional<LyricLine> readLine(JsonCursor& cursor)
     std::optional<QString> text;
     QByteArray member;
     while (cursor.nextMember(member)) {
-        const JsonCursor::Kind kind = cursor.peek();
         double number = 0;
-        if (member == kIdMember && kind == JsonCursor::Kind::Number && cursor.readDouble(number)) {
-            const bool whole = std::trunc(number) == number && number >= std::numeric_limits<int>::min()
+        if (member == kIdMember) {
+            const bool read = readNumber(cursor, number);
+            hasId = read && std::trunc(number) == number && number >= std::numeric_limits<int>::min()
                 && number <= std::numeric_limits<int>::max();
-            hasId = whole;
-            id = whole ? int(number) : 0;
-        } else if (member == kTimeMember && kind == JsonCursor::Kind::Number && cursor.readDouble(number)) {
-            time = number;
-            hasTime = true;
-        } else if (member == kTextMember && kind == JsonCursor::Kind::String) {
+            id = hasId ? int(number) : 0;
+        } else if (member == kTimeMember) {
+            hasTime = readNumber(cursor, number);
+            time = hasTime ? number : 0;
+        } else if (member == kTextMember) {
+            text.reset();
             QString value;
-            if (cursor.readString(value))
+            if (cursor.peek() != JsonCursor::Kind::String)
+                cursor.skipValue();
+            else if (cursor.readString(value, LyricsCacheFile::kMaximumTextBytes))
                 text = compact(std::move(value));
         } else {
-            if (member == kIdMember)
-                hasId = false;
-            else if (member == kTimeMember)
-                hasTime = false;
-            else if (member == kTextMember)
-                text.reset();
             cursor.skipValue();
         }
     }
@@ -130,12 +136,10 @@ void readMisses(JsonCursor& cursor, LyricsDiskPayload& payload, int& dropped)
     QByteArray key;
     while (cursor.nextMember(key)) {
         double time = 0;
-        if (cursor.peek() == JsonCursor::Kind::Number && cursor.readDouble(time)) {
+        if (readNumber(cursor, time))
             payload.misses.insert(QString::fromUtf8(key), time);
-        } else {
-            cursor.skipValue();
+        else
             ++dropped;
-        }
     }
 }
 

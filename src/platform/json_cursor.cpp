@@ -149,6 +149,20 @@ bool JsonCursor::nextElement()
 bool JsonCursor::readRawString(QByteArray& out)
 {
     out.resize(0);   // keeps the buffer for the next key
+    return scanString(&out);
+}
+
+bool JsonCursor::scanString(QByteArray* kept)
+{
+    // Without `kept` the string is checked and passed over, nothing copied.
+    auto keep = [kept](const char* from, qsizetype size) {
+        if (kept)
+            kept->append(from, size);
+    };
+    auto keepChar = [kept](char c) {
+        if (kept)
+            kept->append(c);
+    };
     if (m_pos >= m_end || *m_pos != '"')
         return fail();
     ++m_pos;
@@ -156,7 +170,7 @@ bool JsonCursor::readRawString(QByteArray& out)
     while (m_pos < m_end) {
         const char c = *m_pos;
         if (c == '"') {
-            out.append(runStart, m_pos - runStart);
+            keep(runStart, m_pos - runStart);
             ++m_pos;
             return true;
         }
@@ -166,18 +180,18 @@ bool JsonCursor::readRawString(QByteArray& out)
             ++m_pos;
             continue;
         }
-        out.append(runStart, m_pos - runStart);
+        keep(runStart, m_pos - runStart);
         if (++m_pos >= m_end)
             return fail();
         switch (*m_pos++) {
-        case '"': out.append('"'); break;
-        case '\\': out.append('\\'); break;
-        case '/': out.append('/'); break;
-        case 'b': out.append('\b'); break;
-        case 'f': out.append('\f'); break;
-        case 'n': out.append('\n'); break;
-        case 'r': out.append('\r'); break;
-        case 't': out.append('\t'); break;
+        case '"': keepChar('"'); break;
+        case '\\': keepChar('\\'); break;
+        case '/': keepChar('/'); break;
+        case 'b': keepChar('\b'); break;
+        case 'f': keepChar('\f'); break;
+        case 'n': keepChar('\n'); break;
+        case 'r': keepChar('\r'); break;
+        case 't': keepChar('\t'); break;
         case 'u': {
             auto readUnit = [this](char32_t& unit) {
                 if (m_end - m_pos < 4)
@@ -205,7 +219,8 @@ bool JsonCursor::readRawString(QByteArray& out)
             }
             if (unit >= 0xD800 && unit < 0xE000)
                 unit = 0xFFFD;   // a lone surrogate
-            appendUtf8(out, unit);
+            if (kept)
+                appendUtf8(*kept, unit);
             break;
         }
         default:
@@ -247,6 +262,21 @@ bool JsonCursor::readString(QString& out)
         return false;
     out = QString::fromUtf8(raw);
     return true;
+}
+
+bool JsonCursor::readString(QString& out, qsizetype maxBytes)
+{
+    skipSpace();
+    if (m_failed || m_pos >= m_end || *m_pos != '"')
+        return fail();
+    // The length as written: escapes only shorten the text.
+    const char* p = m_pos + 1;
+    while (p < m_end && *p != '"' && p - (m_pos + 1) <= maxBytes)
+        p += *p == '\\' && p + 1 < m_end ? 2 : 1;
+    if (p - (m_pos + 1) <= maxBytes)
+        return readString(out);
+    scanString(nullptr);   // fails the cursor only when the string is malformed
+    return false;
 }
 
 bool JsonCursor::readString(QString& out, TextPool& pool)
@@ -298,12 +328,19 @@ bool JsonCursor::scanNumber(const char*& begin, const char*& end, bool& integral
 
 bool JsonCursor::readDouble(double& out)
 {
+    return readDoubleInRange(out) || fail();
+}
+
+bool JsonCursor::readDoubleInRange(double& out)
+{
     const char* begin = nullptr;
     const char* end = nullptr;
     bool integral = false;
     if (m_failed || !scanNumber(begin, end, integral))
         return fail();
     const auto result = std::from_chars(begin, end, out);
+    if (result.ec == std::errc::result_out_of_range)
+        return false;   // too large or too small for a double; well formed all the same
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(out))
         return fail();
     return true;
@@ -358,13 +395,16 @@ bool JsonCursor::skipValue()
                 return false;
         }
         return !m_failed;
-    case Kind::String: {
-        QByteArray ignored;
-        return readRawString(ignored);
-    }
+    case Kind::String:
+        skipSpace();
+        return scanString(nullptr);
     case Kind::Number: {
-        double ignored = 0;
-        return readDouble(ignored);
+        // Only the grammar counts: a number past a double's range is
+        // passed over as well.
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        bool integral = false;
+        return scanNumber(begin, end, integral);
     }
     case Kind::Bool:
         if (m_end - m_pos >= 4 && qstrncmp(m_pos, "true", 4) == 0) {

@@ -36,10 +36,18 @@ public:
     bool nextElement();
 
     bool readString(QString& out);
+    // The same for a string at most `maxBytes` long as written (escapes
+    // counted as written); a longer one is checked and read past without
+    // being held, and answered false with the cursor still good.
+    bool readString(QString& out, qsizetype maxBytes);
     // The same, sharing the string with every earlier read of the same text
     // through `pool` (which must not outlive this cursor's bytes).
     bool readString(QString& out, TextPool& pool);
     bool readDouble(double& out);
+    // The same, except that a well-formed number no double holds (1e400) is
+    // read past and answered false with the cursor still good, so that a
+    // decoder can drop the one entry that holds it.
+    bool readDoubleInRange(double& out);
     // A number without fraction or exponent that fits 64 bits (a fraction of
     // zero, as in 3.0, is accepted).
     bool readInteger(qint64& out);
@@ -57,6 +65,8 @@ private:
     void skipSpace();
     bool consume(char c);
     bool readRawString(QByteArray& out);
+    // Reads the string at the cursor, its text appended to `kept` when given.
+    bool scanString(QByteArray* kept);
     // The text of a string without escapes, read straight from the input;
     // false (nothing read) when the string has escapes or is malformed.
     bool readPlainString(std::string_view& out);

@@ -111,8 +111,18 @@ void NowPlayingRecordView::refresh()
     updateTurning();
     // The shop refreshes its pieces on every change of the player, its clock
     // included: only a change of what this column shows repaints it.
-    Look look{id, m_title, m_subtitle, m_item ? std::optional(m_item->genre) : std::nullopt, m_position, m_count, m_showsRecordPills,
-              m_playing, m_seasonal, m_context.view.coverRevision(), m_followedCover.cacheKey()};
+    Look look{id,
+              m_item ? m_item->coverURL : std::nullopt,
+              m_title,
+              m_subtitle,
+              m_item ? std::optional(m_item->genre) : std::nullopt,
+              m_position,
+              m_count,
+              m_showsRecordPills,
+              m_playing,
+              m_seasonal,
+              m_context.view.coverRevision(),
+              m_followedCover.cacheKey()};
     if (look != m_look) {
         m_look = std::move(look);
         placeEqualizer();
@@ -197,7 +207,11 @@ QPixmap NowPlayingRecordView::coverPixmap(const QSize& size, qreal dpr)
     if (!followed && !m_item)
         return {};
     const QString key = followed ? QStringLiteral("followed|%1|%2").arg(m_followedCover.cacheKey()).arg(dpr)
-                                 : QStringLiteral("%1|%2|%3").arg(m_item->id).arg(m_context.view.coverRevision()).arg(dpr);
+                                 : QStringLiteral("%1|%2|%3|%4")
+                                       .arg(m_item->id)
+                                       .arg(m_context.view.coverRevision())
+                                       .arg(dpr)
+                                       .arg(m_item->coverURL.value_or(QString()));
     if (key == m_coverKey)
         return m_cover;
     const QImage image = followed ? m_followedCover : m_context.view.coverImage(m_item->coverURL, m_item->id);

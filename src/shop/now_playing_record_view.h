@@ -87,6 +87,7 @@ private:
     // What a refresh shows; a refresh that changes none of it repaints nothing.
     struct Look {
         std::optional<QString> itemId;
+        std::optional<QString> coverURL;
         QString title;
         QString subtitle;
         std::optional<GenreShelf> genre;

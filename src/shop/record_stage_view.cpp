@@ -385,13 +385,16 @@ QString RecordStageView::spriteKey(int index, qreal pixelsPerPoint) const
     const int rel = index - m_window.center;
     const stage::Role role = stage::cardRole(rel, isPlaying(record));
     const bool badge = stage::badgeText(record, rel == 0).has_value();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+    // The cover's address is part of what the card shows: a record whose
+    // cover came later (one generated or found after the import) is drawn
+    // again with it, at whatever place it stands.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                             .arg(record.id, rawValue(record.genre))
                             .arg(m_services.coverRevision())
                             .arg(int(role))
                             .arg(badge)
                             .arg(pixelsPerPoint)
-                            .arg(record.title);
+                            .arg(record.title, record.coverURL.value_or(QString()));
     m_spriteKeys.insert(slot, key);
     return key;
 }

@@ -554,6 +554,32 @@ TEST_F(LibrarySyncTest, DisconnectRemovesTheCacheForGood)
     EXPECT_EQ(services.spotify.fetchPlaylistsCalls, 0);
 }
 
+// After a disconnect the source stays active but is no longer stored: the
+// source picked again, or synced again, is the one the next start opens.
+TEST_F(LibrarySyncTest, TheSourceReconnectedAfterADisconnectOpensAtTheNextStart)
+{
+    const std::function<void(RecordLibraryStore&)> reconnects[] = {
+        [](RecordLibraryStore& s) { s.switchBackend(LibraryBackend::spotify); },
+        [](RecordLibraryStore& s) { s.syncLibrary(); },
+    };
+    for (const auto& reconnect : reconnects) {
+        services.preferences->remove(RecordLibraryStore::kBackendPreferenceKey);
+        writeCache(LibraryBackend::spotify, albumTracks(2, 1), QStringLiteral("liked"));
+        makeStore(LibraryBackend::spotify);
+        store->disconnectCurrentBackend();
+        services.spotify.playlists = {playlist(QStringLiteral("liked"), 5, 5)};
+        services.spotify.tracksByPlaylist.insert(QStringLiteral("liked"), albumTracks(5, 1));
+        reconnect(*store);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(store->tracks().size(), 5);
+
+        store.reset();
+        store = services.makeStore();
+        EXPECT_EQ(store->backend(), LibraryBackend::spotify);
+        EXPECT_EQ(store->tracks().size(), 5);
+    }
+}
+
 TEST_F(LibrarySyncTest, ASyncRunningAtADisconnectDoesNotWriteTheCacheBack)
 {
     writeCache(LibraryBackend::appleMusic, albumTracks(2, 1), kAppleAll);

@@ -1,6 +1,7 @@
 #include "media/lyrics_cache_file.h"
 
 #include "support/junk_json_file.h"
+#include "support/resident_memory.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -103,12 +104,12 @@ TEST(LyricsCacheFile, AMalformedEntryLeavesTheOthers)
             "notarray::": {"id":0},
             "emptylist::": []
         },
-        "misses": {"m1::": 1700000000.5, "m2::": "yesterday"}
+        "misses": {"m1::": 1700000000.5, "m2::": "yesterday", "m3::": 1e400}
     })";
     int dropped = -1;
     const auto payload = LyricsCacheFile::decode(bytes, &dropped);
     ASSERT_TRUE(payload.has_value());
-    EXPECT_EQ(dropped, 5);
+    EXPECT_EQ(dropped, 6);
     EXPECT_EQ(payload->lyrics.keys().size(), 2);
     EXPECT_EQ(payload->lyrics.value("good::a").size(), 2);
     EXPECT_TRUE(payload->lyrics.contains("emptylist::"));
@@ -127,6 +128,9 @@ TEST(LyricsCacheFile, LineShapesKeptOrDropped)
         {R"({"id":3,"time":"1.25","text":"a","time":1.25})", true},            // the last of a member counts
         {R"({"id":3,"time":1.25,"text":"a","time":"1.25"})", false},
         {R"({"id":1e10,"time":1.25,"text":"a"})", false},                     // past an int
+        {R"({"id":3,"time":1e400,"text":"a"})", false},                       // past a double
+        {R"({"id":1e400,"time":1.25,"text":"a"})", false},
+        {R"({"id":3,"time":1.25,"text":"a","x":-1e400})", true},               // in an unknown member
         {R"({"id":3,"text":"a"})", false},
         {R"({"id":3,"time":1.25,"text":["a"]})", false},
         {R"([3,1.25,"a"])", false},
@@ -147,6 +151,39 @@ TEST(LyricsCacheFile, LineShapesKeptOrDropped)
     // A broken document is not read at all, whatever came before the break.
     EXPECT_FALSE(LyricsCacheFile::decode(R"({"lyrics":{"k::":[{"id":0,"time":0,"text":"c"}]},"misses":{}} x)"));
     EXPECT_FALSE(LyricsCacheFile::decode(R"({"lyrics":{"k::":[{"id":0,"time":0,"text":"c"]},"misses":{}})"));
+}
+
+// Each text has its bound, as the file has: a longer one drops its entry
+// (however it is written) and the rest of the file is read.
+TEST(LyricsCacheFile, ATextPastItsBoundDropsOnlyItsEntry)
+{
+    const qsizetype bound = qsizetype(LyricsCacheFile::kMaximumTextBytes);
+    const auto fileWith = [](const QByteArray& text) -> QByteArray {
+        return R"({"lyrics":{"k::":[{"id":0,"time":0,"text":")" + text
+            + R"("}],"next::":[{"id":0,"time":0,"text":"c"}]},"misses":{"m::":1}})";
+    };
+    struct Case {
+        QByteArray text;
+        bool kept;
+    } const cases[] = {
+        {QByteArray(bound, 'a'), true},
+        {QByteArray(bound + 1, 'a'), false},
+        {QByteArray(bound - 2, 'a') + R"(\\)", true},
+        {QByteArray(bound - 1, 'a') + R"(\n)", false},   // bound as written
+        {QByteArray(bound, 'a') + R"(\u00e9)", false},
+    };
+    for (const Case& c : cases) {
+        int dropped = -1;
+        const auto payload = LyricsCacheFile::decode(fileWith(c.text), &dropped);
+        ASSERT_TRUE(payload.has_value()) << c.text.size();
+        EXPECT_EQ(payload->lyrics.contains("k::"), c.kept) << c.text.size();
+        EXPECT_EQ(dropped, c.kept ? 0 : 1) << c.text.size();
+        EXPECT_EQ(payload->lyrics.value("next::"), (QList<LyricLine>{{0, 0, "c"}}));
+        EXPECT_EQ(payload->misses.size(), 1);
+    }
+    // A text past the bound must still be a well-formed string.
+    EXPECT_FALSE(LyricsCacheFile::decode(fileWith(QByteArray(bound, 'a') + R"(\x)")));
+    EXPECT_FALSE(LyricsCacheFile::decode(fileWith(QByteArray(bound, 'a') + R"(\n\u12)")));
 }
 
 TEST(LyricsCacheFile, DecodedTextsHoldNoSpareMemory)
@@ -229,6 +266,26 @@ TEST(LyricsCacheFile, AFilePastTheSizeLimitIsNotRead)
     QFile file(path);
     ASSERT_TRUE(file.resize(LyricsCacheFile::kMaximumFileBytes + 1));   // sparse: no real disk used
     EXPECT_FALSE(LyricsCacheFile::read(path).has_value());
+}
+
+// A valid file whose one text is far past its bound is read without that
+// text ever being held: no more memory than the file's own bytes.
+TEST(LyricsCacheFile, AHugeTextIsReadPastWithoutBeingHeld)
+{
+    test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/lyrics_cache_v1.json");
+    const qint64 textBytes = qint64(48) << 20;
+    const test::JunkJsonFile huge{"one huge text", R"({"misses":{},"lyrics":{"huge::":[{"id":0,"time":1,"text":")", 'x',
+                                  R"("}],"ok::":[{"id":0,"time":1,"text":"c"}]}})"};
+    ASSERT_TRUE(huge.write(path, textBytes));
+    std::optional<LyricsDiskPayload> read;
+    const std::optional<qint64> growth =
+        test::ResidentMemory::peakGrowthDuring([&] { read = LyricsCacheFile::read(path); });
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->lyrics.keys(), QStringList{QStringLiteral("ok::")});
+    if (growth) {
+        EXPECT_LT(*growth, textBytes + test::kMostJunkReadGrowthBytes);
+    }
 }
 
 TEST(LyricsCacheFile, ABigFileThatCannotBeTheCacheIsRefusedWithoutBeingHeld)

@@ -344,8 +344,12 @@ TEST_F(LyricsFetcherTest, AMalformedEntryOfTheCacheFileKeepsTheOthers)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"lyrics":{"song::band":[{"id":0,"time":1,"text":"kept"}],
                              "bad::band":[{"id":"zero","time":1,"text":"x"}],
+                             "far::band":[{"id":0,"time":1e400,"text":"x"}],
+                             "long::band":[{"id":0,"time":1,"text":")");
+    file.write(QByteArray(LyricsCacheFile::kMaximumTextBytes + 1, 'x'));
+    file.write(R"("}],
                              "empty::band":[]},
-                  "misses":{"old::band":"never"}})");
+                  "misses":{"old::band":"never","later::band":1e400}})");
     file.close();
 
     fetcher = newFetcher();
@@ -355,10 +359,22 @@ TEST_F(LyricsFetcherTest, AMalformedEntryOfTheCacheFileKeepsTheOthers)
     settle(50);
     EXPECT_TRUE(web.requests().isEmpty());
 
+    EXPECT_FALSE(fetcher->cachedLyrics(QStringLiteral("far::band")).has_value());
+    EXPECT_FALSE(fetcher->cachedLyrics(QStringLiteral("long::band")).has_value());
+
     // A stored empty list is not a hit: the lookup runs.
     fetcher->fetchLyrics(trackInfo(QStringLiteral("Empty"), kBand), answers.completion());
     ASSERT_TRUE(answers.waitFor(2));
     EXPECT_EQ(web.requestsTo(QStringLiteral("/api/get")).size(), 1);
+
+    // The next save keeps what was read and leaves the dropped entries out.
+    scheduler.advance(LyricsFetcher::kSaveDelayMs);
+    fetcher.reset();   // waits for the save
+    const auto saved = LyricsCacheFile::read(cachePath());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->lyrics.value(QStringLiteral("song::band")), (QList<LyricLine>{{0, 1, QStringLiteral("kept")}}));
+    EXPECT_FALSE(saved->lyrics.contains(QStringLiteral("long::band")));
+    EXPECT_LT(QFileInfo(cachePath()).size(), 4096);
 }
 
 TEST_F(LyricsFetcherTest, AFileWithoutMissesStartsEmpty)

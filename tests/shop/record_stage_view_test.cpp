@@ -1,5 +1,6 @@
 #include "shop/record_stage_view.h"
 
+#include "media/cover_image_loader.h"
 #include "shop/stage_arrow_button.h"
 #include "shop/stage_layout.h"
 #include "shop_fixture.h"
@@ -297,6 +298,39 @@ TEST_F(RecordStageViewTest, EntranceResetHidesTheCardsUntilTheSettle)
     EXPECT_TRUE(state->entranceSettled());
     for (const auto& f : s.cardFrames())
         EXPECT_GT(f.opacity, 0.2) << f.index;
+}
+
+// Covers written after the import (generated ones) reach every card the
+// stage shows, its side cards included, without the selection moving: the
+// cards are drawn again with the picture read from its file.
+TEST_F(RecordStageViewTest, CoversThatArriveLaterShowOnEveryCardInPlace)
+{
+    test::ManualScheduler frames;
+    const test::InstalledTicker animated(frames, frames);
+    const auto dropStage = qScopeGuard([this] { stage.reset(); });
+    CoverImageLoader loader(scheduler, home.path() + QStringLiteral("/covers"));
+    services.coverOf = [&loader](const std::optional<QString>& url, const QString& key) {
+        return loader.image(url.value_or(QString()), key);
+    };
+    RecordStageView& s = stageOver(5);
+    selection.setSelectedIndex(2);
+    services.touch();
+    frames.advance(3000);
+    const QImage withoutCovers = paintedStage(s);
+
+    const QString file = home.path() + QStringLiteral("/generated.png");
+    ASSERT_TRUE(quadrantCover().save(file));
+    for (RecordAlbumItem& item : services.items)
+        item.coverURL = QUrl::fromLocalFile(file).toString();
+    services.touch();
+    frames.advance(3000);
+    const QImage withCovers = paintedStage(s, QStringLiteral("stage_late_covers"));
+    EXPECT_EQ(quadrantsOnScreen(s, 2), QStringLiteral("RGBY"));
+    RecordStageView fresh(*state, services, scheduler, {});
+    fresh.resize(s.size());
+    frames.advance(3000);
+    EXPECT_NE(withCovers, withoutCovers);
+    EXPECT_EQ(withCovers, paintedStage(fresh));
 }
 
 // At rest the stage is painted from its turned pictures alone: it keeps no

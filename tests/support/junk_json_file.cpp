@@ -32,31 +32,12 @@ bool JunkJsonFile::write(const QString& path, qint64 fillBytes) const
     return file.write(tail) == tail.size();
 }
 
-namespace {
-
-// How far this process's resident memory rose above its level before `step`,
-// at its peak while `step` ran; none where the figures tell nothing.
-std::optional<qint64> peakGrowthDuring(const std::function<void()>& step)
-{
-    if (!ResidentMemory::isMeaningful() || !ResidentMemory::resetPeak()) {
-        step();
-        return std::nullopt;
-    }
-    const qint64 before = ResidentMemory::current();
-    step();
-    const qint64 peak = ResidentMemory::peak();
-    if (before < 0 || peak < 0)
-        return std::nullopt;
-    return peak - before;
-}
-
-} // namespace
-
 void expectEachJunkRefusedUnheld(const QString& path, qint64 fillBytes, const std::function<bool(const QString&)>& read)
 {
     for (const JunkJsonFile& junk : JunkJsonFile::shapes()) {
         ASSERT_TRUE(junk.write(path, fillBytes)) << junk.name;
-        const std::optional<qint64> growth = peakGrowthDuring([&] { EXPECT_FALSE(read(path)) << junk.name; });
+        const std::optional<qint64> growth =
+            ResidentMemory::peakGrowthDuring([&] { EXPECT_FALSE(read(path)) << junk.name; });
         if (growth) {
             EXPECT_LT(*growth, kMostJunkReadGrowthBytes) << junk.name;
         }

@@ -42,4 +42,18 @@ bool ResidentMemory::isMeaningful()
 #endif
 }
 
+std::optional<qint64> ResidentMemory::peakGrowthDuring(const std::function<void()>& step)
+{
+    if (!isMeaningful() || !resetPeak()) {
+        step();
+        return std::nullopt;
+    }
+    const qint64 before = current();
+    step();
+    const qint64 top = peak();
+    if (before < 0 || top < 0)
+        return std::nullopt;
+    return top - before;
+}
+
 } // namespace halvane::test

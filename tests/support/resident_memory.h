@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <functional>
+#include <optional>
+
 namespace halvane::test {
 
 // This process's resident memory, from /proc/self. The peak can be reset,
@@ -16,6 +19,10 @@ public:
     // Whether resident figures tell anything: false under the address
     // sanitizer, whose allocator keeps freed memory in quarantine.
     static bool isMeaningful();
+
+    // How far the resident memory rose above its level before `step`, at its
+    // peak while `step` ran; none where the figures tell nothing.
+    static std::optional<qint64> peakGrowthDuring(const std::function<void()>& step);
 };
 
 } // namespace halvane::test

@@ -18,8 +18,9 @@ public:
     virtual ~FolderPicker() = default;
 
     // Shows the dialog (folders only, several at once, no folder creation)
-    // and returns the absolute paths the user confirmed, in the dialog's
-    // order; empty when the user cancelled or confirmed nothing.
+    // and returns the absolute paths the user confirmed as path texts (see
+    // NativePath: every byte of a name kept), in the dialog's order; empty
+    // when the user cancelled or confirmed nothing.
     virtual QList<QString> pickFolders(const Texts& texts) = 0;
 };
 

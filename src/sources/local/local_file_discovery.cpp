@@ -89,9 +89,9 @@ public:
     {
     }
 
-    // `nativePath` is the folder as the file system spells it; `throughLink`
-    // tells that the path passes a link.
-    void folder(QByteArray nativePath, bool throughLink)
+    // `nativePath` is the folder as the file system spells it; `linkedFolder`
+    // tells that the chosen folder's path passes a link.
+    void folder(QByteArray nativePath, bool linkedFolder)
     {
         DIR* listing = ::opendir(nativePath.constData());
         if (!listing)
@@ -117,9 +117,9 @@ public:
                 continue;
             Entry found = entryOf(fd, *entry);
             if (found.kind == EntryKind::folder)
-                folder(nativePath + entry->d_name, throughLink);
+                folder(nativePath + entry->d_name, linkedFolder);
             else if (found.kind == EntryKind::file)
-                holdsAudio |= file(fd, *entry, found, {nativePath, key, name, throughLink}, cover);
+                holdsAudio |= file(fd, *entry, found, {nativePath, key, name, linkedFolder}, cover);
         }
         ::closedir(listing);
         const std::optional<QString> picture = cover.best();
@@ -132,7 +132,7 @@ private:
         const QByteArray& folder;   // the folder's native path with a final slash
         const QString& key;
         const QString& name;
-        bool throughLink;
+        bool linkedFolder;
     };
 
     // Adds a supported audio file (true), counts an unsupported one, or
@@ -152,7 +152,7 @@ private:
             m_result.files.append({NativePath::decode(place.folder + entry.d_name), place.key, place.name,
                                    statted ? std::optional(LocalTrackBuilder::modificationTimeMs(found.status.st_mtim)) : std::nullopt,
                                    statted ? std::optional(identityOf(found.status)) : std::nullopt,
-                                   place.throughLink || found.link});
+                                   found.link, place.linkedFolder});
             return true;
         }
         if (m_unsupported.contains(extension))
@@ -169,8 +169,15 @@ private:
     std::unordered_set<FileIdentity, IdentityHash> m_walkedFolders;
 };
 
-// Keeps one path of each file reached by several: the first that passes no
-// link, else the first.
+// How far a path is from a file's real one: a link of its own is further
+// than a chosen folder reached through a link.
+int linkRank(const DiscoveredAudioFile& file)
+{
+    return (file.linkedEntry ? 2 : 0) + (file.linkedFolder ? 1 : 0);
+}
+
+// Keeps one path of each file reached by several: the first of the lowest
+// link rank.
 void dropRepeatedFiles(QList<DiscoveredAudioFile>& files)
 {
     std::unordered_map<FileIdentity, qsizetype, IdentityHash> kept;
@@ -184,7 +191,7 @@ void dropRepeatedFiles(QList<DiscoveredAudioFile>& files)
         if (added)
             continue;
         repeated = true;
-        if (files.at(place->second).throughLink && !file.throughLink)
+        if (linkRank(file) < linkRank(files.at(place->second)))
             place->second = index;
     }
     if (!repeated)
@@ -226,10 +233,10 @@ LocalFileDiscovery::Result LocalFileDiscovery::discover(const QStringList& folde
         chosen.append({path, passesLink(path)});
     }
     std::stable_partition(chosen.begin(), chosen.end(), [](const auto& folder) { return !folder.second; });
-    for (const auto& [path, throughLink] : std::as_const(chosen)) {
+    for (const auto& [path, linkedFolder] : std::as_const(chosen)) {
         if (cancelled.load(std::memory_order_relaxed))
             return result;
-        walk.folder(path, throughLink);
+        walk.folder(path, linkedFolder);
     }
     if (cancelled.load(std::memory_order_relaxed))
         return result;

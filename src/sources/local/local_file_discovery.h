@@ -26,7 +26,8 @@ struct DiscoveredAudioFile {
     QString folderName;     // last path component of its parent folder, as shown
     std::optional<qint64> modifiedMs;   // modification time seen by the walk, if it could stat the file
     std::optional<FileIdentity> identity;   // the file reached, if it could stat it
-    bool throughLink = false;   // the path passes a link: the file's own entry, or the chosen folder's path
+    bool linkedEntry = false;    // the file's own entry is a link
+    bool linkedFolder = false;   // the chosen folder's path passes a link
 
     bool operator==(const DiscoveredAudioFile&) const = default;
 };
@@ -58,7 +59,9 @@ public:
     // One file reached by several paths (a link beside it, a hard link, a
     // chosen folder that is a link to a folder below another) is found once:
     // by its real path, the one that passes no link, where there is one
-    // (chosen folders reached without a link are walked first), else by the
+    // (chosen folders reached without a link are walked first); else by a
+    // path whose only link is the chosen folder's own, so that a folder
+    // chosen through a link keeps the paths the real one keeps; else by the
     // path that sorts first. `expectedFiles`, when known (say from the last
     // scan), saves growing the file list.
     static Result discover(const QStringList& folders, const std::atomic_bool& cancelled,

@@ -23,7 +23,8 @@ public:
 
     // The local source is the active one.
     virtual bool isLocalActive() const = 0;
-    // Switches to the local source, with everything a switch does.
+    // Switches to the local source, with everything a switch does; when it
+    // is active already, stores it again as the user's choice.
     virtual void switchToLocal() = 0;
     // Syncs the active source (dropped while a sync runs).
     virtual void syncLibrary(const QString& playlistId) = 0;

@@ -25,8 +25,9 @@ void LocalLibraryImporter::chooseFolderAndSync(bool replace)
 {
     if (!m_localMusic.chooseFolders(replace))
         return;
-    if (!m_host.isLocalActive())
-        m_host.switchToLocal();
+    // The local source becomes the chosen one, also when it is active
+    // already (a disconnect forgets the choice but not the active source).
+    m_host.switchToLocal();
     // A sync the switch may have started reads the selection after its scan.
     m_host.sync().setSelectedPlaylistId(LocalMusicSource::kAllTracksPlaylistId);
     m_host.syncLibrary(LocalMusicSource::kAllTracksPlaylistId);

@@ -13,7 +13,6 @@
 #include "sources/local/local_track_builder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
@@ -34,9 +33,15 @@ const QString kPickerMessage = QStringLiteral(
     "Halvane 将直接读取文件夹内的音频（MP3 / FLAC / M4A / WAV / AIFF），不会复制文件，也不依赖系统「音乐」App。");
 const QString kPickerConfirm = QStringLiteral("选择文件夹");
 
+// A folder's path text: its address keeps every byte of its path.
+QString pathOf(const QUrl& folder)
+{
+    return NativePath::fromFileUrl(folder);
+}
+
 QString standardized(const QUrl& folder)
 {
-    return FolderBookmarks::standardizedPath(folder.toLocalFile());
+    return FolderBookmarks::standardizedPath(pathOf(folder));
 }
 
 // Starts the scan on a worker thread. Kept out of the coroutine: g++ 12
@@ -117,12 +122,12 @@ void LocalMusicLibraryProvider::restoreFolderBookmarks()
         if (!resolved)
             continue;
         const QString path = FolderBookmarks::standardizedPath(*resolved);
-        if (!QFileInfo::exists(path) || taken.contains(path))
+        if (!FolderBookmarks::exists(path) || taken.contains(path))
             continue;
         if (FolderBookmarks::startAccessing(path))
             m_activeAccessPaths.append(path);
         taken.insert(path);
-        restored.append(QUrl::fromLocalFile(path));
+        restored.append(NativePath::fileUrl(path));
     }
     setFolderURLs(restored);
 }
@@ -131,7 +136,7 @@ void LocalMusicLibraryProvider::saveFolderBookmarks()
 {
     QVariantList bookmarks;
     for (const QUrl& folder : std::as_const(m_folderURLs)) {
-        if (std::optional<QByteArray> bookmark = FolderBookmarks::create(folder.toLocalFile()))
+        if (std::optional<QByteArray> bookmark = FolderBookmarks::create(pathOf(folder)))
             bookmarks.append(*bookmark);
     }
     m_preferences.setValue(kFolderBookmarksKey, bookmarks);
@@ -166,7 +171,7 @@ bool LocalMusicLibraryProvider::chooseFolders(bool replacing)
             continue;
         if (FolderBookmarks::startAccessing(path))
             m_activeAccessPaths.append(path);
-        folders.append(QUrl::fromLocalFile(path));
+        folders.append(NativePath::fileUrl(path));
         known.insert(path);
     }
     setFolderURLs(folders);
@@ -214,7 +219,7 @@ QCoro::Task<LocalLibraryScan> LocalMusicLibraryProvider::loadLibrary(QList<Libra
 
     LocalFolderScan::Request request;
     for (const QUrl& folder : std::as_const(m_folderURLs))
-        request.folders.append(folder.toLocalFile());
+        request.folders.append(pathOf(folder));
     request.coverCacheDir = m_coverCacheDir;
     for (const LibraryTrack& track : std::as_const(knownTracks)) {
         if (track.id.startsWith(LocalTrackBuilder::kTrackIdPrefix))

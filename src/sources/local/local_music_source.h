@@ -88,6 +88,8 @@ public:
     virtual void seek(double seconds) = 0;
 
     virtual bool isPlaying() const = 0;
+    // The chosen folders in the order chosen: file addresses whose paths
+    // keep every byte of the names (NativePath::fromFileUrl reads them).
     virtual QList<QUrl> folderURLs() const = 0;
     virtual int skippedUnsupportedCount() const = 0;
     virtual std::optional<QString> lastError() const = 0;

@@ -226,6 +226,44 @@ TEST_F(LocalFolderScanTest, TheRealPathOfAFileReachedTwiceIsKept)
     }
 }
 
+// A music folder reached through a link (~/Music -> /data/music) keeps the
+// paths the real folder keeps: a file and a link to it inside give the file.
+TEST_F(LocalFolderScanTest, AFolderChosenThroughALinkKeepsTheFilesOwnPaths)
+{
+    touch(QStringLiteral("lib/real/a.mp3"));
+    touch(QStringLiteral("lib/real/b.mp3"));
+    touch(QStringLiteral("lib/zz/c.mp3"));
+    const QString root = QFileInfo(musicDir()).canonicalFilePath();
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/a.mp3"), musicDir(QStringLiteral("lib/0links")) + "/x.mp3"));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/lib"), root + QStringLiteral("/libLink")));
+    auto provider = makeProvider();
+    const QList<std::pair<QStringList, QStringList>> cases = {
+        {{"libLink"}, {"libLink/real/a.mp3", "libLink/real/b.mp3", "libLink/zz/c.mp3"}},
+        {{"lib"}, {"lib/real/a.mp3", "lib/real/b.mp3", "lib/zz/c.mp3"}},
+        {{"libLink", "lib"}, {"lib/real/a.mp3", "lib/real/b.mp3", "lib/zz/c.mp3"}},
+    };
+    for (const auto& [chosen, expected] : cases) {
+        SCOPED_TRACE(chosen.join(u' ').toStdString());
+        provider->resetLibrary();
+        QList<QString> folders;
+        for (const QString& folder : chosen)
+            folders.append(root + u'/' + folder);
+        addFolders(*provider, folders);
+
+        const auto [playlists, tracks] = scan(*provider);
+        QStringList paths;
+        for (const LibraryTrack& track : tracks.value(test::kAllLocalTracks))
+            paths.append(QDir(root).relativeFilePath(*provider->filePath(track.id)));
+        EXPECT_EQ(paths, expected);
+        QStringList names;
+        for (const NetEasePlaylistSummary& playlist : playlists) {
+            if (playlist.id != test::kAllLocalTracks)
+                names.append(QStringLiteral("%1 (%2)").arg(playlist.name).arg(tracks.value(playlist.id).size()));
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("real (2)"), QStringLiteral("zz (1)")}));
+    }
+}
+
 // Of cover names equal in lower case, the one that sorts first
 // case-sensitively wins; a better-ranked name wins over both. A folder's cover
 // is its playlist's cover.

@@ -248,6 +248,28 @@ TEST_F(LocalImportTest, ChoosingFoldersSwitchesToTheLocalSourceAndImportsAll)
     EXPECT_EQ(store->tracks().size(), 10);
 }
 
+// "清空并重新连接", then the same folder chosen again: the next start opens
+// the local shelf, not the first-run preview.
+TEST_F(LocalImportTest, AFolderChosenAfterADisconnectOpensAtTheNextStart)
+{
+    writeCache(LibraryBackend::localFiles, albumTracks(4, 2), test::kAllLocalTracks);
+    makeStore(LibraryBackend::localFiles);
+    store->disconnectCurrentBackend();
+
+    services.localMusic.folders = {QUrl::fromLocalFile(kFolderA)};
+    services.localMusic.chooseFoldersResult = true;
+    services.localMusic.scanResult = scanOf(albumTracks(6, 3));
+    store->chooseLocalFolderAndSync(false);
+    ASSERT_EQ(store->tracks().size(), 6);
+    store->waitForCacheWrites();
+
+    store.reset();
+    store = services.makeStore();
+    EXPECT_EQ(store->backend(), LibraryBackend::localFiles);
+    EXPECT_EQ(store->tracks().size(), 6);
+    EXPECT_EQ(store->selectedPlaylistId(), test::kAllLocalTracks);
+}
+
 // The first cover shows at once; the next ones, found within the interval,
 // go onto the shelf together, here at the end of the run, which writes them.
 TEST_F(LocalImportTest, CoversReachTheShelfTogetherAndTheCacheAtTheEnd)

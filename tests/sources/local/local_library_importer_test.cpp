@@ -163,7 +163,8 @@ TEST_F(LocalLibraryImporterTest, TheHostAbandoningTheSyncStopsTheScan)
     EXPECT_EQ(music.loadCalls, 2);
 }
 
-// Choosing folders switches to the local source when needed and syncs all
+// Each accepted choice makes the local source the chosen one (a switch,
+// which stores the choice also when the source is active) and syncs all
 // tracks; a dismissed choice does nothing.
 TEST_F(LocalLibraryImporterTest, ChoosingFoldersSyncsAllTracksOfTheLocalSource)
 {
@@ -175,7 +176,7 @@ TEST_F(LocalLibraryImporterTest, ChoosingFoldersSyncsAllTracksOfTheLocalSource)
     music.chooseFoldersResult = true;
     importer.chooseFolderAndSync(false);
     importer.chooseFolderAndSync(false);
-    EXPECT_EQ(host.switches, 1);
+    EXPECT_EQ(host.switches, 2);
     EXPECT_EQ(host.selected, test::kAllLocalTracks);
     EXPECT_EQ(host.syncRequests, QStringList({test::kAllLocalTracks, test::kAllLocalTracks}));
 }

@@ -1,6 +1,7 @@
 #include "local_music_fixture.h"
 
 #include "platform/folder_bookmarks.h"
+#include "platform/native_path.h"
 
 #include <QSignalSpy>
 
@@ -33,6 +34,11 @@ TEST(FolderBookmarksTest, BookmarkIsTheCleanAbsolutePath)
     EXPECT_FALSE(FolderBookmarks::resolve(QByteArray("relative/path")));
     EXPECT_FALSE(FolderBookmarks::resolve(QByteArray()));
     EXPECT_FALSE(FolderBookmarks::resolve(QByteArray("/a\0b", 4)));
+
+    // A name that is not UTF-8 keeps its bytes both ways.
+    const QString latin1 = NativePath::decode("/home/a/../caf\xe9/./");
+    EXPECT_EQ(FolderBookmarks::create(latin1), QByteArray("/home/caf\xe9"));
+    EXPECT_EQ(NativePath::encode(FolderBookmarks::resolve("/home//caf\xe9/").value()), QByteArray("/home/caf\xe9"));
 }
 
 TEST_F(LocalMusicFoldersTest, ChosenFoldersAreAddedOnceByStandardizedPathAndSurviveARestart)

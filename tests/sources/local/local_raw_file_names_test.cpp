@@ -150,6 +150,44 @@ TEST_F(LocalRawFileNamesTest, AFileWithANameQtWouldChangeIsScannedCachedAndPlaye
     }
 }
 
+// A chosen folder whose own name is not UTF-8 (or holds a noncharacter):
+// the picker's path text reaches the scan, the stored bookmark and, after a
+// restart, the restored folder with every byte.
+TEST_F(LocalRawFileNamesTest, AChosenFolderNamedByBytesIsScannedAndRestoredAfterARestart)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"latin1 chosen", "caf\xe9"},
+        {"nonchar chosen", "Album \xf4\x8f\xbf\xbf"},
+    };
+    for (const auto& [area, folderName] : cases) {
+        SCOPED_TRACE(area);
+        makeSong(QString::fromLatin1(area), folderName, "Latin1");
+        const auto scannedSongs = [](LocalMusicLibraryProvider& provider) {
+            QList<QByteArray> songs;
+            const LocalLibraryScan scan = QCoro::waitFor(provider.loadLibrary({}, {}));
+            for (const LibraryTrack& track : scan.tracksByPlaylist.value(kAllLocalTracks))
+                songs.append(NativePath::encode(provider.filePath(track.id).value_or(QString())));
+            return songs;
+        };
+        auto provider = makeProvider();
+        picker.answer = {NativePath::decode(folder + '/')};
+        ASSERT_TRUE(provider->chooseFolders(true));
+        ASSERT_EQ(provider->folderURLs().size(), 1);
+        EXPECT_EQ(NativePath::encode(NativePath::fromFileUrl(provider->folderURLs().first())), folder);
+        EXPECT_EQ(scannedSongs(*provider), QList<QByteArray>{song});
+        EXPECT_EQ(preferences->value(LocalMusicLibraryProvider::kFolderBookmarksKey).toList(),
+                  QVariantList{folder});
+
+        provider.reset();
+        preferences->sync();
+        preferences = Preferences::open();   // read back from the file
+        auto restarted = makeProvider();
+        ASSERT_EQ(restarted->folderURLs().size(), 1);
+        EXPECT_EQ(NativePath::encode(NativePath::fromFileUrl(restarted->folderURLs().first())), folder);
+        EXPECT_EQ(scannedSongs(*restarted), QList<QByteArray>{song});
+    }
+}
+
 TEST_F(LocalRawFileNamesTest, NamesInUtf8KeepTheTrackIdsOfBefore)
 {
     const QString utf8 = touch(QStringLiteral("Album/café 雨.wav"), audio::wavStream(1.0));

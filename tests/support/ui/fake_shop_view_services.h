@@ -49,6 +49,8 @@ public:
     double peak = 0;
     PlaybackReadings readings;
     QImage cover;   // every record's cover (none: the placeholder)
+    // When set, answers the cover lookups in place of `cover`.
+    std::function<QImage(const std::optional<QString>& url, const QString& cacheKey)> coverOf;
     QImage followedCover;   // the followed track's cover (none: the record's)
 
     // Calls the view made.
@@ -115,7 +117,10 @@ public:
     {
         signalsSent.append({type, pairs});
     }
-    QImage coverImage(const std::optional<QString>&, const QString&) override { return cover; }
+    QImage coverImage(const std::optional<QString>& url, const QString& cacheKey) override
+    {
+        return coverOf ? coverOf(url, cacheKey) : cover;
+    }
     int coverRevision() const override { return 0; }
     QImage followedTrackCover() override { return followedCover; }
 };
