@@ -36,7 +36,7 @@ void keepOffTheNet(test::TempHome& home)
 {
     for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API", "TELEMETRY",
                              "PREVIEWS", "WEBSITE"})
-        home.setEnv(QByteArray("HALVANE_ENDPOINT_") + name, "http://127.0.0.1:9");
+        home.setEnv((QByteArray("HALVANE_ENDPOINT_") + name).constData(), "http://127.0.0.1:9");
 }
 
 struct LaunchHome {
