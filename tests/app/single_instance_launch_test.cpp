@@ -35,8 +35,10 @@ constexpr int kLaunchEndMs = 10 * SingleInstance::kAnswerTimeoutMs;
 void keepOffTheNet(test::TempHome& home)
 {
     for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API", "TELEMETRY",
-                             "PREVIEWS", "WEBSITE"})
-        home.setEnv((QByteArray("HALVANE_ENDPOINT_") + name).constData(), "http://127.0.0.1:9");
+                             "PREVIEWS", "WEBSITE"}) {
+        const QByteArray variable = QByteArray("HALVANE_ENDPOINT_") + name;
+        home.setEnv(variable.constData(), "http://127.0.0.1:9");
+    }
 }
 
 struct LaunchHome {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -261,13 +262,12 @@ TEST(SingleInstanceTest, ALaunchFindsTheInstanceThroughTheLockWhereverItsSocketI
 
     // The later launch asks on its own thread while this one answers.
     std::optional<int> status;
-    QThread later;
-    QObject::connect(&later, &QThread::started, [&] {
+    const std::unique_ptr<QThread> later(QThread::create([&] {
         SingleInstance launch(lock, cacheSocket);
         status = launch.exitStatusUnlessTheInstance();
-    });
-    later.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return later.isFinished(); }, 30'000));
+    }));
+    later->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->isFinished(); }, 30'000));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(reopens.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(cacheSocket));
