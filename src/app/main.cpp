@@ -9,10 +9,10 @@
 #include "app/startup_probe.h"
 #include "app/status_menu.h"
 #include "library/library_cache_head_start.h"
-#include "platform/app_paths.h"
 #include "platform/font_config_warm_up.h"
 #include "platform/heap_retention.h"
 #include "platform/logging.h"
+#include "platform/preferences.h"
 #include "platform/session_bus.h"
 
 #include <QApplication>
@@ -65,9 +65,12 @@ int main(int argc, char** argv)
     const auto mainEntered = std::chrono::steady_clock::now();
     HeapRetention::keepFreedMemoryForReuse();
     // The stored source's library cache is read and decoded while the
-    // application object and the first window are made.
-    auto cacheHeadStart = std::make_shared<LibraryCacheHeadStart>(
-        LibraryCacheHeadStart::storedSourceFile(QSettings(AppPaths::preferencesFile(), QSettings::IniFormat)));
+    // application object and the first window are made. A preferences file
+    // that cannot be read is left for the instance to deal with.
+    auto cacheHeadStart = std::make_shared<LibraryCacheHeadStart>([] {
+        const std::unique_ptr<QSettings> stored = Preferences::openForReading();
+        return stored ? LibraryCacheHeadStart::storedSourceFile(*stored) : QString();
+    }());
     // The font configuration loads while the application is made; the
     // first window's text waits for it (see below).
     FontConfigWarmUp fontConfig;
@@ -86,7 +89,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     StartupProbe::installIfAsked(mainEntered);
 
-    SingleInstance instance(SingleInstance::defaultServerName());
+    SingleInstance instance(SingleInstance::defaultLockFile(), SingleInstance::defaultServerName());
     if (const std::optional<int> status = instance.exitStatusUnlessTheInstance())
         return *status;
     instance.listen();

@@ -5,23 +5,33 @@
 #include "platform/native_path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace halvane {
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent)
+SingleInstance::SingleInstance(QString lockFile, QString serverName, QObject* parent)
     : QObject(parent)
+    , m_lockFile(std::move(lockFile))
     , m_serverName(std::move(serverName))
+{
+}
+
+SingleInstance::SingleInstance(QString serverName, QObject* parent)
+    : SingleInstance(lockFileName(serverName), serverName, parent)
 {
 }
 
@@ -35,6 +45,16 @@ SingleInstance::~SingleInstance()
 namespace {
 
 constexpr mode_t kOthersModeBits = S_IRWXG | S_IRWXO;
+constexpr mode_t kOthersWriteBits = S_IWGRP | S_IWOTH;
+// Far above any socket path (the system allows 108 bytes).
+constexpr qsizetype kMaxNamedBytes = 4096;
+
+// Where QLocalServer puts the socket of `serverName`: a bare name goes into
+// the temporary folder.
+QString socketPath(const QString& serverName)
+{
+    return QDir::isAbsolutePath(serverName) ? serverName : QDir(QDir::tempPath()).filePath(serverName);
+}
 
 // Why the folder at `path` is not one of this user's own (a folder, not a
 // link, owned by this user, closed to everyone else); empty when it is.
@@ -52,6 +72,61 @@ QString whyNotOwnFolder(const QByteArray& path)
     return {};
 }
 
+// Why another user could change the folder at `path`, a real path without
+// links, that is rename or replace what is in it: empty when only this user
+// or the system can (it belongs to one of them, and others may write to it
+// only when it is sticky, which keeps them to their own entries).
+QString whyOthersMayChange(const QByteArray& path)
+{
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (status.st_uid != 0 && status.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(status.st_uid);
+    if ((status.st_mode & kOthersWriteBits) != 0 && (status.st_mode & S_ISVTX) == 0)
+        return QStringLiteral("other users may write to it (mode %1)").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+QByteArray parentFolder(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Why another user could move `folder` (absolute and clean) or what is in
+// it away; empty when nobody but this user or the system can. Checked are
+// the folders a look-up of `folder` reads names from, links followed: the
+// real folder of each step of its path, and every folder above that one.
+QString whyOthersMayChangeAbove(const QByteArray& folder)
+{
+    QList<QByteArray> steps{QByteArrayLiteral("/")};
+    for (qsizetype i = 1; i < folder.size(); ++i) {
+        if (folder.at(i) == '/')
+            steps.append(folder.left(i));
+    }
+    QSet<QByteArray> checked;
+    for (const QByteArray& step : steps) {
+        char real[PATH_MAX];
+        if (::realpath(step.constData(), real) == nullptr)
+            return QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(step), QString::fromLocal8Bit(strerror(errno)));
+        for (QByteArray above(real);; above = parentFolder(above)) {
+            if (!checked.contains(above)) {
+                checked.insert(above);
+                const QString why = whyOthersMayChange(above);
+                if (!why.isEmpty())
+                    return QStringLiteral("the folder %1 above it may be changed by others: %2")
+                        .arg(QString::fromLocal8Bit(above), why);
+            }
+            if (above == "/")
+                break;
+        }
+    }
+    return {};
+}
+
 // Makes the folder of the instance lock (mode 0700, its parents as usual)
 // when it is missing; true when it is then one of this user's own. Logs why
 // not.
@@ -63,7 +138,9 @@ bool ensureOwnFolder(const QString& folder)
         qCWarning(lcApp, "cannot make the folder %s for the instance lock: %s", path.constData(), strerror(errno));
         return false;
     }
-    const QString why = whyNotOwnFolder(path);
+    QString why = whyNotOwnFolder(path);
+    if (why.isEmpty())
+        why = whyOthersMayChangeAbove(path);
     if (!why.isEmpty()) {
         qCWarning(lcApp, "not using the folder %s for the instance lock: %s", path.constData(), qUtf8Printable(why));
         return false;
@@ -80,27 +157,30 @@ QString SingleInstance::defaultServerName()
         const QString why = whyNotOwnFolder(NativePath::encode(runtime));
         if (why.isEmpty())
             return QDir(runtime).filePath(QStringLiteral("halvane.socket"));
-        qCInfo(lcApp, "not using the runtime folder %s for the instance lock: %s", qUtf8Printable(runtime),
+        qCInfo(lcApp, "not using the runtime folder %s for the socket: %s", qUtf8Printable(runtime),
                qUtf8Printable(why));
     }
     return QDir(AppPaths::cachesDir()).filePath(QStringLiteral("instance/halvane.socket"));
 }
 
+QString SingleInstance::defaultLockFile()
+{
+    return QDir(AppPaths::cachesDir()).filePath(QStringLiteral("instance/halvane.lock"));
+}
+
 QString SingleInstance::lockFileName(const QString& serverName)
 {
-    // A bare name is a socket in the temporary folder, as QLocalServer puts it.
-    const QString socket = QDir::isAbsolutePath(serverName) ? serverName : QDir(QDir::tempPath()).filePath(serverName);
-    return socket + QStringLiteral(".lock");
+    return socketPath(serverName) + QStringLiteral(".lock");
 }
 
 SingleInstance::Lock SingleInstance::takeLock()
 {
     if (m_lockFd >= 0)
         return Lock::taken;
-    const QString lockFile = lockFileName(m_serverName);
-    if (!ensureOwnFolder(QFileInfo(lockFile).path()))
+    const QFileInfo lockFile(m_lockFile);
+    if (!ensureOwnFolder(lockFile.absolutePath()))
         return Lock::unusable;
-    const QByteArray path = NativePath::encode(lockFile);
+    const QByteArray path = NativePath::encode(lockFile.absoluteFilePath());
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qCWarning(lcApp, "cannot open the instance lock %s: %s", path.constData(), strerror(errno));
@@ -124,7 +204,33 @@ SingleInstance::Lock SingleInstance::takeLock()
         return held ? Lock::held : Lock::unusable;
     }
     m_lockFd = fd;
+    // Later launches find the socket through the lock, wherever this launch
+    // put it.
+    const QByteArray named = QFile::encodeName(socketPath(m_serverName)) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, named.constData(), size_t(named.size()), 0) != named.size())
+        qCWarning(lcApp, "cannot name the socket in the instance lock %s: %s", path.constData(), strerror(errno));
     return Lock::taken;
+}
+
+QString SingleInstance::serverNamedByTheLock() const
+{
+    const int fd = ::open(NativePath::encode(m_lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return m_serverName;
+    struct stat status {};
+    QByteArray named(kMaxNamedBytes, Qt::Uninitialized);
+    ssize_t got = -1;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+        do {
+            got = ::pread(fd, named.data(), size_t(named.size()), 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    // Only a whole name counts: one the holder is still writing does not.
+    const qsizetype end = got > 0 ? named.left(got).indexOf('\n') : -1;
+    if (end <= 0 || named.at(0) != '/')
+        return m_serverName;
+    return QFile::decodeName(named.left(end));
 }
 
 std::optional<int> SingleInstance::exitStatusUnlessTheInstance()
@@ -152,7 +258,7 @@ std::optional<int> SingleInstance::exitStatusUnlessTheInstance()
 SingleInstance::ReopenAnswer SingleInstance::askRunningInstanceToReopen() const
 {
     QLocalSocket socket;
-    socket.connectToServer(m_serverName);
+    socket.connectToServer(serverNamedByTheLock());
     if (!socket.waitForConnected(kAnswerTimeoutMs))
         return ReopenAnswer::noInstance;
     socket.write(kReopenRequest);

@@ -11,20 +11,24 @@ class QLocalSocket;
 
 namespace halvane {
 
-// One running application per user. The instance is the process that holds
-// the instance lock (an exclusive lock on a file beside the socket, held
+// One running application per home. The instance is the process that holds
+// the instance lock (an exclusive lock on a file in the cache folder, held
 // until the process ends, however it ends), never one that merely found no
-// answer: a stopped or busy instance still holds its lock. The holder alone
-// creates and removes the socket, on which it listens for later launches;
-// only its user may open it. A later launch asks it to reopen (show the
-// record shop) and then ends.
+// answer: a stopped or busy instance still holds its lock. The lock is in
+// the same place for every launch on one home, with or without a runtime
+// folder (a shell from su or ssh has none), and names the socket on which
+// its holder listens for later launches; only the holder creates and removes
+// the socket, and only its user may open it. A later launch asks it to
+// reopen (show the record shop) and then ends.
 //
-// The socket and its lock sit in a folder of the user's own: the runtime
-// folder, or without one a folder made for them in the cache folder. Before
-// the lock is taken the folder is checked: a folder (not a link) owned by
-// this user that nobody else may read, write or enter; the lock file a
-// regular file of this user. Anything else is refused, never used: another
-// user could hold or replace the lock there.
+// The lock sits in a folder of the user's own, and the socket in the
+// runtime folder or, without one, beside the lock. Before the lock is taken
+// its folder is checked: a folder (not a link) owned by this user that
+// nobody else may read, write or enter; the lock file a regular file of this
+// user; and every folder above it, links followed, one that only this user
+// or the system may change (writable by others only when sticky). Anything
+// else is refused, never used: another user could hold or replace the lock
+// there, or move its folder away.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +38,10 @@ public:
     static inline const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
     static inline const QByteArray kReopenAnswer = QByteArrayLiteral("ok\n");
 
+    // The lock in `lockFile`; this process listens on `serverName` once it
+    // holds it.
+    SingleInstance(QString lockFile, QString serverName, QObject* parent = nullptr);
+    // The lock beside the socket (lockFileName()).
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
     // Stops listening (removing the socket) before the lock goes.
     ~SingleInstance() override;
@@ -41,7 +49,10 @@ public:
     // The user's socket: in the user's runtime folder when there is one,
     // else in "instance" in the application's cache folder.
     static QString defaultServerName();
-    // The lock file of a socket: the socket's file with ".lock" added.
+    // The user's lock: "instance/halvane.lock" in the application's cache
+    // folder, wherever the launch comes from.
+    static QString defaultLockFile();
+    // A lock beside a socket: the socket's file with ".lock" added.
     static QString lockFileName(const QString& serverName);
 
     enum class Lock {
@@ -50,7 +61,8 @@ public:
         unusable,   // no lock to go by (the reason is logged): no instance can be told apart
     };
     // Takes the instance lock without waiting, making its folder (mode 0700)
-    // when missing; once taken it stays taken.
+    // when missing, and writes the socket's name into it; once taken it
+    // stays taken.
     Lock takeLock();
 
     enum class ReopenAnswer {
@@ -59,7 +71,8 @@ public:
         noAnswer,    // an instance took the request but did not answer in time
     };
 
-    // Asks a running instance to reopen.
+    // Asks a running instance to reopen, on the socket its lock names (this
+    // launch's own socket when the lock names none yet).
     ReopenAnswer askRunningInstanceToReopen() const;
 
     // Starts answering later launches, in the place of any socket left
@@ -79,7 +92,9 @@ Q_SIGNALS:
 
 private:
     void handleConnection(QLocalSocket* socket);
+    QString serverNamedByTheLock() const;
 
+    QString m_lockFile;
     QString m_serverName;
     int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_server;

@@ -52,35 +52,60 @@ void UnreadableFileGuard::noteRead(const QString& path, bool read, const char* w
               qUtf8Printable(path));
 }
 
+namespace {
+
+enum class Aside { kept, gone, failed };
+
+// Moves `path` to the first free aside name; `kept` gets that name.
+Aside moveAside(const QString& path, QByteArray& kept)
+{
+    const QByteArray from = NativePath::encode(path);
+    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
+        const QByteArray to = NativePath::encode(asideName(path, attempt));
+        // Never over another file: a name that is taken is passed over.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            kept = to;
+            return Aside::kept;
+        }
+        if (errno == ENOENT)   // gone meanwhile: nothing left to keep
+            return Aside::gone;
+        if (errno != EEXIST) {
+            qCWarning(lcPlatform, "Cannot keep the unreadable %s aside (%s): not writing over it", from.constData(),
+                      strerror(errno));
+            return Aside::failed;
+        }
+    }
+    qCWarning(lcPlatform, "Cannot keep the unreadable %s aside: every name is taken; not writing over it",
+              from.constData());
+    return Aside::failed;
+}
+
+} // namespace
+
 bool UnreadableFileGuard::clearForWrite(const QString& path)
 {
     std::lock_guard lock(m_mutex);
     if (!m_unreadable.contains(path))
         return true;
-    const QByteArray from = NativePath::encode(path);
-    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
-        const QString aside = asideName(path, attempt);
-        const QByteArray to = NativePath::encode(aside);
-        // Never over another file: a name that is taken is passed over.
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            qCWarning(lcPlatform, "The unreadable %s was kept as %s before a new one is written",
-                      from.constData(), to.constData());
-            m_unreadable.remove(path);
-            return true;
-        }
-        if (errno == ENOENT) {   // gone meanwhile: nothing left to keep
-            m_unreadable.remove(path);
-            return true;
-        }
-        if (errno != EEXIST) {
-            qCWarning(lcPlatform, "Cannot keep the unreadable %s aside (%s): not writing over it", from.constData(),
-                      strerror(errno));
-            return false;
-        }
-    }
-    qCWarning(lcPlatform, "Cannot keep the unreadable %s aside: every name is taken; not writing over it",
-              from.constData());
-    return false;
+    QByteArray kept;
+    const Aside aside = moveAside(path, kept);
+    if (aside == Aside::failed)
+        return false;
+    if (aside == Aside::kept)
+        qCWarning(lcPlatform, "The unreadable %s was kept as %s before a new one is written",
+                  qUtf8Printable(path), kept.constData());
+    m_unreadable.remove(path);
+    return true;
+}
+
+bool UnreadableFileGuard::keepAside(const QString& path, const char* what, const QString& why)
+{
+    QByteArray kept;
+    const Aside aside = moveAside(path, kept);
+    if (aside == Aside::kept)
+        qCWarning(lcPlatform, "The %s %s cannot be read (%s): it was kept as %s and a new one is started",
+                  what, qUtf8Printable(path), qUtf8Printable(why), kept.constData());
+    return aside != Aside::failed;
 }
 
 } // namespace halvane

@@ -34,6 +34,12 @@ public:
     // when it could not be moved, so the write must not happen.
     bool clearForWrite(const QString& path);
 
+    // Moves `path` aside at once, for a file the program has to start anew
+    // now (`what` names it in the log, `why` says what is wrong with it).
+    // False when it could not be moved (the reason is logged): it must not
+    // be written over then.
+    static bool keepAside(const QString& path, const char* what, const QString& why);
+
 private:
     std::mutex m_mutex;
     QSet<QString> m_unreadable;

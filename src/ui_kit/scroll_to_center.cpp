@@ -51,7 +51,16 @@ void scrollToCenter(QScrollArea& area, const QRect& itemRect, bool animated, Qt:
 {
     const bool vertical = orientation == Qt::Vertical;
     QScrollBar* bar = vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
-    const int extent = vertical ? area.viewport()->height() : area.viewport()->width();
+    int extent = vertical ? area.viewport()->height() : area.viewport()->width();
+    if (!area.isVisible() && area.widget()) {
+        // A hidden area lays its viewport out and sets its range only once
+        // shown; until then they are those of its last showing, or none.
+        // Both follow from the sizes as they are now.
+        const QSize viewport = area.maximumViewportSize();
+        extent = vertical ? viewport.height() : viewport.width();
+        const int content = vertical ? area.widget()->height() : area.widget()->width();
+        bar->setRange(0, qMax(0, content - extent));
+    }
     const int centre = vertical ? itemRect.center().y() : itemRect.center().x();
     const int target = centeredScrollValue(extent, centre, bar->minimum(), bar->maximum());
     // The animator has no meta-object of its own: find it by name.

@@ -10,7 +10,8 @@ namespace halvane {
 //
 // Use: `scrollToCenter(area, rowRect, animated)` with the row's rect in the
 // coordinates of the scroll area's widget; the value is clamped to the
-// scroll range. Animated scrolls ease in and out over `kScrollSeconds` on
+// scroll range. A hidden area is scrolled as it will stand once shown, with
+// the sizes it has now. Animated scrolls ease in and out over `kScrollSeconds` on
 // the shared ticker (instant with animations off); a new call retargets.
 
 inline constexpr double kScrollSeconds = 0.35;

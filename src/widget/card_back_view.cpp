@@ -128,6 +128,9 @@ void CardBackView::prepareToShow()
 {
     layoutChildren();
     m_rows->layOutNow();
+    // The turn shows the face as it will stand: on the line being sung.
+    if (const auto current = m_rows->current())
+        scrollToCenter(*m_scroller, m_rows->rowRect(*current), false);
 }
 
 void CardBackView::showEvent(QShowEvent* event)

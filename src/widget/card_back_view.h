@@ -44,7 +44,8 @@ public:
                  QWidget* parent = nullptr);
 
     // Readies the hidden face to be photographed for a turn towards it: the
-    // lines laid out, as they will stand once the turn has ended.
+    // lines laid out and the current one centred, as they will stand once
+    // the turn has ended.
     void prepareToShow();
 
     QRectF cardRect() const;

@@ -47,7 +47,9 @@ bool LyricRowsView::setCurrent(std::optional<int> current)
     m_previous = m_current;
     m_current = current;
     relayout();
-    if (m_kind == CardBackModel::RowKind::synced) {
+    // Nobody sees a hidden change: the rows stand as they end, ready to be
+    // photographed for a turn.
+    if (m_kind == CardBackModel::RowKind::synced && isVisible()) {
         m_emphasis.setImmediately(0.0);
         m_emphasis.animateTo(1.0, EaseCurve::easeInOut(CardBackModel::kSyncedRowAnimationMs / 1000.0));
     } else {

@@ -1,4 +1,5 @@
-// Real launches of the application against an instance that is stopped.
+// Real launches of the application: against an instance that is stopped or
+// started from elsewhere, and on files that stand in the launch's way.
 #include "app/single_instance.h"
 
 #include "support/temp_home.h"
@@ -30,10 +31,21 @@ constexpr int kStartMs = 30'000;
 // A later launch waits for an answer, then ends.
 constexpr int kLaunchEndMs = 10 * SingleInstance::kAnswerTimeoutMs;
 
+// Every web service of the launched app on a closed loopback port.
+void keepOffTheNet(test::TempHome& home)
+{
+    for (const char* name : {"ITUNES", "DEEZER", "LRCLIB", "NETEASE", "SPOTIFY_ACCOUNTS", "SPOTIFY_API", "TELEMETRY",
+                             "PREVIEWS", "WEBSITE"}) {
+        const QByteArray variable = QByteArray("HALVANE_ENDPOINT_") + name;
+        home.setEnv(variable.constData(), "http://127.0.0.1:9");
+    }
+}
+
 struct LaunchHome {
     test::TempHome home;
     QString runtime;
     QString socket;
+    QString lock;
 
     LaunchHome()
     {
@@ -43,7 +55,9 @@ struct LaunchHome {
         home.setEnv("XDG_RUNTIME_DIR", runtime.toUtf8());
         home.setEnv("HOME", home.path().toUtf8());
         home.setEnv("QT_QPA_PLATFORM", "offscreen");
+        keepOffTheNet(home);
         socket = runtime + QStringLiteral("/halvane.socket");
+        lock = home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.lock");
     }
 };
 
@@ -88,7 +102,7 @@ TEST(SingleInstanceLaunchTest, LaunchesAgainstAStoppedInstanceNeverStartASecond)
     ASSERT_TRUE(first->waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.socket); }, kStartMs));
     const ino_t socketInode = inodeOf(home.socket);
-    const QString lockFile = SingleInstance::lockFileName(home.socket);
+    const QString lockFile = home.lock;
     ASSERT_TRUE(lockIsHeld(lockFile));
 
     ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
@@ -122,6 +136,38 @@ TEST(SingleInstanceLaunchTest, LaunchesAgainstAStoppedInstanceNeverStartASecond)
     EXPECT_FALSE(lockIsHeld(lockFile));
 }
 
+// A shell from su or ssh has no runtime folder: launched from one while an
+// instance started from the desktop runs (or the other way round), the app
+// finds that instance and ends instead of running twice on one home.
+TEST(SingleInstanceLaunchTest, LaunchesWithAndWithoutARuntimeFolderShareOneInstance)
+{
+    for (const bool firstWithoutRuntimeFolder : {false, true}) {
+        SCOPED_TRACE(firstWithoutRuntimeFolder ? "first without a runtime folder" : "first with a runtime folder");
+        LaunchHome home;
+        const QString firstSocket = firstWithoutRuntimeFolder
+            ? home.home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket")
+            : home.socket;
+        std::unique_ptr<QProcess> first = launch(firstWithoutRuntimeFolder);
+        ASSERT_TRUE(first->waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(firstSocket); }, kStartMs));
+        ASSERT_TRUE(lockIsHeld(home.lock));
+
+        std::unique_ptr<QProcess> second = launch(!firstWithoutRuntimeFolder);
+        const bool ended = second->waitForFinished(kLaunchEndMs);
+        if (!ended) {
+            second->kill();
+            second->waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "a second instance runs on the same home";
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+
+        first->terminate();
+        ASSERT_TRUE(first->waitForFinished(kStartMs));
+        EXPECT_FALSE(lockIsHeld(home.lock));
+    }
+}
+
 namespace {
 
 // Another local user's id, for files this test makes as root.
@@ -138,6 +184,7 @@ struct SharedTempHome {
     test::TempHome home;
     QString shared;
     QString socket;   // where the app's socket belongs: a folder of the user's own
+    QString lock;
 
     SharedTempHome()
     {
@@ -148,7 +195,9 @@ struct SharedTempHome {
         home.setEnv("USER", "halvane-test-user");
         home.setEnv("HOME", home.path().toUtf8());
         home.setEnv("QT_QPA_PLATFORM", "offscreen");
+        keepOffTheNet(home);
         socket = home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket");
+        lock = home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.lock");
     }
 };
 
@@ -171,7 +220,7 @@ TEST(SingleInstanceLaunchTest, WithoutARuntimeFolderAnotherUsersLockInTheSharedF
     ASSERT_EQ(first->state(), QProcess::Running) << first->readAllStandardError().toStdString();
     ASSERT_TRUE(QFileInfo::exists(home.socket));
     EXPECT_EQ(QFileInfo(QFileInfo(home.socket).path()).permissions() & 0x0077, QFileDevice::Permissions());
-    EXPECT_TRUE(lockIsHeld(SingleInstance::lockFileName(home.socket)));
+    EXPECT_TRUE(lockIsHeld(home.lock));
 
     // A second launch finds the first and ends.
     std::unique_ptr<QProcess> second = launch(true);
@@ -205,13 +254,13 @@ TEST(SingleInstanceLaunchTest, ALaunchWithoutALockOfItsOwnSaysWhyAndEnds)
          "belongs to another user"},
         {"a lock file of another user's",
          [&](const QString& folder) {
-             QFile lock(folder + QStringLiteral("/halvane.socket.lock"));
+             QFile lock(folder + QStringLiteral("/halvane.lock"));
              return makeFolder(folder, ownerOnly) && lock.open(QIODevice::WriteOnly) && handToOtherUser(lock.fileName());
          },
          "not a file of this user's own"},
         {"a lock that cannot be opened",
          [&](const QString& folder) {
-             return makeFolder(folder, ownerOnly) && QDir().mkdir(folder + QStringLiteral("/halvane.socket.lock"));
+             return makeFolder(folder, ownerOnly) && QDir().mkdir(folder + QStringLiteral("/halvane.lock"));
          },
          "cannot open the instance lock"},
     };
@@ -229,5 +278,86 @@ TEST(SingleInstanceLaunchTest, ALaunchWithoutALockOfItsOwnSaysWhyAndEnds)
         EXPECT_TRUE(log.contains(QLatin1String(c.why))) << c.name << ": " << log.toStdString();
         EXPECT_TRUE(log.contains(QLatin1String("does not start"))) << c.name << ": " << log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(home.socket)) << c.name;
+    }
+}
+
+// The preferences are read before the instance lock is taken: a FIFO in the
+// file's place held every launch up before any window. Such a file, and any
+// the preferences cannot be read from, is kept aside with a word in the log,
+// and what the run saves goes to a new file.
+TEST(SingleInstanceLaunchTest, APreferencesFileThatCannotBeReadIsKeptAsideAndTheLaunchGoesOn)
+{
+    struct Case {
+        const char* name;
+        // Puts the unreadable thing at `path`; false when this run cannot
+        // make the case (root reads any file).
+        std::function<bool(const QString& path)> prepare;
+        // Whether what is kept aside is still what was put there.
+        std::function<bool(const QString& kept)> intact;
+    };
+    const QByteArray content = "[General]\nsd.theme=vinyl\n";
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         [](const QString& kept) {
+             struct stat status {};
+             return ::lstat(QFile::encodeName(kept).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+         }},
+        {"a folder",
+         [](const QString& path) { return QDir().mkpath(path + QStringLiteral("/inside")); },
+         [](const QString& kept) { return QFileInfo(kept + QStringLiteral("/inside")).isDir(); }},
+        {"a file without read permission",
+         [&](const QString& path) {
+             QFile file(path);
+             return ::geteuid() != 0 && file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+                 && file.setPermissions(QFileDevice::Permissions());
+         },
+         [&](const QString& kept) {
+             QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             QFile file(kept);
+             return file.open(QIODevice::ReadOnly) && file.readAll() == content;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchHome home;
+        const QString folder = home.home.configHome() + QStringLiteral("/Halvane");
+        const QString path = folder + QStringLiteral("/Halvane.conf");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!c.prepare(path)) {
+            ASSERT_EQ(::geteuid(), 0u);
+            continue;   // root reads a file without read permission
+        }
+        const QString socket = home.home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket");
+        std::unique_ptr<QProcess> launched = launch(true);
+        ASSERT_TRUE(launched->waitForStarted());
+        const auto savedText = [&] {
+            QFile saved(path);
+            return QFileInfo(path).isFile() && saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+        };
+        // Up, and it has saved its first preference (the anonymous id of
+        // its launch signal).
+        const bool up = QTest::qWaitFor(
+            [&] {
+                return (QFileInfo::exists(socket) && savedText().contains("hv_telemetry_anon_id"))
+                    || launched->state() == QProcess::NotRunning;
+            },
+            kStartMs);
+        const bool running = launched->state() == QProcess::Running;
+        launched->terminate();
+        if (!launched->waitForFinished(kStartMs)) {
+            launched->kill();
+            launched->waitForFinished();
+        }
+        const QString log = QString::fromUtf8(launched->readAllStandardError());
+        ASSERT_TRUE(up && running) << "the launch never came up: " << log.toStdString();
+
+        EXPECT_TRUE(log.contains(QLatin1String("preferences file"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String("kept as"))) << log.toStdString();
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("Halvane.conf.unreadable-*")},
+                                                        QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(kept.size(), 1) << QDir(folder).entryList(QDir::AllEntries | QDir::System).join(u' ').toStdString();
+        EXPECT_TRUE(c.intact(folder + u'/' + kept.first()));
+        // What the run saved is in a file of its own.
+        EXPECT_TRUE(savedText().contains("hv_telemetry_anon_id"));
     }
 }

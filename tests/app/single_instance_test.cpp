@@ -2,6 +2,7 @@
 
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
@@ -11,6 +12,10 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -223,17 +228,126 @@ TEST(SingleInstanceTest, OnlyAFolderAndLockOfTheUsersOwnAreUsedAndALaunchWithout
     }
 }
 
-TEST(SingleInstanceTest, WithoutARuntimeFolderTheSocketIsInTheUsersCacheFolder)
+TEST(SingleInstanceTest, TheLockIsInTheCacheFolderAndTheSocketInTheRuntimeFolderWhenItIsTheUsersOwn)
 {
     test::TempHome home;
+    const QString instanceFolder = home.cacheHome() + QStringLiteral("/Halvane/instance");
     home.setEnv("XDG_RUNTIME_DIR", QByteArray());
-    EXPECT_EQ(SingleInstance::defaultServerName(), home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket"));
+    EXPECT_EQ(SingleInstance::defaultLockFile(), instanceFolder + QStringLiteral("/halvane.lock"));
+    EXPECT_EQ(SingleInstance::defaultServerName(), instanceFolder + QStringLiteral("/halvane.socket"));
     // A runtime folder that is not the user's own is passed over too.
     const QString shared = home.path() + QStringLiteral("/shared");
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
     home.setEnv("XDG_RUNTIME_DIR", shared.toUtf8());
-    EXPECT_EQ(SingleInstance::defaultServerName(), home.cacheHome() + QStringLiteral("/Halvane/instance/halvane.socket"));
+    EXPECT_EQ(SingleInstance::defaultServerName(), instanceFolder + QStringLiteral("/halvane.socket"));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0700), 0);
     EXPECT_EQ(SingleInstance::defaultServerName(), shared + QStringLiteral("/halvane.socket"));
+    // The lock stays where it was: one lock for the home.
+    EXPECT_EQ(SingleInstance::defaultLockFile(), instanceFolder + QStringLiteral("/halvane.lock"));
+}
+
+// Launches with and without a runtime folder put their sockets in different
+// places but meet at the one lock, which names the holder's socket.
+TEST(SingleInstanceTest, ALaunchFindsTheInstanceThroughTheLockWhereverItsSocketIs)
+{
+    test::TempHome home;
+    const QString lock = home.path() + QStringLiteral("/cache/instance/halvane.lock");
+    const QString runtimeSocket = uniqueName(home);
+    const QString cacheSocket = home.path() + QStringLiteral("/cache/instance/halvane.socket");
+    SingleInstance first(lock, runtimeSocket);
+    ASSERT_EQ(first.takeLock(), SingleInstance::Lock::taken);
+    ASSERT_TRUE(first.listen());
+    QSignalSpy reopens(&first, &SingleInstance::reopenRequested);
+
+    // The later launch asks on its own thread while this one answers.
+    std::optional<int> status;
+    const std::unique_ptr<QThread> later(QThread::create([&] {
+        SingleInstance launch(lock, cacheSocket);
+        status = launch.exitStatusUnlessTheInstance();
+    }));
+    later->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->isFinished(); }, 30'000));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(reopens.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(cacheSocket));
+}
+
+// The folders above the lock's own are checked as well, links followed:
+// another user who may write to one of them could move the lock's folder
+// away and so let the next launch become a second instance.
+TEST(SingleInstanceTest, ALockBelowAFolderOthersMayChangeIsNotUsed)
+{
+    const auto makeFolder = [](const QString& folder, mode_t mode) {
+        return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), mode) == 0;
+    };
+    struct Case {
+        const char* name;
+        // Makes `cache` (the folder above the lock's) and what lies above
+        // it below `root`; false when this run cannot (another user's files
+        // need root).
+        std::function<bool(const QString& root, const QString& cache)> prepare;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"folders of the user's own",
+         [&](const QString&, const QString& cache) { return makeFolder(cache, 0755); }, true},
+        {"a shared folder above that is sticky",
+         [&](const QString& root, const QString& cache) {
+             return makeFolder(root + QStringLiteral("/home"), 01777) && makeFolder(cache, 0755);
+         },
+         true},
+        {"a folder above that others may write",
+         [&](const QString& root, const QString& cache) {
+             return makeFolder(root + QStringLiteral("/home"), 0777) && makeFolder(cache, 0755);
+         },
+         false},
+        {"a folder above that the group may write",
+         [&](const QString& root, const QString& cache) {
+             return makeFolder(root + QStringLiteral("/home"), 0775) && makeFolder(cache, 0755);
+         },
+         false},
+        {"the cache folder a link into a folder others may write",
+         [&](const QString& root, const QString& cache) {
+             const QString shared = root + QStringLiteral("/shared");
+             return makeFolder(shared, 0777) && makeFolder(shared + QStringLiteral("/cache"), 0755)
+                 && QDir().mkpath(QFileInfo(cache).path())
+                 && QFile::link(shared + QStringLiteral("/cache"), cache);
+         },
+         false},
+        {"the cache folder a link to a folder of the user's own",
+         [&](const QString& root, const QString& cache) {
+             const QString own = root + QStringLiteral("/own");
+             return makeFolder(own, 0700) && makeFolder(own + QStringLiteral("/cache"), 0755)
+                 && QDir().mkpath(QFileInfo(cache).path()) && QFile::link(own + QStringLiteral("/cache"), cache);
+         },
+         true},
+        {"a link above the cache folder, in a folder others may write",
+         [&](const QString& root, const QString& cache) {
+             // The link itself could be replaced: "home/user" links to a
+             // folder of the user's own, but sits in a shared folder.
+             const QString own = root + QStringLiteral("/own");
+             return makeFolder(own + QStringLiteral("/.cache"), 0755) && makeFolder(root + QStringLiteral("/home"), 0777)
+                 && QFile::link(own, root + QStringLiteral("/home/user")) && QDir(cache).exists();
+         },
+         false},
+        {"a folder above of another user's",
+         [&](const QString& root, const QString& cache) {
+             return makeFolder(root + QStringLiteral("/home"), 0755) && giveToOtherUser(root + QStringLiteral("/home"))
+                 && makeFolder(cache, 0755);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        test::TempHome home;
+        const QString cache = home.path() + QStringLiteral("/home/user/.cache");
+        if (!c.prepare(home.path(), cache)) {
+            ASSERT_NE(::geteuid(), 0u) << c.name;
+            continue;   // another user's files need root
+        }
+        const QString lock = cache + QStringLiteral("/instance/halvane.lock");
+        SingleInstance launch(lock, uniqueName(home));
+        EXPECT_EQ(launch.takeLock(), c.usable ? SingleInstance::Lock::taken : SingleInstance::Lock::unusable) << c.name;
+        EXPECT_EQ(QFileInfo::exists(lock), c.usable) << c.name;
+    }
 }

@@ -3,10 +3,16 @@
 
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace halvane;
 
@@ -57,4 +63,64 @@ TEST(PreferencesTest, ALinkInTheFilesPlaceIsReplacedByACopyAndItsTargetIsNeverWr
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/missing.conf")));
     EXPECT_TRUE(preferencesBytes(path).contains("added=3"));
+}
+
+// A FIFO, a folder or a file without read permission in the file's place:
+// the look before the lock neither opens nor moves it; the store of the run
+// keeps it aside, whole, and saves to a new file.
+TEST(PreferencesTest, AFileThatCannotBeReadIsNeverOpenedAndIsKeptAsideForANewOne)
+{
+    const QByteArray content = "[General]\nsd.theme=vinyl\n";
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> prepare;   // false when this run cannot (root reads any file)
+        std::function<bool(const QString& kept)> intact;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         [](const QString& kept) {
+             struct stat status {};
+             return ::lstat(QFile::encodeName(kept).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+         }},
+        {"a folder", [](const QString& path) { return QDir().mkpath(path + QStringLiteral("/inside")); },
+         [](const QString& kept) { return QFileInfo(kept + QStringLiteral("/inside")).isDir(); }},
+        {"a file without read permission",
+         [&](const QString& path) {
+             QFile file(path);
+             return ::geteuid() != 0 && file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+                 && file.setPermissions(QFileDevice::Permissions());
+         },
+         [&](const QString& kept) {
+             QFile::setPermissions(kept, QFileDevice::ReadOwner);
+             return preferencesBytes(kept) == content;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        const QString path = AppPaths::preferencesFile();
+        const QString folder = QFileInfo(path).path();
+        QDir().mkpath(folder);
+        if (!c.prepare(path))
+            continue;
+        EXPECT_FALSE(Preferences::openForReading());
+        EXPECT_TRUE(c.intact(path));
+        {
+            const std::unique_ptr<QSettings> settings = Preferences::open();
+            EXPECT_FALSE(settings->contains(QStringLiteral("sd.theme")));
+            settings->setValue(QStringLiteral("added"), 4);
+            settings->sync();
+            EXPECT_EQ(settings->status(), QSettings::NoError);
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_TRUE(preferencesBytes(path).contains("added=4"));
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("Halvane.conf.unreadable-*")},
+                                                        QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(c.intact(folder + u'/' + kept.first()));
+        // A readable file is read before the lock as at any time.
+        const std::unique_ptr<QSettings> readable = Preferences::openForReading();
+        ASSERT_TRUE(readable);
+        EXPECT_EQ(readable->value(QStringLiteral("added")).toInt(), 4);
+    }
 }

@@ -13,6 +13,7 @@
 #include "widget/widget_quick_menu_button.h"
 #include "widget/lyric_rows_view.h"
 #include <QScrollArea>
+#include <QScrollBar>
 #include "widget/widget_root_view.h"
 #include "widget/vinyl_theme_view.h"
 #include "widget/widget_metrics.h"
@@ -26,6 +27,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace halvane;
 
@@ -434,6 +437,53 @@ TEST_F(WidgetRootViewTest, FirstTurnToTheBackShowsTheLyricsAsItEnds)
         const int atRest = lyricTextPixels(*root);
         EXPECT_GT(atRest, 50);
         EXPECT_GT(halfway, atRest * 8 / 10);
+    }
+    AnimationTicker::setShared(nullptr);
+}
+
+// Turned over mid-song, the back opens on the line being sung: the picture
+// of the turn is taken with that line in the middle, so nothing jumps as the
+// turn ends; on the first turn as on every later one, in every card style.
+TEST_F(WidgetRootViewTest, EveryTurnToTheBackOpensOnTheLineBeingSung)
+{
+    test::ManualScheduler clock;
+    AnimationTicker ticker(clock, &clock);
+    AnimationTicker::setShared(&ticker);
+    AnimationTicker::setAnimationsEnabled(true);
+    TrackInfo& track = services.tracks[0];
+    for (int i = 0; i < 40; ++i)
+        track.syncedLyrics.append({i, i * 5.0, QStringLiteral("第 %1 行歌词").arg(i)});
+    track.duration = 240;
+    const auto turn = [&](WidgetRootView& root) {
+        root.flipCard();
+        for (int i = 0; i < 600 && root.isTurning(); ++i)
+            ticker.tick(1.0 / 60);
+    };
+    for (const WidgetTheme theme : {WidgetTheme::halvane, WidgetTheme::compact, WidgetTheme::vinyl}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        settings.setThemeRaw(rawValue(theme));
+        track.position = 0;
+        auto root = makeRoot();
+        auto* back = qobject_cast<CardBackView*>(root->backFace());
+        ASSERT_NE(back, nullptr);
+        QScrollBar* bar = back->scroller()->verticalScrollBar();
+        for (const int line : {20, 31}) {
+            SCOPED_TRACE(line);
+            track.position = line * 5.0;
+            Q_EMIT services.positionChanged();
+            root->flipCard();
+            ASSERT_TRUE(root->isTurning());
+            // How far the line is from the middle of the list in the picture.
+            const int offCentre =
+                back->rows()->rowRect(line).center().y() - bar->value() - back->scroller()->height() / 2;
+            EXPECT_LE(std::abs(offCentre), 2);
+            const int pictured = bar->value();
+            for (int i = 0; i < 600 && root->isTurning(); ++i)
+                ticker.tick(1.0 / 60);
+            ASSERT_FALSE(root->isTurning());
+            EXPECT_EQ(bar->value(), pictured);
+            turn(*root);   // back to the front
+        }
     }
     AnimationTicker::setShared(nullptr);
 }
