@@ -66,7 +66,9 @@ public:
 
     void wake()
     {
-        if (!m_mixer || !m_choice)
+        // A failed open is left for the next start to report; a lost stream
+        // for it to open again.
+        if (!m_mixer || !m_choice || m_state->load() != QtSoundOutput::State::Running)
             return;
         if (!m_sink) {
             reopen();
