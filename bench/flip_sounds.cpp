@@ -21,6 +21,7 @@ namespace {
 class SilentOutput final : public SoundOutput {
 public:
     bool start(FlipSoundMixer&) override { return true; }
+    void play() override {}
     void suspend() override {}
 };
 

@@ -4,7 +4,8 @@
 // the shop's size, whose eleven cards a step moves with the same spring,
 // drawn affine from pictures baked once). Each is launched on its own home
 // (a cached local library of 2,400 tracks without cover addresses, their
-// lyrics looked up, flip sound off), focused, with the pointer over the
+// lyrics looked up; the flip sound as a user has it, on, or turned off for
+// the second row), focused, with the pointer over the
 // window (so the shop shows its arrows), left to settle, and then stepped as
 // a user steps: kFlips presses of the right arrow key, sent through the X
 // server, kPauseMs apart, and kTailMs after the last for the step to come to
@@ -17,6 +18,11 @@
 // as "cpu_x_floor", "switches_x_floor" and "waits_x_floor" (sums over the
 // rounds; the app goes first in every other round). HALVANE_FLIP_APP names
 // another build of the app to measure against the same floor.
+//
+// The sound plays into a PulseAudio server of the benchmark's own whose one
+// sink is a null sink (started for the run; the server's own work is not
+// counted), so the app's stream, its thread and its wake-ups are measured
+// as on a desktop; the row with the sound needs `pulseaudio`.
 #include "bench_app_home.h"
 #include "bench_data.h"
 #include "bench_support.h"
@@ -31,6 +37,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -138,9 +146,64 @@ QString xdotool(const QStringList& arguments, int timeoutMs = 30'000)
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// A home with a cached local library and the flip sound off.
+// A PulseAudio server of our own with one null sink, for as long as it
+// lives; `address()` is empty when none could be started.
+class PrivatePulse {
+public:
+    PrivatePulse()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty() || !m_dir.isValid())
+            return;
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile config(m_dir.filePath(QStringLiteral("null.pa")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write("load-module module-native-protocol-unix auth-anonymous=1\n"
+                     "load-module module-null-sink sink_name=bench rate=48000\n"
+                     "set-default-sink bench\n");
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        m_server.setProcessEnvironment(env);
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(program, {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(),
+                                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--daemonize=no")});
+        const QString socket = runtime + QStringLiteral("/pulse/native");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(socket) && m_server.state() != QProcess::NotRunning && waited.elapsed() < 15'000)
+            m_server.waitForFinished(50);
+        if (QFile::exists(socket))
+            m_address = QStringLiteral("unix:") + socket;
+    }
+    ~PrivatePulse()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10'000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+
+    QString address() const { return m_address; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_address;
+};
+
+// A home with a cached local library; the flip sound as the user left it
+// (on) or turned off.
 struct Home : bench::AppHome {
-    Home()
+    Home(bool sound, QString pulseServer) : m_pulseServer(std::move(pulseServer))
     {
         // Without cover addresses: the records show their drawn placeholders,
         // and no step starts a download.
@@ -155,25 +218,33 @@ struct Home : bench::AppHome {
         }
         writeLocalLibrary(library);
         LyricsCacheFile::write(path(QStringLiteral("data/Halvane/")) + QLatin1String(LyricsCacheFile::kFileName), lyrics);
-        QSettings preferences(preferencesFile(), QSettings::IniFormat);
-        preferences.setValue(QStringLiteral("sd.flipSound"), false);
-        preferences.sync();
+        if (!sound) {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            preferences.setValue(QStringLiteral("sd.flipSound"), false);
+            preferences.sync();
+        }
     }
 
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = AppHome::environment(true);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        if (m_pulseServer.isEmpty())
+            env.remove(QStringLiteral("PULSE_SERVER"));
+        else
+            env.insert(QStringLiteral("PULSE_SERVER"), m_pulseServer);
         return env;
     }
+
+    QString m_pulseServer;
 };
 
 // Launches `program` on its own home, steps it kFlips times and returns the
 // counts of all its threads over the steps, or nothing when its window did
 // not show.
-std::optional<ThreadCounts> flips(const QString& program)
+std::optional<ThreadCounts> flips(const QString& program, bool sound, const QString& pulseServer)
 {
-    const Home home;
+    const Home home(sound, pulseServer);
     QProcess process;
     process.setProcessEnvironment(home.environment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -221,10 +292,15 @@ QString applicationPath()
     return other.isEmpty() ? QStringLiteral(HALVANE_EXECUTABLE) : other;
 }
 
-void ShopFlip(benchmark::State& state)
+void ShopFlip(benchmark::State& state, bool sound)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display (DISPLAY), e.g. Xvfb :N -screen 0 1440x900x24");
+        return;
+    }
+    const PrivatePulse pulse;
+    if (sound && pulse.address().isEmpty()) {
+        state.SkipWithError("needs pulseaudio, for the sound's own server");
         return;
     }
     ThreadCounts app;
@@ -234,10 +310,10 @@ void ShopFlip(benchmark::State& state)
         const bool appFirst = round++ % 2 == 0;
         std::optional<ThreadCounts> a, f;
         if (appFirst)
-            a = flips(applicationPath());
-        f = flips(QStringLiteral(FLIP_FLOOR_EXECUTABLE));
+            a = flips(applicationPath(), sound, pulse.address());
+        f = flips(QStringLiteral(FLIP_FLOOR_EXECUTABLE), sound, pulse.address());
         if (!appFirst)
-            a = flips(applicationPath());
+            a = flips(applicationPath(), sound, pulse.address());
         if (!a || !f) {
             state.SkipWithError("a window did not show, or its program ended");
             return;
@@ -265,6 +341,7 @@ void ShopFlip(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ShopFlip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(ShopFlip, default_sound, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(ShopFlip, sound_off, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) { return halvane::bench::runWithCoreApplication(argc, argv); }

@@ -139,6 +139,7 @@ void FlipSoundEngine::play(const std::vector<float>& buffer, float volume)
     const int voice = int(m_poolIndex % kPoolSize);
     ++m_poolIndex;
     m_mixer.play(voice, buffer, volume);
+    m_output->play();
     armIdleSuspend();
 }
 

@@ -65,4 +65,15 @@ bool FlipSoundMixer::isSilent() const
     return std::all_of(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.buffer == nullptr; });
 }
 
+int FlipSoundMixer::framesLeft() const
+{
+    std::lock_guard lock(m_mutex);
+    size_t left = 0;
+    for (const Voice& voice : m_voices) {
+        if (voice.buffer)
+            left = std::max(left, voice.buffer->size() - std::min(voice.buffer->size(), voice.position));
+    }
+    return int(left);
+}
+
 } // namespace halvane

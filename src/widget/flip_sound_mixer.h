@@ -28,6 +28,8 @@ public:
     float gain(int voice) const;
     const std::vector<float>* buffer(int voice) const;
     bool isSilent() const;
+    // Frames until every voice has played to its end; 0 when silent.
+    int framesLeft() const;
 
 private:
     struct Voice {

@@ -47,7 +47,8 @@ SoundSinkFactory QtAudioSink::factory(int sampleRate, int bufferMs)
             }};
 }
 
-void QtAudioSink::start(QIODevice* source) { m_sink->start(source); }
+QIODevice* QtAudioSink::start() { return m_sink->start(); }
+qint64 QtAudioSink::bytesFree() const { return m_sink->bytesFree(); }
 void QtAudioSink::suspend() { m_sink->suspend(); }
 void QtAudioSink::resume() { m_sink->resume(); }
 void QtAudioSink::stop() { m_sink->stop(); }

@@ -18,7 +18,8 @@ public:
     // Chooses the default device and opens sinks with `bufferMs` of buffer.
     static SoundSinkFactory factory(int sampleRate, int bufferMs);
 
-    void start(QIODevice* source) override;
+    QIODevice* start() override;
+    qint64 bytesFree() const override;
     void suspend() override;
     void resume() override;
     void stop() override;

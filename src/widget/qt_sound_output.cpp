@@ -3,13 +3,13 @@
 #include "widget/flip_sound_mixer.h"
 #include "widget/qt_audio_sink.h"
 
-#include <QIODevice>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -18,61 +18,6 @@ namespace halvane {
 namespace {
 
 constexpr int kChunkFrames = 512;
-
-// An endless read-only device whose bytes are the mixer's frames.
-class MixerDevice final : public QIODevice {
-public:
-    MixerDevice(FlipSoundMixer& mixer, QAudioFormat format, QObject* parent)
-        : QIODevice(parent)
-        , m_mixer(mixer)
-        , m_format(format)
-    {
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return std::numeric_limits<int>::max() + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const int channels = m_format.channelCount();
-        const int sampleBytes = m_format.bytesPerSample();
-        const qint64 frameBytes = qint64(channels) * sampleBytes;
-        const qint64 frames = maxSize / frameBytes;
-        qint64 done = 0;
-        while (done < frames) {
-            const int chunk = int(std::min<qint64>(kChunkFrames, frames - done));
-            m_mixer.render(m_scratch.data(), chunk);
-            char* out = data + done * frameBytes;
-            for (int i = 0; i < chunk; ++i) {
-                for (int c = 0; c < channels; ++c) {
-                    char* slot = out + (qint64(i) * channels + c) * sampleBytes;
-                    if (m_format.sampleFormat() == QAudioFormat::Float) {
-                        std::memcpy(slot, &m_scratch[size_t(i)], sizeof(float));
-                    } else {
-                        const qint16 value = qint16(m_scratch[size_t(i)] * 32767.0f);
-                        std::memcpy(slot, &value, sizeof value);
-                    }
-                }
-            }
-            done += chunk;
-        }
-        m_pulled += frames * frameBytes;
-        return frames * frameBytes;
-    }
-
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-public:
-    // Bytes read so far.
-    qint64 pulled() const { return m_pulled; }
-
-private:
-    FlipSoundMixer& m_mixer;
-    QAudioFormat m_format;
-    std::array<float, kChunkFrames> m_scratch{};
-    qint64 m_pulled = 0;
-};
 
 using SharedState = std::shared_ptr<std::atomic<QtSoundOutput::State>>;
 
@@ -84,93 +29,92 @@ bool isPlaying(const SoundSink& sink)
         && (error == QAudio::NoError || error == QAudio::UnderrunError);
 }
 
-// Lives on the audio thread; owns the sink and keeps it playing: a stream
-// that comes back from its sleep in any state but suspended, stops with an
-// error or takes no frames once woken is replaced by a new one.
+// Lives on the audio thread; owns the stream, writes the mix into it as
+// sounds start and puts it to sleep once they have played. A stream that
+// comes back from its sleep in any state but suspended, stops with an
+// error or does not play what it was given is replaced by a new one.
 class SinkWorker final : public QObject {
 public:
     SinkWorker(SharedState state, SoundSinkFactory factory)
         : m_state(std::move(state))
         , m_factory(std::move(factory))
-        , m_stallCheck(new QTimer(this))
+        , m_timer(new QTimer(this))
     {
-        m_stallCheck->setSingleShot(true);
-        QObject::connect(m_stallCheck, &QTimer::timeout, this, [this] {
-            if (!m_sink || m_asleep || m_io->pulled() != m_pulledAtWake)
-                return;
-            // Woken again since the check began: that wake gets its own
-            // full wait.
-            const qint64 sinceWake = m_wokenAt.elapsed();
-            if (sinceWake < QtSoundOutput::kStallCheckMs) {
-                m_stallCheck->start(int(QtSoundOutput::kStallCheckMs - sinceWake));
-                return;
-            }
-            reopen();
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, this, [this] {
+            if (m_next == Next::write)
+                write();
+            else
+                drain();
         });
+        m_clock.start();
     }
 
-    void open(FlipSoundMixer* mixer, const SoundSinkChoice& choice)
+    void open(FlipSoundMixer* mixer)
     {
         m_mixer = mixer;
+        const std::optional<SoundSinkChoice> choice = m_factory.choose();
+        if (!choice) {
+            m_state->store(QtSoundOutput::State::Failed);
+            return;
+        }
         m_choice = choice;
         reopen();
+        if (m_sink)
+            write();
     }
 
     void wake()
     {
+        // A failed open is left for the next start to report; a lost stream
+        // for it to open again.
+        if (!m_mixer || !m_choice || m_state->load() != QtSoundOutput::State::Running)
+            return;
         if (!m_sink) {
-            if (m_mixer)
-                reopen();
-            return;
-        }
-        const bool slept = std::exchange(m_asleep, false);
-        if (m_sink->state() == QAudio::SuspendedState) {
-            m_sink->resume();
-        } else if (slept) {
-            // It left its sleep without us: a stream that underruns while
-            // it is being corked ends Idle and still corked, and resume()
-            // no longer uncorks it.
             reopen();
-            return;
+        } else if (std::exchange(m_asleep, false)) {
+            if (m_sink->state() == QAudio::SuspendedState)
+                m_sink->resume();
+            else
+                reopen();   // it left its sleep without us: an underrun while it
+                            // was being corked ends Idle and still corked
         }
-        if (!isPlaying(*m_sink)) {
+        if (m_sink && !isPlaying(*m_sink))
             reopen();
-            return;
-        }
-        watchForStall();
+        if (m_sink)
+            write();
     }
 
+    // The engine finds the sounds over: the stream sleeps unless frames are
+    // still on their way.
     void suspend()
     {
-        if (!m_sink || !isPlaying(*m_sink))
-            return;
-        m_stallCheck->stop();
-        m_sink->suspend();
-        m_asleep = true;
+        if (m_sink && !m_asleep && !m_timer->isActive())
+            sleep();
     }
 
     void close()
     {
-        m_stallCheck->stop();
+        m_timer->stop();
         if (m_sink) {
             m_sink->setStateHandler({});
             m_sink->stop();
         }
         m_sink.reset();
-        delete m_io;
         m_io = nullptr;
         m_asleep = false;
+        m_playedAtMs = 0;
     }
 
 private:
+    enum class Next { write, drain };
+
     void reopen()
     {
         close();
-        m_sink = m_factory.open(m_choice);
-        m_io = new MixerDevice(*m_mixer, m_choice.format, this);
-        m_io->open(QIODevice::ReadOnly);
-        m_sink->start(m_io);
-        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+        m_sink = m_factory.open(*m_choice);
+        m_io = m_sink->start();
+        if (!m_io || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
             close();
             m_state->store(QtSoundOutput::State::Failed);
             return;
@@ -188,31 +132,103 @@ private:
             }, Qt::QueuedConnection);
         });
         m_state->store(QtSoundOutput::State::Running);
-        watchForStall();
     }
 
-    // A stream that takes no frames soon after it was woken is corked or
-    // stuck where its state does not tell. A check already running goes on,
-    // but counts from this wake: a stream that stops taking frames just
-    // after an earlier wake is caught too.
-    void watchForStall()
+    // Writes as much of the mix as the stream takes, then waits for it to
+    // take more, or for what it has to play.
+    void write()
     {
-        m_pulledAtWake = m_io->pulled();
-        m_wokenAt.start();
-        if (!m_stallCheck->isActive())
-            m_stallCheck->start(QtSoundOutput::kStallCheckMs);
+        m_timer->stop();
+        const QAudioFormat& format = m_choice->format;
+        const qint64 frameBytes = format.bytesPerFrame();
+        const int frames = int(std::min<qint64>(m_sink->bytesFree() / frameBytes, m_mixer->framesLeft()));
+        if (frames > 0) {
+            QByteArray bytes(qsizetype(frames * frameBytes), Qt::Uninitialized);
+            for (int done = 0; done < frames; done += kChunkFrames)
+                convert(std::min(kChunkFrames, frames - done), bytes.data() + done * frameBytes);
+            m_io->write(bytes);
+            m_playedAtMs = std::max(m_playedAtMs, now()) + frames * 1000.0 / format.sampleRate();
+        }
+        const double left = std::max(0.0, m_playedAtMs - now());
+        if (m_mixer->framesLeft() > 0) {
+            m_next = Next::write;
+            m_timer->start(std::max(5, int(left / 2)));
+        } else {
+            m_next = Next::drain;
+            m_timer->start(int(left) + QtSoundOutput::kDrainCheckMs);
+        }
     }
+
+    // The next `frames` mixed frames into `out`, in the stream's format.
+    void convert(int frames, char* out)
+    {
+        m_mixer->render(m_scratch.data(), frames);
+        const QAudioFormat& format = m_choice->format;
+        const int channels = format.channelCount();
+        const int sampleBytes = format.bytesPerSample();
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                char* slot = out + (qint64(i) * channels + c) * sampleBytes;
+                if (format.sampleFormat() == QAudioFormat::Float) {
+                    std::memcpy(slot, &m_scratch[size_t(i)], sizeof(float));
+                } else {
+                    const qint16 value = qint16(m_scratch[size_t(i)] * 32767.0f);
+                    std::memcpy(slot, &value, sizeof value);
+                }
+            }
+        }
+    }
+
+    // Everything written should have played by now: a stream that has run
+    // dry sleeps; one that still holds frames long after is stuck.
+    void drain()
+    {
+        if (m_mixer->framesLeft() > 0) {
+            write();
+            return;
+        }
+        if (!isPlaying(*m_sink)) {
+            close();
+            return;
+        }
+        if (m_sink->state() == QAudio::IdleState) {
+            sleep();
+            return;
+        }
+        if (now() - m_playedAtMs < QtSoundOutput::kStallCheckMs) {
+            m_timer->start(QtSoundOutput::kDrainCheckMs);
+            return;
+        }
+        // A fresh stream in its place, asleep until the next sound.
+        reopen();
+        if (m_sink)
+            sleep();
+    }
+
+    void sleep()
+    {
+        if (!isPlaying(*m_sink)) {
+            close();
+            return;
+        }
+        m_sink->suspend();
+        m_asleep = true;
+    }
+
+    double now() const { return m_clock.nsecsElapsed() / 1e6; }
 
     SharedState m_state;
     SoundSinkFactory m_factory;
-    QTimer* m_stallCheck;
+    QTimer* m_timer;
+    Next m_next = Next::drain;
+    QElapsedTimer m_clock;
     FlipSoundMixer* m_mixer = nullptr;
-    SoundSinkChoice m_choice;
+    std::optional<SoundSinkChoice> m_choice;
     std::unique_ptr<SoundSink> m_sink;
-    MixerDevice* m_io = nullptr;
+    QIODevice* m_io = nullptr;   // the sink's
     bool m_asleep = false;
-    qint64 m_pulledAtWake = 0;
-    QElapsedTimer m_wokenAt;
+    double m_playedAtMs = 0;     // when the frames written so far will have played
+    std::array<float, kChunkFrames> m_scratch{};
 };
 
 } // namespace
@@ -224,7 +240,6 @@ QtSoundOutput::QtSoundOutput()
 
 QtSoundOutput::QtSoundOutput(SoundSinkFactory factory)
     : m_state(std::make_shared<std::atomic<State>>(State::Closed))
-    , m_choose(factory.choose)
 {
     m_thread.setObjectName(QStringLiteral("halvane-flip-sounds"));
     auto* worker = new SinkWorker(m_state, std::move(factory));
@@ -251,9 +266,6 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
     case State::Opening:
         return true;
     case State::Running:
-        // Every sound checks the stream: asleep, lost or stalled, it is
-        // woken or replaced.
-        QMetaObject::invokeMethod(worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
         return true;
     case State::Failed:
         // Report the failed open once; the next call opens again.
@@ -262,14 +274,21 @@ bool QtSoundOutput::start(FlipSoundMixer& mixer)
     case State::Closed:
         break;
     }
-    const std::optional<SoundSinkChoice> choice = m_choose();
-    if (!choice)
-        return false;
     m_state->store(State::Opening);
     FlipSoundMixer* target = &mixer;
-    QMetaObject::invokeMethod(worker, [worker, target, chosen = *choice] { worker->open(target, chosen); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker, [worker, target] { worker->open(target); }, Qt::QueuedConnection);
     return true;
+}
+
+void QtSoundOutput::play()
+{
+    const State state = m_state->load();
+    if (state != State::Running && state != State::Opening)
+        return;
+    // Every sound is written as it starts; a stream asleep, lost or stuck
+    // is woken or replaced.
+    auto* worker = static_cast<SinkWorker*>(m_worker);
+    QMetaObject::invokeMethod(worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
 }
 
 void QtSoundOutput::suspend()

@@ -10,11 +10,13 @@ class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
 
-    // Opens the device (or wakes a suspended one, or replaces one that was
-    // lost) and starts pulling from `mixer`. False when no device could be
-    // opened; the caller retries later.
+    // Opens the device for `mixer`'s frames, or finds it open. False when
+    // no device could be opened; the caller retries later.
     virtual bool start(FlipSoundMixer& mixer) = 0;
-    // Lets the device sleep while nothing plays; `start` wakes it.
+    // The mixer has a new sound (after a successful `start`): the device
+    // takes it, woken or replaced as needed.
+    virtual void play() = 0;
+    // Lets the device sleep while nothing plays; `play` wakes it.
     virtual void suspend() = 0;
 };
 

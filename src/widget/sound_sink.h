@@ -12,14 +12,17 @@ class QIODevice;
 
 namespace halvane {
 
-// One audio stream that pulls its frames from a device: QAudioSink's
-// operations, so the flip sounds' output can be driven through every state
-// a stream reaches (a fake one in tests). Lives on the audio thread.
+// One audio stream that frames are written into: QAudioSink's operations in
+// push mode, so the flip sounds' output can be driven through every state a
+// stream reaches (a fake one in tests). Lives on the audio thread.
 class SoundSink {
 public:
     virtual ~SoundSink() = default;
 
-    virtual void start(QIODevice* source) = 0;
+    // The device to write frames into; none when the stream cannot open.
+    virtual QIODevice* start() = 0;
+    // Bytes the stream takes now (0 while it is suspended or stopped).
+    virtual qint64 bytesFree() const = 0;
     virtual void suspend() = 0;
     virtual void resume() = 0;
     virtual void stop() = 0;
@@ -35,8 +38,8 @@ struct SoundSinkChoice {
     QAudioFormat format;
 };
 
-// How the output finds and opens its sink: `choose` runs on the caller's
-// thread (none without a usable device), `open` on the audio thread.
+// How the output finds and opens its sink, both on the audio thread: `choose`
+// gives none without a usable device.
 struct SoundSinkFactory {
     std::function<std::optional<SoundSinkChoice>()> choose;
     std::function<std::unique_ptr<SoundSink>(const SoundSinkChoice&)> open;

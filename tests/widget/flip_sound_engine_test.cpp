@@ -30,6 +30,7 @@ public:
         ++m_log.starts;
         return m_log.available;
     }
+    void play() override {}
     void suspend() override { ++m_log.suspends; }
 
 private:

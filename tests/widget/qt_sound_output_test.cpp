@@ -22,38 +22,47 @@ namespace {
 struct FakeAudioDevice {
     std::atomic<int> sinksOpened{0};
     std::atomic<int> suspends{0};
-    std::atomic<int> loudPulls{0};
+    std::atomic<int> writes{0};
+    std::atomic<int> loudPlays{0};
     std::atomic<int> refusedOpens{0};   // the next opens that fail
     // The stream underruns while it is being corked: the sink ends up Idle
     // with its stream still corked (a later resume() then does nothing).
     std::atomic<bool> underrunDuringSuspend{false};
     std::atomic<bool> loseStream{false};        // the server drops the stream
-    std::atomic<bool> corkFromOutside{false};   // the stream stops taking data
+    std::atomic<bool> corkFromOutside{false};   // the next frames written never play
     std::atomic<QAudio::State> state{QAudio::StoppedState};
 };
 
-// A stream on the fake device: pulls 10 ms of frames every 5 ms while it is
-// Active or Idle and not corked, as a pull-mode stream does.
+// A push-mode stream on the fake device: holds 80 ms of frames and plays
+// 10 ms of what it holds every 5 ms while it is not corked, going Idle (an
+// underrun) once it runs dry, as a QAudioSink in push mode does.
 class FakeSoundSink final : public SoundSink {
 public:
     FakeSoundSink(FakeAudioDevice& device, QAudioFormat format) : m_device(device), m_format(format)
     {
         ++m_device.sinksOpened;
-        QObject::connect(&m_pump, &QTimer::timeout, [this] { tick(); });
+        QObject::connect(&m_clock, &QTimer::timeout, [this] { tick(); });
     }
 
-    void start(QIODevice* source) override
+    QIODevice* start() override
     {
-        m_source = source;
         if (m_device.refusedOpens > 0) {
             --m_device.refusedOpens;
             m_error = QAudio::OpenError;
             setState(QAudio::StoppedState);
-            return;
+            return nullptr;
         }
+        m_input.open(QIODevice::WriteOnly);
         m_corked = false;
-        m_pump.start(5);
-        setState(QAudio::ActiveState);
+        m_clock.start(5);
+        setState(QAudio::IdleState);
+        return &m_input;
+    }
+    qint64 bytesFree() const override
+    {
+        if (m_state != QAudio::ActiveState && m_state != QAudio::IdleState)
+            return 0;
+        return std::max<qint64>(0, m_format.bytesForDuration(80'000) - m_queued.size());
     }
     void suspend() override
     {
@@ -77,7 +86,7 @@ public:
     }
     void stop() override
     {
-        m_pump.stop();
+        m_clock.stop();
         m_error = QAudio::NoError;
         setState(QAudio::StoppedState);
     }
@@ -86,6 +95,28 @@ public:
     void setStateHandler(std::function<void()> handler) override { m_onState = std::move(handler); }
 
 private:
+    // Where the output writes: frames join the stream's queue.
+    class Input final : public QIODevice {
+    public:
+        explicit Input(FakeSoundSink& sink) : m_sink(sink) {}
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char* data, qint64 size) override
+        {
+            ++m_sink.m_device.writes;
+            if (m_sink.m_device.corkFromOutside.exchange(false))
+                m_sink.m_corked = true;
+            m_sink.m_queued.append(data, size);
+            m_sink.m_error = QAudio::NoError;
+            m_sink.setState(QAudio::ActiveState);
+            return size;
+        }
+
+    private:
+        FakeSoundSink& m_sink;
+    };
+
     void setState(QAudio::State state)
     {
         m_state = state;
@@ -97,32 +128,34 @@ private:
     void tick()
     {
         if (m_device.loseStream.exchange(false)) {
-            m_pump.stop();
+            m_clock.stop();
             m_error = QAudio::FatalError;
             setState(QAudio::StoppedState);
             return;
         }
-        if (m_device.corkFromOutside.exchange(false))
-            m_corked = true;
-        if (m_corked || (m_state != QAudio::ActiveState && m_state != QAudio::IdleState))
+        if (m_corked || m_state != QAudio::ActiveState)
             return;
-        QByteArray bytes(m_format.bytesForDuration(10'000), Qt::Uninitialized);
-        const qint64 read = m_source->read(bytes.data(), bytes.size());
-        const qint64 samples = read / qint64(sizeof(float));
-        for (qint64 i = 0; i < samples; ++i) {
+        const QByteArray played = m_queued.left(m_format.bytesForDuration(10'000));
+        m_queued.remove(0, played.size());
+        for (qsizetype i = 0; i + qsizetype(sizeof(float)) <= played.size(); i += qsizetype(sizeof(float))) {
             float sample = 0;
-            std::memcpy(&sample, bytes.constData() + i * qint64(sizeof(float)), sizeof sample);
+            std::memcpy(&sample, played.constData() + i, sizeof sample);
             if (std::abs(sample) > 0.01f) {
-                ++m_device.loudPulls;
+                ++m_device.loudPlays;
                 break;
             }
+        }
+        if (m_queued.isEmpty()) {
+            m_error = QAudio::UnderrunError;
+            setState(QAudio::IdleState);
         }
     }
 
     FakeAudioDevice& m_device;
     QAudioFormat m_format;
-    QTimer m_pump;
-    QIODevice* m_source = nullptr;
+    QTimer m_clock;
+    Input m_input{*this};
+    QByteArray m_queued;
     bool m_corked = false;
     QAudio::State m_state = QAudio::StoppedState;
     QAudio::Error m_error = QAudio::NoError;
@@ -148,62 +181,82 @@ protected:
     // One flip, heard.
     bool flipIsHeard()
     {
-        const int before = device.loudPulls;
+        const int before = device.loudPlays;
+        m_suspendsBeforeFlip = device.suspends;
         engine.playFlip(false, 1.0f);
-        return QTest::qWaitFor([&] { return device.loudPulls > before; }, kSoundWaitMs);
+        return QTest::qWaitFor([&] { return device.loudPlays > before; }, kSoundWaitMs);
     }
 
-    // Quiet long enough for the engine to put the stream to sleep.
+    // The stream goes to sleep by itself once the last flip has played (the
+    // engine's own idle timer never fires here).
     bool sleeps()
     {
-        if (!QTest::qWaitFor([&] { return engine.mixer().isSilent(); }, kSoundWaitMs))
-            return false;
-        const int before = device.suspends;
-        scheduler.advance(FlipSoundEngine::kIdleSuspendMs + 100);
-        return QTest::qWaitFor([&] { return device.suspends > before; }, kSoundWaitMs);
+        return QTest::qWaitFor([&] { return device.suspends > m_suspendsBeforeFlip; }, kSoundWaitMs);
     }
 
     test::ManualScheduler scheduler;
     FakeAudioDevice device;
     FlipSoundEngine engine{std::make_unique<QtSoundOutput>(fakeSinks(device)), scheduler, scheduler, {}};
+
+private:
+    int m_suspendsBeforeFlip = 0;
 };
 
-// Whatever state the stream was left in, the next flip is heard.
+// Whatever state the stream was left in, the next flip is heard (a flip
+// written into a stream corked from outside is lost, and that stream
+// replaced).
 TEST_F(QtSoundOutputTest, NextFlipIsHeardFromEveryStateTheStreamReaches)
 {
     struct Case {
         const char* name;
-        bool sleepFirst;
         std::function<void(FakeAudioDevice&)> disturb;
-        std::function<bool(FakeAudioDevice&)> disturbed;
+        // A flip after the disturbance brings the stream to the state.
+        bool flip;
+        std::function<bool(FakeAudioDevice&, int suspendsBefore, int opensBefore)> disturbed;
     };
     const Case cases[] = {
-        {"woken from its sleep (suspended)", true, [](FakeAudioDevice&) {},
-         [](FakeAudioDevice& d) { return d.state == QAudio::SuspendedState; }},
-        {"an underrun while it went to sleep left it idle and corked", true,
-         [](FakeAudioDevice& d) { d.underrunDuringSuspend = true; },
-         [](FakeAudioDevice& d) { return d.state == QAudio::IdleState; }},
-        {"the sound server dropped it while it played (stopped, error)", false,
-         [](FakeAudioDevice& d) { d.loseStream = true; },
-         [](FakeAudioDevice& d) { return d.state == QAudio::StoppedState; }},
-        {"corked from outside while active", false, [](FakeAudioDevice& d) { d.corkFromOutside = true; },
-         [](FakeAudioDevice& d) { return !d.corkFromOutside; }},
+        {"woken from its sleep (suspended)", [](FakeAudioDevice&) {}, false,
+         [](FakeAudioDevice& d, int, int) { return d.state == QAudio::SuspendedState; }},
+        {"an underrun while it went to sleep left it idle and corked",
+         [](FakeAudioDevice& d) { d.underrunDuringSuspend = true; }, true,
+         [](FakeAudioDevice& d, int suspends, int) { return d.suspends > suspends && d.state == QAudio::IdleState; }},
+        {"the sound server dropped it (stopped, error)", [](FakeAudioDevice& d) { d.loseStream = true; }, false,
+         [](FakeAudioDevice& d, int, int) { return d.state == QAudio::StoppedState; }},
+        {"corked from outside as it took a flip", [](FakeAudioDevice& d) { d.corkFromOutside = true; }, true,
+         [](FakeAudioDevice& d, int, int opens) { return d.sinksOpened > opens; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        device.underrunDuringSuspend = false;
         ASSERT_TRUE(flipIsHeard());
+        ASSERT_TRUE(sleeps());
+        const int suspends = device.suspends;
+        const int opens = device.sinksOpened;
         c.disturb(device);
-        if (c.sleepFirst) {
-            ASSERT_TRUE(sleeps());
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.disturbed(device); }, kSoundWaitMs));
+        if (c.flip)
+            engine.playFlip(false, 1.0f);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.disturbed(device, suspends, opens); }, kSoundWaitMs));
+        device.underrunDuringSuspend = false;
         EXPECT_TRUE(flipIsHeard());
         // And it stays heard across a further sleep.
-        device.underrunDuringSuspend = false;
         ASSERT_TRUE(sleeps());
         EXPECT_TRUE(flipIsHeard());
+        ASSERT_TRUE(sleeps());
     }
+}
+
+// The stream is written to once per lone flip (its buffer holds the whole
+// sound) and sleeps once the sound has played, so nothing runs between
+// flips; it is the same stream from flip to flip.
+TEST_F(QtSoundOutputTest, ALoneFlipIsOneWriteAndTheStreamSleepsAfterIt)
+{
+    for (int flip = 0; flip < 3; ++flip) {
+        const int writes = device.writes;
+        ASSERT_TRUE(flipIsHeard());
+        ASSERT_TRUE(sleeps());
+        EXPECT_EQ(device.writes, writes + 1);
+        EXPECT_EQ(device.state, QAudio::SuspendedState);
+    }
+    EXPECT_EQ(device.sinksOpened, 1);
 }
 
 TEST_F(QtSoundOutputTest, DeviceThatCannotOpenIsTriedAgainLater)
