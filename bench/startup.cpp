@@ -4,7 +4,8 @@
 // launched one after the other in every iteration on the same platform
 // plugin. Homes: no library, a 20,000-track and a 100,000-track library
 // cache, and the 20,000 tracks with a lyrics cache of 20,000 keys x 40 lines
-// (about 50 MB).
+// (about 50 MB); and, as a first import leaves a home, 20,000 and 100,000
+// tracks with a generated cover on every record and no lyrics looked up.
 //
 // Counters: "paint_<size>_x_floor" is launch-to-first-paint time at each
 // library size over that of the floor launched next to it (before it in
@@ -30,7 +31,10 @@
 // Memory is read 2.5 s after the paint. "idle_<size>_x_floor" is the app's
 // resident memory at 20,000 and 100,000 tracks over bench_library_floor's,
 // the floor's window holding the same library decoded and shelved, texts
-// shared where equal (median of three launches each). Read once per home:
+// shared where equal (median of three launches each);
+// "settled_covered_<size>_x_floor" is the same in the homes with covers,
+// read 20 s after the paint (the lyrics prefetch, 3 s after start-up, is
+// under way by then), the floor read as long after. Read once per home:
 // "rss_budget" is the resident memory over 1.5 x the bare program's plus 2 x
 // the library cache file (at most 1 meets the goal); "lyrics_peak_x_file" is the peak memory
 // the lyrics cache adds, over its file size (at most 3 meets the goal).
@@ -44,9 +48,12 @@
 #include "bench_support.h"
 #include "app/startup_probe.h"
 #include "bench_data.h"
+#include "media/generated_cover_painter.h"
 #include "media/lyrics_cache_file.h"
+#include "media/online_cover_lookup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -56,6 +63,8 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace halvane;
 
@@ -104,11 +113,47 @@ struct Home : bench::AppHome {
     }
 };
 
-std::unique_ptr<Home> makeHome(int trackCount, bool withLyrics)
+// Gives every record of `library` a generated cover in the home's local
+// covers folder, as the first import's cover run leaves them: each track's
+// cover address is the file of its record. The pictures are drawn by the
+// application's painter; records share kDrawnCovers of them through hard
+// links, so that a large library is quick to make.
+constexpr int kDrawnCovers = 12;
+
+void coverEveryRecord(const Home& home, PersistedLibraryPayload& library)
+{
+    const QString folder = home.path(QStringLiteral("cache/Halvane/") + QString::fromUtf16(OnlineCoverLookup::kLocalCoversFolder));
+    QDir().mkpath(folder);
+    QStringList drawn;
+    for (int i = 0; i < kDrawnCovers; ++i) {
+        drawn.append(folder + QStringLiteral("/drawn-%1.jpg").arg(i));
+        GeneratedCoverPainter::render(QStringLiteral("Album %1").arg(i), QStringLiteral("Artist %1/逃跑计划").arg(i))
+            .save(drawn.last(), "JPG", OnlineCoverLookup::kGeneratedJpegQuality);
+    }
+    QHash<QString, QString> addresses;
+    for (LibraryTrack& track : library.tracks) {
+        const QString key = albumKey(track);
+        auto address = addresses.find(key);
+        if (address == addresses.end()) {
+            const QString file = folder + u'/' + OnlineCoverLookup::generatedFileName(key);
+            ::link(QFile::encodeName(drawn.at(addresses.size() % kDrawnCovers)).constData(),
+                   QFile::encodeName(file).constData());
+            address = addresses.insert(key, QUrl::fromLocalFile(file).toString());
+        }
+        track.coverURL = *address;
+    }
+}
+
+// `covered`: a home as a first import leaves it, a generated cover on every
+// record (and, as there, no lyrics looked up yet).
+std::unique_ptr<Home> makeHome(int trackCount, bool withLyrics, bool covered = false)
 {
     auto home = std::make_unique<Home>();
     if (trackCount > 0) {
-        home->libraryFile = home->writeLocalLibrary(bench::generatedLibrary(trackCount));
+        PersistedLibraryPayload library = bench::generatedLibrary(trackCount);
+        if (covered)
+            coverEveryRecord(*home, library);
+        home->libraryFile = home->writeLocalLibrary(library);
         home->libraryBytes = QFileInfo(home->libraryFile).size();
     }
     if (withLyrics) {
@@ -211,11 +256,12 @@ std::optional<Report> launchShelfFloor(const Home& home)
 // their ratio "idle_<size>_x_floor". False when a launch gave no report.
 constexpr int kIdleRounds = 3;
 
-std::optional<double> medianIdleMiB(const QString& program, const QStringList& arguments, const Home& home)
+std::optional<double> medianIdleMiB(const QString& program, const QStringList& arguments, const Home& home,
+                                    const QByteArray& probe)
 {
     std::vector<double> rss;
     for (int round = 0; round < kIdleRounds; ++round) {
-        const auto report = launch(program, arguments, home, "idle");
+        const auto report = launch(program, arguments, home, probe);
         if (!report)
             return std::nullopt;
         rss.push_back(report->rssMiB);
@@ -224,15 +270,19 @@ std::optional<double> medianIdleMiB(const QString& program, const QStringList& a
     return rss[rss.size() / 2];
 }
 
-bool countIdleMemory(benchmark::State& state, const Home& home, const std::string& size)
+// `name`: "idle" (read 2.5 s after the first frame) or "settled" (20 s
+// after, the lyrics prefetch begun), also the start-up probe's value.
+bool countIdleMemory(benchmark::State& state, const Home& home, const std::string& size,
+                     const std::string& name = "idle")
 {
-    const auto app = medianIdleMiB(QStringLiteral(HALVANE_EXECUTABLE), {}, home);
-    const auto floor = medianIdleMiB(QStringLiteral(LIBRARY_FLOOR_EXECUTABLE), {home.libraryFile}, home);
+    const QByteArray probe = QByteArray::fromStdString(name);
+    const auto app = medianIdleMiB(QStringLiteral(HALVANE_EXECUTABLE), {}, home, probe);
+    const auto floor = medianIdleMiB(QStringLiteral(LIBRARY_FLOOR_EXECUTABLE), {home.libraryFile}, home, probe);
     if (!app || !floor)
         return false;
-    state.counters["idle_" + size + "_mib"] = *app;
-    state.counters["idle_floor_" + size + "_mib"] = *floor;
-    state.counters["idle_" + size + "_x_floor"] = *app / *floor;
+    state.counters[name + "_" + size + "_mib"] = *app;
+    state.counters[name + "_floor_" + size + "_mib"] = *floor;
+    state.counters[name + "_" + size + "_x_floor"] = *app / *floor;
     return true;
 }
 
@@ -242,6 +292,8 @@ void Startup(benchmark::State& state)
     const auto libraryHome = makeHome(kTrackCount, false);
     const auto largeHome = makeHome(kLargeTrackCount, false);
     const auto lyricsHome = makeHome(kTrackCount, true);
+    const auto coveredHome = makeHome(kTrackCount, false, true);
+    const auto coveredLargeHome = makeHome(kLargeTrackCount, false, true);
     Report bare, empty, library, large, lyrics, records, shelfFloor;
     std::vector<double> paint0Ratios, paint20kRatios, paint100kRatios, records20kRatios, records100kRatios;
     std::vector<double> paint20kTracksRatios, paint100kTracksRatios;
@@ -283,7 +335,9 @@ void Startup(benchmark::State& state)
     const auto libraryIdle = launchApp(*libraryHome, "idle");
     const auto lyricsIdle = launchApp(*lyricsHome, "idle");
     if (!bareIdle || !libraryIdle || !lyricsIdle || !countIdleMemory(state, *libraryHome, "20k")
-        || !countIdleMemory(state, *largeHome, "100k")) {
+        || !countIdleMemory(state, *largeHome, "100k")
+        || !countIdleMemory(state, *coveredHome, "covered_20k", "settled")
+        || !countIdleMemory(state, *coveredLargeHome, "covered_100k", "settled")) {
         state.SkipWithError("an idle launch gave no report");
         return;
     }
@@ -329,5 +383,6 @@ BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseReal
 
 int main(int argc, char** argv)
 {
-    return halvane::bench::runWithCoreApplication(argc, argv);
+    // A GUI application: the generated covers are drawn with their fonts.
+    return halvane::bench::runWithGuiApplication(argc, argv);
 }

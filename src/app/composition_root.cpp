@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "app/composition_root_objects.h"
+#include "media/scaled_cover.h"
 #include "platform/app_notifications.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
@@ -18,7 +19,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace halvane {
 
@@ -43,6 +48,15 @@ QUrl releasesPage()
 {
     return WebsitePage::configuredUrl(QString::fromLatin1(ReleasesPageUpdateController::kReleasesPath))
         .value_or(QUrl());
+}
+
+// The highest device pixel ratio of the screens (1 without any).
+double highestPixelRatio()
+{
+    double ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
 }
 
 template <typename T>
@@ -113,6 +127,8 @@ CompositionRoot::Objects::Objects(std::shared_ptr<LibraryCacheHeadStart> cacheHe
     , flipSounds(std::make_unique<QtSoundOutput>(), Scheduler::system(), Clock::system(),
                  {QDir(AppPaths::applicationSupportDir()).filePath(QStringLiteral("sounds")), {}})
 {
+    // Covers are kept at the pixels the screens draw them with.
+    covers.setLargestSide(ScaledCover::sideFor(highestPixelRatio()));
     wire();
     install();
 }

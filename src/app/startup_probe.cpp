@@ -48,7 +48,8 @@ void StartupProbe::installIfAsked(std::chrono::steady_clock::time_point mainEnte
     const QByteArray mode = qgetenv(kVariable);
     if (mode.isEmpty() || !QCoreApplication::instance())
         return;
-    auto* probe = new StartupProbe(mainEntered, mode == "idle", mode == "records");
+    const int reportDelayMs = mode == "idle" ? kIdleWaitMs : mode == "settled" ? kSettledWaitMs : 0;
+    auto* probe = new StartupProbe(mainEntered, reportDelayMs, mode == "records");
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);
     s_installed = probe;
@@ -74,9 +75,9 @@ void StartupProbe::requireShown(QWidget* view, std::function<bool()> shows)
     s_installed->m_requiredShown = std::move(shows);
 }
 
-StartupProbe::StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle, bool waitForRecords)
+StartupProbe::StartupProbe(std::chrono::steady_clock::time_point mainEntered, int reportDelayMs, bool waitForRecords)
     : m_mainEntered(mainEntered)
-    , m_waitForIdle(waitForIdle)
+    , m_reportDelayMs(reportDelayMs)
     , m_waitForRecords(waitForRecords)
 {
 }
@@ -130,7 +131,7 @@ void StartupProbe::frameDone()
     m_paintEpochNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     m_mainToPaintMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_mainEntered).count();
-    QTimer::singleShot(m_waitForIdle ? kIdleWaitMs : 0, this, [this] { report(); });
+    QTimer::singleShot(m_reportDelayMs, this, [this] { report(); });
 }
 
 void StartupProbe::report()

@@ -16,7 +16,9 @@ namespace halvane {
 // The line holds the wall-clock time of that frame (nanoseconds since 1970),
 // the milliseconds from `mainEntered` to it, and the resident and peak
 // resident memory in KiB. With the value "idle", the memory is read after
-// kIdleWaitMs more, once the start-up work has settled. With the value
+// kIdleWaitMs more, once the start-up work has settled; with "settled",
+// after kSettledWaitMs, once the background work that waits a few seconds
+// after start-up (the lyrics prefetch) has begun too. With the value
 // "records", the frame that counts is the first one that draws records: the
 // first after recordsShelved(), or the first after which the test given to
 // requireRecordsDrawn() holds. Once a window has said what its first frame
@@ -33,6 +35,7 @@ class StartupProbe final : public QObject {
 public:
     static constexpr const char* kVariable = "HALVANE_STARTUP_PROBE";
     static constexpr int kIdleWaitMs = 2500;
+    static constexpr int kSettledWaitMs = 20'000;
 
     // Installs the probe on the application when the variable is set; the
     // probe lives as long as the application.
@@ -54,7 +57,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    StartupProbe(std::chrono::steady_clock::time_point mainEntered, bool waitForIdle, bool waitForRecords);
+    StartupProbe(std::chrono::steady_clock::time_point mainEntered, int reportDelayMs, bool waitForRecords);
     bool watchesFramesOf(QWidget* window) const;
     bool frameShowsWhatIsAsked() const;
     void frameDone();
@@ -63,7 +66,7 @@ private:
     static inline StartupProbe* s_installed = nullptr;
 
     std::chrono::steady_clock::time_point m_mainEntered;
-    bool m_waitForIdle;
+    int m_reportDelayMs;   // from the frame to the report
     bool m_waitForRecords;
     bool m_recordsShelved = false;
     bool m_shelvedBeforeFrame = false;

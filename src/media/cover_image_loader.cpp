@@ -27,6 +27,7 @@ CoverImageLoader::CoverImageLoader(Clock& clock, QString diskDir, QObject* paren
     : QObject(parent)
     , m_cache(kMemoryCacheBytes)
     , m_diskDir(std::move(diskDir))
+    , m_largestSide(ScaledCover::kMaxSide)
     , m_backoff(clock)
 {
     QDir().mkpath(m_diskDir);
@@ -74,7 +75,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     // A prefetch on its way: a view wants it now.
     m_unasked.remove(key);
 
-    if (const QImage fromDisk = readImageFile(diskPath(key)); !fromDisk.isNull()) {
+    if (const QImage fromDisk = readImageFile(diskPath(key), m_largestSide); !fromDisk.isNull()) {
         keep(key, fromDisk);
         return fromDisk;
     }
@@ -85,7 +86,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
     if (!url.isValid())
         return {};
     if (url.isLocalFile()) {
-        const QImage local = readImageFile(NativePath::fromFileUrl(url));
+        const QImage local = readImageFile(NativePath::fromFileUrl(url), m_largestSide);
         if (!local.isNull())
             keep(key, local);
         return local;
@@ -95,7 +96,7 @@ QImage CoverImageLoader::image(const QString& urlString, const QString& cacheKey
         return {};
 
     m_inFlight.insert(key);
-    download(QPointer<CoverImageLoader>(this), url, key, diskPath(key));
+    download(QPointer<CoverImageLoader>(this), url, key, diskPath(key), m_largestSide);
     return {};
 }
 
@@ -112,20 +113,21 @@ void CoverImageLoader::prefetch(const QString& urlString, const QString& cacheKe
         return;
     m_inFlight.insert(key);
     m_unasked.insert(key);
-    download(QPointer<CoverImageLoader>(this), url, key, path);
+    download(QPointer<CoverImageLoader>(this), url, key, path, m_largestSide);
 }
 
-QImage CoverImageLoader::readImageFile(const QString& path)
+QImage CoverImageLoader::readImageFile(const QString& path, int largestSide)
 {
     // Only a regular file of a sane size: a FIFO or a device named by an
     // address would block or never end. And only a whole picture: a file
     // still being written, or a half download another program kept, is no
     // cover.
     const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumFileBytes);
-    return bytes && ImageCompleteness::isComplete(*bytes) ? ScaledCover::decode(*bytes) : QImage();
+    return bytes && ImageCompleteness::isComplete(*bytes) ? ScaledCover::decode(*bytes, largestSide) : QImage();
 }
 
-QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath)
+QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath,
+                                         int largestSide)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(kDownloadTimeoutMs);
@@ -137,7 +139,7 @@ QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl u
     const StepResult<QByteArray> body = HttpClient::bodyOf(response, lcArtwork(), step, HttpClient::Replies::anyStatus);
     QImage image;
     if (body) {
-        image = co_await QtConcurrent::run(&CoverImageLoader::saveDownloaded, body.value(), diskPath);
+        image = co_await QtConcurrent::run(&CoverImageLoader::saveDownloaded, body.value(), diskPath, largestSide);
         if (image.isNull())
             logStepFailure(lcArtwork(), step, StepFailure::badReply, QStringLiteral("not a whole image"));
     }
@@ -145,7 +147,7 @@ QCoro::Task<> CoverImageLoader::download(QPointer<CoverImageLoader> self, QUrl u
         self->storeDownloaded(key, url.toString(), image);
 }
 
-QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& diskPath)
+QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& diskPath, int largestSide)
 {
     // A picture cut short may still decode, with a grey part where its
     // bytes are missing: only a whole one is kept and stored. The disk copy
@@ -161,7 +163,7 @@ QImage CoverImageLoader::saveDownloaded(const QByteArray& body, const QString& d
     const bool encoded = image.save(&buffer, "JPG", kJpegQuality) && !jpeg.isEmpty();
     // A failed write costs only the disk copy; the image is still used.
     AtomicFile::write(diskPath, encoded ? jpeg : body);
-    return image;
+    return ScaledCover::fitted(image, largestSide);
 }
 
 void CoverImageLoader::storeDownloaded(const QString& key, const QString& address, const QImage& image)

@@ -59,6 +59,13 @@ public:
     // for a local file (read in place when drawn) or while one is on its way.
     void prefetch(const QString& urlString, const QString& cacheKey);
 
+    // Covers are kept in memory at a longer side of at most `pixels`
+    // (ScaledCover::sideFor the screens; ScaledCover::kMaxSide unless set);
+    // the disk copies of downloads keep kMaxSide. Set before the first
+    // lookup.
+    void setLargestSide(int pixels) { m_largestSide = pixels; }
+    int largestSide() const { return m_largestSide; }
+
     int revision() const { return m_revision; }
 
     // The decoded bytes of the images in the memory cache.
@@ -78,9 +85,10 @@ Q_SIGNALS:
     void revisionChanged(int revision);
 
 private:
-    static QCoro::Task<> download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath);
-    static QImage readImageFile(const QString& path);
-    static QImage saveDownloaded(const QByteArray& body, const QString& diskPath);
+    static QCoro::Task<> download(QPointer<CoverImageLoader> self, QUrl url, QString key, QString diskPath,
+                                  int largestSide);
+    static QImage readImageFile(const QString& path, int largestSide);
+    static QImage saveDownloaded(const QByteArray& body, const QString& diskPath, int largestSide);
     void storeDownloaded(const QString& key, const QString& address, const QImage& image);
     void keep(const QString& key, const QImage& image);
 
@@ -88,6 +96,7 @@ private:
     QSet<QString> m_inFlight;
     QSet<QString> m_unasked;   // in flight for prefetch alone: stored to disk, not kept
     QString m_diskDir;
+    int m_largestSide;
     CoverBackoff m_backoff;
     int m_revision = 0;
 };

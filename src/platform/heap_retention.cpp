@@ -26,7 +26,10 @@ bool HeapRetention::keepFreedMemoryForReuse()
     // of its own (glibc no longer raises it as large blocks are freed), and
     // every such block costs fresh pages each time it is made again.
     const bool kept = ::mallopt(M_TOP_PAD, int(kTopPadBytes)) == 1
-        && ::mallopt(M_MMAP_THRESHOLD, int(kOwnMappingBytes)) == 1;
+        && ::mallopt(M_MMAP_THRESHOLD, int(kOwnMappingBytes)) == 1
+        // Threads share the main heap (their small blocks still come from
+        // caches of their own), so its release reaches what they freed.
+        && ::mallopt(M_ARENA_MAX, 1) == 1;
     g_padKept = kept;
     return kept;
 #else

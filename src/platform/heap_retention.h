@@ -10,8 +10,11 @@ namespace halvane {
 // pays for fresh pages every time. Keeping a pad at the top, and blocks up
 // to a large size in the heap, lets that work reuse its memory; the price is
 // what the last burst of work freed, kept resident until
-// `releaseFreedMemory`. Call once, first thing in main, before any thread
-// starts.
+// `releaseFreedMemory`. Every thread allocates from the one heap that
+// release reaches: glibc otherwise gives worker threads heaps of their own,
+// each keeping its pad of what its thread freed (a scan's walk and readers,
+// cover decoding), beyond any release and after the thread has ended. Call
+// once, first thing in main, before any thread starts.
 class HeapRetention final {
 public:
     static constexpr std::size_t kTopPadBytes = std::size_t(32) << 20;
@@ -20,18 +23,18 @@ public:
     // come from the heap and are reused.
     static constexpr std::size_t kOwnMappingBytes = std::size_t(16) << 20;
 
-    // Sets the pad and the mapping size; false when the C library refused
-    // (or is not glibc).
+    // Sets the pad, the mapping size and the one heap; false when the C
+    // library refused (or is not glibc).
     static bool keepFreedMemoryForReuse();
     // Hands the free memory of every heap back to the system at once, pad
     // or not (after a burst of work that will not come again soon, such as
     // the start-up load). Safe from any thread.
     static void releaseFreedMemory();
-    // Hands back the free top of the calling thread's own heap too, which
-    // releaseFreedMemory leaves at the pad: for a worker thread that has
-    // just freed a burst of memory that only it used (a reply of many
-    // megabytes read and dropped). Each thread's heap keeps its pad
-    // otherwise, and a pool of worker threads keeps as many pads.
+    // Hands back the free top of the calling thread's heap too, pad and
+    // all, at once: for a worker thread that has just freed a burst of
+    // memory (a reply of many megabytes read and dropped) that would wait
+    // for the next release otherwise. Where the one heap could not be set,
+    // it is the thread's own heap, which no other call reaches.
     static void releaseThisThreadsFreedMemory();
 };
 

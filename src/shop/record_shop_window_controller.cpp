@@ -12,7 +12,6 @@
 #include "playback/flip_sounds.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -53,16 +52,13 @@ void RecordShopWindowController::show()
         m_services.refreshSessionIfNeeded();
         return;
     }
+    // Placed once, in build(): a second centring once the window manager
+    // has framed the window would move it in front of the user, by the
+    // frame's size when the frame is already known and not at all otherwise.
     build();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    // Once more after the window system has placed the new window.
-    QPointer<RecordShopWindowController> self(this);
-    QMetaObject::invokeMethod(m_window.get(), [self] {
-        if (self)
-            self->centerOnVisibleFrame();
-    }, Qt::QueuedConnection);
     m_services.refreshSessionIfNeeded();
 }
 

@@ -12,6 +12,7 @@
 #include "support/x_window_property.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -206,6 +208,7 @@ private:
 class DesktopAppSession {
 public:
     static constexpr int kStartMs = 30'000;
+    static constexpr int kPollMs = 20;
     static inline const QByteArray kShopTitle = QByteArrayLiteral("Halvane 私人歌单播放器");
     static inline const QByteArray kWidgetTitle = QByteArrayLiteral("Halvane");
 
@@ -257,6 +260,33 @@ public:
             return -1;
         }
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+    }
+
+    // Runs the application once more with the start-up probe `probe`, which
+    // ends it on its own once it has reported, calling `whileRunning` now and
+    // then until it has ended; false when it did not end.
+    bool runWithProbe(const QByteArray& probe, const std::function<void()>& whileRunning)
+    {
+        QProcess run;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("HALVANE_STARTUP_PROBE"), QString::fromLatin1(probe));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.setStandardOutputFile(QProcess::nullDevice());
+        run.start(QStringLiteral(HALVANE_EXECUTABLE), {});
+        if (!run.waitForStarted(kStartMs))
+            return false;
+        const QDeadlineTimer deadline(kStartMs);
+        while (!run.waitForFinished(kPollMs)) {
+            whileRunning();
+            if (deadline.hasExpired()) {
+                run.kill();
+                run.waitForFinished();
+                return false;
+            }
+        }
+        whileRunning();
+        return run.exitStatus() == QProcess::NormalExit;
     }
 
     quint32 shopWindow() const { return m_windows->managedWindow(kShopTitle); }

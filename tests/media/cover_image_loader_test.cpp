@@ -1,5 +1,6 @@
 #include "media/cover_image_loader.h"
 #include "media/image_completeness.h"
+#include "media/scaled_cover.h"
 
 #include "media/cover_test_images.h"
 #include "platform/app_paths.h"
@@ -334,6 +335,31 @@ TEST_F(CoverImageLoaderTest, CoversAreKeptAtTheLargestSizeAViewDraws)
     loader->image(address(QStringLiteral("/large.png")), QStringLiteral("download"));
     ASSERT_TRUE(settled(*loader, QStringLiteral("download")));
     EXPECT_EQ(loader->image(QString(), QStringLiteral("download")).size(), QSize(600, 600));
+    EXPECT_EQ(QImage(loader->diskPath(QStringLiteral("download"))).size(), QSize(600, 600));
+}
+
+TEST_F(CoverImageLoaderTest, OnAPlainScreenCoversAreKeptAtTheSideDrawnThereAndTheDiskCopyStaysWhole)
+{
+    // A record on the shop's stage, eleven of them at once, holds a quarter
+    // of the pixels at a device pixel ratio of 1.
+    const struct {
+        double ratio;
+        int side;
+    } screens[] = {{1, 300}, {1.25, 375}, {2, 600}, {3, 600}};
+    for (const auto& screen : screens)
+        EXPECT_EQ(ScaledCover::sideFor(screen.ratio), screen.side) << screen.ratio;
+
+    server.on(QStringLiteral("/large.png"), test::FakeResponse{200, test::pngBytes(1600), "image/png"});
+    auto loader = makeLoader();
+    loader->setLargestSide(ScaledCover::sideFor(1));
+    const QString generated = writeFile(home.path() + QStringLiteral("/gen.png"), test::pngBytes(600));
+    EXPECT_EQ(loader->image(generated, QStringLiteral("record")).size(), QSize(300, 300));
+    const QString wide = writeFile(home.path() + QStringLiteral("/wide.png"), test::pngBytes(900, 450));
+    EXPECT_EQ(loader->image(wide, QStringLiteral("wide")).size(), QSize(300, 150));
+
+    loader->image(address(QStringLiteral("/large.png")), QStringLiteral("download"));
+    ASSERT_TRUE(settled(*loader, QStringLiteral("download")));
+    EXPECT_EQ(loader->image(QString(), QStringLiteral("download")).size(), QSize(300, 300));
     EXPECT_EQ(QImage(loader->diskPath(QStringLiteral("download"))).size(), QSize(600, 600));
 }
 
