@@ -3,6 +3,7 @@
 #include "library/library_sources.h"
 #include "library/record_library_store.h"
 #include "media/artwork_store.h"
+#include "platform/scheduler.h"
 #include "playback/music_controller.h"
 
 #include <utility>
@@ -109,5 +110,6 @@ void ApplicationWidgetServices::seek(LibraryBackend backend, double seconds)
 QImage ApplicationWidgetServices::coverImage(const TrackInfo& track) { return m_parts.artwork.image(track); }
 int ApplicationWidgetServices::artworkRevision() const { return m_parts.artwork.revision(); }
 FlipSounds& ApplicationWidgetServices::flipSounds() { return m_parts.sounds; }
+Scheduler& ApplicationWidgetServices::scheduler() { return Scheduler::system(); }
 
 } // namespace halvane

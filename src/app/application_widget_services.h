@@ -50,6 +50,7 @@ public:
     QImage coverImage(const TrackInfo& track) override;
     int artworkRevision() const override;
     FlipSounds& flipSounds() override;
+    Scheduler& scheduler() override;
 
 private:
     void onTracksMaybeChanged();

@@ -71,7 +71,7 @@ QWidget* makeHoldFlipButton(WidgetServices& music, int direction, double iconSiz
     };
     const QString symbol = direction > 0 ? QStringLiteral("forward.end.fill") : QStringLiteral("backward.end.fill");
     auto* button = new HoldableFlipButton(symbol, direction, std::move(actions), iconSize, hitSize,
-                                          Scheduler::system(), parent);
+                                          music.scheduler(), parent);
     button->setFixedSize(qRound(hitSize), qRound(hitSize));
     return button;
 }
@@ -82,7 +82,7 @@ EqualizerBarsView* makeEqualizer(WidgetServices& music, EqualizerSpec spec, QWid
     const auto storedStyle = [settings = spec.style] {
         return settings ? AlbumCardModel::eqStyleFromRaw(settings->eqStyleRaw()) : EqualizerStyle::classicMP3;
     };
-    auto* bars = new EqualizerBarsView(playing, storedStyle(), spec.onTap, Scheduler::system(), parent);
+    auto* bars = new EqualizerBarsView(playing, storedStyle(), spec.onTap, music.scheduler(), parent);
     bars->setPaintScale(spec.paintScale);
     if (spec.primary.isValid())
         bars->setPrimaryColor(spec.primary);

@@ -14,7 +14,7 @@ QWidget* makeFrontFace(WidgetTheme theme, WidgetServices& music, WidgetSettings&
     case WidgetTheme::compact:
         return new CompactThemeView(music, settings, hoverState, std::move(onFlipCard), parent);
     case WidgetTheme::vinyl:
-        return new VinylThemeView(music, settings, hoverState, std::move(onFlipCard), Scheduler::system(), parent);
+        return new VinylThemeView(music, settings, hoverState, std::move(onFlipCard), music.scheduler(), parent);
     case WidgetTheme::halvane:
     case WidgetTheme::notch:
         break;

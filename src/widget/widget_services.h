@@ -12,6 +12,7 @@
 namespace halvane {
 
 class FlipSounds;
+class Scheduler;
 
 // What the widget's views read and call of the now-playing controller, the
 // record store, the library providers, the cover store and the flip sounds.
@@ -53,6 +54,11 @@ public:
     // Rises whenever a downloaded cover was stored.
     virtual int artworkRevision() const = 0;
     virtual FlipSounds& flipSounds() = 0;
+
+    // --- the views' clock
+    // The timers of the views' own motion (the record's turn, the meter's
+    // bars, a held button) run on it.
+    virtual Scheduler& scheduler() = 0;
 
     QString nowPlayingTitle() const override { return currentTrack().title; }
 

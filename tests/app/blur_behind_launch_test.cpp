@@ -70,6 +70,8 @@ TEST(BlurBehindLaunchTest, TheStripAndTheSettingsWindowAskForBlurExactlyWhereItI
         if (desktop.composited) {
             compositor.emplace(app.display());
             ASSERT_TRUE(compositor->started()) << "xcompmgr (scripts/setup installs it)";
+            // The application looks for one as its windows show.
+            ASSERT_TRUE(eventually([&] { return app.windows().compositing(); }));
         }
         // The application reads it when a window shows.
         if (desktop.listed)

@@ -9,6 +9,7 @@
 #include "support/temp_home.h"
 #include "support/virtual_x_display.h"
 #include "support/x_process_window.h"
+#include "support/x_round_trip.h"
 #include "support/x_window_property.h"
 
 #include <QDataStream>
@@ -89,7 +90,17 @@ public:
         const xcb_atom_t added = atom(name);
         xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
                             &added);
-        xcb_flush(m_connection);
+        x11RoundTrip(m_connection);
+    }
+
+    // A compositing manager holds the screen's compositing selection.
+    bool compositing() const
+    {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, atom("_NET_WM_CM_S0")), nullptr);
+        const bool owned = reply && reply->owner != XCB_NONE;
+        std::free(reply);
+        return owned;
     }
 
     QByteArray name(quint32 window) const { return text(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")); }
@@ -178,7 +189,7 @@ public:
         const bool elsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
             xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-            xcb_flush(m_connection);
+            x11RoundTrip(m_connection);
         }
         std::free(reply);
         return elsewhere;

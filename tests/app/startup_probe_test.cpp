@@ -1,6 +1,8 @@
 #include "app/startup_probe.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,20 @@
 
 namespace halvane {
 namespace {
+
+// Runs the event loop until the probe has reported and ended the
+// application; false when it has not within a generous limit.
+bool runUntilTheProbeEnds()
+{
+    QEventLoop loop;
+    bool limitReached = false;
+    QTimer::singleShot(30'000, &loop, [&] {
+        limitReached = true;
+        loop.quit();
+    });
+    loop.exec();
+    return !limitReached;
+}
 
 // In a child process of its own: the probe quits the application once it
 // reports, which no later test of this program should see.
@@ -34,9 +50,9 @@ void probePassesOverPaintsUntilTheViewShowsItsFrame()
     testing::internal::CaptureStdout();
     framed = true;
     window.update();
-    QTest::qWait(200);
+    const bool ended = runUntilTheProbeEnds();
     const std::string reported = testing::internal::GetCapturedStdout();
-    const bool ok = unframed.empty() && reported.find("main-to-paint-ms=") != std::string::npos;
+    const bool ok = ended && unframed.empty() && reported.find("main-to-paint-ms=") != std::string::npos;
     std::fprintf(stderr, "%s", ok ? "timed the framed paint" : ("wrong: [" + unframed + "] [" + reported + "]").c_str());
     std::exit(0);
 }
@@ -86,9 +102,9 @@ void recordsProbeWaitsForAFrameThatDrawsThem()
     testing::internal::CaptureStdout();
     drawing = true;
     window.update();
-    QTest::qWait(200);
+    const bool ended = runUntilTheProbeEnds();
     const std::string reported = testing::internal::GetCapturedStdout();
-    const bool ok = frames >= 2 && transparent.empty() && reported.find("main-to-paint-ms=") != std::string::npos;
+    const bool ok = ended && frames >= 2 && transparent.empty() && reported.find("main-to-paint-ms=") != std::string::npos;
     std::fprintf(stderr, "%s", ok ? "timed the frame with records" : ("wrong: [" + transparent + "] [" + reported + "]").c_str());
     std::exit(0);
 }

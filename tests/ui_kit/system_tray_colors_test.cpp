@@ -2,6 +2,7 @@
 
 #include "platform/x11_root_messages.h"
 #include "support/virtual_x_display.h"
+#include "support/x_round_trip.h"
 
 #include <xcb/xcb.h>
 
@@ -23,9 +24,16 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         xcb_set_selection_owner(m_connection, m_window, atom("_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        test::x11RoundTrip(m_connection);
     }
-    ~FakeTrayOwner() { xcb_disconnect(m_connection); }
+    // The server drops a closed connection's windows whenever it notices the
+    // close: the window goes (and the selection with it) before the test reads on.
+    ~FakeTrayOwner()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        test::x11RoundTrip(m_connection);
+        xcb_disconnect(m_connection);
+    }
     FakeTrayOwner(const FakeTrayOwner&) = delete;
     FakeTrayOwner& operator=(const FakeTrayOwner&) = delete;
 
@@ -33,7 +41,7 @@ public:
     {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_SYSTEM_TRAY_COLORS"), type, 32,
                             quint32(values.size()), values.constData());
-        xcb_flush(m_connection);
+        test::x11RoundTrip(m_connection);
     }
 
 private:

@@ -333,9 +333,6 @@ TEST_F(WidgetRootViewTest, VinylKeepsItsAngleAcrossFlips)
     ASSERT_TRUE(vinyl->isVisible());
     EXPECT_DOUBLE_EQ(vinyl->angle(), angle);
 
-    // Paused, so that the new record's real-time spin cannot move it before
-    // it is read, however slow the run.
-    services.playing = false;
     settings.setThemeRaw(QStringLiteral("专辑卡"));
     QCoreApplication::processEvents();
     settings.setThemeRaw(QStringLiteral("怀旧黑胶"));

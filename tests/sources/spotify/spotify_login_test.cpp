@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -215,10 +216,12 @@ TEST_F(SpotifyLoginTest, ALoginCannotGetStuck)
 TEST_F(SpotifyLoginTest, AQuietConnectionIsDroppedAfterTheReadLimit)
 {
     startLogin();
+    const int timers = scheduler.pendingCount();
     QTcpSocket quiet;
     quiet.connectToHost(QHostAddress::LocalHost, port());
     ASSERT_TRUE(quiet.waitForConnected(3000));
-    QTest::qWait(50);   // the listener accepts it
+    // The listener takes it in and gives it its read limit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > timers; }, 5000));
     scheduler.advance(SpotifyCallbackListener::kReadLimitMs);
     EXPECT_TRUE(QTest::qWaitFor([&] { return quiet.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_TRUE(provider->isAuthorizing());
@@ -336,9 +339,8 @@ TEST_F(SpotifyCallbackListenerTest, AcceptingResumesAfterRunningOutOfFileDescrip
         early.connectToHost(QHostAddress::LocalHost, listener.port());
         ASSERT_TRUE(early.waitForConnected(3000));
         DescriptorExhaustion exhaustion;
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !acceptErrors.isEmpty(); }, 5000));
     }
-    ASSERT_GE(acceptErrors.size(), 1);
 
     scheduler.advance(SpotifyCallbackListener::kAcceptRetryMs);
     EXPECT_TRUE(realCallback().startsWith("HTTP/1.1 200 OK\r\n"));
@@ -354,7 +356,9 @@ TEST_F(SpotifyCallbackListenerTest, IdleConnectionsPastTheCapPushOutTheOldestAnd
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, listener.port());
         ASSERT_TRUE(idle.back()->waitForConnected(3000));
-        QTest::qWait(5);   // accepted in this order
+        // Taken in, in this order: each waiting one has its read limit.
+        const int waiting = std::min(i + 1, SpotifyCallbackListener::kMaxConnections);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() == waiting; }, 5000)) << i;
     }
     const auto closed = [&](int index) { return idle[size_t(index)]->state() == QAbstractSocket::UnconnectedState; };
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed(0) && closed(1) && closed(2); }, 3000));

@@ -106,6 +106,7 @@ TEST_F(SpotifyPlaybackTest, ThePollAdvancesAppliesRepliesAndNeverStacksRequests)
         QTest::qWait(10);
     }
     EXPECT_EQ(provider->currentTime(), 5);   // one timer only: one second per tick
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(kPlayerPath).isEmpty(); }, 5000));
     EXPECT_EQ(server.requestsTo(kPlayerPath).size(), 1);
 
     // Another source is active: no advance, no request.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/manual_scheduler.h"
 #include "support/recording_flip_sounds.h"
 #include "widget/widget_services.h"
 
@@ -56,6 +57,7 @@ public:
     }
     int artworkRevision() const override { return revision; }
     FlipSounds& flipSounds() override { return sounds; }
+    Scheduler& scheduler() override { return clock; }
 
     void step(int delta, bool rapidStep, bool playSound) override
     {
@@ -87,6 +89,8 @@ public:
     QHash<QString, QColor> coverColors;
     int revision = 0;
     RecordingFlipSounds sounds;
+    // The views' timers: they fire only when a test advances it.
+    ManualScheduler clock;
     QStringList calls;
 };
 
