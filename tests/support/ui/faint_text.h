@@ -71,17 +71,21 @@ inline QList<FaintText> faintLabels(QWidget& root, double minimum = kReadableCon
 }
 
 // The visible push buttons under `root` whose label reaches less than
-// `minimum` against any pixel the style paints behind it: each button is
-// grabbed once with its label made transparent, and its label's colour is
-// held against every pixel of the box its text takes.
-inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableContrast)
+// `minimum` against any pixel the style paints behind it, at rest or, with
+// `hovered`, under the pointer: each button is grabbed once with its label
+// made transparent, and its label's colour is held against every pixel of
+// the box its text takes, row by row.
+inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableContrast, bool hovered = false)
 {
     QList<FaintText> faint;
     for (QPushButton* button : root.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&root) || button->text().trimmed().isEmpty() || button->size().isEmpty())
             continue;
         const QColor ink = button->palette().color(QPalette::ButtonText);
+        const bool wasUnder = button->testAttribute(Qt::WA_UnderMouse);
+        button->setAttribute(Qt::WA_UnderMouse, hovered);
         const QImage behind = grabWithout(root, *button, QPalette::ButtonText);
+        button->setAttribute(Qt::WA_UnderMouse, wasUnder);
         const QFontMetrics metrics(button->font());
         const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                                QSize(metrics.horizontalAdvance(button->text()), metrics.ascent()),
@@ -217,6 +221,38 @@ inline QPalette darkerDesktopPalette()
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     return dark;
+}
+
+// qt6ct's "waves" colour scheme: grey text on a deep blue, every role as
+// the theme sets it.
+inline QPalette wavesDesktopPalette()
+{
+    QPalette waves;
+    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
+        {QPalette::WindowText, 0xb0b0b0}, {QPalette::Button, 0x010b2c},      {QPalette::Light, 0x979797},
+        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},        {QPalette::Mid, 0x4a4947},
+        {QPalette::Text, 0xb0b0b0},       {QPalette::BrightText, 0xb0b0b0},  {QPalette::ButtonText, 0xb0b0b0},
+        {QPalette::Base, 0x010b2c},       {QPalette::Window, 0x010b2c},      {QPalette::Shadow, 0xb0b0b0},
+        {QPalette::Highlight, 0x302f2e},  {QPalette::HighlightedText, 0xb0b0b0}, {QPalette::Link, 0x0986d3},
+        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x0a0a0a},
+        {QPalette::ToolTipText, 0xffffff},
+    };
+    for (const auto& [role, rgb] : roles)
+        waves.setColor(role, QColor(rgb));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        waves.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Highlight})
+        waves.setColor(QPalette::Disabled, role, QColor(0x00, 0x07, 0x1d));
+    return waves;
+}
+
+// The desktop palettes every view is measured on: the style's light one
+// and qt6ct's "darker" and "waves" schemes.
+inline QList<std::pair<const char*, QPalette>> measuredDesktopPalettes()
+{
+    return {{"light", QApplication::style()->standardPalette()},
+            {"darker", darkerDesktopPalette()},
+            {"waves", wavesDesktopPalette()}};
 }
 
 // Sets the application's palette for one scope, then puts the old one back.

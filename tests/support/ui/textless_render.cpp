@@ -262,6 +262,40 @@ QList<PaintedText> faintPaintedTexts(const QImage& shown, const QImage& textless
     return faint;
 }
 
+std::string describe(const QList<PaintedText>& texts)
+{
+    QString text;
+    for (const PaintedText& t : texts) {
+        text += QStringLiteral("\n  %1:1 at %2,%3 %4x%5")
+                    .arg(t.contrast, 0, 'f', 2)
+                    .arg(t.box.x())
+                    .arg(t.box.y())
+                    .arg(t.box.width())
+                    .arg(t.box.height());
+    }
+    return text.toStdString();
+}
+
+QList<PaintedText> faintTextsOf(QWidget& widget, double minimum, const QRect& area)
+{
+    const QRect within = area.isEmpty() ? widget.rect() : area;
+    const QImage shown = widget.grab().toImage();
+    const QImage textless = grabWithoutText(widget);
+    const QList<PaintedText> texts = paintedTexts(shown, textless);
+    if (qEnvironmentVariableIsSet("HALVANE_CONTRAST_LOG")) {
+        qInfo("%s: %s", qPrintable(widget.metaObject()->className()), describe(texts).c_str());
+        const QString folder = qEnvironmentVariable("HALVANE_CONTRAST_LOG");
+        static int picture = 0;
+        shown.save(QStringLiteral("%1/contrast_%2.png").arg(folder).arg(++picture));
+    }
+    QList<PaintedText> faint;
+    for (const PaintedText& text : texts) {
+        if (within.intersects(text.box) && text.contrast < minimum)
+            faint.append(text);
+    }
+    return faint;
+}
+
 double weakestTextIn(QWidget& widget, const QRect& area)
 {
     const QRect within = area.isEmpty() ? widget.rect() : area;

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 namespace halvane::test {
@@ -30,6 +32,14 @@ QList<PaintedText> paintedTexts(const QImage& shown, const QImage& textless, int
 // The runs of `paintedTexts` within `area` whose contrast is under `minimum`.
 QList<PaintedText> faintPaintedTexts(const QImage& shown, const QImage& textless, const QRect& area,
                                      double minimum);
+
+// The runs, one a line: where each lies and its contrast.
+std::string describe(const QList<PaintedText>& texts);
+
+// The text runs of `widget` within `area` (the whole widget when empty)
+// that read under `minimum` on what lies behind them. With
+// HALVANE_CONTRAST_LOG set, every run measured is printed.
+QList<PaintedText> faintTextsOf(QWidget& widget, double minimum, const QRect& area = {});
 
 // The least contrast of any text run of `widget` within `area` (the whole
 // widget when `area` is empty); 21 when there is none.
