@@ -331,6 +331,19 @@ TEST_F(ShopStagePiecesTest, EveryTextReadsOnWhatLiesBehindIt)
         }
         selection.setShowingNowPlaying(false);
         turn();
+
+        // The white play and pause symbols stand out at 3:1 from the red
+        // really behind them.
+        for (const bool playing : {false, true}) {
+            playRecord3(playing);
+            const PaintedButton& play = bar().button(TransportBarView::Button::playPause);
+            const std::optional<double> symbol =
+                inkOnColouredFill(view->grab(QRect(play.mapTo(view.get(), QPoint()), play.size())).toImage());
+            ASSERT_TRUE(symbol.has_value());
+            EXPECT_GE(*symbol, 3.0) << (playing ? "pause" : "play");
+            if (qEnvironmentVariableIsSet("HALVANE_CONTRAST_LOG"))
+                qInfo("%s on red: %.2f", playing ? "pause" : "play", *symbol);
+        }
     }
 }
 

@@ -451,6 +451,9 @@ TEST_F(CardFacesTest, EqualizerBarsStandOutFromTheirPill)
             while (bars->phase() < 1.5)   // the first bar at full height: green, yellow and red
                 bars->advancePhase();
             const BarContrasts contrast = barContrasts(card);
+            if (qEnvironmentVariableIsSet("HALVANE_CONTRAST_LOG"))
+                qInfo("bars %s %s: %.2f %.2f %.2f", dark ? "dark" : "light", backdrop, contrast.green, contrast.yellow,
+                      contrast.red);
             EXPECT_GE(contrast.green, 3.0);
             EXPECT_GE(contrast.yellow, 3.0);
             EXPECT_GE(contrast.red, 3.0);

@@ -128,11 +128,12 @@ inline double markContrast(const QImage& picture)
 }
 
 // How text or a symbol drawn on a coloured fill (a red or a green button)
-// stands out from it. The fill is every pixel of strong colour whose 5 x 5
-// neighbourhood is flat, so that no antialiased edge of the ink counts; the
-// ink is the pixel that differs most from the fill's middle colour; the
-// result is the ink against the fill pixel it reads worst on. None when the
-// picture holds no such fill.
+// stands out from the fill really behind it. The fill is every pixel of
+// strong colour whose 5 x 5 neighbourhood is flat, so that no antialiased
+// edge of the ink counts; the ink is the pixel that differs most from the
+// fill's middle colour; the result is the ink against the fill pixel it
+// reads worst on within the box the ink takes (the whole fill when none of
+// it shows there). None when the picture holds no such fill.
 inline std::optional<double> inkOnColouredFill(const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
@@ -148,18 +149,21 @@ inline std::optional<double> inkOnColouredFill(const QImage& picture)
         }
         return true;
     };
-    QList<QColor> fill;
+    QList<std::pair<QPoint, QColor>> fill;
     for (int y = 2; y < image.height() - 2; ++y) {
         for (int x = 2; x < image.width() - 2; ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.hsvSaturationF() > 0.45f && c.valueF() > 0.3f && flat(x, y))
-                fill.append(c);
+                fill.append({QPoint(x, y), c});
         }
     }
     if (fill.isEmpty())
         return std::nullopt;
-    std::sort(fill.begin(), fill.end(), [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
-    const QColor middle = fill.at(fill.size() / 2);
+    QList<QColor> colours;
+    for (const auto& [at, c] : std::as_const(fill))
+        colours.append(c);
+    std::sort(colours.begin(), colours.end(), [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    const QColor middle = colours.at(colours.size() / 2);
     QColor ink = middle;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -168,10 +172,24 @@ inline std::optional<double> inkOnColouredFill(const QImage& picture)
                 ink = c;
         }
     }
+    // The box of the ink: pixels standing out from the fill at least half
+    // as far as the ink does.
+    QRect box;
+    const double strong = 1 + (contrastRatio(ink, middle) - 1) / 2;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (contrastRatio(image.pixelColor(x, y), middle) >= strong)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
     double worst = 21;
-    for (const QColor& c : std::as_const(fill))
-        worst = std::min(worst, contrastRatio(ink, c));
-    return worst;
+    double worstAnywhere = 21;
+    for (const auto& [at, c] : std::as_const(fill)) {
+        worstAnywhere = std::min(worstAnywhere, contrastRatio(ink, c));
+        if (box.adjusted(-1, -1, 1, 1).contains(at))
+            worst = std::min(worst, contrastRatio(ink, c));
+    }
+    return worst < 21 ? worst : worstAnywhere;
 }
 
 inline std::string describe(const QList<FaintText>& faint)
