@@ -3,6 +3,7 @@
 #include "ui_kit/readable_color.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -221,47 +222,41 @@ inline QPalette darkDesktopPalette()
     return dark;
 }
 
-// qt6ct's "darker" colour scheme, every role as the theme sets it.
-inline QPalette darkerDesktopPalette()
+// A qt6ct colour scheme as its file lists it: the active colours in Qt's
+// role order (the placeholder left as Qt has it), then the colours it gives
+// the disabled roles that differ.
+inline QPalette qt6ctScheme(std::initializer_list<QRgb> active,
+                            std::initializer_list<std::pair<QPalette::ColorRole, QRgb>> disabled)
 {
-    QPalette dark;
-    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
-        {QPalette::WindowText, 0xffffff}, {QPalette::Button, 0x424245},      {QPalette::Light, 0x979797},
-        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},        {QPalette::Mid, 0x4a4947},
-        {QPalette::Text, 0xffffff},       {QPalette::BrightText, 0xffffff},  {QPalette::ButtonText, 0xffffff},
-        {QPalette::Base, 0x3d3d3d},       {QPalette::Window, 0x222020},      {QPalette::Shadow, 0xe7e4e0},
-        {QPalette::Highlight, 0x12608a},  {QPalette::HighlightedText, 0xf9f9f9}, {QPalette::Link, 0x0986d3},
-        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x3f3f36},
-        {QPalette::ToolTipText, 0xffffff},
-    };
-    for (const auto& [role, rgb] : roles)
-        dark.setColor(role, QColor(rgb));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return dark;
+    QPalette palette;
+    int role = 0;
+    for (const QRgb rgb : active) {
+        if (role != QPalette::NoRole)
+            palette.setColor(QPalette::ColorRole(role), QColor(rgb));
+        ++role;
+    }
+    for (const auto& [disabledRole, rgb] : disabled)
+        palette.setColor(QPalette::Disabled, disabledRole, QColor(rgb));
+    return palette;
 }
 
-// qt6ct's "waves" colour scheme: grey text on a deep blue, every role as
-// the theme sets it.
+// qt6ct's "darker" colour scheme.
+inline QPalette darkerDesktopPalette()
+{
+    return qt6ctScheme({0xffffff, 0x424245, 0x979797, 0x5e5c5b, 0x302f2e, 0x4a4947, 0xffffff, 0xffffff, 0xffffff,
+                        0x3d3d3d, 0x222020, 0xe7e4e0, 0x12608a, 0xf9f9f9, 0x0986d3, 0xa70b06, 0x5c5b5a, 0xffffff,
+                        0x3f3f36, 0xffffff},
+                       {{QPalette::WindowText, 0x808080}, {QPalette::Text, 0x808080}, {QPalette::ButtonText, 0x808080}});
+}
+
+// qt6ct's "waves" colour scheme: grey text on a deep blue.
 inline QPalette wavesDesktopPalette()
 {
-    QPalette waves;
-    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
-        {QPalette::WindowText, 0xb0b0b0}, {QPalette::Button, 0x010b2c},      {QPalette::Light, 0x979797},
-        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},        {QPalette::Mid, 0x4a4947},
-        {QPalette::Text, 0xb0b0b0},       {QPalette::BrightText, 0xb0b0b0},  {QPalette::ButtonText, 0xb0b0b0},
-        {QPalette::Base, 0x010b2c},       {QPalette::Window, 0x010b2c},      {QPalette::Shadow, 0xb0b0b0},
-        {QPalette::Highlight, 0x302f2e},  {QPalette::HighlightedText, 0xb0b0b0}, {QPalette::Link, 0x0986d3},
-        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x0a0a0a},
-        {QPalette::ToolTipText, 0xffffff},
-    };
-    for (const auto& [role, rgb] : roles)
-        waves.setColor(role, QColor(rgb));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        waves.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Highlight})
-        waves.setColor(QPalette::Disabled, role, QColor(0x00, 0x07, 0x1d));
-    return waves;
+    return qt6ctScheme({0xb0b0b0, 0x010b2c, 0x979797, 0x5e5c5b, 0x302f2e, 0x4a4947, 0xb0b0b0, 0xb0b0b0, 0xb0b0b0,
+                        0x010b2c, 0x010b2c, 0xb0b0b0, 0x302f2e, 0xb0b0b0, 0x0986d3, 0xa70b06, 0x5c5b5a, 0xffffff,
+                        0x0a0a0a, 0xffffff},
+                       {{QPalette::WindowText, 0x808080}, {QPalette::Text, 0x808080}, {QPalette::ButtonText, 0x808080},
+                        {QPalette::Base, 0x00071d}, {QPalette::Window, 0x00071d}, {QPalette::Highlight, 0x00071d}});
 }
 
 // The desktop palettes every view is measured on: the style's light one

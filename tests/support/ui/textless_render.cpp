@@ -76,20 +76,8 @@ public:
     void drawPath(const QPainterPath& path) override { m_painter.drawPath(path); }
     void drawPoints(const QPointF* points, int count) override { m_painter.drawPoints(points, count); }
     void drawPoints(const QPoint* points, int count) override { m_painter.drawPoints(points, count); }
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
-    {
-        if (mode == PolylineMode)
-            m_painter.drawPolyline(points, count);
-        else
-            m_painter.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-    }
-    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
-    {
-        if (mode == PolylineMode)
-            m_painter.drawPolyline(points, count);
-        else
-            m_painter.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override { polygon(points, count, mode); }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override { polygon(points, count, mode); }
     void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override
     {
         m_painter.drawPixmap(r, pixmap, source);
@@ -105,6 +93,15 @@ public:
     void drawTextItem(const QPointF&, const QTextItem&) override {}
 
 private:
+    template <typename Point>
+    void polygon(const Point* points, int count, PolygonDrawMode mode)
+    {
+        if (mode == PolylineMode)
+            m_painter.drawPolyline(points, count);
+        else
+            m_painter.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    }
+
     template <typename SetClip>
     void clip(Qt::ClipOperation op, SetClip set)
     {
