@@ -249,16 +249,6 @@ QList<PaintedText> paintedTexts(const QImage& shownPicture, const QImage& textle
     return texts;
 }
 
-QList<PaintedText> faintPaintedTexts(const QImage& shown, const QImage& textless, const QRect& area, double minimum)
-{
-    QList<PaintedText> faint;
-    for (const PaintedText& text : paintedTexts(shown, textless)) {
-        if (area.intersects(text.box) && text.contrast < minimum)
-            faint.append(text);
-    }
-    return faint;
-}
-
 std::string describe(const QList<PaintedText>& texts)
 {
     QString text;
@@ -291,17 +281,6 @@ QList<PaintedText> faintTextsOf(QWidget& widget, double minimum, const QRect& ar
             faint.append(text);
     }
     return faint;
-}
-
-double weakestTextIn(QWidget& widget, const QRect& area)
-{
-    const QRect within = area.isEmpty() ? widget.rect() : area;
-    double weakest = 21;
-    for (const PaintedText& text : paintedTexts(widget.grab().toImage(), grabWithoutText(widget))) {
-        if (within.intersects(text.box))
-            weakest = std::min(weakest, text.contrast);
-    }
-    return weakest;
 }
 
 } // namespace halvane::test

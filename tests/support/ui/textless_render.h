@@ -29,20 +29,13 @@ struct PaintedText {
 // it) held against every pixel behind the run, row by row.
 QList<PaintedText> paintedTexts(const QImage& shown, const QImage& textless, int gap = 6);
 
-// The runs of `paintedTexts` within `area` whose contrast is under `minimum`.
-QList<PaintedText> faintPaintedTexts(const QImage& shown, const QImage& textless, const QRect& area,
-                                     double minimum);
-
 // The runs, one a line: where each lies and its contrast.
 std::string describe(const QList<PaintedText>& texts);
 
 // The text runs of `widget` within `area` (the whole widget when empty)
 // that read under `minimum` on what lies behind them. With
-// HALVANE_CONTRAST_LOG set, every run measured is printed.
+// HALVANE_CONTRAST_LOG naming a folder, every run measured is printed and
+// the picture measured is kept there.
 QList<PaintedText> faintTextsOf(QWidget& widget, double minimum, const QRect& area = {});
-
-// The least contrast of any text run of `widget` within `area` (the whole
-// widget when `area` is empty); 21 when there is none.
-double weakestTextIn(QWidget& widget, const QRect& area = {});
 
 } // namespace halvane::test
