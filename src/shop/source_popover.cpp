@@ -183,7 +183,7 @@ private:
         switch (item.kind) {
         case Kind::title:
             painter.setFont(sectionFont());
-            painter.setPen(ShopPalette::muted());
+            painter.setPen(ShopPalette::mutedText());
             drawElidedText(painter, rect, item.row.title, Qt::ElideRight);
             return;
         case Kind::divider:
@@ -227,13 +227,13 @@ private:
         if (row.unavailable) {
             // Present but out of reach: dimmed, with the reason at the end.
             painter.setFont(noticeFont());
-            painter.setPen(ShopPalette::secondaryText());
+            painter.setPen(ShopPalette::secondary());
             const QString& note = SourcePopoverModel::kUnavailableNote;
             painter.drawText(title, Qt::AlignRight | Qt::AlignVCenter, note);
             title.setRight(title.right() - QFontMetricsF(noticeFont()).horizontalAdvance(note) - kRowSpacing);
         }
         painter.setFont(optionFont(row.selected));
-        painter.setPen(row.unavailable ? ShopPalette::secondaryText() : ShopPalette::ink());
+        painter.setPen(row.unavailable ? ShopPalette::secondary() : ShopPalette::ink());
         drawElidedText(painter, title, row.title, Qt::ElideRight);
     }
 

@@ -36,7 +36,8 @@ protected:
                                           .showWidget = record("showWidget"),
                                           .collapseWidget = record("collapse"),
                                           .openSettings = record("settings"),
-                                          .quit = record("quit")});
+                                          .quit = record("quit"),
+                                          .scriptedPlayersAvailable = {}});
     }
 
     static const StatusMenuEntry& entry(const QList<StatusMenuEntry>& entries, const QString& text)
@@ -220,7 +221,8 @@ TEST_F(StatusMenuTest, ALeftClickOnTheTrayIconPopsTheMenuOrOpensTheShop)
                                .showWidget = {},
                                .collapseWidget = {},
                                .openSettings = {},
-                               .quit = {}});
+                               .quit = {},
+                               .scriptedPlayersAvailable = {}});
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
     // The host shows the context menu on a right click itself.
@@ -281,7 +283,9 @@ TEST_F(StatusMenuTest, SourcesThatNeedAScriptRunnerAreMarkedAndNotChosenWithoutO
     for (const bool scripts : {false, true}) {
         SCOPED_TRACE(scripts ? "with a runner" : "without a runner");
         settings.setSourcePrefRaw(QStringLiteral("演示模式"));
-        StatusMenu menu(settings, {.scriptedPlayersAvailable = [scripts] { return scripts; }});
+        StatusMenuModel::Actions actions;
+        actions.scriptedPlayersAvailable = [scripts] { return scripts; };
+        StatusMenu menu(settings, actions);
         QMenu* sources = nullptr;
         for (QAction* entry : menu.menu().actions()) {
             if (entry->text() == QStringLiteral("音源模式"))

@@ -2,6 +2,7 @@
 
 #include "ui_kit/readable_color.h"
 
+#include <QGraphicsEffect>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,27 +68,30 @@ public:
         }
     }
 
-    void drawRects(const QRect* rects, int count) override { m_painter.drawRects(rects, count); }
-    void drawRects(const QRectF* rects, int count) override { m_painter.drawRects(rects, count); }
-    void drawLines(const QLine* lines, int count) override { m_painter.drawLines(lines, count); }
-    void drawLines(const QLineF* lines, int count) override { m_painter.drawLines(lines, count); }
-    void drawEllipse(const QRectF& r) override { m_painter.drawEllipse(r); }
-    void drawEllipse(const QRect& r) override { m_painter.drawEllipse(r); }
-    void drawPath(const QPainterPath& path) override { m_painter.drawPath(path); }
-    void drawPoints(const QPointF* points, int count) override { m_painter.drawPoints(points, count); }
-    void drawPoints(const QPoint* points, int count) override { m_painter.drawPoints(points, count); }
+    void drawRects(const QRect* rects, int count) override { sync(); m_painter.drawRects(rects, count); }
+    void drawRects(const QRectF* rects, int count) override { sync(); m_painter.drawRects(rects, count); }
+    void drawLines(const QLine* lines, int count) override { sync(); m_painter.drawLines(lines, count); }
+    void drawLines(const QLineF* lines, int count) override { sync(); m_painter.drawLines(lines, count); }
+    void drawEllipse(const QRectF& r) override { sync(); m_painter.drawEllipse(r); }
+    void drawEllipse(const QRect& r) override { sync(); m_painter.drawEllipse(r); }
+    void drawPath(const QPainterPath& path) override { sync(); m_painter.drawPath(path); }
+    void drawPoints(const QPointF* points, int count) override { sync(); m_painter.drawPoints(points, count); }
+    void drawPoints(const QPoint* points, int count) override { sync(); m_painter.drawPoints(points, count); }
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override { polygon(points, count, mode); }
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override { polygon(points, count, mode); }
     void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override
     {
+        sync();
         m_painter.drawPixmap(r, pixmap, source);
     }
     void drawImage(const QRectF& r, const QImage& image, const QRectF& source, Qt::ImageConversionFlags flags) override
     {
+        sync();
         m_painter.drawImage(r, image, source, flags);
     }
     void drawTiledPixmap(const QRectF& r, const QPixmap& pixmap, const QPointF& offset) override
     {
+        sync();
         m_painter.drawTiledPixmap(r, pixmap, offset);
     }
     void drawTextItem(const QPointF&, const QTextItem&) override {}
@@ -96,6 +100,7 @@ private:
     template <typename Point>
     void polygon(const Point* points, int count, PolygonDrawMode mode)
     {
+        sync();
         if (mode == PolylineMode)
             m_painter.drawPolyline(points, count);
         else
@@ -115,10 +120,21 @@ private:
         keepToSystemClip();
     }
 
+    // Each widget of the tree is drawn within the region it is given, set
+    // between its paints: a new region starts from it alone.
+    void sync()
+    {
+        if (systemClip() == m_system)
+            return;
+        m_painter.setClipping(false);
+        keepToSystemClip();
+    }
+
     // The widget being drawn may paint only within the region it was given.
     void keepToSystemClip()
     {
         const QRegion system = systemClip();
+        m_system = system;
         if (system.isEmpty())
             return;
         const QTransform transform = m_painter.transform();
@@ -129,6 +145,7 @@ private:
 
     QImage& m_target;
     QPainter m_painter;
+    QRegion m_system;
 };
 
 class TextlessCanvas final : public QPaintDevice {
@@ -165,6 +182,8 @@ protected:
 private:
     mutable TextlessEngine m_engine;
 };
+
+constexpr double kLeastInk = 1.5;
 
 double contrastOf(QRgb a, QRgb b)
 {
@@ -239,6 +258,10 @@ QList<PaintedText> paintedTexts(const QImage& shownPicture, const QImage& textle
                 }
             }
         }
+        // Ink that hardly stands from what it covers is no text: a picture
+        // drawn a shade apart, a turning record caught a step on.
+        if (strongest < kLeastInk)
+            continue;
         double worst = 21;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x)
@@ -266,14 +289,26 @@ std::string describe(const QList<PaintedText>& texts)
 QList<PaintedText> faintTextsOf(QWidget& widget, double minimum, const QRect& area)
 {
     const QRect within = area.isEmpty() ? widget.rect() : area;
+    // Effects (a cross-fade's opacity) draw through pictures of their own:
+    // both pictures are taken without them, as they look at rest.
+    QList<QGraphicsEffect*> effects;
+    for (QWidget* w : widget.findChildren<QWidget*>()) {
+        if (w->graphicsEffect() && w->graphicsEffect()->isEnabled()) {
+            effects.append(w->graphicsEffect());
+            w->graphicsEffect()->setEnabled(false);
+        }
+    }
     const QImage shown = widget.grab().toImage();
     const QImage textless = grabWithoutText(widget);
+    for (QGraphicsEffect* effect : std::as_const(effects))
+        effect->setEnabled(true);
     const QList<PaintedText> texts = paintedTexts(shown, textless);
     if (qEnvironmentVariableIsSet("HALVANE_CONTRAST_LOG")) {
         qInfo("%s: %s", qPrintable(widget.metaObject()->className()), describe(texts).c_str());
         const QString folder = qEnvironmentVariable("HALVANE_CONTRAST_LOG");
         static int picture = 0;
         shown.save(QStringLiteral("%1/contrast_%2.png").arg(folder).arg(++picture));
+        textless.save(QStringLiteral("%1/contrast_%2_textless.png").arg(folder).arg(picture));
     }
     QList<PaintedText> faint;
     for (const PaintedText& text : texts) {
