@@ -157,7 +157,9 @@ QList<QColor> buttonFaceColors(const QPushButton& button)
 {
     QStyleOptionButton option;
     option.initFrom(&button);
-    option.rect = QRect(QPoint(0, 0), button.size().expandedTo(button.sizeHint()));
+    // The bevel's gradient runs over the button's height, which is its size
+    // hint's (push buttons keep it); its size may not be laid out yet.
+    option.rect = QRect(QPoint(0, 0), button.sizeHint());
     option.features = QStyleOptionButton::None;
     const QFontMetrics metrics(button.font());
     const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
