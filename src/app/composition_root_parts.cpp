@@ -127,7 +127,8 @@ public:
             const QImage appIcon = AppArtwork::viewIcon();
             ShopBarPieces::install(*view, {objects.store, settings, objects.localMusic, objects.covers,
                                            [&objects] { return objects.spotify.isConnected(); }, {}, appIcon,
-                                           OnboardingPieces::accessRequest(objects.appleMusic)});
+                                           OnboardingPieces::accessRequest(objects.appleMusic),
+                                           objects.musicLibrary.isAvailable()});
             ShopStagePieces::install(*view, {objects.store, music, objects.sources, m_viewServices, m_selection,
                                              settings, Scheduler::system(), Clock::system()});
             OnboardingPieces::install(*view, onboardingServices(objects, settings, appIcon));

@@ -13,6 +13,7 @@
 #include "platform/heap_retention.h"
 #include "platform/logging.h"
 #include "platform/preferences.h"
+#include "platform/script_runner.h"
 #include "platform/session_bus.h"
 
 #include <QApplication>
@@ -111,7 +112,8 @@ int main(int argc, char** argv)
                                    panel->orderOut();
                            },
                            .openSettings = [&] { coordinator.openSettings(); },
-                           .quit = [&] { coordinator.quit(); }});
+                           .quit = [&] { coordinator.quit(); },
+                           .scriptedPlayersAvailable = [] { return ScriptRunner::shared().canRun(); }});
     if (!statusMenu.showInTray())
         qCInfo(lcApp, "no system tray: launch Halvane again to bring back its record shop");
 

@@ -151,13 +151,16 @@ QGroupBox* group(const QString& title, int spacing)
 }
 
 // The colours the style paints under a push button's label, at rest, under
-// the pointer and pressed: a style's bevel (Fusion's gradient, say) is not
-// the palette's Button colour.
+// the pointer and pressed, on every pixel row the label takes: a style's
+// bevel (Fusion's gradient, say) is not the palette's Button colour, and
+// its lightest row may be any one of them.
 QList<QColor> buttonFaceColors(const QPushButton& button)
 {
     QStyleOptionButton option;
     option.initFrom(&button);
-    option.rect = QRect(QPoint(0, 0), button.size().expandedTo(button.sizeHint()));
+    // The bevel's gradient runs over the button's height, which is its size
+    // hint's (push buttons keep it); its size may not be laid out yet.
+    option.rect = QRect(QPoint(0, 0), button.sizeHint());
     option.features = QStyleOptionButton::None;
     const QFontMetrics metrics(button.font());
     const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
@@ -173,7 +176,7 @@ QList<QColor> buttonFaceColors(const QPushButton& button)
         QPainter painter(&face);
         button.style()->drawControl(QStyle::CE_PushButtonBevel, &shown, &painter, &button);
         painter.end();
-        for (int y = text.top(); y <= text.bottom(); y += 2) {
+        for (int y = text.top(); y <= text.bottom(); ++y) {
             const QColor color = face.pixelColor(text.center().x(), y);
             if (!colors.contains(color))
                 colors.append(color);

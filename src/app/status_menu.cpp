@@ -114,8 +114,11 @@ void StatusMenu::rebuild()
         case StatusMenuEntry::Kind::submenu: {
             // Rows are plain buttons: the current one carries a tick.
             QMenu* submenu = m_menu->addMenu(menuText(entry.text));
-            for (const StatusMenuRow& row : entry.rows)
-                connect(addChoiceRow(*submenu, row.text, row.checked), &QAction::triggered, this, row.choose);
+            for (const StatusMenuRow& row : entry.rows) {
+                QAction* action = addChoiceRow(*submenu, row.text, row.checked);
+                action->setEnabled(row.available);
+                connect(action, &QAction::triggered, this, row.choose);
+            }
             break;
         }
         }

@@ -89,6 +89,18 @@ StatusMenuEntry StatusMenuModel::sourceMenu() const
     entry.kind = StatusMenuEntry::Kind::submenu;
     entry.text = QStringLiteral("音源模式");
     entry.rows = rowsFor(m_settings, allCases<SourcePreference>(), current, &WidgetSettings::setSourcePrefRaw);
+    // The Music app and the Spotify app are followed only through a script
+    // runner: without one their rows stay on view, marked, and choose nothing.
+    const bool scripted = !m_actions.scriptedPlayersAvailable || m_actions.scriptedPlayersAvailable();
+    if (!scripted) {
+        for (StatusMenuRow& row : entry.rows) {
+            if (row.text == rawValue(SourcePreference::appleMusic) || row.text == rawValue(SourcePreference::spotify)) {
+                row.text += kUnavailableSuffix;
+                row.available = false;
+                row.choose = [] {};
+            }
+        }
+    }
     return entry;
 }
 

@@ -16,6 +16,7 @@ struct StatusMenuRow {
     QString text;
     bool checked = false;
     std::function<void()> choose;
+    bool available = true;   // false: shown marked, never chosen
 };
 
 // One entry of the status menu, top to bottom.
@@ -43,7 +44,13 @@ public:
         std::function<void()> collapseWidget;
         std::function<void()> openSettings;
         std::function<void()> quit;
+        // Whether players followed through scripts (the Music app, the
+        // Spotify app) can be followed on this system; empty: they can.
+        std::function<bool()> scriptedPlayersAvailable;
     };
+
+    // The mark after a source row that this system cannot follow.
+    static inline const QString kUnavailableSuffix = QStringLiteral("（此系统不可用）");
 
     StatusMenuModel(WidgetSettings& settings, Actions actions);
 

@@ -275,7 +275,7 @@ QWidget* AppleMusicGuideView::buildPrivacyHint()
 QWidget* AppleMusicGuideView::buildFooter()
 {
     return OnboardingStyle::footerRow({QStringLiteral("以后听歌无需再打开系统音乐 App"), QStringLiteral("·"), QStringLiteral("无需注册账号"),
-                                       QStringLiteral("·"), QStringLiteral("数据仅保存在本机")},
+                                       QStringLiteral("·"), OnboardingStyle::kLocalLibraryNote},
                                       14);
 }
 

@@ -60,6 +60,10 @@ std::function<void(const QString&)> showText(QLabel* label);
 // The shop theme `themeRaw` is a seasonal one (titles turn light).
 bool isSeasonalTheme(const QString& themeRaw);
 
+// The footers' word on where things are kept: the library stays on this
+// machine (an anonymous usage signal does leave it; the README says what).
+inline const QString kLocalLibraryNote = QStringLiteral("曲库仅保存在本机");
+
 // A row of small grey texts, `spacing` apart (the pages' footers).
 QWidget* footerRow(const QStringList& texts, int spacing);
 

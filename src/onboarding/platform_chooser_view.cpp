@@ -221,7 +221,7 @@ void PlatformChooserView::connectCard(Card card)
 QWidget* PlatformChooserView::buildFooter()
 {
     return OnboardingStyle::footerRow({kSwitchNote, QStringLiteral("·"), QStringLiteral("无需注册账号"),
-                                       QStringLiteral("·"), QStringLiteral("数据仅保存在本机")},
+                                       QStringLiteral("·"), OnboardingStyle::kLocalLibraryNote},
                                       12);
 }
 

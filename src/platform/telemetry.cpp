@@ -103,10 +103,12 @@ QByteArray Telemetry::requestBody(const QString& type, const TelemetryPayload& p
 
 void Telemetry::send(const QString& type, const TelemetryPayload& payload)
 {
-    const QByteArray body = requestBody(type, payload);
+    // An endpoint that is no web address (HALVANE_ENDPOINT_TELEMETRY=off)
+    // turns the signals off: nothing is built, stored or sent.
     QNetworkRequest request(endpointURL());
     if (!HttpClient::isWebUrl(request.url()))
         return;
+    const QByteArray body = requestBody(type, payload);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kRequestTimeoutMs);
     post(request, body);

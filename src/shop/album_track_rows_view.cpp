@@ -161,7 +161,7 @@ void AlbumTrackRowsView::paintRow(QPainter& p, int index)
     const QColor secondary = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();
     if (!(playingRow && m_playing)) {
         p.setFont(numberFont(playingRow));
-        p.setPen(playingRow ? ShopPalette::accent() : secondary);
+        p.setPen(playingRow ? ShopPalette::accentText() : secondary);
         drawMonospacedDigits(p, QRectF(inner.left(), r.top(), m_numberWidth, r.height()), QString::number(index + 1),
                              Qt::AlignCenter);
     }
@@ -176,7 +176,8 @@ void AlbumTrackRowsView::paintRow(QPainter& p, int index)
     const qreal textWidth = inner.right() - durationWidth - kCellSpacing - textLeft;
     const QFontMetricsF title(titleFont(playingRow));
     p.setFont(titleFont(playingRow));
-    p.setPen(playingRow ? ShopPalette::accent() : (m_seasonal ? ShopPalette::white() : ShopPalette::ink()));
+    p.setPen(playingRow ? (m_seasonal ? ShopPalette::accent() : ShopPalette::accentText())
+                         : (m_seasonal ? ShopPalette::white() : ShopPalette::ink()));
     drawElidedText(p, QRectF(textLeft, inner.top(), textWidth, title.height()), track.title, Qt::ElideRight);
     if (NowPlayingRules::showsArtistLine(track, m_item)) {
         p.setFont(artistFont());

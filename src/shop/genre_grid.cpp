@@ -234,7 +234,7 @@ void GenreGrid::paintFooter(QPainter& painter, const GenreGridModel::Card& card,
     const QRectF badgeRect(footer.right() - badgeW, footer.top(), badgeW, badgeMetrics.height() + 2 * kBadgePadY);
     painter.fillPath(capsulePath(badgeRect), artist ? ShopPalette::accent(0.1) : ShopPalette::hex("#F1F5F9"));
     painter.setFont(badgeFont());
-    painter.setPen(artist ? ShopPalette::accent() : ShopPalette::hex("#475569"));
+    painter.setPen(artist ? ShopPalette::accentText() : ShopPalette::hex("#475569"));
     painter.drawText(badgeRect, Qt::AlignCenter, badge);
 
     const double textW = std::max(footer.width() - badgeW - 8, 1.0);
@@ -244,7 +244,7 @@ void GenreGrid::paintFooter(QPainter& painter, const GenreGridModel::Card& card,
     drawElidedText(painter, QRectF(footer.left(), footer.top(), textW, titleH), card.title(), Qt::ElideRight);
     const QFont subtitleFont = artist ? artistSubtitleFont() : genreSubtitleFont();
     painter.setFont(subtitleFont);
-    painter.setPen(artist ? ShopPalette::accent() : ShopPalette::muted());
+    painter.setPen(artist ? ShopPalette::accentText() : ShopPalette::mutedText());
     drawElidedText(painter,
                    QRectF(footer.left(), footer.top() + titleH + kTitleSpacing, textW, QFontMetricsF(subtitleFont).height()),
                    card.subtitle(), Qt::ElideRight);

@@ -55,7 +55,7 @@ void ProgressRowView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor textColor = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::muted();
+    const QColor textColor = m_seasonal ? ShopPalette::white(0.68) : ShopPalette::mutedText();
     p.setFont(uiFont(10.5, QFont::Medium));
     p.setPen(textColor);
     const QRectF track = trackRect();

@@ -15,7 +15,7 @@ void install(RecordShopView& view, const Services& services)
     auto* state = new ShopViewPageState(view.state(), &view);
     const SourcePopoverServices popover{services.store,     services.settings,         *state,
                                         services.localMusic, services.spotifyConnected, services.post,
-                                        services.requestAppleMusicAccess};
+                                        services.requestAppleMusicAccess, services.appleMusicAvailable};
 
     auto* bar = new TopBar(popover, services.appIcon, &view);
     QObject::connect(bar, &TopBar::collapseRequested, &view, [&view] {

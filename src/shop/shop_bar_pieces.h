@@ -29,6 +29,8 @@ struct Services {
     QImage appIcon;
     // Asked before the source popover switches to Apple Music; empty: at once.
     std::function<void(std::function<void(const std::optional<QString>&)>)> requestAppleMusicAccess = {};
+    // Whether this system has an Apple Music library to switch to.
+    bool appleMusicAvailable = true;
 };
 
 void install(RecordShopView& view, const Services& services);

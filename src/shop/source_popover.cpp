@@ -85,7 +85,7 @@ public:
     int itemAt(QPointF point) const
     {
         const int index = lastStartingAtOrAbove(point.y());
-        if (index < 0 || !isRow(m_items[index].kind) || !itemRect(index).contains(point))
+        if (index < 0 || !isRow(m_items[index].kind) || m_items[index].row.unavailable || !itemRect(index).contains(point))
             return -1;
         return index;
     }
@@ -183,7 +183,7 @@ private:
         switch (item.kind) {
         case Kind::title:
             painter.setFont(sectionFont());
-            painter.setPen(ShopPalette::muted());
+            painter.setPen(ShopPalette::mutedText());
             drawElidedText(painter, rect, item.row.title, Qt::ElideRight);
             return;
         case Kind::divider:
@@ -223,9 +223,18 @@ private:
         if (row.selected)
             drawSymbol(painter, Symbol::Checkmark, QPointF(content.left() + kMarkWidth / 2, content.center().y()), 11,
                        QFont::Bold, ShopPalette::accent());
+        QRectF title = content.adjusted(kMarkWidth + kRowSpacing, 0, 0, 0);
+        if (row.unavailable) {
+            // Present but out of reach: dimmed, with the reason at the end.
+            painter.setFont(noticeFont());
+            painter.setPen(ShopPalette::secondary());
+            const QString& note = SourcePopoverModel::kUnavailableNote;
+            painter.drawText(title, Qt::AlignRight | Qt::AlignVCenter, note);
+            title.setRight(title.right() - QFontMetricsF(noticeFont()).horizontalAdvance(note) - kRowSpacing);
+        }
         painter.setFont(optionFont(row.selected));
-        painter.setPen(ShopPalette::ink());
-        drawElidedText(painter, content.adjusted(kMarkWidth + kRowSpacing, 0, 0, 0), row.title, Qt::ElideRight);
+        painter.setPen(row.unavailable ? ShopPalette::secondary() : ShopPalette::ink());
+        drawElidedText(painter, title, row.title, Qt::ElideRight);
     }
 
     static void paintAction(QPainter& painter, const Row& row, const QRectF& rect, bool hovered)

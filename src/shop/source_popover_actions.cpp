@@ -28,6 +28,7 @@ SourcePopoverModel::Inputs SourcePopoverActions::inputs() const
     in.labsEnabled = m_services.settings.enableLabsMultiPlatform();
     in.hasLocalFolders = !m_services.localMusic.folderURLs().isEmpty();
     in.spotifyConnected = isSpotifyConnected();
+    in.appleMusicAvailable = m_services.appleMusicAvailable;
     in.playlists = store.playlists();
     in.selectedPlaylistId = store.selectedPlaylistId();
     in.grouping = store.groupingMode();
@@ -37,6 +38,8 @@ SourcePopoverModel::Inputs SourcePopoverActions::inputs() const
 
 void SourcePopoverActions::perform(const SourcePopoverModel::Row& row, DenialHandler onDenied)
 {
+    if (row.unavailable)
+        return;
     if (row.action == Action::selectAppleMusic && m_services.requestAppleMusicAccess) {
         selectAppleMusic(std::move(onDenied));
         return;

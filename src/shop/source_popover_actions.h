@@ -31,6 +31,9 @@ struct SourcePopoverServices {
     std::function<void(const QString& name)> post;
     // Asked before the source becomes Apple Music; empty: switches at once.
     AppleMusicAccessAsk requestAppleMusicAccess = {};
+    // Whether this system has an Apple Music library: without one its row
+    // is shown marked and does nothing.
+    bool appleMusicAvailable = true;
 };
 
 // The popover's model from the live state, and each row's action: every

@@ -27,10 +27,9 @@ Row command(Action action, const QString& title, const QString& symbol)
 QList<Row> sourceRows(const Inputs& in)
 {
     const QString localTitle = in.hasLocalFolders ? QStringLiteral("本地音乐") : QStringLiteral("本地音乐（选择文件夹…）");
-    QList<Row> rows{
-        option(Action::selectAppleMusic, QStringLiteral("Apple Music"), in.backend == LibraryBackend::appleMusic),
-        option(Action::selectLocal, localTitle, in.backend == LibraryBackend::localFiles),
-    };
+    Row appleMusic = option(Action::selectAppleMusic, QStringLiteral("Apple Music"), in.backend == LibraryBackend::appleMusic);
+    appleMusic.unavailable = !in.appleMusicAvailable;
+    QList<Row> rows{appleMusic, option(Action::selectLocal, localTitle, in.backend == LibraryBackend::localFiles)};
     if (showsLabsSources(in)) {
         rows.append(option(Action::selectSpotify, QStringLiteral("Spotify"), in.backend == LibraryBackend::spotify));
         rows.append(option(Action::selectNetEase, QStringLiteral("网易云音乐"), in.backend == LibraryBackend::netease));

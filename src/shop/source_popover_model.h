@@ -36,6 +36,7 @@ struct Row {
     bool selected = false;      // option rows: drawn with the checkmark
     QString playlistId;         // selectPlaylist rows
     QString symbol;             // action rows: the drawn symbol's name
+    bool unavailable = false;   // option rows: shown, marked, never chosen
 
     bool operator==(const Row&) const = default;
 };
@@ -45,6 +46,8 @@ struct Inputs {
     bool labsEnabled = false;
     bool hasLocalFolders = false;
     bool spotifyConnected = false;
+    // Whether this system has an Apple Music library to connect to.
+    bool appleMusicAvailable = true;
     QList<NetEasePlaylistSummary> playlists;
     QString selectedPlaylistId;
     BrowseGroupingMode grouping = BrowseGroupingMode::byAlbum;
@@ -67,6 +70,8 @@ struct Model {
 inline const QString kSourcesTitle = QStringLiteral("音乐来源");
 inline const QString kDisplayTitle = QStringLiteral("展示方式");
 inline const QString kAddFolderTitle = QStringLiteral("添加本地音乐目录…");
+// The mark beside a source this system cannot have.
+inline const QString kUnavailableNote = QStringLiteral("此系统不可用");
 
 Model build(const Inputs& inputs);
 

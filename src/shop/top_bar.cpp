@@ -479,7 +479,7 @@ void TopBar::paintHeader(QPainter& painter)
     if (!nowPlaying || status.isEmpty())
         return;
     painter.setFont(statusFont());
-    painter.setPen(ShopPalette::accent());
+    painter.setPen(ShopPalette::accentText());
     drawElidedText(painter, statusRect(), status, Qt::ElideRight);
 }
 

@@ -100,7 +100,9 @@ void TransportBarView::makeButtons()
         [this](QPainter& p, const QRectF& r, auto) {
             p.setRenderHint(QPainter::Antialiasing);
             QLinearGradient fill(r.topLeft(), r.bottomRight());
-            fill.setColorAt(0, ShopPalette::hex("#FF7244"));
+            // #FF7244 shaded just enough for the white symbol to stand out
+            // at 3:1 from the lightest end.
+            fill.setColorAt(0, ShopPalette::hex("#EF6B40"));
             fill.setColorAt(1, ShopPalette::hex("#FF3D63"));
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
@@ -255,8 +257,8 @@ void TransportBarView::paintEvent(QPaintEvent*)
     if (m_right == TransportRules::RightLayer::backHint) {
         const QRect row = controlsRect();
         p.setFont(hintFont());
-        const QColor base = m_snapshot.seasonal ? ShopPalette::white(0.68) : ShopPalette::secondary();
-        p.setPen(QColor(base.red(), base.green(), base.blue(), int(base.alpha() * 0.8)));
+        // Quieter than the page's other notes where there is room to be.
+        p.setPen(m_snapshot.seasonal ? ShopPalette::white(0.68 * 0.8) : ShopPalette::secondary());
         p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, kHintText);
     }
 }

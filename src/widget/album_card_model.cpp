@@ -52,7 +52,9 @@ Palette palette(bool dark)
             .cardTop = whiteAt(0.97), .cardBottom = hexAt("#F4F6FA", 0.94),
             .borderTop = whiteAt(1), .borderBottom = hexAt("#0F172A", 0.09),
             .shadow = hexAt("#0F172A", 0.12),
-            .title = hexAt("#0F172A", 1), .subtitle = hexAt("#64748B", 1),
+            // #64748B shaded just enough to read at 4.5:1 where the card is
+            // darkest under it: its lower edge over a black desktop.
+            .title = hexAt("#0F172A", 1), .subtitle = hexAt("#59677C", 1),
             .infoFill = hexAt("#0F172A", 0.048), .infoBorder = blackAt(0.05), .infoText = hexAt("#334155", 1),
             .primary = blackAt(1)};
 }

@@ -177,16 +177,16 @@ TEST(SettingsWindowTest, FiveQuickTapsOnTheVersionLabelTurnTheLabsOnInView)
     EXPECT_LE(window.frameGeometry().height(), window.screen()->availableGeometry().height());
 }
 
-// Every text of the window reads at 4.5:1 or more on a light and on two
+// Every text of the window reads at 4.5:1 or more on a light and on three
 // dark desktop palettes: notes, the subtitle, the version label, the toast,
 // and the buttons' labels against the bevel the style really paints under
-// them (the accent "清空并重新连接" included); the folder row's remove mark
-// stands out at 3:1 from the window behind it.
+// them, at rest and under the pointer, every row of their text (the accent
+// "清空并重新连接" included); the folder row's remove mark stands out at 3:1
+// from the window behind it.
 TEST(SettingsWindowTest, EveryTextIsReadableOnLightAndDarkPalettes)
 {
-    const std::pair<const char*, QPalette> palettes[] = {{"light", QApplication::style()->standardPalette()},
-                                                         {"dark", test::darkDesktopPalette()},
-                                                         {"darker", test::darkerDesktopPalette()}};
+    QList<std::pair<const char*, QPalette>> palettes = test::measuredDesktopPalettes();
+    palettes.append({"dark", test::darkDesktopPalette()});
     for (const auto& [name, desktopPalette] : palettes) {
         SCOPED_TRACE(name);
         test::ScopedAppPalette palette(desktopPalette);
@@ -204,6 +204,8 @@ TEST(SettingsWindowTest, EveryTextIsReadableOnLightAndDarkPalettes)
         QCoreApplication::processEvents();
         const QList<test::FaintText> faint = test::faintLabels(window.view()) + test::faintButtons(window.view());
         EXPECT_TRUE(faint.isEmpty()) << test::describe(faint);
+        const QList<test::FaintText> hovered = test::faintButtons(window.view(), kReadableContrast, true);
+        EXPECT_TRUE(hovered.isEmpty()) << "under the pointer" << test::describe(hovered);
 
         QToolButton* remove = nullptr;
         for (QToolButton* button : window.view().findChildren<QToolButton*>()) {

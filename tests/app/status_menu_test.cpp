@@ -36,7 +36,8 @@ protected:
                                           .showWidget = record("showWidget"),
                                           .collapseWidget = record("collapse"),
                                           .openSettings = record("settings"),
-                                          .quit = record("quit")});
+                                          .quit = record("quit"),
+                                          .scriptedPlayersAvailable = {}});
     }
 
     static const StatusMenuEntry& entry(const QList<StatusMenuEntry>& entries, const QString& text)
@@ -220,7 +221,8 @@ TEST_F(StatusMenuTest, ALeftClickOnTheTrayIconPopsTheMenuOrOpensTheShop)
                                .showWidget = {},
                                .collapseWidget = {},
                                .openSettings = {},
-                               .quit = {}});
+                               .quit = {},
+                               .scriptedPlayersAvailable = {}});
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
     // The host shows the context menu on a right click itself.
@@ -270,6 +272,43 @@ TEST_F(StatusMenuTest, SubmenuRowsShowATickOnTheCurrentRowAndNoCheckBoxes)
         ASSERT_EQ(others.size(), 2);
         EXPECT_LE(qAbs(others[0] - others[1]), 2) << "unmarked rows draw something before their text";
         EXPECT_GT(others[0] - current, 8) << "no tick before the current row";
+    }
+}
+
+// Without a script runner the Music app and the Spotify app cannot be
+// followed: their source rows stay in the menu, marked, greyed and inert
+// (as the platform chooser shows Apple Music); with one they are plain rows.
+TEST_F(StatusMenuTest, SourcesThatNeedAScriptRunnerAreMarkedAndNotChosenWithoutOne)
+{
+    for (const bool scripts : {false, true}) {
+        SCOPED_TRACE(scripts ? "with a runner" : "without a runner");
+        settings.setSourcePrefRaw(QStringLiteral("演示模式"));
+        StatusMenuModel::Actions actions;
+        actions.scriptedPlayersAvailable = [scripts] { return scripts; };
+        StatusMenu menu(settings, actions);
+        QMenu* sources = nullptr;
+        for (QAction* entry : menu.menu().actions()) {
+            if (entry->text() == QStringLiteral("音源模式"))
+                sources = entry->menu();
+        }
+        ASSERT_NE(sources, nullptr);
+        QStringList texts;
+        QStringList inert;
+        for (QAction* row : sources->actions()) {
+            texts.append(row->text());
+            if (!row->isEnabled())
+                inert.append(row->text());
+            row->trigger();   // a disabled row ignores it
+            if (!row->isEnabled()) {
+                EXPECT_EQ(settings.sourcePrefRaw(), QStringLiteral("演示模式")) << row->text().toStdString();
+            }
+            settings.setSourcePrefRaw(QStringLiteral("演示模式"));
+        }
+        const QString mark = scripts ? QString() : StatusMenuModel::kUnavailableSuffix;
+        EXPECT_EQ(texts, QStringList({QStringLiteral("自动检测（推荐）"), QStringLiteral("网易云音乐 (ncm-cli)"),
+                                      QStringLiteral("Apple Music") + mark, QStringLiteral("Spotify") + mark,
+                                      QStringLiteral("QQ音乐 / 系统媒体"), QStringLiteral("演示模式")}));
+        EXPECT_EQ(inert, scripts ? QStringList() : QStringList({texts[2], texts[3]}));
     }
 }
 

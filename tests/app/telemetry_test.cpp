@@ -101,6 +101,16 @@ TEST_F(TelemetryTest, EmptyStoredIdIsReplaced)
     EXPECT_NE(telemetry.clientUser(), before);
 }
 
+// The README's off switch: an endpoint that is no web address sends
+// nothing and does not even make the anonymous id.
+TEST_F(TelemetryTest, AnEndpointThatIsNoWebAddressTurnsTheSignalsOff)
+{
+    home.setEnv("HALVANE_ENDPOINT_TELEMETRY", "off");
+    telemetry.send(QStringLiteral("appLaunched"), {{QStringLiteral("backend"), QStringLiteral("本地音乐")}});
+    EXPECT_FALSE(preferences->contains(QStringLiteral("hv_telemetry_anon_id")));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(TelemetryTest, SilentServerCostsTheCallerNothing)
 {
     server.on(QStringLiteral("/v2/"), test::FakeResponse::silence());

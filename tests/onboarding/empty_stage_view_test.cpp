@@ -1,5 +1,6 @@
 #include "onboarding/apple_music_guide_view.h"
 #include "onboarding/empty_stage_view.h"
+#include "onboarding/onboarding_style.h"
 #include "onboarding/platform_chooser_view.h"
 #include "onboarding/preview_cards_view.h"
 #include "onboarding/preview_carousel.h"
@@ -510,4 +511,31 @@ TEST_F(EmptyStageViewTest, TheFailureLineLeavesThePreviewsCentreCardWhole)
     expectWhole("under the failure line");
     EXPECT_LE(view.failureLine()->geometry().bottom(), preview->cards()->mapTo(&view, QPoint(0, 0)).y());
     savePicture(view, QStringLiteral("empty_stage_failed_sync_shop_size"));
+}
+
+// The guide's and the chooser's footers promise only what holds here: the
+// library stays on this machine (a usage signal does leave it, so nothing
+// says that no data does).
+TEST_F(EmptyStageViewTest, FootersSayTheLibraryStaysOnThisMachine)
+{
+    for (const bool labs : {false, true}) {
+        SCOPED_TRACE(labs ? "chooser" : "guide");
+        step = 2;
+        settings.setEnableLabsMultiPlatform(labs);
+        EmptyStageView stage{host, QImage(), QUrl()};
+        stage.resize(1120, 670);
+        stage.show();
+        stage.refresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(stage.page(), labs ? EmptyStagePage::platformChooser : EmptyStagePage::appleMusicGuide);
+        QStringList texts;
+        for (const QLabel* label : stage.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&stage))
+                texts.append(label->text());
+        }
+        EXPECT_TRUE(texts.contains(OnboardingStyle::kLocalLibraryNote));
+        EXPECT_EQ(OnboardingStyle::kLocalLibraryNote, QStringLiteral("曲库仅保存在本机"));
+        for (const QString& text : std::as_const(texts))
+            EXPECT_FALSE(text.contains(QStringLiteral("数据仅保存"))) << text.toStdString();
+    }
 }

@@ -8,6 +8,8 @@
 #include "shop/top_bar.h"
 #include "shop/shop_store_fixture.h"
 #include "support/ui/fake_shop_view_services.h"
+#include "support/ui/faint_text.h"
+#include "support/ui/textless_render.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
 #include "ui_kit/text_helpers.h"
@@ -52,6 +54,8 @@ protected:
         QCoreApplication::processEvents();
     }
     TopBar& bar() { return *qobject_cast<TopBar*>(view->slotView(RecordShopView::Slot::topBar)); }
+    // Where `piece` lies in the view.
+    QRect placeIn(QWidget& piece) { return QRect(piece.mapTo(view.get(), QPoint()), piece.size()); }
     GenreGrid& grid() { return *qobject_cast<GenreGrid*>(view->slotView(RecordShopView::Slot::genreGrid)); }
     void keepPicture(const QString& name)
     {
@@ -138,6 +142,47 @@ TEST_F(ShopBarPiecesTest, PlayFailureShowsOnTheNowPlayingPageAndWholeOnHover)
         EXPECT_EQ(QToolTip::text(), plainToolTip(failure));
     }
     QToolTip::hideText();
+}
+
+// Every text of the top bar, the failure line, the source popover and the
+// genre grid (genre and "私藏歌手" cards) reads at 4.5:1 on what the shop
+// really paints behind it, on the light and both dark desktop palettes:
+// each run of text is measured by its strongest ink pixel against the
+// picture drawn without text, row by row.
+TEST_F(ShopBarPiecesTest, EveryTextReadsOnWhatLiesBehindIt)
+{
+    for (const auto& [name, desktopPalette] : measuredDesktopPalettes()) {
+        SCOPED_TRACE(name);
+        ScopedAppPalette palette(desktopPalette);
+        view->state().setActiveTab(ShopMainTab::all);
+        store->showSourceFailure(QStringLiteral("没有可用的 Spotify 播放设备：请先在手机或电脑上打开 Spotify 再播放"));
+        turn();
+        for (const bool onPage : {false, true}) {
+            view->state().setShowingNowPlaying(onPage);
+            turn();
+            const QList<PaintedText> faint = faintTextsOf(*view, kReadableContrast, placeIn(bar()));
+            EXPECT_TRUE(faint.isEmpty()) << (onPage ? "the bar over the page" : "the bar") << describe(faint);
+        }
+        view->state().setShowingNowPlaying(false);
+        turn();
+
+        QTest::mouseClick(bar().settingsButton(), Qt::LeftButton, {}, bar().settingsButton()->rect().center());
+        turn();
+        ASSERT_NE(bar().popoverContent(), nullptr);
+        const QList<PaintedText> menu = faintTextsOf(*bar().popover(), kReadableContrast);
+        EXPECT_TRUE(menu.isEmpty()) << "the source popover" << describe(menu);
+        bar().popover()->hide();
+        turn();
+
+        QTest::mouseClick(bar().tabButton(ShopMainTab::genres), Qt::LeftButton);
+        turn();
+        ASSERT_TRUE(grid().isVisible());
+        ASSERT_TRUE(std::any_of(grid().cards().begin(), grid().cards().end(), [](const GenreGridModel::Card& card) {
+            return card.kind == GenreGridModel::Card::Kind::artist;
+        }));
+        const QList<PaintedText> cards = faintTextsOf(*view, kReadableContrast, placeIn(grid()));
+        EXPECT_TRUE(cards.isEmpty()) << "the genre grid" << describe(cards);
+    }
 }
 
 } // namespace

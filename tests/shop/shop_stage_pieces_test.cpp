@@ -14,7 +14,9 @@
 #include "shop/stage_caption_view.h"
 #include "shop/transport_bar_view.h"
 #include "shop_fixture.h"
+#include "support/ui/faint_text.h"
 #include "support/ui/image_difference.h"
+#include "support/ui/textless_render.h"
 #include "support/ui/paint_log.h"
 #include "ui_kit/animation_ticker.h"
 #include "ui_kit/painted_button.h"
@@ -299,6 +301,50 @@ TEST_F(ShopStagePiecesTest, InfoBlockOpensTheNowPlayingPageWhereTheHintShows)
     EXPECT_FALSE(bar().infoBlock().isVisible());
     EXPECT_EQ(bar().rightLayer(), TransportRules::RightLayer::backHint);
     EXPECT_FALSE(bar().albumTracksButton().isVisible());
+}
+
+// Every text of the shelf's caption and transport bar (the times, the
+// record's title and artist) and of the now-playing page (its tabs, the
+// hint "Esc 返回唱片架", the empty lists' notes) reads at 4.5:1 on what the
+// shop really paints behind it, on the light and both dark desktop
+// palettes: each run of text by its strongest ink pixel against the picture
+// drawn without text, row by row.
+TEST_F(ShopStagePiecesTest, EveryTextReadsOnWhatLiesBehindIt)
+{
+    for (const auto& [name, desktopPalette] : measuredDesktopPalettes()) {
+        SCOPED_TRACE(name);
+        ScopedAppPalette palette(desktopPalette);
+        playRecord3(true);
+        selection.setShowingNowPlaying(false);
+        turn();
+        const QList<PaintedText> shelf = faintTextsOf(*view, kReadableContrast);
+        EXPECT_TRUE(shelf.isEmpty()) << "the shelf" << describe(shelf);
+
+        selection.setShowingNowPlaying(true);
+        turn();
+        ASSERT_EQ(bar().rightLayer(), TransportRules::RightLayer::backHint);
+        for (const int tab : {0, 1}) {
+            click(page().tabs(), page().tabs().tabRect(tab).center().toPoint());
+            turn();
+            const QList<PaintedText> shown = faintTextsOf(*view, kReadableContrast);
+            EXPECT_TRUE(shown.isEmpty()) << "the now-playing page, tab " << tab << describe(shown);
+        }
+        selection.setShowingNowPlaying(false);
+        turn();
+
+        // The white play and pause symbols stand out at 3:1 from the red
+        // really behind them.
+        for (const bool playing : {false, true}) {
+            playRecord3(playing);
+            const PaintedButton& play = bar().button(TransportBarView::Button::playPause);
+            const std::optional<double> symbol =
+                inkOnColouredFill(view->grab(QRect(play.mapTo(view.get(), QPoint()), play.size())).toImage());
+            ASSERT_TRUE(symbol.has_value());
+            EXPECT_GE(*symbol, 3.0) << (playing ? "pause" : "play");
+            if (qEnvironmentVariableIsSet("HALVANE_CONTRAST_LOG"))
+                qInfo("%s on red: %.2f", playing ? "pause" : "play", *symbol);
+        }
+    }
 }
 
 TEST_F(ShopStagePiecesTest, PopoverListsTheTracksAndPlaysOne)

@@ -1,6 +1,7 @@
 #include "shop/source_popover_actions.h"
 
 #include "shop/shop_store_fixture.h"
+#include "support/ui/textless_render.h"
 #include "shop/source_popover.h"
 #include "sources/apple_music/apple_music_library_provider.h"
 
@@ -168,6 +169,53 @@ TEST_F(SourcePopoverActionsTest, AppleMusicAsksFirstAndADenialShowsWhereItWasCli
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(store->backend(), LibraryBackend::appleMusic);
     EXPECT_FALSE(state.filterPopover);
+    EXPECT_TRUE(popover.denialText().isEmpty());
+}
+
+// Without an Apple Music library its row is still listed, marked
+// "此系统不可用" at its end, and chooses nothing: a click neither asks for
+// access nor closes the popover nor switches, whichever source is current.
+TEST_F(SourcePopoverActionsTest, WithoutAnAppleMusicLibraryItsRowIsMarkedAndNotChosen)
+{
+    services.localMusic.folders = {QUrl::fromLocalFile(home.path())};
+    store->switchBackend(LibraryBackend::localFiles);
+    state.log.clear();
+    int asked = 0;
+    SourcePopoverServices popoverServices{*store, settings, state, services.localMusic, {}, {},
+                                          [&](std::function<void(const std::optional<QString>&)> done) {
+                                              ++asked;
+                                              done(std::nullopt);
+                                          },
+                                          false};
+    SourcePopover popover(popoverServices);
+    popover.resize(popover.sizeHint());
+    popover.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(popover.model().sources.size(), 2);
+    EXPECT_TRUE(popover.model().sources[0].unavailable);
+    EXPECT_FALSE(popover.model().sources[1].unavailable);
+    const QRect appleRow = popover.rowRect(QStringLiteral("Apple Music"));
+    ASSERT_FALSE(appleRow.isEmpty());
+    EXPECT_FALSE(popover.rowAt(appleRow.center()).has_value());
+    EXPECT_TRUE(popover.rowAt(popover.rowRect(QStringLiteral("本地音乐")).center()).has_value());
+
+    // The title at the row's start and the note at its end are both drawn.
+    const QList<PaintedText> texts = paintedTexts(popover.grab().toImage(), grabWithoutText(popover));
+    const auto inRow = [&](const PaintedText& t) { return appleRow.contains(t.box.center()); };
+    QList<QRect> runs;
+    for (const PaintedText& t : texts) {
+        if (inRow(t))
+            runs.append(t.box);
+    }
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_GT(std::max(runs[0].right(), runs[1].right()), appleRow.center().x() + appleRow.width() / 4);
+
+    clickPopoverAt(popover, appleRow.center());
+    popover.actions().perform(popover.model().sources[0]);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(store->backend(), LibraryBackend::localFiles);
+    EXPECT_TRUE(state.filterPopover);
+    EXPECT_TRUE(state.log.isEmpty());
     EXPECT_TRUE(popover.denialText().isEmpty());
 }
 

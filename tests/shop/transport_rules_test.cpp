@@ -1,5 +1,6 @@
 #include "shop/now_playing_rules.h"
 #include "shop/transport_rules.h"
+#include "ui_kit/readable_color.h"
 
 #include "fake_transport_services.h"
 #include "support/ui/fake_shop_view_services.h"
@@ -81,7 +82,8 @@ TEST(TransportRules, OrderTogglesAndButtonLooks)
 
     const OrderButtonLook repeatInShuffle = repeatButtonLook(M::shuffle);
     EXPECT_EQ(repeatInShuffle.symbol, QStringLiteral("repeat"));
-    EXPECT_EQ(repeatInShuffle.color, QColor(0x94, 0xA3, 0xB8));
+    // The resting grey still stands out at 3:1 where the shop is darkest.
+    EXPECT_GE(contrastRatio(repeatInShuffle.color, QColor(0xF2, 0xE2, 0xE8)), 3.0);
     EXPECT_FALSE(repeatInShuffle.tinted);
     EXPECT_EQ(repeatInShuffle.toolTip, QStringLiteral("当前：按唱片架顺序连播（点击切换单曲循环）"));
     EXPECT_EQ(repeatButtonLook(M::repeatOne).symbol, QStringLiteral("repeat.1"));

@@ -9,12 +9,14 @@
 #include "ui_kit/readable_color.h"
 #include "widget/gallery_theme_view.h"
 #include "widget/lyric_rows_view.h"
+#include "widget/widget_metrics.h"
 #include "widget/widget_quick_menu_button.h"
 #include "widget_test_fixture.h"
 
 #include "support/manual_scheduler.h"
 #include "support/ui/image_difference.h"
 #include "support/ui/paint_log.h"
+#include "support/ui/textless_render.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -339,10 +341,51 @@ TEST_F(CardFacesTest, PlainLyricsWithoutDurationAreNeverHighlighted)
     EXPECT_EQ(back.rows()->current(), std::nullopt);
 }
 
+// Every text on the front of the card (title, the artist · album line, the
+// lyric line) reads at 4.5:1 on what really lies behind it: the card's own
+// translucent fill over a black and over a green desktop, in the album card's
+// three finishes under either scheme, and on the lyric strip. Each run of
+// text is held, by its strongest ink pixel, against the picture drawn
+// without text, row by row.
+TEST_F(CardFacesTest, EveryTextOnTheCardReadsOverAnyDesktop)
+{
+    services.playing = true;
+    for (const QColor desktop : {QColor(Qt::black), QColor(0x1f, 0xa0, 0x3c)}) {
+        for (const bool dark : {false, true}) {
+            ColorScheme::setOverride(dark);
+            for (const char* backdrop : {"", "毛玻璃卡片", "暗夜玻璃", "strip"}) {
+                SCOPED_TRACE(testing::Message() << desktop.name().toStdString() << (dark ? " dark " : " light ")
+                                                << backdrop);
+                QWidget host;
+                host.setAutoFillBackground(true);
+                QPalette fill = host.palette();
+                fill.setColor(QPalette::Window, desktop);
+                host.setPalette(fill);
+                host.resize(420, 380);
+                std::unique_ptr<QWidget> face;
+                if (QByteArray(backdrop) == "strip") {
+                    face = std::make_unique<CompactThemeView>(services, settings, hover, [] {});
+                    face->resize(WidgetMetrics::kCompactStripSize.toSize() + QSize(40, 40));
+                } else {
+                    settings.setBackdropRaw(QString::fromUtf8(backdrop));
+                    face = std::make_unique<GalleryThemeView>(services, settings, hover, [] {});
+                    face->resize(270, 356);
+                }
+                face->setParent(&host);
+                host.show();
+                QCoreApplication::processEvents();
+                const QList<test::PaintedText> faint = test::faintTextsOf(host, kReadableContrast, face->geometry());
+                EXPECT_TRUE(faint.isEmpty()) << test::describe(faint);
+            }
+        }
+    }
+}
+
 namespace {
 
-// The bars' green, yellow and red against the pill they stand on, each as
-// the contrast of its strongest pixel with the pill beside the bars.
+// The bars' green, yellow and red against what lies behind them: for each
+// colour its strongest pixel, held against every pixel the face shows
+// behind the bars (the face grabbed with the bars hidden), row by row.
 struct BarContrasts {
     double green = 0;
     double yellow = 0;
@@ -353,29 +396,45 @@ BarContrasts barContrasts(QWidget& face)
 {
     auto* bars = face.findChild<EqualizerBarsView*>();
     const QImage image = face.grab(bars->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QColor pill = image.pixelColor(4, image.height() / 2);
-    BarContrasts best;
+    bars->hide();
+    const QImage behind = face.grab(bars->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    bars->show();
+    QColor strongest[3];
+    double best[3] = {0, 0, 0};
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.hsvSaturationF() < 0.5f)
                 continue;
             const int hue = c.hsvHue();
-            double& slot = hue >= 80 && hue <= 170 ? best.green : hue >= 35 && hue <= 70 ? best.yellow
-                                                                : hue <= 15 || hue >= 340 ? best.red
-                                                                                          : best.green;
             if (hue > 15 && hue < 35)
                 continue;   // an edge between yellow and red
-            slot = std::max(slot, contrastRatio(c, pill));
+            const int slot = hue >= 35 && hue <= 70 ? 1 : hue <= 15 || hue >= 340 ? 2 : 0;
+            const double contrast = contrastRatio(c, behind.pixelColor(x, y));
+            if (contrast > best[slot]) {
+                best[slot] = contrast;
+                strongest[slot] = c;
+            }
         }
     }
-    return best;
+    double worst[3] = {0, 0, 0};
+    for (int slot = 0; slot < 3; ++slot) {
+        if (best[slot] == 0)
+            continue;
+        worst[slot] = 21;
+        for (int y = 0; y < behind.height(); ++y) {
+            for (int x = 0; x < behind.width(); ++x)
+                worst[slot] = std::min(worst[slot], contrastRatio(strongest[slot], behind.pixelColor(x, y)));
+        }
+    }
+    return {worst[0], worst[1], worst[2]};
 }
 
 } // namespace
 
-// Every colour of the playing bars stands out at 3:1 from the pill on the
-// card: the light card and the dark one, each under either scheme.
+// Every colour of the playing bars stands out at 3:1 from what lies behind
+// them on the card: the light card and the dark one, each under either
+// scheme.
 TEST_F(CardFacesTest, EqualizerBarsStandOutFromTheirPill)
 {
     services.playing = true;
@@ -392,6 +451,9 @@ TEST_F(CardFacesTest, EqualizerBarsStandOutFromTheirPill)
             while (bars->phase() < 1.5)   // the first bar at full height: green, yellow and red
                 bars->advancePhase();
             const BarContrasts contrast = barContrasts(card);
+            if (qEnvironmentVariableIsSet("HALVANE_CONTRAST_LOG"))
+                qInfo("bars %s %s: %.2f %.2f %.2f", dark ? "dark" : "light", backdrop, contrast.green, contrast.yellow,
+                      contrast.red);
             EXPECT_GE(contrast.green, 3.0);
             EXPECT_GE(contrast.yellow, 3.0);
             EXPECT_GE(contrast.red, 3.0);

@@ -3,6 +3,7 @@
 #include "ui_kit/readable_color.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -71,17 +72,21 @@ inline QList<FaintText> faintLabels(QWidget& root, double minimum = kReadableCon
 }
 
 // The visible push buttons under `root` whose label reaches less than
-// `minimum` against any pixel the style paints behind it: each button is
-// grabbed once with its label made transparent, and its label's colour is
-// held against every pixel of the box its text takes.
-inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableContrast)
+// `minimum` against any pixel the style paints behind it, at rest or, with
+// `hovered`, under the pointer: each button is grabbed once with its label
+// made transparent, and its label's colour is held against every pixel of
+// the box its text takes, row by row.
+inline QList<FaintText> faintButtons(QWidget& root, double minimum = kReadableContrast, bool hovered = false)
 {
     QList<FaintText> faint;
     for (QPushButton* button : root.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&root) || button->text().trimmed().isEmpty() || button->size().isEmpty())
             continue;
         const QColor ink = button->palette().color(QPalette::ButtonText);
+        const bool wasUnder = button->testAttribute(Qt::WA_UnderMouse);
+        button->setAttribute(Qt::WA_UnderMouse, hovered);
         const QImage behind = grabWithout(root, *button, QPalette::ButtonText);
+        button->setAttribute(Qt::WA_UnderMouse, wasUnder);
         const QFontMetrics metrics(button->font());
         const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                                QSize(metrics.horizontalAdvance(button->text()), metrics.ascent()),
@@ -124,11 +129,12 @@ inline double markContrast(const QImage& picture)
 }
 
 // How text or a symbol drawn on a coloured fill (a red or a green button)
-// stands out from it. The fill is every pixel of strong colour whose 5 x 5
-// neighbourhood is flat, so that no antialiased edge of the ink counts; the
-// ink is the pixel that differs most from the fill's middle colour; the
-// result is the ink against the fill pixel it reads worst on. None when the
-// picture holds no such fill.
+// stands out from the fill really behind it. The fill is every pixel of
+// strong colour whose 5 x 5 neighbourhood is flat, so that no antialiased
+// edge of the ink counts; the ink is the pixel that differs most from the
+// fill's middle colour; the result is the ink against the fill pixel it
+// reads worst on within the box the ink takes (the whole fill when none of
+// it shows there). None when the picture holds no such fill.
 inline std::optional<double> inkOnColouredFill(const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
@@ -144,18 +150,21 @@ inline std::optional<double> inkOnColouredFill(const QImage& picture)
         }
         return true;
     };
-    QList<QColor> fill;
+    QList<std::pair<QPoint, QColor>> fill;
     for (int y = 2; y < image.height() - 2; ++y) {
         for (int x = 2; x < image.width() - 2; ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.hsvSaturationF() > 0.45f && c.valueF() > 0.3f && flat(x, y))
-                fill.append(c);
+                fill.append({QPoint(x, y), c});
         }
     }
     if (fill.isEmpty())
         return std::nullopt;
-    std::sort(fill.begin(), fill.end(), [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
-    const QColor middle = fill.at(fill.size() / 2);
+    QList<QColor> colours;
+    for (const auto& [at, c] : std::as_const(fill))
+        colours.append(c);
+    std::sort(colours.begin(), colours.end(), [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    const QColor middle = colours.at(colours.size() / 2);
     QColor ink = middle;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -164,10 +173,24 @@ inline std::optional<double> inkOnColouredFill(const QImage& picture)
                 ink = c;
         }
     }
+    // The box of the ink: pixels standing out from the fill at least half
+    // as far as the ink does.
+    QRect box;
+    const double strong = 1 + (contrastRatio(ink, middle) - 1) / 2;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (contrastRatio(image.pixelColor(x, y), middle) >= strong)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
     double worst = 21;
-    for (const QColor& c : std::as_const(fill))
-        worst = std::min(worst, contrastRatio(ink, c));
-    return worst;
+    double worstAnywhere = 21;
+    for (const auto& [at, c] : std::as_const(fill)) {
+        worstAnywhere = std::min(worstAnywhere, contrastRatio(ink, c));
+        if (box.adjusted(-1, -1, 1, 1).contains(at))
+            worst = std::min(worst, contrastRatio(ink, c));
+    }
+    return worst < 21 ? worst : worstAnywhere;
 }
 
 inline std::string describe(const QList<FaintText>& faint)
@@ -199,24 +222,50 @@ inline QPalette darkDesktopPalette()
     return dark;
 }
 
-// qt6ct's "darker" colour scheme, every role as the theme sets it.
+// A qt6ct colour scheme as its file lists it: the active colours in Qt's
+// role order (the placeholder left as Qt has it), then the colours it gives
+// the disabled roles that differ.
+inline QPalette qt6ctScheme(std::initializer_list<QRgb> active,
+                            std::initializer_list<std::pair<QPalette::ColorRole, QRgb>> disabled)
+{
+    QPalette palette;
+    int role = 0;
+    for (const QRgb rgb : active) {
+        if (role != QPalette::NoRole)
+            palette.setColor(QPalette::ColorRole(role), QColor(rgb));
+        ++role;
+    }
+    for (const auto& [disabledRole, rgb] : disabled)
+        palette.setColor(QPalette::Disabled, disabledRole, QColor(rgb));
+    return palette;
+}
+
+// qt6ct's "darker" colour scheme.
 inline QPalette darkerDesktopPalette()
 {
-    QPalette dark;
-    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
-        {QPalette::WindowText, 0xffffff}, {QPalette::Button, 0x424245},      {QPalette::Light, 0x979797},
-        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},        {QPalette::Mid, 0x4a4947},
-        {QPalette::Text, 0xffffff},       {QPalette::BrightText, 0xffffff},  {QPalette::ButtonText, 0xffffff},
-        {QPalette::Base, 0x3d3d3d},       {QPalette::Window, 0x222020},      {QPalette::Shadow, 0xe7e4e0},
-        {QPalette::Highlight, 0x12608a},  {QPalette::HighlightedText, 0xf9f9f9}, {QPalette::Link, 0x0986d3},
-        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x3f3f36},
-        {QPalette::ToolTipText, 0xffffff},
-    };
-    for (const auto& [role, rgb] : roles)
-        dark.setColor(role, QColor(rgb));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return dark;
+    return qt6ctScheme({0xffffff, 0x424245, 0x979797, 0x5e5c5b, 0x302f2e, 0x4a4947, 0xffffff, 0xffffff, 0xffffff,
+                        0x3d3d3d, 0x222020, 0xe7e4e0, 0x12608a, 0xf9f9f9, 0x0986d3, 0xa70b06, 0x5c5b5a, 0xffffff,
+                        0x3f3f36, 0xffffff},
+                       {{QPalette::WindowText, 0x808080}, {QPalette::Text, 0x808080}, {QPalette::ButtonText, 0x808080}});
+}
+
+// qt6ct's "waves" colour scheme: grey text on a deep blue.
+inline QPalette wavesDesktopPalette()
+{
+    return qt6ctScheme({0xb0b0b0, 0x010b2c, 0x979797, 0x5e5c5b, 0x302f2e, 0x4a4947, 0xb0b0b0, 0xb0b0b0, 0xb0b0b0,
+                        0x010b2c, 0x010b2c, 0xb0b0b0, 0x302f2e, 0xb0b0b0, 0x0986d3, 0xa70b06, 0x5c5b5a, 0xffffff,
+                        0x0a0a0a, 0xffffff},
+                       {{QPalette::WindowText, 0x808080}, {QPalette::Text, 0x808080}, {QPalette::ButtonText, 0x808080},
+                        {QPalette::Base, 0x00071d}, {QPalette::Window, 0x00071d}, {QPalette::Highlight, 0x00071d}});
+}
+
+// The desktop palettes every view is measured on: the style's light one
+// and qt6ct's "darker" and "waves" schemes.
+inline QList<std::pair<const char*, QPalette>> measuredDesktopPalettes()
+{
+    return {{"light", QApplication::style()->standardPalette()},
+            {"darker", darkerDesktopPalette()},
+            {"waves", wavesDesktopPalette()}};
 }
 
 // Sets the application's palette for one scope, then puts the old one back.
