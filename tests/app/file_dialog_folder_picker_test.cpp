@@ -55,3 +55,22 @@ TEST(FileDialogFolderPickerTest, OpensInTheHomeFolderWithQtsOwnTextsInChinese)
         delete translator;
     }
 }
+
+// What the dialog confirms comes back as the folders' path texts.
+TEST(FileDialogFolderPickerTest, ConfirmedFoldersComeBackAsTheirPaths)
+{
+    test::TempHome home;
+    const QString folder = QDir::home().filePath(QStringLiteral("Music/café 雨"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->setDirectory(QDir::home().filePath(QStringLiteral("Music")));
+        dialog->selectFile(folder);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FileDialogFolderPicker picker;
+    EXPECT_EQ(picker.pickFolders({QStringLiteral("选择音乐文件夹"), QString(), QStringLiteral("添加")}),
+              QList<QString>{folder});
+}
