@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -72,10 +74,30 @@ QString whyNotOwnFolder(const QByteArray& path)
     return {};
 }
 
+// Whether `gid` is this user's private group: named after the user and
+// listing no other member, as systems that give each user a group of their
+// own make it (where homes are often group-writable).
+bool isOwnPrivateGroup(gid_t gid)
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    if (user == nullptr || user->pw_gid != gid)
+        return false;
+    const QByteArray userName(user->pw_name);
+    const group* entry = ::getgrgid(gid);
+    if (entry == nullptr || userName != entry->gr_name)
+        return false;
+    for (char** member = entry->gr_mem; *member != nullptr; ++member) {
+        if (userName != *member)
+            return false;
+    }
+    return true;
+}
+
 // Why another user could change the folder at `path`, a real path without
 // links, that is rename or replace what is in it: empty when only this user
 // or the system can (it belongs to one of them, and others may write to it
-// only when it is sticky, which keeps them to their own entries).
+// only when it is sticky, which keeps them to their own entries, or when its
+// group is the user's private one).
 QString whyOthersMayChange(const QByteArray& path)
 {
     struct stat status {};
@@ -85,7 +107,10 @@ QString whyOthersMayChange(const QByteArray& path)
         return QStringLiteral("it is not a folder");
     if (status.st_uid != 0 && status.st_uid != ::geteuid())
         return QStringLiteral("it belongs to another user (uid %1)").arg(status.st_uid);
-    if ((status.st_mode & kOthersWriteBits) != 0 && (status.st_mode & S_ISVTX) == 0)
+    mode_t othersWrite = status.st_mode & kOthersWriteBits;
+    if (isOwnPrivateGroup(status.st_gid))
+        othersWrite &= ~S_IWGRP;
+    if (othersWrite != 0 && (status.st_mode & S_ISVTX) == 0)
         return QStringLiteral("other users may write to it (mode %1)").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
     return {};
 }

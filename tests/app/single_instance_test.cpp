@@ -18,6 +18,8 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,24 @@ bool giveToOtherUser(const QString& path)
     return ::geteuid() == 0 && ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
 }
 
+// Gives `path` to a group this user shares with others ("users"); false
+// where that needs a right this run lacks.
+bool giveToSharedGroup(const QString& path)
+{
+    const group* shared = ::getgrnam("users");
+    return shared != nullptr && shared->gr_gid != ::getegid()
+        && ::lchown(QFile::encodeName(path).constData(), ::geteuid(), shared->gr_gid) == 0;
+}
+
+// Whether this user has a group of their own, named after them with no other
+// member (as root has here); false skips the case.
+bool usersGroupIsPrivate()
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    const group* own = user == nullptr ? nullptr : ::getgrgid(user->pw_gid);
+    return own != nullptr && qstrcmp(own->gr_name, user->pw_name) == 0 && own->gr_mem[0] == nullptr;
+}
+
 } // namespace
 
 TEST(SingleInstanceTest, OnlyAFolderAndLockOfTheUsersOwnAreUsedAndALaunchWithoutThemEnds)
@@ -302,11 +322,18 @@ TEST(SingleInstanceTest, ALockBelowAFolderOthersMayChangeIsNotUsed)
              return makeFolder(root + QStringLiteral("/home"), 0777) && makeFolder(cache, 0755);
          },
          false},
-        {"a folder above that the group may write",
+        {"a folder above that a shared group may write",
          [&](const QString& root, const QString& cache) {
-             return makeFolder(root + QStringLiteral("/home"), 0775) && makeFolder(cache, 0755);
+             return makeFolder(root + QStringLiteral("/home"), 0775) && giveToSharedGroup(root + QStringLiteral("/home"))
+                 && makeFolder(cache, 0755);
          },
          false},
+        {"a home that the user's private group may write",
+         [&](const QString& root, const QString& cache) {
+             return usersGroupIsPrivate() && makeFolder(root + QStringLiteral("/home"), 0755)
+                 && makeFolder(root + QStringLiteral("/home/user"), 0775) && makeFolder(cache, 0775);
+         },
+         true},
         {"the cache folder a link into a folder others may write",
          [&](const QString& root, const QString& cache) {
              const QString shared = root + QStringLiteral("/shared");
