@@ -4,6 +4,7 @@
 #include "widget/gallery_theme_view.h"
 #include "widget/notch_island_view.h"
 #include "widget/vinyl_theme_view.h"
+#include "widget/widget_services.h"
 
 namespace halvane {
 
