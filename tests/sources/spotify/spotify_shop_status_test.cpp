@@ -75,7 +75,7 @@ TEST_F(SpotifyShopStatusTest, APlayWithNoActiveDeviceSaysSoAndNothingClaimsToPla
     store->playTrack(store->filteredItems().first(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(kPlayPath).isEmpty() && !provider->isPlaying(); }, 5000));
     // The refusal has been taken in once its word is up.
-    QTest::qWaitFor([&] { return !nowPlaying.hudMessages.isEmpty() && store->syncFailed(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !nowPlaying.hudMessages.isEmpty() && store->syncFailed(); }, 5000));
     QTest::qWait(20);
 
     EXPECT_EQ(provider->lastError(), SpotifyLibraryProvider::kNoActiveDevice);

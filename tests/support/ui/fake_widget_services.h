@@ -57,7 +57,7 @@ public:
     }
     int artworkRevision() const override { return revision; }
     FlipSounds& flipSounds() override { return sounds; }
-    Scheduler& scheduler() override { return clock; }
+    Scheduler& scheduler() override { return timers; }
 
     void step(int delta, bool rapidStep, bool playSound) override
     {
@@ -90,7 +90,7 @@ public:
     int revision = 0;
     RecordingFlipSounds sounds;
     // The views' timers: they fire only when a test advances it.
-    ManualScheduler clock;
+    ManualScheduler timers;
     QStringList calls;
 };
 
