@@ -5,6 +5,7 @@
 #include "media/lyrics_matching.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
+#include "platform/heap_retention.h"
 #include "platform/http_client.h"
 #include "platform/installed.h"
 #include "platform/logging.h"
@@ -539,6 +540,10 @@ void LyricsFetcher::prefetchLyrics(const QList<LibraryTrack>& tracks)
         }
         m_worker.start([this, choice, tracks, now] {
             QList<int> pending = choosePrefetchTracks(tracks, now);
+            // The choice made and dropped a key for every track (a large
+            // library's worth of texts): that goes back now, not with some
+            // later release.
+            HeapRetention::releaseThisThreadsFreedMemory();
             QMetaObject::invokeMethod(
                 m_context.get(),
                 [this, choice, tracks, pending = std::move(pending)]() mutable {

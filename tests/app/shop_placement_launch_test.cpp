@@ -19,7 +19,7 @@ using namespace halvane::test;
 
 namespace {
 
-constexpr int kPlacementLaunches = 5;
+constexpr int kPlacedLaunches = 5;
 
 // The top-level windows of the display (the frames the window manager puts
 // around its clients) as the test sees them come and go: every position each
@@ -115,7 +115,7 @@ TEST(ShopPlacementLaunchTest, TheShopIsMappedWhereItStaysAndAtTheSamePlaceEveryL
     DesktopAppSession app;
     ASSERT_TRUE(app.ready());
     std::optional<QPoint> firstPlace;
-    for (int launch = 1; launch <= kPlacementLaunches; ++launch) {
+    for (int launch = 1; launch <= kPlacedLaunches; ++launch) {
         FrameWatch watch(app.display());
         quint32 shopFrame = 0;
         // The idle probe ends the application a while after its first frame,

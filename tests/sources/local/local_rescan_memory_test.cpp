@@ -138,6 +138,7 @@ TEST_F(LocalRescanMemoryTest, AFinishedScanLeavesNothingHeldInItsThreadsHeaps)
     ASSERT_EQ(found->tracksByPlaylist.value(kAllLocalTracks).size(), kFiles);
     const qint64 holding = ResidentMemory::current();
     found.reset();
+    reader.readPaths.clear();   // the fake reader's record of the files
     HeapRetention::releaseFreedMemory();
     const qint64 after = ResidentMemory::current();
     EXPECT_LT(after - before, (holding - before) / 4)
