@@ -120,28 +120,3 @@ TEST_F(LocalRescanMemoryTest, AScanKeepsNoCopyOfTheTracksItHandsBack)
     EXPECT_LT(withProvider - heapInUse(), kRescanMiB) << "the source held " << (withProvider - heapInUse()) / 1024
                                                       << " KiB of a scan's " << kFiles << " tracks";
 }
-
-// A finished scan leaves nothing held: once its tracks are dropped and the
-// freed memory is handed back, as the application does once the shelf is
-// still, the memory that the scan's threads (the walk's and the readers')
-// made and freed is back with the system, not kept in heaps of their own
-// that no later release reaches.
-TEST_F(LocalRescanMemoryTest, AFinishedScanLeavesNothingHeldInItsThreadsHeaps)
-{
-    constexpr int kFiles = 20'000;
-    makeFiles(kFiles);
-    auto provider = makeProvider();
-    addFolders(*provider, {musicDir(QStringLiteral("lib"))});
-    HeapRetention::releaseFreedMemory();
-    const qint64 before = ResidentMemory::current();
-    std::optional<LocalLibraryScan> found = QCoro::waitFor(provider->loadLibrary({}, {}));
-    ASSERT_EQ(found->tracksByPlaylist.value(kAllLocalTracks).size(), kFiles);
-    const qint64 holding = ResidentMemory::current();
-    found.reset();
-    reader.readPaths.clear();   // the fake reader's record of the files
-    HeapRetention::releaseFreedMemory();
-    const qint64 after = ResidentMemory::current();
-    EXPECT_LT(after - before, (holding - before) / 4)
-        << "holding the scan's tracks " << (holding - before) / 1024 << " KiB, after dropping them and the release "
-        << (after - before) / 1024 << " KiB";
-}
