@@ -24,6 +24,7 @@
 #include "support/resident_memory.h"
 
 #include "../tests/support/flood_peer.cpp"
+#include "../tests/support/loopback_listener.cpp"
 #include "../tests/support/manual_scheduler.cpp"
 #include "../tests/support/resident_memory.cpp"
 

@@ -1,9 +1,9 @@
 #include "support/flood_peer.h"
 
+#include "support/loopback_listener.h"
+
 #include <QList>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -144,16 +144,7 @@ FloodPeer::FloodPeer(Body body, qint64 capBytes, QByteArray payload, QByteArray 
 {
     if (body == Body::gzipBomb)
         GzipBomb::shared();
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || ::listen(m_listenFd, 8) != 0
-        || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("the flood peer cannot listen");
-    m_port = ntohs(address.sin_port);
+    m_listenFd = listenOnLoopback(8, &m_port, "flood peer");
     m_thread = std::thread([this] { serve(); });
 }
 

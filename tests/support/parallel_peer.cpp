@@ -1,16 +1,15 @@
 #include "support/parallel_peer.h"
 
+#include "support/loopback_listener.h"
+
 #include <QByteArray>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
-#include <stdexcept>
 
 namespace halvane::test {
 
@@ -47,16 +46,7 @@ ParallelPeer::ParallelPeer(Reply reply, qint64 capBytes)
     : m_reply(reply)
     , m_cap(capBytes > 0 ? capBytes : std::numeric_limits<qint64>::max())
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || ::listen(m_listenFd, 64) != 0
-        || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("the parallel peer cannot listen");
-    m_port = ntohs(address.sin_port);
+    m_listenFd = listenOnLoopback(64, &m_port, "parallel peer");
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
