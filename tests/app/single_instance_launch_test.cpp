@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 
 #include "support/temp_home.h"
+#include "support/unreadable_file_cases.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -287,37 +288,8 @@ TEST(SingleInstanceLaunchTest, ALaunchWithoutALockOfItsOwnSaysWhyAndEnds)
 // and what the run saves goes to a new file.
 TEST(SingleInstanceLaunchTest, APreferencesFileThatCannotBeReadIsKeptAsideAndTheLaunchGoesOn)
 {
-    struct Case {
-        const char* name;
-        // Puts the unreadable thing at `path`; false when this run cannot
-        // make the case (root reads any file).
-        std::function<bool(const QString& path)> prepare;
-        // Whether what is kept aside is still what was put there.
-        std::function<bool(const QString& kept)> intact;
-    };
     const QByteArray content = "[General]\nsd.theme=vinyl\n";
-    const Case cases[] = {
-        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         [](const QString& kept) {
-             struct stat status {};
-             return ::lstat(QFile::encodeName(kept).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
-         }},
-        {"a folder",
-         [](const QString& path) { return QDir().mkpath(path + QStringLiteral("/inside")); },
-         [](const QString& kept) { return QFileInfo(kept + QStringLiteral("/inside")).isDir(); }},
-        {"a file without read permission",
-         [&](const QString& path) {
-             QFile file(path);
-             return ::geteuid() != 0 && file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-                 && file.setPermissions(QFileDevice::Permissions());
-         },
-         [&](const QString& kept) {
-             QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-             QFile file(kept);
-             return file.open(QIODevice::ReadOnly) && file.readAll() == content;
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const test::UnreadableFileCase& c : test::unreadableFileCases(content)) {
         SCOPED_TRACE(c.name);
         LaunchHome home;
         const QString folder = home.home.configHome() + QStringLiteral("/Halvane");

@@ -2,6 +2,7 @@
 #include "platform/preferences.h"
 
 #include "support/temp_home.h"
+#include "support/unreadable_file_cases.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace halvane;
@@ -71,31 +70,7 @@ TEST(PreferencesTest, ALinkInTheFilesPlaceIsReplacedByACopyAndItsTargetIsNeverWr
 TEST(PreferencesTest, AFileThatCannotBeReadIsNeverOpenedAndIsKeptAsideForANewOne)
 {
     const QByteArray content = "[General]\nsd.theme=vinyl\n";
-    struct Case {
-        const char* name;
-        std::function<bool(const QString& path)> prepare;   // false when this run cannot (root reads any file)
-        std::function<bool(const QString& kept)> intact;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         [](const QString& kept) {
-             struct stat status {};
-             return ::lstat(QFile::encodeName(kept).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
-         }},
-        {"a folder", [](const QString& path) { return QDir().mkpath(path + QStringLiteral("/inside")); },
-         [](const QString& kept) { return QFileInfo(kept + QStringLiteral("/inside")).isDir(); }},
-        {"a file without read permission",
-         [&](const QString& path) {
-             QFile file(path);
-             return ::geteuid() != 0 && file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-                 && file.setPermissions(QFileDevice::Permissions());
-         },
-         [&](const QString& kept) {
-             QFile::setPermissions(kept, QFileDevice::ReadOwner);
-             return preferencesBytes(kept) == content;
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const test::UnreadableFileCase& c : test::unreadableFileCases(content)) {
         SCOPED_TRACE(c.name);
         test::TempHome home;
         const QString path = AppPaths::preferencesFile();

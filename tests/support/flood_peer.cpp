@@ -171,13 +171,9 @@ QByteArray FloodPeer::lastRequestHead() const
 void FloodPeer::serve()
 {
     while (!m_stopping) {
-        pollfd incoming{m_listenFd, POLLIN, 0};
-        if (::poll(&incoming, 1, kPollMs) <= 0)
-            continue;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = acceptWithin(m_listenFd, kPollMs, kSendBufferBytes);
         if (fd < 0)
             continue;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
         m_clientFd = fd;
         if (!m_stopping)
             answer(fd);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,17 @@ int listenOnLoopback(int backlog, quint16* port, const char* peer)
         throw std::runtime_error(std::string("the ") + peer + " cannot listen");
     }
     *port = ntohs(address.sin_port);
+    return fd;
+}
+
+int acceptWithin(int listenFd, int waitMs, int sendBufferBytes)
+{
+    pollfd incoming{listenFd, POLLIN, 0};
+    if (::poll(&incoming, 1, waitMs) <= 0)
+        return -1;
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBufferBytes, sizeof sendBufferBytes);
     return fd;
 }
 

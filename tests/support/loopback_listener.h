@@ -9,4 +9,9 @@ namespace halvane::test {
 // std::runtime_error naming `peer` when the system refuses.
 int listenOnLoopback(int backlog, quint16* port, const char* peer);
 
+// The next connection to `listenFd` if one comes within `waitMs`, with its
+// send buffer kept to `sendBufferBytes`, so that what was sent stays close
+// to what the client took; -1 otherwise.
+int acceptWithin(int listenFd, int waitMs, int sendBufferBytes);
+
 } // namespace halvane::test

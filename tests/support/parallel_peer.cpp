@@ -67,13 +67,9 @@ QString ParallelPeer::baseUrl() const
 void ParallelPeer::acceptLoop()
 {
     while (!m_stopping) {
-        pollfd incoming{m_listenFd, POLLIN, 0};
-        if (::poll(&incoming, 1, kPollMs) <= 0)
-            continue;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = acceptWithin(m_listenFd, kPollMs, kSendBufferBytes);
         if (fd < 0)
             continue;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
         ++m_accepted;
         ++m_open;
         const std::lock_guard lock(m_threadsMutex);
